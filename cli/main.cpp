@@ -1,0 +1,49 @@
+// mirell-cli: the engine without windows, for scripting and batch work.
+// Messages go to standard error as the program words them; the exit status
+// is 0 on success, 1 on failure, 2 on a usage error.
+#include <cstdio>
+#include <cstring>
+
+#include "cli/command.h"
+
+namespace cli {
+
+namespace {
+std::vector<const CliCommand*>& Registry() {
+    static std::vector<const CliCommand*> r;
+    return r;
+}
+}  // namespace
+
+CliCommand::CliCommand(const char* n, const char* u, int (*r)(const Args&))
+    : name(n), usage(u), run(r) {
+    Registry().push_back(this);
+}
+
+const std::vector<const CliCommand*>& Commands() { return Registry(); }
+
+int UsageError(const CliCommand& cmd, const std::string& why) {
+    if (!why.empty()) std::fprintf(stderr, "mirell-cli %s: %s\n", cmd.name, why.c_str());
+    std::fprintf(stderr, "usage: mirell-cli %s\n", cmd.usage);
+    return 2;
+}
+
+}  // namespace cli
+
+static void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: mirell-cli COMMAND [ARGS]\n\ncommands:\n");
+    for (const auto* c : cli::Commands()) std::fprintf(out, "  %s\n", c->usage);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        PrintUsage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const auto* c : cli::Commands()) {
+        if (std::strcmp(c->name, argv[1]) == 0) return c->run(cli::Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "mirell-cli: unknown command '%s'\n", argv[1]);
+    PrintUsage(stderr);
+    return 2;
+}

@@ -1,0 +1,39 @@
+// Choice of reader and writer by file-name extension, and the document-level
+// open. Every part of the program that reads or writes an image file goes
+// through LoadImage and SaveImage.
+#pragma once
+
+#include <string>
+
+#include "image/document.h"
+#include "image/image_record.h"
+
+namespace formats {
+
+// Resets the record and calls the reader chosen by extension (compared
+// without case over the table entry's length: ".tiffx" reads as TIFF).
+// Unknown extension: I/O error box "<path>--この形式のファイルはサポートしていません。".
+bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup);
+
+// Writes the record with the writer chosen by extension; a name without
+// extension gets ".bmp" appended and is written as BMP. Unknown extension:
+// "<path>--ファイル名が不適当です。". `writtenPath`, if given, receives the path
+// actually written. Never changes the record. Every writer replaces the
+// target only after its last byte was written.
+bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace,
+               int quality, std::string* writtenPath = nullptr);
+
+// Which format a path names, for listing and information: "BMP", "GIF",
+// "TIFF", "JPEG", "TGA", or empty.
+std::string FormatOfPath(const std::string& path);
+
+// The document's open: releases the current picture, loads the file with
+// backup, records the path, clears the clipboard flag and builds the folder
+// list. Result: the load's result.
+bool OpenDocument(CMirellDoc& doc, const std::string& path);
+
+// Rebuilds doc.folderList (≤ 500 image files of the path's folder, sorted
+// without case) and doc.folderIndex; makes the folder the current directory.
+void BuildFolderList(CMirellDoc& doc, const std::string& path);
+
+}  // namespace formats

@@ -1,0 +1,67 @@
+#include <utility>
+
+#include "formats/dispatch.h"
+#include "platform/files.h"
+
+namespace formats {
+
+namespace {
+
+bool IsListedImage(const std::string& ext) {
+    static const char* four[] = {".bmp", ".jpg", ".tif", ".gif", ".tga"};
+    static const char* five[] = {".jpeg", ".tiff"};
+    for (const char* e : four)
+        if (ext.size() >= 4 && platform::EqualsNoCase(ext.c_str(), e, 4)) return true;
+    for (const char* e : five)
+        if (ext.size() >= 5 && platform::EqualsNoCase(ext.c_str(), e, 5)) return true;
+    return false;
+}
+
+}  // namespace
+
+void BuildFolderList(CMirellDoc& doc, const std::string& path) {
+    doc.folderList.clear();
+    doc.folderIndex = 0;
+    // Absolute, because the folder becomes the current directory below.
+    const std::string full = platform::AbsolutePath(path);
+    platform::PathParts pp = platform::SplitPath(full);
+    std::string dir = platform::StripTrailingSep(pp.dir);
+    platform::SetCurrentDirectory(dir);
+    for (const auto& e : platform::ListDirectory(dir)) {
+        if (e.isDir) continue;
+        if (!IsListedImage(platform::SplitPath(e.name).ext)) continue;
+        doc.folderList.push_back(platform::JoinPath(dir, e.name));
+        if (int(doc.folderList.size()) == CMirellDoc::kMaxFolderList) break;
+    }
+    // Exchange sort, as the list has always been ordered: ties keep the
+    // order this particular sort gives them.
+    auto& v = doc.folderList;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        for (std::size_t j = i + 1; j < v.size(); ++j)
+            if (platform::CompareNoCase(v[j], v[i]) < 0) std::swap(v[i], v[j]);
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (v[i].size() >= full.size() &&
+            platform::EqualsNoCase(v[i].c_str(), full.c_str(), full.size())) {
+            doc.folderIndex = int(i);
+            break;
+        }
+    }
+}
+
+bool OpenDocument(CMirellDoc& doc, const std::string& given) {
+    if (!doc.image.Empty()) image::ClearImage(doc.image);
+    // Kept absolute: opening changes the current directory.
+    const std::string path = platform::AbsolutePath(given);
+    bool ok = LoadImage(path, doc.image, true);
+    delete doc.image.display;
+    doc.image.display = nullptr;
+    doc.pathName = path;
+    doc.lastLoadedPath = path;
+    doc.fromClipboard = false;
+    doc.sizeChanged = false;
+    doc.wholeImage = false;
+    BuildFolderList(doc, path);
+    return ok;
+}
+
+}  // namespace formats

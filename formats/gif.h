@@ -1,0 +1,13 @@
+// GIF files: reader of 87a/89a; GIF87a writer with optional interlacing.
+#pragma once
+
+#include <string>
+
+#include "image/image_record.h"
+
+namespace formats {
+
+bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup);
+bool WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace);
+
+}  // namespace formats

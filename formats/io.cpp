@@ -1,0 +1,19 @@
+#include "formats/io.h"
+
+#include "platform/message.h"
+
+namespace formats {
+
+void ShowIOError(const std::string& text) {
+    platform::ShowMessage(text, kIOErrorCaption, platform::MsgButtons::Ok,
+                          platform::MsgIcon::Warning);
+}
+
+bool WriteBlock(platform::File& f, const void* data, std::size_t n) {
+    if (f.Write(data, n) == n) return true;
+    f.Close();
+    ShowIOError(kDiskFullMessage);
+    return false;
+}
+
+}  // namespace formats

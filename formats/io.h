@@ -1,0 +1,23 @@
+// The two I/O routines every reader and writer shares.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/files.h"
+
+namespace formats {
+
+inline constexpr const char* kIOErrorCaption = "画像ﾌｧｲﾙI/Oｴﾗｰ";
+inline constexpr const char* kDiskFullMessage = "転送先のドライブはいっぱいです。\n保存は失敗しました。";
+inline constexpr const char* kNoMemoryMessage = "メモリが確保できません。";
+inline constexpr const char* kCannotOpenMessage = "ファイルが開けません。";
+
+// Message box without owner, caption "画像ﾌｧｲﾙI/Oｴﾗｰ", OK button.
+void ShowIOError(const std::string& text);
+
+// Writes n bytes in one call; on a short write closes the file, shows the
+// disk-full message and returns false.
+bool WriteBlock(platform::File& f, const void* data, std::size_t n);
+
+}  // namespace formats

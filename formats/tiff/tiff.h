@@ -1,0 +1,14 @@
+// TIFF reader (baseline classes, PackBits, LZW, CCITT 1-D) and writer.
+#pragma once
+
+#include <string>
+
+#include "image/image_record.h"
+
+namespace formats {
+
+bool ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// `software` goes into the Software tag.
+bool WriteTiff(const std::string& path, const image::ImageRecord& rec, const std::string& software);
+
+}  // namespace formats

@@ -1,0 +1,14 @@
+// Shared fuzz harness: writes the input to a private temporary file with
+// the given extension, reads it through the format dispatch with a memory
+// cap, and releases the record. Messages are swallowed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace fuzz {
+
+// Returns 0 always (libFuzzer's convention).
+int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension);
+
+}  // namespace fuzz

@@ -1,0 +1,1 @@
+// The image list logic lands here.

@@ -1,0 +1,283 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+namespace platform {
+
+File& File::operator=(File&& o) noexcept {
+    if (this != &o) {
+        Close();
+        fd_ = o.fd_;
+        o.fd_ = -1;
+    }
+    return *this;
+}
+
+File File::Open(const std::string& path, Mode mode) {
+    int flags = O_CLOEXEC;
+    switch (mode) {
+        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+        case Mode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+    }
+    int fd = ::open(path.c_str(), flags, 0666);
+    if (fd >= 0 && mode == Mode::Read) {
+        struct stat st;
+        // Opening a folder "succeeds" on POSIX; a reader must see a failure.
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    return File(fd);
+}
+
+std::size_t File::Read(void* buf, std::size_t n) {
+    if (fd_ < 0) return 0;
+    auto* p = static_cast<char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::read(fd_, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+std::size_t File::Write(const void* buf, std::size_t n) {
+    if (fd_ < 0) return 0;
+    auto* p = static_cast<const char*>(buf);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t r = ::write(fd_, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (r == 0) break;
+        done += static_cast<std::size_t>(r);
+    }
+    return done;
+}
+
+std::int64_t File::Seek(std::int64_t offset, int whence) {
+    if (fd_ < 0) return -1;
+    return ::lseek(fd_, offset, whence);
+}
+
+std::int64_t File::Size() const {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+}
+
+void File::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool AtomicFile::Open(const std::string& target) {
+    Abort();
+    PathParts pp = SplitPath(target);
+    std::string tmpl = pp.dir + "." + pp.name() + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    // mkstemp creates 0600; give the file the mode a plain create would.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    temp_ = buf.data();
+    target_ = target;
+    file_ = File::Adopt(fd);
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (temp_.empty()) return false;
+    bool ok = ::fsync(file_.fd()) == 0 || errno == EINVAL;
+    file_.Close();
+    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    temp_.clear();
+    return ok;
+}
+
+void AtomicFile::Abort() {
+    file_.Close();
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    File f = File::Open(path, File::Mode::Read);
+    if (!f) return false;
+    std::int64_t size = f.Size();
+    if (size < 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    out.resize(f.Read(out.data(), out.size()));
+    return true;
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& dir) {
+    std::vector<DirEntry> out;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return out;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        DirEntry de;
+        de.name = e->d_name;
+        if (e->d_type == DT_DIR) {
+            de.isDir = true;
+        } else if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            de.isDir = IsDirectory(JoinPath(dir, de.name));
+        }
+        out.push_back(std::move(de));
+    }
+    ::closedir(d);
+    return out;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::int64_t FileSize(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return st.st_size;
+}
+
+std::int64_t FileModTime(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return st.st_mtime;
+}
+
+std::string CurrentDirectory() {
+    std::vector<char> buf(4096);
+    if (!::getcwd(buf.data(), buf.size())) return std::string();
+    return std::string(buf.data());
+}
+
+bool SetCurrentDirectory(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
+
+bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+bool MoveFile(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return false;
+    if (::rename(from.c_str(), to.c_str()) == 0) return true;
+    if (errno != EXDEV) return false;
+    if (!CopyFile(from, to, true)) return false;
+    return DeleteFile(from);
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    if (failIfExists && (FileExists(to) || IsDirectory(to))) return false;
+    File in = File::Open(from, File::Mode::Read);
+    if (!in) return false;
+    AtomicFile out;
+    if (!out.Open(to)) return false;
+    std::vector<char> buf(1 << 20);
+    for (;;) {
+        std::size_t n = in.Read(buf.data(), buf.size());
+        if (n == 0) break;
+        if (out.file().Write(buf.data(), n) != n) return false;
+    }
+    return out.Commit();
+}
+
+bool MakeDirectories(const std::string& dir) {
+    if (dir.empty()) return false;
+    std::string cur;
+    for (std::size_t i = 0; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == kSep) {
+            if (!cur.empty() && !IsDirectory(cur)) {
+                if (::mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+            }
+        }
+        if (i < dir.size()) cur += dir[i];
+    }
+    return IsDirectory(dir);
+}
+
+PathParts SplitPath(const std::string& path) {
+    PathParts pp;
+    std::size_t slash = path.rfind(kSep);
+    std::string name;
+    if (slash == std::string::npos) {
+        name = path;
+    } else {
+        pp.dir = path.substr(0, slash + 1);
+        name = path.substr(slash + 1);
+    }
+    std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        pp.stem = name;
+    } else {
+        pp.stem = name.substr(0, dot);
+        pp.ext = name.substr(dot);
+    }
+    return pp;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == kSep) return dir + name;
+    return dir + kSep + name;
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::string full = (!path.empty() && path[0] == kSep) ? path : JoinPath(CurrentDirectory(), path);
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= full.size()) {
+        std::size_t j = full.find(kSep, i);
+        if (j == std::string::npos) j = full.size();
+        std::string part = full.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (const auto& p : parts) out += kSep + p;
+    return out.empty() ? std::string(1, kSep) : out;
+}
+
+std::string StripTrailingSep(const std::string& dir) {
+    if (dir.size() > 1 && dir.back() == kSep) return dir.substr(0, dir.size() - 1);
+    return dir;
+}
+
+bool EqualsNoCase(const char* a, const char* b, std::size_t n) {
+    return ::strncasecmp(a, b, n) == 0;
+}
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+    return ::strcasecmp(a.c_str(), b.c_str());
+}
+
+}  // namespace platform

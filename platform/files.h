@@ -1,0 +1,111 @@
+// Files, folders and paths. Paths are the file system's bytes; '/' is the
+// separator (there are no drive letters).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+inline constexpr char kSep = '/';
+
+// A plain file handle in place of OpenFile/_lread/_lwrite/_llseek/_lclose.
+class File {
+public:
+    enum class Mode { Read, Write /* create or truncate */, ReadWrite };
+
+    File() = default;
+    ~File() { Close(); }
+    File(File&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    File& operator=(File&& o) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    static File Open(const std::string& path, Mode mode);
+    // Takes ownership of an open descriptor.
+    static File Adopt(int fd) { return File(fd); }
+    bool IsOpen() const { return fd_ >= 0; }
+    explicit operator bool() const { return IsOpen(); }
+
+    // Reads up to n bytes (retrying short reads); returns the count read.
+    std::size_t Read(void* buf, std::size_t n);
+    // Writes n bytes; returns the count written (less on a full disk).
+    std::size_t Write(const void* buf, std::size_t n);
+    // SEEK_SET/SEEK_CUR/SEEK_END; returns the new position or -1.
+    std::int64_t Seek(std::int64_t offset, int whence = 0);
+    std::int64_t Size() const;
+    void Close();
+    int fd() const { return fd_; }
+
+private:
+    explicit File(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// Writes a file so that the target is replaced only once every byte is on
+// disk: bytes go to a unique temporary file in the target's folder, which
+// Commit renames over the target. Without Commit the temporary is removed and
+// whatever stood at the target before is untouched.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile() { Abort(); }
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open(const std::string& target);
+    File& file() { return file_; }
+    bool Commit();
+    void Abort();
+
+private:
+    File file_;
+    std::string target_;
+    std::string temp_;
+};
+
+// Reads a whole file; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& out);
+
+struct DirEntry {
+    std::string name;
+    bool isDir = false;
+};
+// Entries of a folder in the order the file system gives them, without "."
+// and "..". Empty when the folder cannot be read.
+std::vector<DirEntry> ListDirectory(const std::string& dir);
+
+bool FileExists(const std::string& path);  // a regular file
+bool IsDirectory(const std::string& path);
+std::int64_t FileSize(const std::string& path);       // -1 when absent
+std::int64_t FileModTime(const std::string& path);    // seconds since 1970, -1 when absent
+std::string CurrentDirectory();
+bool SetCurrentDirectory(const std::string& dir);
+bool DeleteFile(const std::string& path);
+bool MoveFile(const std::string& from, const std::string& to);  // fails if `to` exists
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
+bool MakeDirectories(const std::string& dir);
+
+// Path pieces in the manner of _splitpath: `dir` keeps its trailing
+// separator, `ext` is from the last '.' of the file name on (dot included).
+struct PathParts {
+    std::string dir;
+    std::string stem;
+    std::string ext;
+    std::string name() const { return stem + ext; }
+};
+PathParts SplitPath(const std::string& path);
+// dir + '/' + name, or dir + name when dir already ends in '/'.
+std::string JoinPath(const std::string& dir, const std::string& name);
+// `path` made absolute against the current directory, "." and ".."
+// folded lexically (links are not resolved).
+std::string AbsolutePath(const std::string& path);
+// Drops one trailing separator, but keeps the root "/".
+std::string StripTrailingSep(const std::string& dir);
+
+// Case-insensitive comparison of the first n bytes (ASCII letters only).
+bool EqualsNoCase(const char* a, const char* b, std::size_t n);
+int CompareNoCase(const std::string& a, const std::string& b);
+
+}  // namespace platform

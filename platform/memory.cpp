@@ -1,0 +1,73 @@
+#include "platform/memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace platform {
+
+struct MemBlock {
+    void* data;
+    std::size_t size;
+    int locks;
+};
+
+namespace {
+std::size_t g_limit = std::size_t(3) << 30;
+std::atomic<long> g_live{0};
+int g_failCountdown = 0;
+MemFault g_failKind = MemFault::Fail;
+}  // namespace
+
+void SetMemLimit(std::size_t bytes) { g_limit = bytes; }
+std::size_t MemLimit() { return g_limit; }
+long MemLiveBlocks() { return g_live.load(); }
+
+void MemFailAt(int n, MemFault kind) {
+    g_failCountdown = n;
+    g_failKind = kind;
+}
+
+MemHandle MemAlloc(std::size_t bytes) {
+    bool shortBlock = false;
+    if (g_failCountdown > 0 && --g_failCountdown == 0) {
+        if (g_failKind == MemFault::Fail) return nullptr;
+        shortBlock = true;
+    }
+    if (bytes > g_limit) return nullptr;
+    std::size_t size = bytes;
+    if (shortBlock && size > 0) --size;
+    // calloc: large blocks come straight from the kernel already zeroed.
+    void* p = std::calloc(size ? size : 1, 1);
+    if (!p) return nullptr;
+    auto* b = new (std::nothrow) MemBlock{p, size, 0};
+    if (!b) {
+        std::free(p);
+        return nullptr;
+    }
+    ++g_live;
+    return b;
+}
+
+void* MemLock(MemHandle h) {
+    if (!h) return nullptr;
+    ++h->locks;
+    return h->data;
+}
+
+void MemUnlock(MemHandle h) {
+    if (h && h->locks > 0) --h->locks;
+}
+
+MemHandle MemFree(MemHandle h) {
+    if (h) {
+        std::free(h->data);
+        delete h;
+        --g_live;
+    }
+    return nullptr;
+}
+
+std::size_t MemSize(MemHandle h) { return h ? h->size : 0; }
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include "platform/message.h"
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+StderrMessageSink g_stderrSink;
+MessageSink* g_sink = nullptr;
+}  // namespace
+
+MsgResult StderrMessageSink::Show(const Message& m) {
+    std::fprintf(stderr, "%s: %s\n", m.caption.c_str(), m.text.c_str());
+    switch (m.buttons) {
+        case MsgButtons::Ok: return MsgResult::Ok;
+        case MsgButtons::YesNo: return MsgResult::No;
+        default: return MsgResult::Cancel;
+    }
+}
+
+MessageSink* SetMessageSink(MessageSink* sink) {
+    MessageSink* old = g_sink;
+    g_sink = sink;
+    return old;
+}
+
+MessageSink* CurrentMessageSink() { return g_sink ? g_sink : &g_stderrSink; }
+
+MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
+                      MsgIcon icon) {
+    return CurrentMessageSink()->Show(Message{caption, text, buttons, icon});
+}
+
+void AppMessage(const std::string& text, MsgIcon icon) {
+    ShowMessage(text, kAppTitle, MsgButtons::Ok, icon);
+}
+
+bool AskYesNo(const std::string& text, const std::string& caption, MsgIcon icon) {
+    return ShowMessage(text, caption, MsgButtons::YesNo, icon) == MsgResult::Yes;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The one way logic reports to the user: a message box with caption, text,
+// buttons and icon. The program installs a box on screen, tests a recorder,
+// the command-line tool a printer to standard error.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Caption of the application's general message box.
+inline constexpr const char* kAppTitle = "写真ﾋﾞｭｱｰ　Mirell";
+
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+struct Message {
+    std::string caption;
+    std::string text;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgIcon icon = MsgIcon::None;
+};
+
+class MessageSink {
+public:
+    virtual ~MessageSink() = default;
+    virtual MsgResult Show(const Message& m) = 0;
+};
+
+// Installs the sink used from now on; null restores the standard-error sink.
+// Returns the sink that was installed before.
+MessageSink* SetMessageSink(MessageSink* sink);
+MessageSink* CurrentMessageSink();
+
+MsgResult ShowMessage(const std::string& text, const std::string& caption,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+
+// The application's box: title kAppTitle, OK button.
+void AppMessage(const std::string& text, MsgIcon icon = MsgIcon::None);
+
+// Yes/No question in the application's box; true only for Yes.
+bool AskYesNo(const std::string& text, const std::string& caption = kAppTitle,
+              MsgIcon icon = MsgIcon::Question);
+
+// Prints "caption: text" to standard error and answers No/Cancel to every
+// question, so that a script never changes anything it was not asked to.
+class StderrMessageSink : public MessageSink {
+public:
+    MsgResult Show(const Message& m) override;
+};
+
+}  // namespace platform

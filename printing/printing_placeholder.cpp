@@ -1,0 +1,1 @@
+// Printing lands here.

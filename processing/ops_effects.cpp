@@ -1,0 +1,8 @@
+// Registry entries of the effects, geometry, composition and text operations.
+#include "processing/registry.h"
+
+namespace processing {
+
+std::vector<OperationInfo> EffectOperations() { return {}; }
+
+}  // namespace processing

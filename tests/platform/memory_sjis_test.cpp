@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/sjis.h"
+#include "tests/support/test_env.h"
+
+using namespace platform;
+
+TEST(Memory, BlocksAreZeroFilledAndSized) {
+    long live = MemLiveBlocks();
+    MemHandle h = MemAlloc(100);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(MemSize(h), 100u);
+    auto* p = static_cast<unsigned char*>(MemLock(h));
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);
+    MemUnlock(h);
+    EXPECT_EQ(MemLiveBlocks(), live + 1);
+    MemFree(h);
+    EXPECT_EQ(MemLiveBlocks(), live);
+}
+
+TEST(Memory, FaultHookFailsOrShortensTheNthAllocation) {
+    MemFailAt(2, MemFault::Fail);
+    MemHandle a = MemAlloc(10);
+    MemHandle b = MemAlloc(10);
+    MemHandle c = MemAlloc(10);
+    EXPECT_NE(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_NE(c, nullptr);
+    MemFailAt(1, MemFault::Short);
+    MemHandle d = MemAlloc(10);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(MemSize(d), 9u);
+    for (MemHandle h : {a, c, d}) MemFree(h);
+}
+
+TEST(Memory, RefusesBlocksBeyondTheLimit) {
+    std::size_t old = MemLimit();
+    SetMemLimit(1000);
+    EXPECT_EQ(MemAlloc(1001), nullptr);
+    MemHandle ok = MemAlloc(1000);
+    EXPECT_NE(ok, nullptr);
+    MemFree(ok);
+    SetMemLimit(old);
+}
+
+TEST(ShiftJis, RoundTripsJapaneseIncludingHalfWidthKatakana) {
+    std::string s = Utf8ToSjis("写真ﾋﾞｭｱｰ MIRELL");
+    // The probe text of the work directory is 16 bytes in Shift-JIS.
+    EXPECT_EQ(s.size(), 16u);
+    EXPECT_EQ(static_cast<unsigned char>(s[0]), 0x8E);  // 写 = 8E CA
+    EXPECT_EQ(static_cast<unsigned char>(s[1]), 0xCA);
+    EXPECT_EQ(static_cast<unsigned char>(s[4]), 0xCB);  // ﾋ
+    EXPECT_EQ(SjisToUtf8(s), "写真ﾋﾞｭｱｰ MIRELL");
+    EXPECT_EQ(Utf8ToSjis("ＭＳ 明朝").size(), 9u);
+}
+
+TEST(ShiftJis, FixedFieldsNeverSplitACharacter) {
+    char field[6];
+    PutSjisField(field, sizeof field, "明朝体");  // 6 bytes: only two fit with the NUL
+    EXPECT_EQ(std::strlen(field), 4u);
+    EXPECT_EQ(GetSjisField(field, sizeof field), "明朝");
+    // Bytes that are not Shift-JIS do not crash the reader.
+    const char junk[4] = {'\x81', '\0', '\xFF', 'a'};
+    EXPECT_EQ(GetSjisField(junk, 4), "\xEF\xBF\xBD");
+}
+
+class AtomicFileTest : public testenv::MirellTest {};
+
+TEST_F(AtomicFileTest, UncommittedWriteLeavesTheOldFile) {
+    std::string path = TempPath("x.bin");
+    {
+        File f = File::Open(path, File::Mode::Write);
+        f.Write("old", 3);
+    }
+    {
+        AtomicFile a;
+        ASSERT_TRUE(a.Open(path));
+        a.file().Write("new data", 8);
+        // no Commit: destroyed
+    }
+    std::string s;
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "old");
+    EXPECT_EQ(ListDirectory(TempDir()).size(), 3u);  // config, work, x.bin: no temporary left
+    AtomicFile b;
+    ASSERT_TRUE(b.Open(path));
+    b.file().Write("new", 3);
+    ASSERT_TRUE(b.Commit());
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "new");
+}
+
+TEST(Paths, SplitJoinAndAbsolute) {
+    PathParts p = SplitPath("/pics/holiday.photo.JPG");
+    EXPECT_EQ(p.dir, "/pics/");
+    EXPECT_EQ(p.stem, "holiday.photo");
+    EXPECT_EQ(p.ext, ".JPG");
+    EXPECT_EQ(SplitPath("noext").ext, "");
+    EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
+    EXPECT_EQ(JoinPath("/a/", "b"), "/a/b");
+    EXPECT_EQ(AbsolutePath("/a/./b/../c"), "/a/c");
+    EXPECT_EQ(AbsolutePath("/.."), "/");
+}

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "tests/support/test_env.h"
+
+using namespace platform;
+
+class ProfileTest : public testenv::MirellTest {
+protected:
+    std::string Text() {
+        std::string s;
+        ReadWholeFile(ProfilePath(), s);
+        return s;
+    }
+    void SetText(const std::string& s) {
+        MakeDirectories(ConfigDirectory());
+        File f = File::Open(ProfilePath(), File::Mode::Write);
+        f.Write(s.data(), s.size());
+        f.Close();
+        ProfileForgetCache();
+    }
+};
+
+TEST_F(ProfileTest, LivesInTheConfiguredFolder) {
+    EXPECT_EQ(ProfilePath(), TempDir() + "/config/Mirell.INI");
+}
+
+TEST_F(ProfileTest, MissingKeysGiveDefaults) {
+    EXPECT_EQ(ProfileGetString("IMAGE", "ImageExt", "*.bmp"), "*.bmp");
+    EXPECT_EQ(ProfileGetInt("IMAGEPARA", "JPEG", 95), 95);
+    EXPECT_FALSE(FileExists(ProfilePath()));  // reading creates nothing
+}
+
+TEST_F(ProfileTest, SectionsAndKeysMatchWithoutCase) {
+    SetText("[Image]\nimageext=*.jpg\n");
+    EXPECT_EQ(ProfileGetString("IMAGE", "ImageExt", "x"), "*.jpg");
+    ASSERT_TRUE(ProfileWriteString("image", "IMAGEEXT", "*.gif"));
+    EXPECT_EQ(Text(), "[Image]\nimageext=*.gif\n");
+}
+
+TEST_F(ProfileTest, IntegersAreLeadingSignedDecimals) {
+    SetText("[A]\nneg=-12abc\nplus=+7\nword=abc\nempty=\nbig=99999999999\n");
+    EXPECT_EQ(ProfileGetInt("A", "neg", 5), -12);
+    EXPECT_EQ(ProfileGetInt("A", "plus", 5), 7);
+    EXPECT_EQ(ProfileGetInt("A", "word", 5), 0);  // present but not a number
+    EXPECT_EQ(ProfileGetInt("A", "empty", 5), 0);
+    EXPECT_EQ(ProfileGetInt("A", "big", 5), 2147483647);
+    EXPECT_EQ(ProfileGetInt("A", "missing", 5), 5);
+}
+
+TEST_F(ProfileTest, StringsAreTruncatedToTheBuffer) {
+    SetText("[A]\nk=abcdefgh\nj=写真ﾋﾞｭｱｰ\n");
+    EXPECT_EQ(ProfileGetString("A", "k", "", 4), "abc");
+    EXPECT_EQ(ProfileGetString("A", "k", "", 1), "");
+    // Never half a character: 写 is three bytes.
+    EXPECT_EQ(ProfileGetString("A", "j", "", 5), "写");
+    EXPECT_EQ(ProfileGetString("A", "none", "**", 2), "*");
+}
+
+TEST_F(ProfileTest, WritesKeepUnknownLinesAndOrder) {
+    SetText("; a comment\n[WINDOW]\nPosX=10\n\n[Other]\nfoo = bar baz\nnot a key line\n");
+    ASSERT_TRUE(ProfileWriteInt("WINDOW", "PosY", -3));
+    ASSERT_TRUE(ProfileWriteInt("WINDOW", "PosX", 20));
+    ASSERT_TRUE(ProfileWriteString("NEW", "Key", "値"));
+    EXPECT_EQ(Text(),
+              "; a comment\n[WINDOW]\nPosX=20\nPosY=-3\n\n[Other]\nfoo = bar baz\nnot a key line\n"
+              "[NEW]\nKey=値\n");
+    EXPECT_EQ(ProfileGetString("Other", "foo", ""), "bar baz");
+}
+
+TEST_F(ProfileTest, EveryWriteReachesTheFileAtOnce) {
+    ASSERT_TRUE(ProfileWriteString("IMAGE", "DropFile0", "/pics/a.jpg"));
+    EXPECT_EQ(Text(), "[IMAGE]\nDropFile0=/pics/a.jpg\n");
+    // A change made behind our back is seen by the next read.
+    SetText("[IMAGE]\nDropFile0=/other.bmp\n");
+    EXPECT_EQ(ProfileGetString("IMAGE", "DropFile0", "**", 771), "/other.bmp");
+}
+
+TEST_F(ProfileTest, NewlinesInValuesCannotForgeKeys) {
+    ASSERT_TRUE(ProfileWriteString("A", "k", "x\n[B]\ny=1"));
+    EXPECT_EQ(ProfileGetString("B", "y", "none"), "none");
+}
