@@ -1,0 +1,1 @@
+// Start-up logic lands here.
