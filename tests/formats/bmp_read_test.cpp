@@ -76,10 +76,12 @@ TEST_P(BmpFixture, MatchesReferencePixelForPixel) {
     EXPECT_EQ(bad, 0);
     EXPECT_TRUE(SpareRowsBlack(rec));
     // The record's own header describes the buffer, not the file.
-    platform::MemLockGuard<image::BitmapInfoHeader> h(rec.header);
-    EXPECT_EQ(h.get()->biBitCount, 24);
-    EXPECT_EQ(h.get()->biWidth, rec.bufWidth);
-    EXPECT_EQ(h.get()->biHeight, rec.bufHeight);
+    {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(rec.header);
+        EXPECT_EQ(h.get()->biBitCount, 24);
+        EXPECT_EQ(h.get()->biWidth, rec.bufWidth);
+        EXPECT_EQ(h.get()->biHeight, rec.bufHeight);
+    }
     EXPECT_EQ(platform::MemSize(rec.header), 40u + 4u * c.paletteSize);
     image::ClearImage(rec);
 }
