@@ -107,7 +107,7 @@ inline std::string Fixture(const std::string& name) {
 
 // A picture with smooth areas and sharp edges, like a small photo.
 inline ColorRef PhotoPixel(int x, int y) {
-    int r = (x * 255) / 97, g = (y * 255) / 61, b = ((x + y) * 37) & 0xFF;
+    int r = (x * 255) / 97, g = (y * 255) / 61, b = ((x + y) * 3) & 0xFF;
     if ((x / 16 + y / 16) % 3 == 0) b = 255 - b;
     return MakeRgb(r, g, b);
 }

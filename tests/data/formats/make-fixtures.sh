@@ -85,6 +85,11 @@ convert photo_37x23.ppm -compress RLE tga_im_rle24_bottomup.tga
 convert photo_37x23.ppm -orient TopLeft -compress None tga_im_raw24_topdown.tga
 convert photo_37x23.ppm -alpha set -channel A -evaluate set 50% +channel -compress None \
   tga_im_raw32_bottomup.tga
+# ImageMagick stores the top row first yet marks these files bottom-left,
+# so a decoder that honours the header (netpbm's, ours) shows them upside
+# down: the reference is what tgatoppm decodes.
+tgatoppm tga_im_rle24_bottomup.tga > tga_im_rle24_bottomup.netpbm.ppm
+tgatoppm tga_im_raw32_bottomup.tga > tga_im_raw32_bottomup.netpbm.ppm
 pamtotga -rgb photo_37x23.ppm > tga_netpbm_rle24.tga
 pamtotga -cmap photo_37x23_50c.ppm > tga_netpbm_rle_cmap.tga 2>/dev/null
 pamtotga -cmap -norle photo_37x23_50c.ppm > tga_netpbm_raw_cmap.tga 2>/dev/null
