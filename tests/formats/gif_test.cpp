@@ -479,3 +479,59 @@ TEST_F(GifWriteTest, UnwritableFolderReportsCannotOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Levels a quantiser pass with step s makes: m − ⌊s/2⌋ for a multiple m of
+// s up to 255, or 255 − ⌊s/2⌋.
+bool OnLevels(int v, int s) { return v == 255 - s / 2 || ((v + s / 2) % s == 0 && v + s / 2 <= 255); }
+
+TEST(QuantizerTest, RestartsWithCoarserStepsWhenColoursRunOut) {
+    struct Case {
+        int w, h;
+        int sR, sG, sB;  // steps of the pass that fits
+        ColorRef (*fn)(int, int);
+    } cases[] = {
+        // A few colours fit at the first steps 20/15/25.
+        {16, 8, 20, 15, 25, [](int x, int) { return MakeRgb(x * 16, 255 - x * 16, 128); }},
+        // A full colour cube needs more than 254 cells: coarser steps.
+        {64, 64, 0, 0, 0, [](int x, int y) { return MakeRgb(x * 4, y * 4, (x * y) & 0xFF); }},
+    };
+    for (const auto& c : cases) {
+        image::ImageRecord rec;
+        testenv::MakeImage(rec, c.w, c.h, [&](int x, int y) { return c.fn(x, y); }, false);
+        std::vector<std::uint8_t> idx(std::size_t(rec.bufWidth) * rec.bufHeight);
+        formats::Palette256 pal;
+        {
+            platform::MemLockGuard<> p(rec.pixels);
+            formats::QuantizeRows(p.get(), rec.bufWidth, 0, rec.bufHeight, idx.data(), pal);
+        }
+        ASSERT_GT(pal.count, 0);
+        ASSERT_LE(pal.count, 254);
+        for (int i = pal.count; i < 256; ++i) EXPECT_EQ(pal.r[i] | pal.g[i] | pal.b[i], 0);
+        if (c.sR) {
+            for (int i = 0; i < pal.count; ++i) {
+                EXPECT_TRUE(OnLevels(pal.r[i], c.sR)) << int(pal.r[i]);
+                EXPECT_TRUE(OnLevels(pal.g[i], c.sG)) << int(pal.g[i]);
+                EXPECT_TRUE(OnLevels(pal.b[i], c.sB)) << int(pal.b[i]);
+            }
+        } else {
+            // Not on the first pass's red levels, but on some later pass's.
+            bool first = true, later = false;
+            for (int k = 1; k < 10 && !later; ++k) {
+                bool all = true;
+                for (int i = 0; i < pal.count; ++i)
+                    all = all && OnLevels(pal.r[i], 20 + 4 * k) && OnLevels(pal.g[i], 15 + 3 * k) &&
+                          OnLevels(pal.b[i], 25 + 5 * k);
+                later = all;
+            }
+            for (int i = 0; i < pal.count; ++i) first = first && OnLevels(pal.r[i], 20);
+            EXPECT_FALSE(first);
+            EXPECT_TRUE(later);
+        }
+        for (std::uint8_t i : idx) ASSERT_LT(i, pal.count);
+        image::ClearImage(rec);
+    }
+}
+
+}  // namespace
