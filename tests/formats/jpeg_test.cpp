@@ -118,6 +118,19 @@ TEST_F(JpegTest, TruncatedFileWarnsAndKeepsWhatWasDecoded) {
     EXPECT_NE(messages.messages[0].text.find("Premature end of JPEG file"), std::string::npos);
 }
 
+TEST_F(JpegTest, DimensionsTooLargeForMemory) {
+    std::string b = fmttest::Bytes(Fixture("jpeg_cjpeg_101x50.jpg"));
+    const std::size_t sof = b.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    for (int i : {5, 7}) {  // height and width 65000
+        b[sof + i] = char(0xFD);
+        b[sof + i + 1] = char(0xE8);
+    }
+    EXPECT_FALSE(ReadBytes(b));
+    EXPECT_TRUE(rec_.Empty());
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"メモリが確保できません。"});
+}
+
 TEST_F(JpegTest, AllocationFailuresReportMemory) {
     const std::string p = Fixture("jpeg_cjpeg_101x50.jpg");
     for (auto kind : {platform::MemFault::Fail, platform::MemFault::Short})
