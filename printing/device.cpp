@@ -60,7 +60,8 @@ LOGFONTA DefaultLogFont() {
     f.lfHeight = -10;
     f.lfWeight = FW_SEMIBOLD;
     f.lfCharSet = SHIFTJIS_CHARSET;
-    f.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+    // 0x22, as every stored font of the program has it (variable pitch, swiss).
+    f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
     SetFaceName(f, "ＭＳ 明朝");
     return f;
 }

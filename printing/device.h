@@ -48,7 +48,7 @@ std::string FaceNameOf(const LOGFONTA& f);
 void SetFaceName(LOGFONTA& f, const std::string& utf8);
 
 // The program's default font: lfHeight −10, FW_SEMIBOLD, SHIFTJIS_CHARSET,
-// variable pitch roman family, "ＭＳ 明朝".
+// lfPitchAndFamily 0x22, "ＭＳ 明朝".
 LOGFONTA DefaultLogFont();
 
 inline constexpr int FW_LIGHT = 300;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -184,6 +185,13 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
         if (DefaultPrinter(def) && DecodePrinterChoice(def, c)) ConfigurePrinter(printer, c);
     }
     QPrintDialog dialog(&printer, parent_);
+    // The dialog selects a queue for the printer while it is being built,
+    // which turns a PDF file printer into that queue: choose it again, so the
+    // dialog opens on the file entry with the file's name.
+    if (c.driver == kPdfDriver && ConfigurePrinter(printer, c)) {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(printer.outputFileName());
+    }
     dialog.setWindowTitle(form == DialogForm::Setup ? QStringLiteral("ﾌﾟﾘﾝﾀの設定") : QStringLiteral("印刷"));
     // The PDF file printer stays on offer: it is the printer of a desktop without one.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
