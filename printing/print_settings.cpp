@@ -74,14 +74,18 @@ std::vector<std::uint8_t> MakeDevNames(const PrinterChoice& c) {
 
 }  // namespace
 
-bool LoadPrintSettings(PrintSettings& settings) {
-    std::string data;
-    if (!platform::ReadWholeFile(platform::WorkFile(kPrinterFile), data)) return false;
-    Cursor c{reinterpret_cast<const std::uint8_t*>(data.data()), data.size()};
+void ParsePrintSettings(const std::uint8_t* data, std::size_t size, PrintSettings& settings) {
+    Cursor c{data, size};
     std::uint32_t n1 = c.U32();
     settings.devMode = c.Block(n1);
     std::uint32_t n2 = c.U32();
     settings.devNames = c.Block(n2);
+}
+
+bool LoadPrintSettings(PrintSettings& settings) {
+    std::string data;
+    if (!platform::ReadWholeFile(platform::WorkFile(kPrinterFile), data)) return false;
+    ParsePrintSettings(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), settings);
     return true;
 }
 

@@ -125,6 +125,8 @@ inline constexpr const char* kPdfDevice = "PDF ﾌｧｲﾙ";
 // could be read of it, zero-filled to its stated length (lengths beyond the
 // file's size are cut to it).
 bool LoadPrintSettings(PrintSettings& settings);
+// The same from the file's bytes.
+void ParsePrintSettings(const std::uint8_t* data, std::size_t size, PrintSettings& settings);
 // Writes PRINTER.INF whole. False when it could not be written (the file in
 // place is kept).
 bool SavePrintSettings(const PrintSettings& settings);

@@ -45,8 +45,12 @@ void LoadMonthSchedule(MonthSchedule& schedule, int year, int month) {
     schedule = MonthSchedule{};
     std::string data;
     if (!platform::ReadWholeFile(platform::WorkFile(kScheduleFile), data)) return;
-    const auto* p = reinterpret_cast<const std::uint8_t*>(data.data());
-    for (std::size_t off = 0; off + kScheduleRecordBytes <= data.size(); off += kScheduleRecordBytes) {
+    ParseMonthSchedule(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), year, month, schedule);
+}
+
+void ParseMonthSchedule(const std::uint8_t* p, std::size_t size, int year, int month, MonthSchedule& schedule) {
+    schedule = MonthSchedule{};
+    for (std::size_t off = 0; off + kScheduleRecordBytes <= size; off += kScheduleRecordBytes) {
         const std::uint8_t* r = p + off;
         const int y = GetS16(r + kYearOff);
         if (y == kFreeSlotYear || GetS16(r + kMonthOff) != month) continue;
@@ -70,9 +74,19 @@ bool SaveMonthSchedule(const MonthSchedule& schedule, int year, int month) {
     const std::string path = platform::WorkFile(kScheduleFile);
     std::string old;
     if (platform::FileExists(path) && !platform::ReadWholeFile(path, old)) return false;
+    const std::vector<std::uint8_t> file = UpdateScheduleFile(
+        reinterpret_cast<const std::uint8_t*>(old.data()), old.size(), schedule, year, month);
+    platform::AtomicFile out;
+    if (!out.Open(path)) return false;
+    if (!file.empty() && out.file().Write(file.data(), file.size()) != file.size()) return false;
+    return out.Commit();
+}
+
+std::vector<std::uint8_t> UpdateScheduleFile(const std::uint8_t* old, std::size_t size,
+                                             const MonthSchedule& schedule, int year, int month) {
     // Whole records only: a short tail is never read, and a record appended
     // after it would be out of step with every later reader.
-    std::vector<std::uint8_t> file(old.begin(), old.begin() + (old.size() / kScheduleRecordBytes) * kScheduleRecordBytes);
+    std::vector<std::uint8_t> file(old, old + (size / kScheduleRecordBytes) * kScheduleRecordBytes);
     const std::size_t count = file.size() / kScheduleRecordBytes;
 
     for (std::size_t i = 0; i < count; ++i) {
@@ -93,11 +107,7 @@ bool SaveMonthSchedule(const MonthSchedule& schedule, int year, int month) {
     };
     for (int d = 1; d <= MaxDaysInMonth(month); ++d) put(0, d - 1, schedule.days[d - 1].everyYear);
     for (int d = 1; d <= DaysInMonth(year, month); ++d) put(year, d - 1, schedule.days[d - 1].thisMonth);
-
-    platform::AtomicFile out;
-    if (!out.Open(path)) return false;
-    if (!file.empty() && out.file().Write(file.data(), file.size()) != file.size()) return false;
-    return out.Commit();
+    return file;
 }
 
 DayColour ClassifyDay(const CalendarSettings& settings, const MonthSchedule& schedule, int day) {

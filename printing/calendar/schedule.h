@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "printing/calendar/calendar_settings.h"
 
@@ -42,6 +43,11 @@ void LoadMonthSchedule(MonthSchedule& schedule, int year, int month);
 // any year, so a 29 February entry survives the saving of a common year's
 // February. False when the file could not be written (it stays as it was).
 bool SaveMonthSchedule(const MonthSchedule& schedule, int year, int month);
+// The same on the file's bytes in memory.
+void ParseMonthSchedule(const std::uint8_t* data, std::size_t size, int year, int month,
+                        MonthSchedule& schedule);
+std::vector<std::uint8_t> UpdateScheduleFile(const std::uint8_t* data, std::size_t size,
+                                             const MonthSchedule& schedule, int year, int month);
 
 enum class DayColour { Ordinary, Red, Blue };
 

@@ -89,7 +89,9 @@ TEST_F(PrinterFile, RoundTripIsByteForByteIncludingSurplusBytes) {
     PrintSettings changed = EncodePrinterChoice(c, &s);
     ASSERT_EQ(changed.devMode.size(), s.devMode.size());
     for (std::size_t i = 0; i < s.devMode.size(); ++i) {
-        if (i != devmode::kCopies) EXPECT_EQ(changed.devMode[i], s.devMode[i]) << i;
+        if (i != devmode::kCopies) {
+            EXPECT_EQ(changed.devMode[i], s.devMode[i]) << i;
+        }
     }
     EXPECT_EQ(changed.devMode[devmode::kCopies], 2);
     EXPECT_EQ(changed.devNames, s.devNames);
