@@ -20,7 +20,7 @@ struct Cursor {
     std::uint32_t U32() {
         std::uint8_t b[4] = {};
         std::size_t n = std::min<std::size_t>(4, Remaining());
-        std::memcpy(b, p + pos, n);
+        if (n) std::memcpy(b, p + pos, n);
         pos += n;
         return image::GetU32(b);
     }
@@ -29,7 +29,7 @@ struct Cursor {
         // be longer than the file that holds it.
         std::vector<std::uint8_t> v(std::min<std::size_t>(stated, size), 0);
         std::size_t n = std::min(v.size(), Remaining());
-        std::memcpy(v.data(), p + pos, n);
+        if (n) std::memcpy(v.data(), p + pos, n);
         pos += n;
         return v;
     }

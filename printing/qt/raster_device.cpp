@@ -44,7 +44,7 @@ int RasterDevice::StartPage() {
 }
 
 int RasterDevice::EndPage() {
-    pages_.push_back(image_.copy());
+    if (keepPages_) pages_.push_back(image_.copy());
     return 1;
 }
 

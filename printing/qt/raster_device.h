@@ -27,8 +27,10 @@ public:
 
     // The page being drawn.
     const QImage& Image() const { return image_; }
-    // Pages finished with EndPage, in order.
+    // Pages finished with EndPage, in order (kept unless told otherwise: a
+    // preview that only shows the page being drawn needs no copies).
     const std::vector<QImage>& Pages() const { return pages_; }
+    void SetKeepPages(bool keep) { keepPages_ = keep; }
     const std::string& DocumentName() const { return docName_; }
     // 0x00BBGGRR of a pixel of the page being drawn.
     Colour PixelAt(int x, int y) const;
@@ -38,6 +40,7 @@ private:
     QPainter painter_;
     std::vector<QImage> pages_;
     std::string docName_;
+    bool keepPages_ = true;
 };
 
 }  // namespace printing

@@ -136,20 +136,22 @@ TEST_F(RasterPage, NormalPageFrameLiesOnTheLastPrintedRowAndColumn) {
 TEST_F(RasterPage, StretchDIBitsRefusesWhatItCannotRead) {
     image::ImageRecord rec;
     testenv::MakeImage(rec, 4, 4, [](int, int) { return kBlack; });
-    platform::MemLockGuard<> bits(rec.pixels);
-    image::BitmapInfoHeader h{40, rec.bufWidth, rec.bufHeight, 1, 24, 0, 0, 0, 0, 0, 0};
-    RasterDevice d(20, 20);
-    EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels) - 1, h), 0);
-    h.biBitCount = 8;
-    EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 0);
-    h.biBitCount = 24;
-    EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 4, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 0);
-    EXPECT_TRUE(Ink(d).Empty());
-    // A source reaching past the bitmap is cut, the destination with it.
-    EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 2, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 4);
-    Box ink = Ink(d);
-    EXPECT_EQ(ink.left, 0);
-    EXPECT_EQ(ink.right, 9);
+    {
+        platform::MemLockGuard<> bits(rec.pixels);
+        image::BitmapInfoHeader h{40, rec.bufWidth, rec.bufHeight, 1, 24, 0, 0, 0, 0, 0, 0};
+        RasterDevice d(20, 20);
+        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels) - 1, h), 0);
+        h.biBitCount = 8;
+        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 0);
+        h.biBitCount = 24;
+        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 4, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 0);
+        EXPECT_TRUE(Ink(d).Empty());
+        // A source reaching past the bitmap is cut, the destination with it.
+        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 2, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 4);
+        Box ink = Ink(d);
+        EXPECT_EQ(ink.left, 0);
+        EXPECT_EQ(ink.right, 9);
+    }
     image::ClearImage(rec);
 }
 
