@@ -64,6 +64,8 @@ void PainterDevice::Attach(QPainter* painter) {
     painter_ = painter;
     painter_->setRenderHint(QPainter::Antialiasing, false);
     painter_->setRenderHint(QPainter::TextAntialiasing, true);
+    // The picture reaches the paper as it is: no JPEG round in a PDF.
+    painter_->setRenderHint(QPainter::LosslessImageRendering, true);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, stretchMode_ == HALFTONE);
 }
 

@@ -105,8 +105,12 @@ bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
                                                                              : QPageLayout::Portrait);
     if (c.driver == kPdfDriver) printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer.setCopyCount(std::max(1, c.copies));
-    if (c.color == 1) printer.setColorMode(QPrinter::GrayScale);
-    if (c.color == 2) printer.setColorMode(QPrinter::Color);
+    // A photo printer's file prints in colour unless told otherwise (Qt's own
+    // default for a PDF file is grey).
+    if (c.color == 1)
+        printer.setColorMode(QPrinter::GrayScale);
+    else if (c.color == 2 || c.driver == kPdfDriver)
+        printer.setColorMode(QPrinter::Color);
     if (c.duplex == 1) printer.setDuplex(QPrinter::DuplexNone);
     if (c.duplex == 2) printer.setDuplex(QPrinter::DuplexLongSide);
     if (c.duplex == 3) printer.setDuplex(QPrinter::DuplexShortSide);

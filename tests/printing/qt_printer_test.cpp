@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "image/document.h"
 #include "platform/files.h"
 #include "platform/workdir.h"
 #include "printing/print_frame.h"
@@ -133,6 +134,39 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
 
     int w = 0, h = 0;
     ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(2, &w, &h)));
+
+    // A second job: a 2 × 2 picture (red, green / blue, white from the top
+    // left, in a 4 × 4 buffer) over the left half of the page's lower half.
+    image::ImageRecord rec;
+    testenv::MakeImage(rec, 2, 2, [](int x, int y) {
+        static const ColorRef c[2][2] = {{MakeRgb(255, 0, 0), MakeRgb(0, 255, 0)},
+                                         {MakeRgb(0, 0, 255), MakeRgb(255, 255, 255)}};
+        return c[y][x];
+    });
+    PrinterChoice pic = c;
+    pic.port = TempPath("picture.pdf");
+    Choose(pic);
+    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, [&](PrinterDevice& d, int pw, int ph) {
+        ASSERT_TRUE(BeginPrintPage(d));
+        d.SetStretchBltMode(COLORONCOLOR);
+        PrintImageRecord(d, rec, 0, ph / 2, double(pw / 2) / 2);
+        EndPrintPage(d);
+    }));
+    image::ClearImage(rec);
+    Ppm picture;
+    ASSERT_TRUE(Render(pic.port, 1, picture));
+    auto rgb = [&](double fx, double fy) {
+        const int x = int(fx * picture.width), y = int(fy * picture.height);
+        const std::size_t o = (std::size_t(y) * picture.width + x) * 3;
+        return MakeRgb(std::uint8_t(picture.rgb[o]) > 128 ? 255 : 0, std::uint8_t(picture.rgb[o + 1]) > 128 ? 255 : 0,
+                       std::uint8_t(picture.rgb[o + 2]) > 128 ? 255 : 0);
+    };
+    const double k = double(PrinterPageSize().width) / PrinterPageSize().height;  // the picture is square
+    EXPECT_EQ(rgb(0.125, 0.5 + 0.125 * k), MakeRgb(255, 0, 0));
+    EXPECT_EQ(rgb(0.375, 0.5 + 0.125 * k), MakeRgb(0, 255, 0));
+    EXPECT_EQ(rgb(0.125, 0.5 + 0.375 * k), MakeRgb(0, 0, 255));
+    EXPECT_EQ(rgb(0.375, 0.5 + 0.375 * k), MakeRgb(255, 255, 255));
+    EXPECT_EQ(rgb(0.625, 0.625), MakeRgb(255, 255, 255));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(w, PrinterPageSize().width - 2);
     EXPECT_EQ(h, PrinterPageSize().height - 5);
