@@ -54,6 +54,13 @@ std::string DeviceUri(const std::string& queue) {
 
 }  // namespace
 
+QtPrinterSystem& DesktopPrinters() {
+    static QtPrinterSystem system;
+    static const bool installed = (SetPrinterSystem(&system), true);
+    (void)installed;
+    return system;
+}
+
 std::string StripUriCredentials(const std::string& uri) {
     const std::size_t scheme = uri.find("://");
     if (scheme == std::string::npos) return uri;

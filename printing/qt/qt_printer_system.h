@@ -35,6 +35,10 @@ private:
     std::function<void()> statusRefresh_;
 };
 
+// The desktop's printer system, installed for the print frame on the first
+// call (start-up calls it before RefreshPrinterPageSize).
+QtPrinterSystem& DesktopPrinters();
+
 // The PDF file printer's output when the settings name none:
 // Documents (else home)/Mirell.pdf.
 std::string DefaultPdfOutputPath();

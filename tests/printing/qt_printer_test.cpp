@@ -306,6 +306,15 @@ TEST_F(QtPrinters, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes) {
     EXPECT_NEAR(PrinterPageSize().width, 4960, 4);
 }
 
+TEST(QtPrinterHelpers, DesktopPrintersAreInstalledOnce) {
+    PrinterSystem* before = SetPrinterSystem(nullptr);
+    QtPrinterSystem& a = DesktopPrinters();
+    EXPECT_EQ(CurrentPrinterSystem(), &a);
+    SetPrinterSystem(nullptr);
+    EXPECT_EQ(&DesktopPrinters(), &a);  // installed on the first call only
+    SetPrinterSystem(before);
+}
+
 TEST(QtPrinterHelpers, DeviceUriLosesItsCredentials) {
     EXPECT_EQ(StripUriCredentials("ipp://alice:secret@printer.local:631/ipp/print"),
               "ipp://printer.local:631/ipp/print");
