@@ -207,14 +207,22 @@ TEST_F(QtPrinters, CupsQueueJobArrivesAsAPdf) {
     const std::string folder = CupsPdfFolder();
     if (folder.empty()) GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
 
+    // What the dialog would save for the queue: its name and device URI.
+    QPrinter queue(QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)), QPrinter::HighResolution);
+    const PrinterChoice seen = ChoiceOfPrinter(queue);
+    EXPECT_EQ(seen.device, kQueue);
+    EXPECT_EQ(seen.port, "cups-pdf:/");
+
     PrinterChoice c;
     c.driver = "CUPS";
     c.device = kQueue;
+    c.port = seen.port;
     c.paperSize = devmode::DMPAPER_A4;
     Choose(c);
     RefreshPrinterPageSize();
     ASSERT_TRUE(PrinterPageSize().Known());
     EXPECT_TRUE(PrinterPageSize().Portrait());
+    EXPECT_NE(FormatPrinterLine().find("ﾌﾟﾘﾝﾀｰ:MirellPDF ﾎﾟｰﾄ:cups-pdf:/ ["), std::string::npos);
 
     const std::string token = "MirellTest" + std::to_string(getpid()) + "x" +
                               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
