@@ -252,6 +252,10 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
             return false;  // a string code right after a clear
         }
         prev_ = code;
+        if (code < 256) {
+            out[o++] = std::uint8_t(code);
+            continue;
+        }
         std::size_t len = length[code];
         std::uint8_t* dst;
         bool partial = len > n - o;
@@ -477,7 +481,15 @@ bool Decoder::FaxRow(std::uint8_t* row, bool eolFirst) {
 
 void UndoPredictor(std::uint8_t* line, std::size_t samples, int stride, int bits, bool bigEndian) {
     std::size_t s = std::size_t(stride);
-    if (bits == 8) {
+    if (bits == 8 && s == 3 && samples % 3 == 0 && samples >= 3) {
+        // RGB: three running sums in registers instead of a loop-carried load.
+        std::uint8_t r = line[0], g = line[1], b = line[2];
+        for (std::size_t i = 3; i < samples; i += 3) {
+            line[i] = r = std::uint8_t(r + line[i]);
+            line[i + 1] = g = std::uint8_t(g + line[i + 1]);
+            line[i + 2] = b = std::uint8_t(b + line[i + 2]);
+        }
+    } else if (bits == 8) {
         for (std::size_t i = s; i < samples; ++i) line[i] = std::uint8_t(line[i] + line[i - s]);
     } else if (bits == 4) {
         auto get = [&](std::size_t i) { return (line[i >> 1] >> ((i & 1) ? 0 : 4)) & 15; };

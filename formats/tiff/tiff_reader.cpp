@@ -659,9 +659,11 @@ bool Reader::Decode(image::ImageRecord& rec) {
                        : compression_ == 5 ? Compression::Lzw
                                            : Compression::PackBits;
     const bool predict = compression_ == 5 && predictor_ == 2;
-    const int predStride = cls_ == Cls::R ? int(samples_) : 1;
+    // Differences run between samples of the same component.
+    const bool interleaved = cls_ == Cls::R || cls_ == Cls::S;
+    const int predStride = interleaved ? int(samples_) : 1;
     const int predBits = cls_ == Cls::Towns32K ? 16 : int(bits_);
-    const std::size_t predSamples = cls_ == Cls::R ? std::size_t(width_) * samples_ : width_;
+    const std::size_t predSamples = interleaved ? std::size_t(width_) * samples_ : width_;
 
     platform::MemLockGuard<> px(rec.pixels);
     const auto* tab = reinterpret_cast<const std::uint64_t*>(strips_tab_.data());

@@ -168,16 +168,19 @@ TEST_F(TiffReader, LittleAndBigEndianReadIdentically) {
 
 TEST_F(TiffReader, CmykIsInkPlusAThirdOfBlackFromWhite) {
     Bytes cmyk = tifftest::ReadBytes(Fixture("cmyk8.cmyk"));
-    image::ImageRecord rec;
-    ASSERT_TRUE(formats::ReadTiff(Fixture("cmyk8.tif"), rec, true));
-    ASSERT_EQ(cmyk.size(), std::size_t(rec.width) * rec.height * 4);
-    Bytes got = RecordRgb(rec);
-    for (std::size_t i = 0; i < std::size_t(rec.width) * rec.height; ++i) {
-        int k = cmyk[4 * i + 3] / 3;
-        for (int c = 0; c < 3; ++c)
-            ASSERT_EQ(got[3 * i + c], 255 - std::min(cmyk[4 * i + c] + k, 255)) << i;
+    for (const char* name : {"cmyk8.tif", "cmyk8-lzw-predictor.tif"}) {
+        SCOPED_TRACE(name);
+        image::ImageRecord rec;
+        ASSERT_TRUE(formats::ReadTiff(Fixture(name), rec, true));
+        ASSERT_EQ(cmyk.size(), std::size_t(rec.width) * rec.height * 4);
+        Bytes got = RecordRgb(rec);
+        for (std::size_t i = 0; i < std::size_t(rec.width) * rec.height; ++i) {
+            int k = cmyk[4 * i + 3] / 3;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(got[3 * i + c], 255 - std::min(cmyk[4 * i + c] + k, 255)) << i;
+        }
+        image::ClearImage(rec);
     }
-    image::ClearImage(rec);
 }
 
 // --- Refused kinds ----------------------------------------------------------

@@ -64,6 +64,8 @@ python3 tiff_tools.py mh bilevel-g3-1d.tif bilevel-ccitt-mh.tif
 # CMYK (class S); its stored samples go to NAME.cmyk for the test.
 convert "$work/src.ppm" -colorspace CMYK -depth 8 -compress none cmyk8.tif
 convert cmyk8.tif -depth 8 cmyk:cmyk8.cmyk
+# ImageMagick's LZW comes with Predictor 2: differences per ink.
+convert cmyk8.tif -compress lzw cmyk8-lzw-predictor.tif
 
 # Refused kinds.
 tiffcp -c g4 "$work/bilevel.tif" refused-g4.tif
