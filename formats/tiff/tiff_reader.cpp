@@ -195,7 +195,9 @@ private:
     ByteOrder bo_;
     std::uint64_t base_ = 0;
     std::uint32_t ifdOffset_ = 0;
-    std::vector<Entry> entries_;
+    Block entryBlock_;  // the parsed entries, looked up by tag
+    Entry* entries_ = nullptr;
+    std::uint32_t entryCount_ = 0;
 
     std::uint32_t width_ = 0, height_ = 0, bits_ = 1, compression_ = 1, photometric_ = 0;
     std::uint32_t fillOrder_ = 1, samples_ = 1, rowsPerStrip_ = 0, planar_ = 1, t4_ = 0;
@@ -214,8 +216,8 @@ private:
 };
 
 const Entry* Reader::Find(std::uint16_t tag) const {
-    for (const Entry& e : entries_)
-        if (e.tag == tag) return &e;
+    for (std::uint32_t i = 0; i < entryCount_; ++i)
+        if (entries_[i].tag == tag) return &entries_[i];
     return nullptr;
 }
 
@@ -329,7 +331,11 @@ bool Reader::ReadDirectory() {
         TiffError("Tag-ID が読み込めません");
         return false;
     }
-    entries_.reserve(n);
+    if (!entryBlock_.Alloc(std::size_t(n) * sizeof(Entry))) {
+        TiffError("IFD list image meory allocate unsuccessful.");
+        return false;
+    }
+    entries_ = reinterpret_cast<Entry*>(entryBlock_.data());
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint8_t* p = raw.data() + i * 12;
         Entry e;
@@ -341,7 +347,7 @@ bool Reader::ReadDirectory() {
             TiffError("TIFF Rev6.0ではこのﾀｲﾌﾟは利用されていません");
             return false;
         }
-        entries_.push_back(e);
+        entries_[entryCount_++] = e;
     }
     // The offset of the next directory follows; only the first image is read.
     return true;

@@ -316,6 +316,31 @@ TEST_F(TiffReader, FourBitPredictorWrapsModuloSixteen) {
     image::ClearImage(rec);
 }
 
+TEST_F(TiffReader, AssociatedAlphaShowsTheStoredColour) {
+    // Premultiplied colour is already the picture over black.
+    Builder b = Base(2, 1, 8, 2);
+    b.Short(258, {8, 8, 8, 8}).Short(277, {4}).Short(338, {1}).Strip({200, 100, 50, 128, 10, 20, 30, 255});
+    image::ImageRecord rec;
+    ASSERT_TRUE(ReadBytes(b.Build(), rec)) << testing::PrintToString(Shown_());
+    std::vector<int> g = Gamma();
+    EXPECT_EQ(testenv::PixelAt(rec, 0, 0), MakeRgb(g[200], g[100], g[50]));
+    EXPECT_EQ(testenv::PixelAt(rec, 1, 0), MakeRgb(g[10], g[20], g[30]));
+    image::ClearImage(rec);
+}
+
+TEST_F(TiffReader, FourBitRgbSamplesArePacked) {
+    // Three pixels of 12 bits in 4.5 bytes: (1,2,3) (4,5,6) (15,0,8).
+    Builder b = Base(3, 1, 4, 2);
+    b.Short(258, {4, 4, 4}).Short(277, {3}).Strip({0x12, 0x34, 0x56, 0xF0, 0x80});
+    image::ImageRecord rec;
+    ASSERT_TRUE(ReadBytes(b.Build(), rec)) << testing::PrintToString(Shown_());
+    std::vector<int> g = Gamma();
+    EXPECT_EQ(testenv::PixelAt(rec, 0, 0), MakeRgb(g[17], g[34], g[51]));
+    EXPECT_EQ(testenv::PixelAt(rec, 1, 0), MakeRgb(g[68], g[85], g[102]));
+    EXPECT_EQ(testenv::PixelAt(rec, 2, 0), MakeRgb(g[255], g[0], g[136]));
+    image::ClearImage(rec);
+}
+
 // --- Faults --------------------------------------------------------------------
 
 TEST_F(TiffReader, MissingFileShowsBothBoxes) {
