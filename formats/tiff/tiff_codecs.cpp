@@ -85,7 +85,8 @@ const char* CompressionName(std::uint32_t c) {
 // --- StripSource ---------------------------------------------------------
 
 void StripSource::Start(FileCursor* file, std::uint64_t offset, std::uint64_t count,
-                        std::uint8_t* window, std::size_t capacity) {
+                        std::uint8_t* window, std::size_t capacity, std::uint64_t* budget) {
+    budget_ = budget;
     file_ = file;
     offset_ = offset;
     left_ = count;
@@ -98,10 +99,11 @@ void StripSource::Start(FileCursor* file, std::uint64_t offset, std::uint64_t co
 bool StripSource::Refill() {
     if (left_ == 0 || failed_) return false;
     std::size_t k = left_ < capacity_ ? std::size_t(left_) : capacity_;
-    if (!file_->ReadAt(offset_, window_, k)) {
+    if (k > *budget_ || !file_->ReadAt(offset_, window_, k)) {
         failed_ = true;
         return false;
     }
+    *budget_ -= k;
     offset_ += k;
     left_ -= k;
     p_ = window_;

@@ -89,9 +89,11 @@ enum class Compression { None, Mh, G3, Lzw, PackBits };
 class StripSource {
 public:
     // `window` must stay valid while the source is used; `capacity` is its
-    // size. Reads [offset, offset + count) of the file, window by window.
+    // size. Reads [offset, offset + count) of the file, window by window,
+    // and takes what it reads from `budget`: strips that lie about sharing
+    // the same bytes cannot make the reader go over the file forever.
     void Start(FileCursor* file, std::uint64_t offset, std::uint64_t count, std::uint8_t* window,
-               std::size_t capacity);
+               std::size_t capacity, std::uint64_t* budget);
     // Next byte of the strip; false at its end (or on a read error).
     bool Next(std::uint8_t& b) {
         if (p_ == end_ && !Refill()) return false;
@@ -108,6 +110,7 @@ private:
     std::uint64_t offset_ = 0, left_ = 0;
     std::uint8_t* window_ = nullptr;
     std::size_t capacity_ = 0;
+    std::uint64_t* budget_ = nullptr;
     const std::uint8_t* p_ = nullptr;
     const std::uint8_t* end_ = nullptr;
     bool failed_ = false;

@@ -673,12 +673,15 @@ bool Reader::Decode(image::ImageRecord& rec) {
 
     platform::MemLockGuard<> px(rec.pixels);
     const auto* tab = reinterpret_cast<const std::uint64_t*>(strips_tab_.data());
+    // Honest strips read each byte of the file once (a window more when
+    // their counts are missing); far beyond that they must be sharing bytes.
+    std::uint64_t budget = 8 * file_.size() + (std::uint64_t(16) << 20);
     StripSource src;
     Decoder dec;
     std::uint32_t done = 0;
     for (std::uint32_t s = 0; s < strips_ && done < height_; ++s) {
         std::uint32_t n = std::min(rowsPerStrip_, height_ - done);
-        src.Start(&file_, tab[2 * s], tab[2 * s + 1], window_.data(), window_.size());
+        src.Start(&file_, tab[2 * s], tab[2 * s + 1], window_.data(), window_.size(), &budget);
         dec.Begin(comp, &src, lineBytes, width_, fillOrder_ == 2);
         bool ok = true;
         if (inMemory) {

@@ -557,6 +557,19 @@ TEST_F(TiffReader, StripByteCountPastTheEndIsCutAtTheEnd) {
     image::ClearImage(rec);
 }
 
+TEST_F(TiffReader, StripsSharingTheirBytesCannotRepeatThemForever) {
+    // 60,000 one-row strips all pointing at the same 100 KB of PackBits
+    // no-op bytes: read honestly that is 6 GB of decoding.
+    const std::uint32_t rows = 60000, at = 1 << 20;
+    Bytes strip(100000, 0x80);
+    strip.insert(strip.end(), {0x00, 0x05});
+    Builder b = Base(1, rows, 8, 1);
+    b.Short(259, {32773}).Short(278, {1});
+    b.Long(273, std::vector<std::uint32_t>(rows, at)).Long(279, std::vector<std::uint32_t>(rows, std::uint32_t(strip.size())));
+    b.StripAt(at).Strip(strip);
+    ExpectRefused(b.Build(), {{kIOBox, "画像のStrip抽出に失敗しました"}});
+}
+
 // --- Memory --------------------------------------------------------------------
 
 // Lists the STRIPIMG files left in a folder.
