@@ -210,6 +210,71 @@ TEST_P(TiffRefused, GivesItsMessageAndAnEmptyRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Tools, TiffRefused, ::testing::ValuesIn(kRefused));
 
+TEST_F(TiffReader, LargeStripsFromTiffcpMatchTheUncompressedFile) {
+    // Strips above 41,984 bytes go through the 40,960-byte window; noise
+    // fills the LZW table up to 12-bit codes and its clear codes.
+    if (!testenv::HaveTool("tiffcp")) GTEST_SKIP();
+    image::ImageRecord src;
+    std::uint32_t seed = 5;
+    testenv::MakeImage(src, 301, 203, [&](int x, int y) {
+        seed = seed * 214013u + 2531011u;
+        int n = int(seed >> 16);
+        return MakeRgb((x + (n & 15)) & 255, (y * 3 + ((n >> 4) & 7)) & 255, (n >> 7) & 255);
+    });
+    std::string plain = TempPath("plain.tif");
+    ASSERT_TRUE(formats::WriteTiff(plain, src, "Mirell"));
+    image::ImageRecord want;
+    ASSERT_TRUE(formats::ReadTiff(plain, want, false));
+    for (const char* opts : {"-c lzw -r 203", "-c lzw:2 -r 100", "-c packbits -r 203", "-B -c lzw:2 -r 7"}) {
+        SCOPED_TRACE(opts);
+        std::string coded = TempPath("coded.tif");
+        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"), 0);
+        image::ImageRecord got;
+        ASSERT_TRUE(formats::ReadTiff(coded, got, false)) << testing::PrintToString(Shown_());
+        EXPECT_EQ(RecordRgb(got), RecordRgb(want));
+        image::ClearImage(got);
+    }
+    image::ClearImage(src);
+    image::ClearImage(want);
+}
+
+TEST_F(TiffReader, LongFaxRunsUseEveryMakeUpCode) {
+    // Runs of every length up to beyond 2560 (several make-up codes in one
+    // run), coded by libtiff, against the uncompressed file.
+    if (!testenv::HaveTool("tiffcp") || !testenv::HaveTool("ppm2tiff")) GTEST_SKIP();
+    const int w = 5000, h = 330;
+    std::string pbm = "P4\n" + std::to_string(w) + " " + std::to_string(h) + "\n";
+    Bytes bits(std::size_t((w + 7) / 8) * h, 0);
+    std::uint32_t seed = 9;
+    for (int y = 0; y < h; ++y) {
+        bool black = false;
+        for (int x = 0; x < w;) {
+            seed = seed * 214013u + 2531011u;
+            int run = y < 30 ? int((seed >> 16) % 64) + 1 : int((seed >> 16) % 3000);
+            for (int i = 0; i < run && x < w; ++i, ++x)
+                if (black) bits[std::size_t(y) * ((w + 7) / 8) + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+            black = !black;
+        }
+    }
+    Bytes file(pbm.begin(), pbm.end());
+    file.insert(file.end(), bits.begin(), bits.end());
+    WriteBytes(TempPath("x.pbm"), file);
+    std::string plain = TempPath("plain.tif");
+    ASSERT_EQ(testenv::Run("ppm2tiff '" + TempPath("x.pbm") + "' '" + plain + "'"), 0);
+    image::ImageRecord want;
+    ASSERT_TRUE(formats::ReadTiff(plain, want, false)) << testing::PrintToString(Shown_());
+    for (const char* opts : {"-c g3", "-c g3:fill -r 7", "-f lsb2msb -c g3"}) {
+        SCOPED_TRACE(opts);
+        std::string coded = TempPath("coded.tif");
+        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"), 0);
+        image::ImageRecord got;
+        ASSERT_TRUE(formats::ReadTiff(coded, got, false)) << testing::PrintToString(Shown_());
+        EXPECT_EQ(RecordRgb(got), RecordRgb(want));
+        image::ClearImage(got);
+    }
+    image::ClearImage(want);
+}
+
 // --- Hand-made files: the fixed-table classes ---------------------------------
 
 Builder Base(std::uint32_t w, std::uint32_t h, std::uint32_t bits, std::uint32_t photometric,
