@@ -598,6 +598,16 @@ TEST_F(TiffReader, FaultsEndWithTheirMessageAndAnEmptyRecord) {
     }
 }
 
+TEST_F(TiffReader, ADirectoryPointingAtItselfIsNotFollowed) {
+    Bytes b = Grey2x2();
+    std::size_t n = b[8] | (b[9] << 8);
+    b = Patch32(b, 8 + 2 + 12 * n, 8);  // next IFD: this one again
+    image::ImageRecord rec;
+    ASSERT_TRUE(ReadBytes(b, rec)) << testing::PrintToString(Shown_());
+    EXPECT_EQ(testenv::PixelAt(rec, 1, 1), MakeRgb(4, 4, 4));
+    image::ClearImage(rec);
+}
+
 TEST_F(TiffReader, CcittModifiedHuffmanRowsStartOnAByte) {
     // Width 8: row 1 white 3 ("1000") black 5 ("0011"), row 2 white 8 ("10011").
     Builder b = Base(8, 2, 1, 0);
