@@ -398,11 +398,12 @@ bool Reader::Classify() {
     if (Find(kRowsPerStrip)) {
         if (!Scalar(kRowsPerStrip, 0, rps)) return false;
     } else if (so->count > 1) {
-        rps = (height_ + so->count - 1) / so->count;
+        rps = std::uint32_t((std::uint64_t(height_) + so->count - 1) / so->count);
     }
     if (rps == 0 || rps > height_) rps = height_;
     rowsPerStrip_ = rps;
-    strips_ = rps >= height_ ? 1 : (height_ + rps - 1) / rps;
+    std::uint64_t strips = (std::uint64_t(height_) + rps - 1) / rps;
+    strips_ = std::uint32_t(std::min<std::uint64_t>(strips, kMaxStrips + 1ull));
     if (strips_ > kMaxStrips) {
         TiffError("strip数が多すぎます。このﾌｧｲﾙは変換できません");
         return false;
@@ -428,12 +429,9 @@ bool Reader::Classify() {
         std::uint32_t xn, xd, yn, yd;
         if (!Rational(kXResolution, xn, xd) || !Rational(kYResolution, yn, yd)) return false;
         bool res75 = xd != 0 && yd != 0 && xn == 75ull * xd && yn == 75ull * yd;
-        if (res75 && P == 1 && (sub != 0 || newSub == 0) && strips_ == 1 && so->count >= 1) {
-            if (Values(*so, 0, 1, &firstStrip) != Got::Ok) firstStrip = 0;
-        }
-        cls_ = res75 && P == 1 && (sub != 0 || newSub == 0) && strips_ == 1 && firstStrip == 512
-                   ? Cls::Towns256
-                   : Cls::G8;
+        bool towns = res75 && P == 1 && (sub != 0 || newSub == 0) && strips_ == 1 &&
+                     so->count >= 1 && Values(*so, 0, 1, &firstStrip) == Got::Ok && firstStrip == 512;
+        cls_ = towns ? Cls::Towns256 : Cls::G8;
     } else if (P == 2 && (B == 8 || B == 4) && S >= 3) cls_ = Cls::R;
     else unsupported = true;
     if (!unsupported && S > kMaxSamples) unsupported = true;
