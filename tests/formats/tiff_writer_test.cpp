@@ -1,5 +1,8 @@
 // TIFF writer: the fixed layout byte for byte, and files that libtiff and
 // ImageMagick open without a word of complaint.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include "formats/dispatch.h"
 #include "formats/tiff/tiff.h"
 #include "platform/files.h"
@@ -173,6 +176,47 @@ TEST_F(TiffWriter, FailuresLeaveTheOldFileAlone) {
     EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
     EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);  // config, work, keep.tif: no temporaries
     image::ClearImage(rec);
+}
+
+// Files cannot grow beyond `bytes` while this lives: a full disk, as far as
+// the writer can tell.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit l = old_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_;
+    sighandler_t oldHandler_;
+};
+
+TEST_F(TiffWriter, AFullDiskKeepsTheOldFile) {
+    image::ImageRecord big;
+    testenv::MakeImage(big, 300, 200, Pattern);
+    std::string path = TempPath("x.tif");
+    WriteBytes(path, {1, 2, 3});
+    // In the fixed head, in the pixels, in the name after them.
+    for (rlim_t limit : {rlim_t(100), rlim_t(494 + 5000), rlim_t(494 + 300 * 200 * 3 + 2)}) {
+        SCOPED_TRACE(limit);
+        messages.Clear();
+        {
+            FileSizeLimit l(limit);
+            EXPECT_FALSE(formats::WriteTiff(path, big, "Mirell"));
+        }
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"転送先のドライブはいっぱいです。\n保存は失敗しました。"});
+        EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
+        EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);
+    }
+    image::ClearImage(big);
 }
 
 }  // namespace
