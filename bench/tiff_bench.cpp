@@ -18,7 +18,7 @@ namespace {
 constexpr int kW = 6000, kH = 4000;
 
 class Silent : public platform::MessageSink {
-public:
+  public:
     platform::MsgResult Show(const platform::Message& m) override {
         std::fprintf(stderr, "%s: %s\n", m.caption.c_str(), m.text.c_str());
         return platform::MsgResult::No;
@@ -93,7 +93,8 @@ void Tool(benchmark::State& state, const char* what) {
     if (!f.ok) return state.SkipWithError("fixture");
     std::string cmd = what;
     auto sub = [&](const std::string& key, const std::string& v) {
-        for (std::size_t at; (at = cmd.find(key)) != std::string::npos;) cmd.replace(at, key.size(), v);
+        for (std::size_t at; (at = cmd.find(key)) != std::string::npos;)
+            cmd.replace(at, key.size(), v);
     };
     sub("$LZW", f.lzw);
     sub("$PPM", f.ppm);
@@ -108,10 +109,13 @@ BENCHMARK(ReadLzw)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseR
 BENCHMARK(WritePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 // LZW decode + uncompressed encode by libtiff: an upper bound on its read.
 BENCHMARK_CAPTURE(Tool, tiffcp_read_lzw, "tiffcp -c none '$LZW' '$OUT'")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Tool, imagemagick_read_lzw, "convert '$LZW' ppm:/dev/null")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(Tool, imagemagick_write_plain, "convert '$PPM' -compress none '$OUT'")
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -56,11 +56,24 @@ bool FileCursor::ReadAt(std::uint64_t offset, void* dst, std::size_t n) {
 
 std::size_t TypeSize(std::uint16_t type) {
     switch (type) {
-        case 1: case 2: case 6: case 7: return 1;
-        case 3: case 8: return 2;
-        case 4: case 9: case 11: return 4;
-        case 5: case 10: case 12: return 8;
-        default: return 0;
+        case 1:
+        case 2:
+        case 6:
+        case 7:
+            return 1;
+        case 3:
+        case 8:
+            return 2;
+        case 4:
+        case 9:
+        case 11:
+            return 4;
+        case 5:
+        case 10:
+        case 12:
+            return 8;
+        default:
+            return 0;
     }
 }
 
@@ -71,14 +84,22 @@ bool IsInline(std::uint16_t type, std::uint32_t count) {
 
 const char* CompressionName(std::uint32_t c) {
     switch (c) {
-        case 0: return "UnKnown";
-        case 1: return "Un";
-        case 2: return "CCITT 1D";
-        case 3: return "Group 3 Fax";
-        case 4: return "Group 4 Fax";
-        case 5: return "LZW";
-        case 6: return "JPEG";
-        default: return c <= 32771 ? "CCITT 1D/Word" : "PackBits";
+        case 0:
+            return "UnKnown";
+        case 1:
+            return "Un";
+        case 2:
+            return "CCITT 1D";
+        case 3:
+            return "Group 3 Fax";
+        case 4:
+            return "Group 4 Fax";
+        case 5:
+            return "LZW";
+        case 6:
+            return "JPEG";
+        default:
+            return c <= 32771 ? "CCITT 1D/Word" : "PackBits";
     }
 }
 
@@ -159,9 +180,12 @@ void Decoder::Begin(Compression c, StripSource* src, std::size_t lineBytes, std:
 bool Decoder::Rows(std::uint8_t* out, std::size_t rows) {
     std::size_t n = rows * lineBytes_;
     switch (c_) {
-        case Compression::None: return Copy(out, n);
-        case Compression::PackBits: return PackBits(out, n);
-        case Compression::Lzw: return Lzw(out, n);
+        case Compression::None:
+            return Copy(out, n);
+        case Compression::PackBits:
+            return PackBits(out, n);
+        case Compression::Lzw:
+            return Lzw(out, n);
         case Compression::Mh:
         case Compression::G3:
             for (std::size_t r = 0; r < rows; ++r)
@@ -290,6 +314,7 @@ struct Code {
 };
 
 // ITU-T T.4 terminating and make-up codes.
+// clang-format off
 constexpr Code kWhite[] = {
     {"00110101", 0},    {"000111", 1},      {"0111", 2},        {"1000", 3},
     {"1011", 4},        {"1100", 5},        {"1110", 6},        {"1111", 7},
@@ -351,6 +376,7 @@ constexpr Code kExtended[] = {
     {"000000011100", 2368}, {"000000011101", 2432}, {"000000011110", 2496},
     {"000000011111", 2560},
 };
+// clang-format on
 
 constexpr int kPeek = 13;  // longest code
 
@@ -504,8 +530,10 @@ void UndoPredictor(std::uint8_t* line, std::size_t samples, int stride, int bits
         for (std::size_t i = s; i < samples; ++i) {
             std::uint8_t* p = line + 2 * i;
             const std::uint8_t* q = line + 2 * (i - s);
-            std::uint16_t a = bigEndian ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t(p[0] | (p[1] << 8));
-            std::uint16_t b = bigEndian ? std::uint16_t((q[0] << 8) | q[1]) : std::uint16_t(q[0] | (q[1] << 8));
+            std::uint16_t a =
+                bigEndian ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t(p[0] | (p[1] << 8));
+            std::uint16_t b =
+                bigEndian ? std::uint16_t((q[0] << 8) | q[1]) : std::uint16_t(q[0] | (q[1] << 8));
             std::uint16_t v = std::uint16_t(a + b);
             if (bigEndian) {
                 p[0] = std::uint8_t(v >> 8);
@@ -522,7 +550,8 @@ void BuildGammaTable(std::uint8_t table[256]) {
     const double g = 2.2;
     table[0] = 0;
     for (int i = 1; i < 256; ++i) {
-        double v = 255.0 * std::pow((0.5 + 65535.0 * std::pow(i / 255.0, g)) / 65535.0, 1.0 / g) + 0.5;
+        double v =
+            255.0 * std::pow((0.5 + 65535.0 * std::pow(i / 255.0, g)) / 65535.0, 1.0 / g) + 0.5;
         int e = int(std::floor(v));
         table[i] = std::uint8_t(e > 255 ? 255 : e);
     }

@@ -20,7 +20,7 @@ void TiffError(const std::string& text);
 
 // Owns one movable block; freed on every path out of the reader.
 class Block {
-public:
+  public:
     Block() = default;
     ~Block() { Free(); }
     Block(const Block&) = delete;
@@ -31,7 +31,7 @@ public:
     std::uint8_t* data() const { return p_; }
     std::size_t size() const { return n_; }
 
-private:
+  private:
     platform::MemHandle h_ = nullptr;
     std::uint8_t* p_ = nullptr;
     std::size_t n_ = 0;
@@ -39,7 +39,7 @@ private:
 
 // Random access to the file that never reads past its end.
 class FileCursor {
-public:
+  public:
     bool Open(const std::string& path);
     std::uint64_t size() const { return size_; }
     // Exactly n bytes at `offset`, or false (nothing past the end is read).
@@ -48,7 +48,7 @@ public:
         return offset <= size_ && n <= size_ - offset;
     }
 
-private:
+  private:
     platform::File file_;
     std::uint64_t size_ = 0;
 };
@@ -87,7 +87,7 @@ enum class Compression { None, Mh, G3, Lzw, PackBits };
 // Streaming strip decoder: yields the decoded rows of one strip from the
 // strip's bytes, which it pulls through a bounded window.
 class StripSource {
-public:
+  public:
     // `window` must stay valid while the source is used; `capacity` is its
     // size. Reads [offset, offset + count) of the file, window by window,
     // and takes what it reads from `budget`: strips that lie about sharing
@@ -104,7 +104,7 @@ public:
     std::size_t Take(std::uint8_t* dst, std::size_t n);
     bool failed() const { return failed_; }
 
-private:
+  private:
     bool Refill();
     FileCursor* file_ = nullptr;
     std::uint64_t offset_ = 0, left_ = 0;
@@ -117,7 +117,7 @@ private:
 };
 
 class Decoder {
-public:
+  public:
     // `width` (pixels) matters to the CCITT forms only; `lsbFirst` is
     // FillOrder 2 for them.
     void Begin(Compression c, StripSource* src, std::size_t lineBytes, std::uint32_t width,
@@ -126,7 +126,7 @@ public:
     // False when the strip's data is bad or ends before the rows are full.
     bool Rows(std::uint8_t* out, std::size_t rows);
 
-private:
+  private:
     bool Copy(std::uint8_t* out, std::size_t n);
     bool PackBits(std::uint8_t* out, std::size_t n);
     bool Lzw(std::uint8_t* out, std::size_t n);

@@ -170,10 +170,10 @@ platform::File OpenStripTemp() {
 }
 
 class Reader {
-public:
+  public:
     bool Run(const std::string& path, image::ImageRecord& rec, bool withBackup);
 
-private:
+  private:
     enum class Got { Ok, BadType, Outside };
 
     bool ReadHeader(const std::string& path);
@@ -206,7 +206,7 @@ private:
     Cls cls_ = Cls::B;
     std::uint64_t lineBytes_ = 0;
 
-    Block clut_;      // 256 × (r, g, b)
+    Block clut_;        // 256 × (r, g, b)
     Block strips_tab_;  // strips × (offset, count), 64 bits each
     Block window_;
     Block decoded_;   // decoded rows of one strip
@@ -221,8 +221,10 @@ const Entry* Reader::Find(std::uint16_t tag) const {
     return nullptr;
 }
 
-Reader::Got Reader::Values(const Entry& e, std::uint32_t first, std::uint32_t n, std::uint32_t* out) {
-    if (e.type != 1 && e.type != 3 && e.type != 4 && e.type != 8 && e.type != 9) return Got::BadType;
+Reader::Got Reader::Values(const Entry& e, std::uint32_t first, std::uint32_t n,
+                           std::uint32_t* out) {
+    if (e.type != 1 && e.type != 3 && e.type != 4 && e.type != 8 && e.type != 9)
+        return Got::BadType;
     if (first > e.count || n > e.count - first) return Got::Outside;
     std::size_t size = TypeSize(e.type);
     auto get = [&](const std::uint8_t* p) -> std::uint32_t {
@@ -250,9 +252,14 @@ bool Reader::Scalar(std::uint16_t tag, std::uint32_t def, std::uint32_t& v) {
     const Entry* e = Find(tag);
     if (!e || e->count == 0) return true;
     switch (Values(*e, 0, 1, &v)) {
-        case Got::Ok: return true;
-        case Got::BadType: TiffError("この形式のTAGはサポートしてません"); return false;
-        case Got::Outside: TiffError("対象ファイルの構成に異常があります"); return false;
+        case Got::Ok:
+            return true;
+        case Got::BadType:
+            TiffError("この形式のTAGはサポートしてません");
+            return false;
+        case Got::Outside:
+            TiffError("対象ファイルの構成に異常があります");
+            return false;
     }
     return false;
 }
@@ -376,8 +383,8 @@ bool Reader::ReadFields() {
 
 bool Reader::Classify() {
     // Compression.
-    bool known = compression_ == 1 || compression_ == 2 || compression_ == 3 ||
-                 compression_ == 5 || compression_ == 32773;
+    bool known = compression_ == 1 || compression_ == 2 || compression_ == 3 || compression_ == 5 ||
+                 compression_ == 32773;
     if (!known || (compression_ == 3 && (t4_ & 3))) {
         TiffError(std::string(" ") + CompressionName(compression_) +
                   "で圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません");
@@ -417,23 +424,34 @@ bool Reader::Classify() {
         !Scalar(kNewSubfileType, 0, newSub))
         return false;
     bool unsupported = false;
-    if ((P == 0 || P == 1) && B == 1) cls_ = Cls::B;
-    else if (P == 1 && B == 16 && maxSample == 32767) cls_ = Cls::Towns32K;
-    else if (B == 4 && hasMap && P == 3) cls_ = Cls::P4;
-    else if (B == 4 && S == 1 && fillOrder_ == 2 && P == 1) cls_ = Cls::Towns16;
-    else if (B == 4 && S == 1) cls_ = Cls::G4;
-    else if (B == 8 && hasMap && P == 3) cls_ = Cls::P8;
-    else if (B == 8 && P == 5 && S >= 3) cls_ = Cls::S;
-    else if (B == 8 && P == 6 && S == 3) unsupported = true;  // YCbCr
+    if ((P == 0 || P == 1) && B == 1)
+        cls_ = Cls::B;
+    else if (P == 1 && B == 16 && maxSample == 32767)
+        cls_ = Cls::Towns32K;
+    else if (B == 4 && hasMap && P == 3)
+        cls_ = Cls::P4;
+    else if (B == 4 && S == 1 && fillOrder_ == 2 && P == 1)
+        cls_ = Cls::Towns16;
+    else if (B == 4 && S == 1)
+        cls_ = Cls::G4;
+    else if (B == 8 && hasMap && P == 3)
+        cls_ = Cls::P8;
+    else if (B == 8 && P == 5 && S >= 3)
+        cls_ = Cls::S;
+    else if (B == 8 && P == 6 && S == 3)
+        unsupported = true;  // YCbCr
     else if (B == 8 && S == 1) {
         std::uint32_t xn, xd, yn, yd;
         if (!Rational(kXResolution, xn, xd) || !Rational(kYResolution, yn, yd)) return false;
         bool res75 = xd != 0 && yd != 0 && xn == 75ull * xd && yn == 75ull * yd;
         bool towns = res75 && P == 1 && (sub != 0 || newSub == 0) && strips_ == 1 &&
-                     so->count >= 1 && Values(*so, 0, 1, &firstStrip) == Got::Ok && firstStrip == 512;
+                     so->count >= 1 && Values(*so, 0, 1, &firstStrip) == Got::Ok &&
+                     firstStrip == 512;
         cls_ = towns ? Cls::Towns256 : Cls::G8;
-    } else if (P == 2 && (B == 8 || B == 4) && S >= 3) cls_ = Cls::R;
-    else unsupported = true;
+    } else if (P == 2 && (B == 8 || B == 4) && S >= 3)
+        cls_ = Cls::R;
+    else
+        unsupported = true;
     if (!unsupported && S > kMaxSamples) unsupported = true;
     if (!unsupported && cls_ == Cls::R) {
         if (extraCount_ > 1) unsupported = true;
@@ -446,12 +464,28 @@ bool Reader::Classify() {
 
     const std::uint64_t w = width_;
     switch (cls_) {
-        case Cls::B: lineBytes_ = (w + 7) / 8; break;
-        case Cls::P4: case Cls::Towns16: case Cls::G4: lineBytes_ = (w + 1) / 2; break;
-        case Cls::P8: case Cls::Towns256: case Cls::G8: lineBytes_ = w; break;
-        case Cls::Towns32K: lineBytes_ = 2 * w; break;
-        case Cls::S: lineBytes_ = S * w; break;
-        case Cls::R: lineBytes_ = (std::uint64_t(B) * S * w + 7) / 8; break;
+        case Cls::B:
+            lineBytes_ = (w + 7) / 8;
+            break;
+        case Cls::P4:
+        case Cls::Towns16:
+        case Cls::G4:
+            lineBytes_ = (w + 1) / 2;
+            break;
+        case Cls::P8:
+        case Cls::Towns256:
+        case Cls::G8:
+            lineBytes_ = w;
+            break;
+        case Cls::Towns32K:
+            lineBytes_ = 2 * w;
+            break;
+        case Cls::S:
+            lineBytes_ = S * w;
+            break;
+        case Cls::R:
+            lineBytes_ = (std::uint64_t(B) * S * w + 7) / 8;
+            break;
     }
     return true;
 }
@@ -515,8 +549,10 @@ bool Reader::BuildTables() {
             std::memset(lut + 3, zeroWhite ? 0 : 255, 3);
             return true;
         }
-        case Cls::P4: return ReadColorMap(16);
-        case Cls::P8: return ReadColorMap(256);
+        case Cls::P4:
+            return ReadColorMap(16);
+        case Cls::P8:
+            return ReadColorMap(256);
         case Cls::G4:
         case Cls::G8: {
             int n = cls_ == Cls::G4 ? 16 : 256;
@@ -542,7 +578,8 @@ bool Reader::BuildTables() {
                 lut[3 * i + 2] = std::uint8_t(b ? b + 63 : 0);
             }
             return true;
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -612,7 +649,8 @@ bool Reader::Decode(image::ImageRecord& rec) {
     // Decoded rows of one strip in memory, else through a temporary file.
     platform::File temp;
     std::size_t chunkRows = 0;
-    bool inMemory = rows * lineBytes_ <= image::kMaxBufferBytes && decoded_.Alloc(std::size_t(rows * lineBytes_));
+    bool inMemory = rows * lineBytes_ <= image::kMaxBufferBytes &&
+                    decoded_.Alloc(std::size_t(rows * lineBytes_));
     if (!inMemory) {
         TiffError("LineMemoryEmpty 3");
         std::size_t chunk = std::max(kWindow, lineBytes);
@@ -729,8 +767,9 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
         std::int64_t bw = (std::int64_t(width_) + 3) & ~std::int64_t(3);
         std::int64_t bh = (std::int64_t(height_) + 3) & ~std::int64_t(3);
         std::int64_t size = bw * 3 * bh;
-        if (width_ > std::uint32_t(image::kMaxDimension) || height_ > std::uint32_t(image::kMaxDimension) ||
-            size > image::kMaxBufferBytes || std::uint64_t(size) > platform::MemLimit()) {
+        if (width_ > std::uint32_t(image::kMaxDimension) ||
+            height_ > std::uint32_t(image::kMaxDimension) || size > image::kMaxBufferBytes ||
+            std::uint64_t(size) > platform::MemLimit()) {
             ShowIOError(kNoMemoryMessage);
             return false;
         }

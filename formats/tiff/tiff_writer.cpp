@@ -16,6 +16,7 @@ constexpr std::uint32_t kPixelsAt = 494;
 
 // Image resources as an image editor writes them (resolution 72 dpi,
 // copyright flag, print flags, transfer functions...), 278 bytes.
+// clang-format off
 constexpr std::uint8_t kResources[278] = {
     // 1005 ResolutionInfo, 16 bytes
     '8', 'B', 'I', 'M', 0x03, 0xED, 0, 0, 0, 0, 0, 16,
@@ -36,6 +37,7 @@ constexpr std::uint8_t kResources[278] = {
     // 1016, 112 bytes: four groups of 28, filled in below
     '8', 'B', 'I', 'M', 0x03, 0xF8, 0, 0, 0, 0, 0, 112,
 };
+// clang-format on
 
 void Entry(std::uint8_t*& p, std::uint16_t tag, std::uint16_t type, std::uint32_t count,
            std::uint32_t value) {
@@ -48,7 +50,8 @@ void Entry(std::uint8_t*& p, std::uint16_t tag, std::uint16_t type, std::uint32_
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const image::ImageRecord& rec, const std::string& software) {
+bool WriteTiff(const std::string& path, const image::ImageRecord& rec,
+               const std::string& software) {
     if (rec.Empty() || rec.width <= 0 || rec.height <= 0) {
         ShowIOError("画像ﾃﾞｰﾀ変換が不可能です。");
         return false;

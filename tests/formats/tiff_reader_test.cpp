@@ -42,7 +42,8 @@ bool SpareIsZero(const image::ImageRecord& rec) {
     for (int y = 0; y < rec.bufHeight; ++y)
         for (int x = 0; x < rec.bufWidth; ++x) {
             if (x < rec.width && y < rec.height) continue;
-            std::int64_t at = std::int64_t(rec.bufSize) - std::int64_t(3) * rec.bufWidth * (y + 1) + 3 * x;
+            std::int64_t at =
+                std::int64_t(rec.bufSize) - std::int64_t(3) * rec.bufWidth * (y + 1) + 3 * x;
             if (p.get()[at] || p.get()[at + 1] || p.get()[at + 2]) return false;
         }
     return true;
@@ -52,10 +53,12 @@ struct Shown {
     std::string caption, text;
     bool operator==(const Shown& o) const { return caption == o.caption && text == o.text; }
 };
-std::ostream& operator<<(std::ostream& os, const Shown& s) { return os << s.caption << ": " << s.text; }
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    return os << s.caption << ": " << s.text;
+}
 
 class TiffReader : public testenv::MirellTest {
-protected:
+  protected:
     std::vector<Shown> Shown_() const {
         std::vector<Shown> v;
         for (const auto& m : messages.messages) v.push_back({m.caption, m.text});
@@ -141,20 +144,20 @@ TEST_P(TiffFixture, MatchesImageMagickPixelForPixel) {
             firstBad = i;
             break;
         }
-    EXPECT_EQ(firstBad, got.size()) << "pixel " << firstBad / 3 << " channel " << firstBad % 3
-                                    << ": " << int(got[firstBad]) << " vs " << int(ref.rgb[firstBad]);
+    EXPECT_EQ(firstBad, got.size())
+        << "pixel " << firstBad / 3 << " channel " << firstBad % 3 << ": " << int(got[firstBad])
+        << " vs " << int(ref.rgb[firstBad]);
     EXPECT_TRUE(SpareIsZero(rec));
     image::ClearImage(rec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, TiffFixture, ::testing::ValuesIn(kFixtures),
-                         [](const auto& info) {
-                             std::string n = info.param.tif;
-                             n = n.substr(0, n.size() - 4);
-                             for (char& ch : n)
-                                 if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Tools, TiffFixture, ::testing::ValuesIn(kFixtures), [](const auto& info) {
+    std::string n = info.param.tif;
+    n = n.substr(0, n.size() - 4);
+    for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+});
 
 TEST_F(TiffReader, LittleAndBigEndianReadIdentically) {
     image::ImageRecord a, b;
@@ -195,7 +198,8 @@ const RefusedCase kRefused[] = {
     {"refused-g4.tif", kTiffBox, " Group 4 Faxで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
     {"refused-g3-2d.tif", kTiffBox, " Group 3 Faxで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
     {"refused-jpeg.tif", kTiffBox, " CCITT 1D/Wordで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
-    {"refused-deflate.tif", kTiffBox, " CCITT 1D/Wordで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
+    {"refused-deflate.tif", kTiffBox,
+     " CCITT 1D/Wordで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
     {"refused-planar.tif", kTiffBox, "この形式のTIFFには対応していません"},
     {"refused-ycbcr.tif", kIOBox, "この形式はサポートしていません。"},
     {"refused-rgba8-lzw-predictor.tif", kIOBox, "この形式はサポートしていません。"},
@@ -225,10 +229,12 @@ TEST_F(TiffReader, LargeStripsFromTiffcpMatchTheUncompressedFile) {
     ASSERT_TRUE(formats::WriteTiff(plain, src, "Mirell"));
     image::ImageRecord want;
     ASSERT_TRUE(formats::ReadTiff(plain, want, false));
-    for (const char* opts : {"-c lzw -r 203", "-c lzw:2 -r 100", "-c packbits -r 203", "-B -c lzw:2 -r 7"}) {
+    for (const char* opts :
+         {"-c lzw -r 203", "-c lzw:2 -r 100", "-c packbits -r 203", "-B -c lzw:2 -r 7"}) {
         SCOPED_TRACE(opts);
         std::string coded = TempPath("coded.tif");
-        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"), 0);
+        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"),
+                  0);
         image::ImageRecord got;
         ASSERT_TRUE(formats::ReadTiff(coded, got, false)) << testing::PrintToString(Shown_());
         EXPECT_EQ(RecordRgb(got), RecordRgb(want));
@@ -252,7 +258,8 @@ TEST_F(TiffReader, LongFaxRunsUseEveryMakeUpCode) {
             seed = seed * 214013u + 2531011u;
             int run = y < 30 ? int((seed >> 16) % 64) + 1 : int((seed >> 16) % 3000);
             for (int i = 0; i < run && x < w; ++i, ++x)
-                if (black) bits[std::size_t(y) * ((w + 7) / 8) + x / 8] |= std::uint8_t(0x80 >> (x % 8));
+                if (black)
+                    bits[std::size_t(y) * ((w + 7) / 8) + x / 8] |= std::uint8_t(0x80 >> (x % 8));
             black = !black;
         }
     }
@@ -266,7 +273,8 @@ TEST_F(TiffReader, LongFaxRunsUseEveryMakeUpCode) {
     for (const char* opts : {"-c g3", "-c g3:fill -r 7", "-f lsb2msb -c g3"}) {
         SCOPED_TRACE(opts);
         std::string coded = TempPath("coded.tif");
-        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"), 0);
+        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"),
+                  0);
         image::ImageRecord got;
         ASSERT_TRUE(formats::ReadTiff(coded, got, false)) << testing::PrintToString(Shown_());
         EXPECT_EQ(RecordRgb(got), RecordRgb(want));
@@ -291,10 +299,10 @@ TEST_F(TiffReader, Towns16ColourTable) {
     image::ImageRecord rec;
     ASSERT_TRUE(ReadBytes(b.Build(), rec)) << testing::PrintToString(Shown_());
     const ColorRef want[16] = {
-        MakeRgb(0, 0, 0),       MakeRgb(0, 0, 127),     MakeRgb(127, 0, 0),     MakeRgb(127, 0, 127),
-        MakeRgb(0, 127, 0),     MakeRgb(0, 127, 127),   MakeRgb(127, 127, 0),   MakeRgb(127, 127, 127),
-        MakeRgb(175, 175, 175), MakeRgb(79, 79, 79),    MakeRgb(255, 0, 0),     MakeRgb(255, 0, 255),
-        MakeRgb(0, 255, 0),     MakeRgb(0, 255, 255),   MakeRgb(255, 255, 0),   MakeRgb(255, 255, 255),
+        MakeRgb(0, 0, 0),       MakeRgb(0, 0, 127),   MakeRgb(127, 0, 0),   MakeRgb(127, 0, 127),
+        MakeRgb(0, 127, 0),     MakeRgb(0, 127, 127), MakeRgb(127, 127, 0), MakeRgb(127, 127, 127),
+        MakeRgb(175, 175, 175), MakeRgb(79, 79, 79),  MakeRgb(255, 0, 0),   MakeRgb(255, 0, 255),
+        MakeRgb(0, 255, 0),     MakeRgb(0, 255, 255), MakeRgb(255, 255, 0), MakeRgb(255, 255, 255),
     };
     for (int x = 0; x < 16; ++x) EXPECT_EQ(testenv::PixelAt(rec, x, 0), want[x]) << x;
     image::ClearImage(rec);
@@ -327,7 +335,8 @@ TEST_F(TiffReader, Towns32KColourBothByteOrders) {
     for (bool big : {false, true}) {
         // Red 31 (bits 5–9), green 16 (bits 10–14), blue 1 (bits 0–4).
         std::uint16_t v = std::uint16_t(31 << 5 | 16 << 10 | 1);
-        Bytes strip = big ? Bytes{std::uint8_t(v >> 8), std::uint8_t(v)} : Bytes{std::uint8_t(v), std::uint8_t(v >> 8)};
+        Bytes strip = big ? Bytes{std::uint8_t(v >> 8), std::uint8_t(v)}
+                          : Bytes{std::uint8_t(v), std::uint8_t(v >> 8)};
         Builder b = Base(1, 1, 16, 1, big);
         b.Short(281, {32767}).Strip(strip);
         image::ImageRecord rec;
@@ -346,7 +355,8 @@ TEST_F(TiffReader, BilevelFillOrder2TakesLowBitFirst) {
         // Min-is-black: bit 1 is white.
         int whiteAt = fill == 2 ? 0 : 7;
         for (int x = 0; x < 8; ++x)
-            EXPECT_EQ(testenv::PixelAt(rec, x, 0), x == whiteAt ? MakeRgb(255, 255, 255) : 0u) << fill << x;
+            EXPECT_EQ(testenv::PixelAt(rec, x, 0), x == whiteAt ? MakeRgb(255, 255, 255) : 0u)
+                << fill << x;
         image::ClearImage(rec);
     }
 }
@@ -384,7 +394,10 @@ TEST_F(TiffReader, FourBitPredictorWrapsModuloSixteen) {
 TEST_F(TiffReader, AssociatedAlphaShowsTheStoredColour) {
     // Premultiplied colour is already the picture over black.
     Builder b = Base(2, 1, 8, 2);
-    b.Short(258, {8, 8, 8, 8}).Short(277, {4}).Short(338, {1}).Strip({200, 100, 50, 128, 10, 20, 30, 255});
+    b.Short(258, {8, 8, 8, 8})
+        .Short(277, {4})
+        .Short(338, {1})
+        .Strip({200, 100, 50, 128, 10, 20, 30, 255});
     image::ImageRecord rec;
     ASSERT_TRUE(ReadBytes(b.Build(), rec)) << testing::PrintToString(Shown_());
     std::vector<int> g = Gamma();
@@ -413,7 +426,7 @@ TEST_F(TiffReader, MissingFileShowsBothBoxes) {
     std::string p = TempPath("none.tif");
     EXPECT_FALSE(formats::ReadTiff(p, rec, true));
     EXPECT_EQ(Shown_(), (std::vector<Shown>{{kTiffBox, "ﾌｧｲﾙ " + p + " をｵｰﾌﾟﾝできません"},
-                                             {kIOBox, "ファイルが開けません。"}}));
+                                            {kIOBox, "ファイルが開けません。"}}));
 }
 
 struct FaultCase {
@@ -437,22 +450,40 @@ Bytes Patch32(Bytes b, std::size_t at, std::uint32_t v) {
 const std::vector<FaultCase>& Faults() {
     static const std::vector<FaultCase> cases = {
         {"Empty", [] { return Bytes{}; }, {{kTiffBox, "ﾊﾞｲﾄｵｰﾀﾞｰﾏｰｶが検出出来ません"}}},
-        {"NotTiff", [] { return Bytes{'I', 'X', 42, 0, 8, 0, 0, 0}; },
+        {"NotTiff",
+         [] { return Bytes{'I', 'X', 42, 0, 8, 0, 0, 0}; },
          {{kTiffBox, "このﾌｧｲﾙはTIFFとして認識出来ません"}}},
-        {"Not42", [] { return Bytes{'I', 'I', 43, 0, 8, 0, 0, 0}; },
+        {"Not42",
+         [] { return Bytes{'I', 'I', 43, 0, 8, 0, 0, 0}; },
          {{kTiffBox, "このﾌｧｲﾙはTIFFとして認識出来ません"}}},
-        {"NoIfdOffset", [] { return Bytes{'M', 'M', 0, 42, 0}; }, {{kTiffBox, "ﾌｧｲﾙから読み出し出来ません"}}},
-        {"IfdPastTheEnd", [] { return Patch32(Grey2x2(), 4, 0x12345678); },
+        {"NoIfdOffset",
+         [] {
+             return Bytes{'M', 'M', 0, 42, 0};
+         },
+         {{kTiffBox, "ﾌｧｲﾙから読み出し出来ません"}}},
+        {"IfdPastTheEnd",
+         [] { return Patch32(Grey2x2(), 4, 0x12345678); },
          {{kTiffBox, "1'st IFDの位置が誤っています( 12345678 )"}}},
-        {"NoEntries", [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
+        {"NoEntries",
+         [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0}; },
          {{kTiffBox, "IFDの構造が誤っています"}}},
-        {"EntriesCutShort", [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0, 0, 1, 3, 0}; },
+        {"EntriesCutShort",
+         [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0, 0, 9, 0, 0, 1, 3, 0}; },
          {{kTiffBox, "Tag-ID が読み込めません"}}},
-        {"TypeThirteen", [] { return Grey2x2([](Builder& b) { b.Raw(700, 13, 1, {0, 0, 0, 0}); }); },
+        {"TypeThirteen",
+         [] { return Grey2x2([](Builder& b) {
+                  b.Raw(700, 13, 1, {0, 0, 0, 0});
+              }); },
          {{kTiffBox, "TIFF Rev6.0ではこのﾀｲﾌﾟは利用されていません"}}},
-        {"InlineSshort", [] { return Grey2x2([](Builder& b) { b.Raw(700, 8, 1, {1, 0}); }); },
+        {"InlineSshort",
+         [] { return Grey2x2([](Builder& b) {
+                  b.Raw(700, 8, 1, {1, 0});
+              }); },
          {{kTiffBox, "TIFF Rev6.0ではこのﾀｲﾌﾟは利用されていません"}}},
-        {"WidthAsAscii", [] { return Grey2x2([](Builder& b) { b.Raw(256, 2, 2, {'2', 0}); }); },
+        {"WidthAsAscii",
+         [] { return Grey2x2([](Builder& b) {
+                  b.Raw(256, 2, 2, {'2', 0});
+              }); },
          {{kTiffBox, "この形式のTAGはサポートしてません"}}},
         {"NoWidth",
          [] {
@@ -489,7 +520,8 @@ const std::vector<FaultCase>& Faults() {
              return b.Build();
          },
          {{kTiffBox, "ColorMapが読み込めません"}}},
-        {"UnclassifiedTwoBit", [] { return Grey2x2([](Builder& b) { b.Short(258, {2}); }); },
+        {"UnclassifiedTwoBit",
+         [] { return Grey2x2([](Builder& b) { b.Short(258, {2}); }); },
          {{kIOBox, "この形式はサポートしていません。"}}},
         {"RgbTwoExtraSamples",
          [] {
@@ -501,7 +533,8 @@ const std::vector<FaultCase>& Faults() {
         {"RgbExtraSampleWithLzwPredictor",
          [] {
              Builder b = Base(1, 1, 8, 2);
-             b.Short(259, {5}).Short(277, {4}).Short(317, {2}).Short(338, {2}).Strip(PackCodes({256, 1, 2, 3, 4, 257}, 9));
+             b.Short(259, {5}).Short(277, {4}).Short(317, {2}).Short(338, {2}).Strip(
+                 PackCodes({256, 1, 2, 3, 4, 257}, 9));
              return b.Build();
          },
          {{kIOBox, "この形式はサポートしていません。"}}},
@@ -519,16 +552,23 @@ const std::vector<FaultCase>& Faults() {
              return b.Build();
          },
          {{kIOBox, "メモリが確保できません。"}}},
-        {"ZeroHeight", [] { return Grey2x2([](Builder& b) { b.Short(257, {0}); }); },
+        {"ZeroHeight",
+         [] { return Grey2x2([](Builder& b) { b.Short(257, {0}); }); },
          {{kTiffBox, "対象ファイルの構成に異常があります"}}},
         {"TooManyStrips",
          [] {
              Builder b;
-             b.Short(256, {1}).Long(257, {70000}).Short(258, {8}).Short(262, {1}).Short(278, {1}).Strip({0});
+             b.Short(256, {1})
+                 .Long(257, {70000})
+                 .Short(258, {8})
+                 .Short(262, {1})
+                 .Short(278, {1})
+                 .Strip({0});
              return b.Build();
          },
          {{kTiffBox, "strip数が多すぎます。このﾌｧｲﾙは変換できません"}}},
-        {"FewerOffsetsThanStrips", [] { return Grey2x2([](Builder& b) { b.Short(278, {1}); }); },
+        {"FewerOffsetsThanStrips",
+         [] { return Grey2x2([](Builder& b) { b.Short(278, {1}); }); },
          {{kTiffBox, "対象ファイルの構成に異常があります"}}},
         {"StripOffsetPastTheEnd",
          [] {
@@ -640,7 +680,8 @@ TEST_F(TiffReader, StripsSharingTheirBytesCannotRepeatThemForever) {
     strip.insert(strip.end(), {0x00, 0x05});
     Builder b = Base(1, rows, 8, 1);
     b.Short(259, {32773}).Short(278, {1});
-    b.Long(273, std::vector<std::uint32_t>(rows, at)).Long(279, std::vector<std::uint32_t>(rows, std::uint32_t(strip.size())));
+    b.Long(273, std::vector<std::uint32_t>(rows, at))
+        .Long(279, std::vector<std::uint32_t>(rows, std::uint32_t(strip.size())));
     b.StripAt(at).Strip(strip);
     ExpectRefused(b.Build(), {{kIOBox, "画像のStrip抽出に失敗しました"}});
 }
@@ -662,7 +703,8 @@ TEST_F(TiffReader, EveryAllocationFailureIsReportedOrFallsBack) {
     std::string tmp = TempPath("tmp");
     ASSERT_EQ(testenv::Run("mkdir -p '" + tmp + "'"), 0);
     setenv("TIFF_TEMP", tmp.c_str(), 1);
-    for (const char* name : {"rgb8-be-lzw-predictor-6strips.tif", "palette8.tif", "bilevel-g3-1d.tif"}) {
+    for (const char* name :
+         {"rgb8-be-lzw-predictor-6strips.tif", "palette8.tif", "bilevel-g3-1d.tif"}) {
         image::ImageRecord ref;
         ASSERT_TRUE(formats::ReadTiff(Fixture(name), ref, true));
         Bytes want = RecordRgb(ref);
@@ -678,7 +720,8 @@ TEST_F(TiffReader, EveryAllocationFailureIsReportedOrFallsBack) {
                 bool ok = formats::ReadTiff(Fixture(name), rec, true);
                 platform::MemFailAt(0);
                 auto texts = messages.Texts();
-                bool tookFallback = std::find(texts.begin(), texts.end(), "LineMemoryEmpty 3") != texts.end();
+                bool tookFallback =
+                    std::find(texts.begin(), texts.end(), "LineMemoryEmpty 3") != texts.end();
                 if (ok) {
                     EXPECT_EQ(RecordRgb(rec), want);
                     EXPECT_TRUE(texts.empty() || (tookFallback && texts.size() == 1));

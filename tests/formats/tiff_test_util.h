@@ -33,7 +33,8 @@ inline bool ReadPnm(const std::string& path, Pnm& out) {
     if (!f.read(reinterpret_cast<char*>(raw.data()), std::streamsize(raw.size()))) return false;
     out.rgb.resize(std::size_t(out.width) * out.height * 3);
     for (std::size_t i = 0; i < std::size_t(out.width) * out.height; ++i)
-        for (int c = 0; c < 3; ++c) out.rgb[3 * i + c] = raw[i * channels + (channels == 3 ? c : 0)];
+        for (int c = 0; c < 3; ++c)
+            out.rgb[3 * i + c] = raw[i * channels + (channels == 3 ? c : 0)];
     return true;
 }
 
@@ -60,7 +61,7 @@ inline std::vector<int> Gamma() {
 // Builds a one-directory TIFF. Values that do not fit into their entry go
 // after the directory; strips after them (or at `stripAt` when given).
 class Builder {
-public:
+  public:
     explicit Builder(bool big = false) : big_(big) {}
 
     Builder& Short(std::uint16_t tag, std::vector<std::uint32_t> v) { return Num(tag, 3, v); }
@@ -98,7 +99,8 @@ public:
             return std::any_of(es.begin(), es.end(), [&](const E& e) { return e.tag == t; });
         };
         bool ownOffsets = has(273);
-        std::stable_sort(es.begin(), es.end(), [](const E& a, const E& b) { return a.tag < b.tag; });
+        std::stable_sort(es.begin(), es.end(),
+                         [](const E& a, const E& b) { return a.tag < b.tag; });
         // Two passes: the first finds where the strips go.
         std::uint32_t firstStrip = 0;
         Bytes out;
@@ -148,7 +150,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct E {
         std::uint16_t tag, type;
         std::uint32_t count;
@@ -157,8 +159,10 @@ private:
     E NumEntry(std::uint16_t tag, std::uint16_t type, const std::vector<std::uint32_t>& v) const {
         Bytes b;
         for (std::uint32_t x : v) {
-            if (type == 3) Put16(b, std::uint16_t(x));
-            else Put32(b, x);
+            if (type == 3)
+                Put16(b, std::uint16_t(x));
+            else
+                Put32(b, x);
         }
         return {tag, type, std::uint32_t(v.size()), b};
     }
@@ -173,8 +177,10 @@ private:
         return *this;
     }
     void Put16(Bytes& b, std::uint16_t v) const {
-        if (big_) b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
-        else b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
+        if (big_)
+            b.insert(b.end(), {std::uint8_t(v >> 8), std::uint8_t(v)});
+        else
+            b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
     }
     void Put32(Bytes& b, std::uint32_t v) const {
         if (big_) {

@@ -24,7 +24,8 @@ Bytes FromHex(const char* hex) {
     for (const char* p = hex; *p; ++p) {
         int v = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : -1;
         if (v < 0) continue;
-        if (hi < 0) hi = v;
+        if (hi < 0)
+            hi = v;
         else {
             out.push_back(std::uint8_t(hi << 4 | v));
             hi = -1;
@@ -88,7 +89,8 @@ TEST_F(TiffWriter, FiveByThreeLayoutByteForByte) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             ColorRef c = Pattern(x, y);
-            want.insert(want.end(), {std::uint8_t(GetR(c)), std::uint8_t(GetG(c)), std::uint8_t(GetB(c))});
+            want.insert(want.end(),
+                        {std::uint8_t(GetR(c)), std::uint8_t(GetG(c)), std::uint8_t(GetB(c))});
         }
     for (char ch : std::string("Mirell")) want.push_back(std::uint8_t(ch));
     want.push_back(0);
@@ -103,11 +105,14 @@ TEST_F(TiffWriter, WithoutANameTheFirstEntryIsNewSubfileType) {
     ASSERT_TRUE(formats::WriteTiff(path, rec, ""));
     Bytes got = ReadBytes(path);
     ASSERT_EQ(got.size(), 494u + 45u);
-    EXPECT_EQ(Bytes(got.begin() + 10, got.begin() + 22), FromHex("fe 00 04 00 01 00 00 00 00 00 00 00"));
+    EXPECT_EQ(Bytes(got.begin() + 10, got.begin() + 22),
+              FromHex("fe 00 04 00 01 00 00 00 00 00 00 00"));
     Bytes head = FromHex(kHead5x3);
     // Everything else of the directory keeps its place.
-    EXPECT_EQ(Bytes(got.begin() + 22, got.begin() + 166), Bytes(head.begin() + 10, head.begin() + 154));
-    EXPECT_EQ(Bytes(got.begin() + 178, got.begin() + 494), Bytes(head.begin() + 178, head.begin() + 494));
+    EXPECT_EQ(Bytes(got.begin() + 22, got.begin() + 166),
+              Bytes(head.begin() + 10, head.begin() + 154));
+    EXPECT_EQ(Bytes(got.begin() + 178, got.begin() + 494),
+              Bytes(head.begin() + 178, head.begin() + 494));
     image::ClearImage(rec);
 }
 
@@ -138,10 +143,13 @@ TEST_F(TiffWriter, LibtiffAndImageMagickOpenItWithoutComplaint) {
     std::string err = TempPath("err.txt");
     EXPECT_EQ(testenv::Run("tiffinfo -D '" + path + "' >/dev/null 2>'" + err + "'"), 0);
     EXPECT_EQ(platform::FileSize(err), 0);
-    EXPECT_EQ(testenv::Run("tiff2rgba '" + path + "' '" + TempPath("rgba.tif") + "' 2>'" + err + "'"), 0);
+    EXPECT_EQ(
+        testenv::Run("tiff2rgba '" + path + "' '" + TempPath("rgba.tif") + "' 2>'" + err + "'"), 0);
     EXPECT_EQ(platform::FileSize(err), 0);
     std::string ppm = TempPath("x.ppm");
-    EXPECT_EQ(testenv::Run("convert -regard-warnings '" + path + "' -depth 8 'ppm:" + ppm + "' 2>'" + err + "'"), 0);
+    EXPECT_EQ(testenv::Run("convert -regard-warnings '" + path + "' -depth 8 'ppm:" + ppm +
+                           "' 2>'" + err + "'"),
+              0);
     EXPECT_EQ(platform::FileSize(err), 0);
     Pnm ref;
     ASSERT_TRUE(ReadPnm(ppm, ref));
@@ -174,14 +182,15 @@ TEST_F(TiffWriter, FailuresLeaveTheOldFileAlone) {
     platform::MemFailAt(0);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"メモリが確保できません。"});
     EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
-    EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);  // config, work, keep.tif: no temporaries
+    EXPECT_EQ(platform::ListDirectory(TempDir()).size(),
+              3u);  // config, work, keep.tif: no temporaries
     image::ClearImage(rec);
 }
 
 // Files cannot grow beyond `bytes` while this lives: a full disk, as far as
 // the writer can tell.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         oldHandler_ = signal(SIGXFSZ, SIG_IGN);
         getrlimit(RLIMIT_FSIZE, &old_);
@@ -194,7 +203,7 @@ public:
         signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit old_;
     sighandler_t oldHandler_;
 };
@@ -212,7 +221,8 @@ TEST_F(TiffWriter, AFullDiskKeepsTheOldFile) {
             FileSizeLimit l(limit);
             EXPECT_FALSE(formats::WriteTiff(path, big, "Mirell"));
         }
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"転送先のドライブはいっぱいです。\n保存は失敗しました。"});
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
+                                        "転送先のドライブはいっぱいです。\n保存は失敗しました。"});
         EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
         EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);
     }
