@@ -741,3 +741,29 @@ TEST_F(TiffReader, EveryAllocationFailureIsReportedOrFallsBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TiffReader, NoRoomForTheStripFileEndsWithTheFallbackMessages) {
+    setenv("TIFF_TEMP", TempPath("missing/folder").c_str(), 1);
+    const std::string name = Fixture("rgb8-be-lzw-predictor-6strips.tif");
+    bool seen = false;
+    for (int n = 1; n <= 16 && !seen; ++n) {
+        messages.Clear();
+        image::ImageRecord rec;
+        platform::MemFailAt(n);
+        bool ok = formats::ReadTiff(name, rec, true);
+        platform::MemFailAt(0);
+        auto texts = messages.Texts();
+        if (texts.empty() || texts[0] != "LineMemoryEmpty 3") continue;
+        seen = true;
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(rec.Empty());
+        EXPECT_EQ(texts, (std::vector<std::string>{"LineMemoryEmpty 3", "LineMemoryEmpty 2",
+                                                   "必要量のﾒﾓﾘが用意できません "}));
+    }
+    EXPECT_TRUE(seen);
+    unsetenv("TIFF_TEMP");
+}
+
+}  // namespace
