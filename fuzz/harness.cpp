@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,31 @@
 namespace fuzz {
 
 namespace {
+// A reader's promise to its callers, checked on every input: a failure
+// leaves the record empty, a success leaves a record whose fields agree with
+// its blocks, and either way nothing stays allocated once it is cleared.
+[[noreturn]] void Broken(const char* what) {
+    std::fprintf(stderr, "reader broke its promise: %s\n", what);
+    std::abort();
+}
+
+void CheckRecord(const image::ImageRecord& rec, bool ok) {
+    if (!ok) {
+        if (!rec.Empty() || rec.backup || rec.header) Broken("failed read left blocks in the record");
+        return;
+    }
+    if (rec.Empty() || !rec.header) Broken("successful read without pixel or header block");
+    if (rec.width <= 0 || rec.height <= 0 || rec.bufWidth % 4 != 0 || rec.bufWidth < rec.width ||
+        rec.bufHeight < rec.height || rec.bufHeight % 4 != 0)
+        Broken("record dimensions");
+    if (std::int64_t(rec.bufSize) != std::int64_t(rec.bufWidth) * 3 * rec.bufHeight ||
+        platform::MemSize(rec.pixels) < std::size_t(rec.bufSize))
+        Broken("buffer size");
+    if (rec.backup && platform::MemSize(rec.backup) != platform::MemSize(rec.pixels))
+        Broken("backup size");
+    if (rec.display || rec.palette || rec.paletteBlock) Broken("display or palette left set");
+}
+
 class Silent : public platform::MessageSink {
 public:
     platform::MsgResult Show(const platform::Message&) override { return platform::MsgResult::No; }
@@ -37,9 +63,12 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
         platform::File f = platform::File::Open(path, platform::File::Mode::Write);
         f.Write(data, size);
     }
+    const long liveBefore = platform::MemLiveBlocks();
     image::ImageRecord rec;
-    formats::LoadImage(path, rec, true);
+    const bool ok = formats::LoadImage(path, rec, true);
+    CheckRecord(rec, ok);
     image::ClearImage(rec);
+    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
     ::unlink(path.c_str());
     return 0;
 }

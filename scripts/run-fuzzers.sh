@@ -14,9 +14,11 @@ for f in "$build"/fuzz/*_fuzzer; do
   seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   [ -d "tests/crashers/$name" ] && seeds+=("tests/crashers/$name")
+  dict=()
+  [ -f "fuzz/dict/$name.dict" ] && dict+=("-dict=fuzz/dict/$name.dict")
   echo "== fuzzing $name for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
-        -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$work/" "$work" "${seeds[@]}" \
+        -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$work/" "$work" "${seeds[@]}" \
         >"$work/log" 2>&1; then
     tail -n 60 "$work/log"
     status=1
