@@ -415,6 +415,8 @@ protected:
         ASSERT_EQ(std::int64_t(rec_.bufSize), std::int64_t(rec_.bufWidth) * 3 * rec_.bufHeight);
         ASSERT_GE(platform::MemSize(rec_.pixels), std::size_t(rec_.bufSize));
         EXPECT_EQ(platform::MemSize(rec_.backup), platform::MemSize(rec_.pixels));
+        EXPECT_TRUE(rec_.srcPaletteSize == 0 || rec_.srcPaletteSize == 16 || rec_.srcPaletteSize == 256);
+        EXPECT_GE(platform::MemSize(rec_.header), 40 + 4 * std::size_t(rec_.srcPaletteSize));
         EXPECT_EQ(rec_.display, nullptr);
         EXPECT_EQ(rec_.palette, nullptr);
         EXPECT_EQ(rec_.paletteBlock, nullptr);
