@@ -190,6 +190,16 @@ std::string JpegBadLaterScan() {
     return s;
 }
 
+// Start of image, the fixture's first table segment, end of image: tables
+// but no picture.
+std::string JpegTablesOnly() {
+    std::string s = Fixture("jpeg_cjpeg_101x50.jpg");
+    std::size_t p = s.find("\xFF\xDB");
+    if (p == std::string::npos) return s;
+    const std::size_t len = (std::uint8_t(s[p + 2]) << 8) | std::uint8_t(s[p + 3]);
+    return "\xFF\xD8" + s.substr(p, 2 + len) + "\xFF\xD9";
+}
+
 std::string JpegPrecision(int bits) {
     std::string s = Fixture("jpeg_cjpeg_101x50.jpg");
     std::size_t p = s.find("\xFF\xC0");
@@ -275,9 +285,11 @@ std::vector<HostileCase> Cases() {
     add("BmpTwoBitRefused", ".bmp", MakeBmp({.bits = 2}), Expect::Fail, "この形式はサポートしていません。");
     add("BmpSixtyFourBitRefused", ".bmp", MakeBmp({.bits = 64}), Expect::Fail,
         "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。");
+    add("BmpWrongSignature", ".bmp", "BA" + MakeBmp({}).substr(2), Expect::Fail, "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。");
     add("BmpOnlySignature", ".bmp", "BM", Expect::Either);
 
     // GIF
+    add("GifSignatureOnly", ".gif", "GIF89a\x03", Expect::Fail, "File Not GIF");
     add("GifValidSmall", ".gif", MakeGif({}), Expect::Picture);
     add("GifHugeScreen", ".gif", MakeGif({.screenW = 65535, .screenH = 65535}), Expect::Fail, kNoMemory);
     add("GifEmptyScreen", ".gif", MakeGif({.screenW = 0}), Expect::Fail);
@@ -355,6 +367,7 @@ std::vector<HostileCase> Cases() {
     add("JpegScanNamesMissingComponent", ".jpg", JpegBadScanComponent(), Expect::Fail);
     add("JpegLaterScanNamesMissingComponent", ".jpg", JpegBadLaterScan(), Expect::Fail);
     add("JpegTwelveBitPrecision", ".jpg", JpegPrecision(12), Expect::Fail);
+    add("JpegTablesOnly", ".jpg", JpegTablesOnly(), Expect::Fail, "Empty JPEG file");
     add("JpegOnlyStartOfImage", ".jpg", "\xFF\xD8", Expect::Fail);
     add("JpegNotJpeg", ".jpg", "GIF89a", Expect::Fail);
     return c;
