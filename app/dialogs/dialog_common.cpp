@@ -1,0 +1,87 @@
+#include "app/dialogs/dialog_common.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
+#include <QPushButton>
+
+namespace dialogs {
+
+QDialogButtonBox* AddOkCancel(QDialog* dialog, QBoxLayout* layout) {
+    auto* box = new QDialogButtonBox(dialog);
+    QPushButton* ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    ok->setObjectName(QStringLiteral("ok"));
+    cancel->setObjectName(QStringLiteral("cancel"));
+    ok->setDefault(true);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(box);
+    return box;
+}
+
+QSlider* MakeTrackbar(QWidget* parent, int min, int max, int value, int tickInterval,
+                      std::function<void(int)> changed, std::function<void()> preview) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setPageStep(std::max(1, (max - min) / 10));
+    if (tickInterval > 0) {
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setTickInterval(tickInterval);
+    }
+    QObject::connect(s, &QSlider::valueChanged, s, [s, changed, preview](int v) {
+        if (changed) changed(v);
+        if (!s->isSliderDown() && preview) preview();
+    });
+    QObject::connect(s, &QSlider::sliderReleased, s, [preview] {
+        if (preview) preview();
+    });
+    return s;
+}
+
+namespace {
+bool Installed(const QString& family) {
+    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
+}
+}  // namespace
+
+QFont FontFromLogFont(const tools::LogFont& lf) {
+    const QString face = QString::fromStdString(lf.faceName);
+    QFont f;
+    QStringList families;
+    if (!face.isEmpty()) families << face;
+    const bool gothic = face.contains(QStringLiteral("ゴシック")) ||
+                        face.contains(QStringLiteral("Gothic"), Qt::CaseInsensitive) ||
+                        (lf.pitchAndFamily & 0xF0) == 0x30;  // FF_MODERN
+    if (face.isEmpty() || !Installed(face)) {
+        if (gothic)
+            families << QStringLiteral("IPAGothic") << QStringLiteral("Noto Sans CJK JP");
+        else
+            families << QStringLiteral("IPAMincho") << QStringLiteral("Noto Serif CJK JP");
+    }
+    f.setFamilies(families);
+    int h = lf.height < 0 ? -lf.height : lf.height;
+    if (h == 0) h = 12;
+    f.setPixelSize(h);
+    if (lf.weight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.weight), 100, 900)));
+    f.setItalic(lf.italic != 0);
+    f.setUnderline(lf.underline != 0);
+    f.setStrikeOut(lf.strikeOut != 0);
+    return f;
+}
+
+tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base) {
+    tools::LogFont lf = base;
+    lf.faceName = f.family().toStdString();
+    int px = f.pixelSize();
+    if (px <= 0) px = int(f.pointSizeF() * 96 / 72 + 0.5);
+    lf.height = -std::max(px, 1);
+    lf.weight = int(f.weight());
+    lf.italic = f.italic() ? 1 : 0;
+    lf.underline = f.underline() ? 1 : 0;
+    lf.strikeOut = f.strikeOut() ? 1 : 0;
+    return lf;
+}
+
+}  // namespace dialogs
