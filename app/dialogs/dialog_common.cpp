@@ -85,3 +85,32 @@ tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base) {
 }
 
 }  // namespace dialogs
+
+namespace dialogs {
+
+QImage RecordToImage(const image::ImageRecord& rec) {
+    if (rec.Empty() || rec.width <= 0 || rec.height <= 0) return QImage();
+    platform::MemLockGuard<std::uint8_t> px(rec.pixels);
+    if (!px) return QImage();
+    QImage img(rec.width, rec.height, QImage::Format_RGB888);
+    for (int y = 0; y < rec.height; ++y) {
+        const std::uint8_t* src = px.get() + image::PixelOffset(rec, 0, y);
+        std::uint8_t* dst = img.scanLine(y);
+        for (int x = 0; x < rec.width; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+    }
+    return img;
+}
+
+ColorRef RecordPixel(const image::ImageRecord& rec, int x, int y) {
+    if (rec.Empty() || x < 0 || y < 0 || x >= rec.width || y >= rec.height) return 0;
+    platform::MemLockGuard<std::uint8_t> px(rec.pixels);
+    if (!px) return 0;
+    const std::uint8_t* p = px.get() + image::PixelOffset(rec, x, y);
+    return MakeRgb(p[2], p[1], p[0]);
+}
+
+}  // namespace dialogs

@@ -32,3 +32,13 @@ QFont FontFromLogFont(const tools::LogFont& lf);
 tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base);
 
 }  // namespace dialogs
+
+#include <QImage>
+#include "image/image_record.h"
+
+namespace dialogs {
+// The picture of a record (top-left w × h) as an RGB image; null when empty.
+QImage RecordToImage(const image::ImageRecord& rec);
+// 0x00BBGGRR of the pixel (x, y) of a record; 0 outside.
+ColorRef RecordPixel(const image::ImageRecord& rec, int x, int y);
+}  // namespace dialogs

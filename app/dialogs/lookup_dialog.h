@@ -1,0 +1,57 @@
+// Dialog 169 "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整": three curve panels (red, green, blue) with
+// control points, the RGB lock and the two line types.
+#pragma once
+
+#include <QLabel>
+#include <QWidget>
+
+#include "app/dialogs/model/curve_model.h"
+#include "app/dialogs/preview_dialog.h"
+
+namespace dialogs {
+
+class LookupDialog;
+
+class CurvePanel : public QWidget {
+    Q_OBJECT
+public:
+    CurvePanel(LookupDialog* owner, int channel, QWidget* parent);
+    PanelGeometry Geometry() const { return {width(), height()}; }
+    QSize sizeHint() const override { return {200, 200}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    LookupDialog* owner_;
+    int channel_;
+};
+
+class LookupDialog : public PreviewDialog {
+    Q_OBJECT
+public:
+    LookupDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
+    CurveModel& model() { return model_; }
+    CurvePanel* panel(int ch) const { return panels_[ch]; }
+
+    // From the panels.
+    void Hover(int ch, int input, int output);
+    void Press(int ch, int input, int output);
+    void DragTo(int output);
+    void Release();
+
+protected:
+    void ApplyCurrent() override;  // blue, red, green
+
+private:
+    void ApplyChannels(const std::vector<int>& channels);
+    CurveModel model_;
+    ToneOperations ops_;
+    CurvePanel* panels_[3] = {};
+    QLabel* labels_[3] = {};
+};
+
+}  // namespace dialogs
