@@ -1,0 +1,72 @@
+#include "app/mirell_app.h"
+
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/builtin_tools.h"
+#include "app/intake.h"
+#include "app/main_frame.h"
+#include "app/qt_display.h"
+#include "app/ui_support.h"
+#include "app/view.h"
+#include "image/document.h"
+#include "image/image_record.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+
+CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Mirell"));
+    setOrganizationName(QStringLiteral("Mirell"));
+    setDesktopFileName(QStringLiteral("mirell"));
+    // Standard texts of Qt's own dialogs (the file dialogs) in Japanese.
+    auto* tr = new QTranslator(this);
+    if (tr->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(tr);
+    app::ChooseJapaneseFont(*this);
+    sink_ = std::make_unique<app::QtMessageSink>();
+    platform::SetMessageSink(sink_.get());
+    display_ = std::make_unique<app::QtDisplayFactory>();
+    image::SetDisplayFactory(display_.get());
+}
+
+CMirellApp::~CMirellApp() {
+    frame_.reset();
+    doc_.reset();
+    image::SetDisplayFactory(nullptr);
+    platform::SetMessageSink(nullptr);
+}
+
+std::vector<std::string> CMirellApp::PathArguments(const QStringList& args) {
+    std::vector<std::string> out;
+    // Only "-" marks a switch here: "/" begins every absolute path.
+    for (int i = 1; i < args.size(); ++i)
+        if (!args[i].startsWith(QLatin1Char('-'))) out.push_back(app::S(args[i]));
+    return out;
+}
+
+bool CMirellApp::InitInstance() {
+    if (!app::ProbeWorkDirectory()) return false;
+    app::RegisterBuiltinTools();
+    doc_ = std::make_unique<CMirellDoc>();
+    frame_ = std::make_unique<CMainFrame>(*doc_);
+
+    app::IntakeCounter counter;
+    for (const auto& p : PathArguments(arguments())) {
+        if (counter.count >= 999) break;
+        app::IntakePath(p, counter);
+    }
+    platform::ProfileWriteInt("IMAGE", "DropFiles", counter.count);
+
+    frame_->ApplySavedPlacement();
+    frame_->show();
+    if (counter.count > 0) {
+        app::CompleteIntake(counter.count);
+        frame_->OpenDocumentFile(app::Q(app::FirstIntakePath()));
+    } else {
+        frame_->View()->InitialUpdate();
+    }
+    app::RefreshPrinterPageSize();
+    frame_->UpdateCommandUI();
+    return true;
+}
