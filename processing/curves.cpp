@@ -119,15 +119,24 @@ bool CurveEditor::ButtonDown(int channel, int input, int output) {
         selected_[channel] = -1;
         return false;
     }
+    if (!InsertPoint(channel, input)) {
+        selected_[channel] = -1;
+        return false;
+    }
+    dragging_ = true;
+    dragChannel_ = channel;
+    return true;
+}
+
+bool CurveEditor::InsertPoint(int channel, int input) {
+    if (channel < 0 || channel > 2) return false;
+    input = std::clamp(input, 0, 255);
     std::vector<int> targets = {channel};
     if (rgbLock)
         for (int c = 0; c < 3; ++c)
             if (c != channel) targets.push_back(c);
     for (int c : targets)
-        if (int(points_[c].size()) >= kMaxPoints) {
-            selected_[channel] = -1;
-            return false;
-        }
+        if (int(points_[c].size()) >= kMaxPoints) return false;
     for (int c : targets) {
         auto& list = points_[c];
         ControlPoint np{input, tables_[c][std::size_t(input)]};
@@ -139,8 +148,6 @@ bool CurveEditor::ButtonDown(int channel, int input, int output) {
         list.insert(at, np);
         if (c == channel) selected_[c] = idx;
     }
-    dragging_ = true;
-    dragChannel_ = channel;
     return true;
 }
 

@@ -48,6 +48,11 @@ public:
     // no new point, and with RGB lock no channel takes it: the curves stay
     // as they were.
     bool ButtonDown(int channel, int input, int output);
+    // Inserts (input, table value) into the channel, sorted by input, and
+    // with RGB lock into the other two with their own table values. False,
+    // and nothing changed, when a channel concerned is full.
+    bool InsertPoint(int channel, int input);
+
     // Drag to `output`: true when the table was recomputed (the caller then
     // repaints and, with preview on, applies the changed channels).
     bool Drag(int output);
