@@ -5,6 +5,8 @@
 #include <QTranslator>
 
 #include "app/builtin_tools.h"
+#include "app/dialog_runners.h"
+#include "app/view_tools.h"
 #include "app/intake.h"
 #include "app/main_frame.h"
 #include "app/qt_display.h"
@@ -48,6 +50,8 @@ std::vector<std::string> CMirellApp::PathArguments(const QStringList& args) {
 bool CMirellApp::InitInstance() {
     if (!app::ProbeWorkDirectory()) return false;
     app::RegisterBuiltinTools();
+    app::RegisterRegionTools();
+    app::RegisterDialogRunners();
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
 
