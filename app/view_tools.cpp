@@ -163,11 +163,7 @@ public:
         b.SyncOut();
         return true;  // the arrows never scroll the view by themselves
     }
-    void PaintOverlay(CMirellView& v, QPainter& p) override {
-        ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.PaintOverlays(p);
-    }
+    void PaintOverlay(CMirellView& v, QPainter& p) override { ToolsBridge::Of(v).PaintOverlays(p); }
 };
 
 std::string Hex(ColorRef c) {
@@ -236,8 +232,11 @@ ToolsBridge& ToolsBridge::Of(CMirellView& view) {
     return *new ToolsBridge(view);
 }
 
-void ToolsBridge::SyncIn() {
-    CMirellView& v = view_;
+void ToolsBridge::SyncIn() { CopyViewState(machine); }
+
+void ToolsBridge::CopyViewState(tools::RegionTools& m) const {
+    const CMirellView& v = view_;
+    tools::RegionTools& machine = m;
     machine.tool = v.tool;
     machine.previousTool = v.previousTool;
     machine.free = v.free;
@@ -385,10 +384,15 @@ void ToolsBridge::TakeBackup() { view_.Document().TakeBackup(); }
 void ToolsBridge::PaintOverlays(QPainter& p) {
     const tools::ViewGeometry g = Geometry();
     if (!g.HasPicture()) return;
+    // A paint may come in the middle of an event (a status update repaints
+    // at once): draw from a copy that sees the view's state, and leave the
+    // machine as the event left it.
+    tools::RegionTools shown = machine;
+    CopyViewState(shown);
     p.save();
     p.translate(-g.scrollX, -g.scrollY);
     const QColor grey(0xC0, 0xC0, 0xC0);
-    for (const tools::Shape& s : machine.Overlays(g)) {
+    for (const tools::Shape& s : shown.Overlays(g)) {
         QPen pen(grey, s.pen == tools::Shape::Pen::Solid2 ? 2 : 1,
                  s.pen == tools::Shape::Pen::Dotted ? Qt::DotLine : Qt::SolidLine);
         pen.setCosmetic(true);
@@ -414,7 +418,7 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
             const QRect box(QPoint(s.points[0].x, s.points[0].y),
                             QPoint(s.points[1].x - 1, s.points[1].y - 1));
             p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            const tools::TextState& t = machine.text;
+            const tools::TextState& t = shown.text;
             QString text = QString::fromStdString(t.text);
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
             p.setFont(dialogs::FontFromLogFont(t.font));
@@ -430,7 +434,7 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
                              QPoint(s.points[1].x - 1, s.points[1].y - 1));
             QImage src = dialogs::RecordToImage(view_.Document().merge);
             if (!src.isNull()) {
-                const tools::PlacementState& pl = machine.placement;
+                const tools::PlacementState& pl = shown.placement;
                 if (pl.transparent) {
                     // Pixels of the key colour let the picture show through.
                     QImage a = src.convertToFormat(QImage::Format_ARGB32);

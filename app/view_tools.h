@@ -53,6 +53,7 @@ public:
     void TakeBackup() override;
 
 private:
+    void CopyViewState(tools::RegionTools& m) const;
     CMirellView& view_;
 };
 
