@@ -18,7 +18,7 @@ QColor ToQColor(ColorRef c) { return QColor(GetR(c), GetG(c), GetB(c)); }
 
 ColourWheel::ColourWheel(const HlsModel& model, QWidget* parent) : QFrame(parent), model_(model) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
-    setMinimumSize(180, 180);
+    setFixedSize(180, 180);  // a round wheel
     setObjectName(QStringLiteral("wheel"));
 }
 
@@ -56,7 +56,7 @@ HlsDialog::HlsDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
     wheel_ = new ColourWheel(model_, this);
-    body->addWidget(wheel_);
+    body->addWidget(wheel_, 0, Qt::AlignTop);
     auto* controls = new QVBoxLayout;
 
     auto* hueBox = new QGroupBox(QStringLiteral("色相"), this);

@@ -17,7 +17,8 @@ inline QApplication& App() {
     static char name[] = "mirell-tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
         return new QApplication(argc, argv);
     }();
     return *app;

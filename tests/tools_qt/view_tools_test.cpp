@@ -28,7 +28,8 @@ QApplication& App() {
     static char name[] = "mirell-tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
         return new QApplication(argc, argv);
     }();
     return *app;
@@ -299,6 +300,40 @@ TEST_F(ViewToolsTest, ToolCursors) {
     QTest::mouseMove(viewport, Client(30, 30));
     EXPECT_EQ(viewport->cursor().shape(), Qt::BitmapCursor);
     QTest::mouseMove(viewport, QPoint(viewport->width() - 1, viewport->height() - 1) + QPoint(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// With MIRELL_SCREENSHOT_DIR set: the main window with a rectangle and with
+// a circle region over a picture.
+TEST_F(ViewToolsTest, Screenshots) {
+    const QByteArray env = qgetenv("MIRELL_SCREENSHOT_DIR");
+    if (env.isEmpty()) GTEST_SKIP() << "MIRELL_SCREENSHOT_DIR not set";
+    const QString dir = QString::fromLocal8Bit(env);
+    image::ClearImage(doc.image);
+    testenv::MakeImage(doc.image, 480, 320, [](int x, int y) {
+        return MakeRgb(x * 255 / 480, y * 255 / 320, ((x / 40 + y / 40) % 2) * 160);
+    });
+    view->FirstDisplay();
+    QApplication::processEvents();
+    view->Render();
+    frame->OnCommand(cmd::kRectangleTool);
+    Drag(Client(60, 40), Client(300, 200));
+    QApplication::processEvents();
+    QTest::qWait(100);
+    EXPECT_TRUE(frame->grab().save(dir + "/view-rectangle.png"));
+    frame->OnCommand(cmd::kCircleTool);
+    Drag(Client(240, 160), Client(240, 270));
+    QApplication::processEvents();
+    QTest::qWait(100);
+    EXPECT_TRUE(frame->grab().save(dir + "/view-circle.png"));
+    view->ZoomInAt({240, 160});
+    view->ZoomInAt({240, 160});
+    QApplication::processEvents();
+    QTest::qWait(100);
+    EXPECT_TRUE(frame->grab().save(dir + "/view-circle-zoom3.png"));
 }
 
 }  // namespace
