@@ -498,7 +498,6 @@ void CMainFrame::ShowStatusPane(int pane) {
     const QString& t = app::StatusBuffer(pane);
     if (panes_[pane]->text() != t) {
         panes_[pane]->setText(t);
-        panes_[pane]->repaint();
     }
 }
 
