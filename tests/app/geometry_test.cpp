@@ -17,6 +17,7 @@ private slots:
     void tilesCoverSmallPictureExactly();
     void tilesOfLargePictureAreLimitedAndVisibleOnly();
     void onePixelPictureHasOneTile();
+    void tilesAddUpToTheScaledPicture();
     void frameCreationRect_data();
     void frameCreationRect();
     void cursorInfoPlacement();
@@ -151,6 +152,24 @@ void GeometryTest::onePixelPictureHasOneTile() {
     QCOMPARE(int(tiles.size()), 1);
     QCOMPARE(tiles[0].dstX, 199);
     QCOMPARE(tiles[0].dstW, 1);
+}
+
+void GeometryTest::tilesAddUpToTheScaledPicture() {
+    // Widths whose tiles do not scale to whole pixels: the copies must still
+    // be contiguous and end at trunc(z × width), where the border is.
+    for (double z : {0.5, 1.0 / 3, 0.25, 2.0, 3.0}) {
+        for (int w : {160, 101, 7}) {
+            const auto tiles = VisibleTiles({w, 50, z, 1024, 768, 0, 0, 4000, 4000, 0, 0});
+            int x = 0;
+            for (const auto& t : tiles) {
+                if (t.srcY != 0) continue;
+                QCOMPARE(t.dstX, x);
+                QCOMPARE(t.dstX, Scaled(z, t.srcX));
+                x += t.dstW;
+            }
+            QCOMPARE(x, Scaled(z, w));
+        }
+    }
 }
 
 void GeometryTest::frameCreationRect_data() {
