@@ -1,0 +1,268 @@
+#include "processing/tone.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "processing/frame.h"
+
+namespace processing {
+
+using platform::MemLockGuard;
+
+namespace {
+
+inline std::uint8_t Clamp255(int v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+// Products of the weights, computed once: the sum below then performs the
+// very same double operations as the formula written out per pixel.
+struct LumaTables {
+    double r[256], b[256], g[256];
+    LumaTables() {
+        const double kR = 0.3, kB = -0.11, kG = -0.59;
+        for (int v = 0; v < 256; ++v) {
+            r[v] = kR * v;
+            b[v] = kB * v;
+            g[v] = kG * v;
+        }
+    }
+};
+const LumaTables& Luma() {
+    static const LumaTables t;
+    return t;
+}
+
+// Visits the clipped rectangle row by row with the backup row (source) and
+// the pixel row (destination), both already offset to the left column.
+template <typename Fn>
+void ForRows(CMirellDoc& doc, int left, int top, int right, int bottom, Fn&& fn) {
+    auto& im = doc.image;
+    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
+    MemLockGuard<> px(im.pixels);
+    MemLockGuard<> bk(im.backup);
+    int n = right - left + 1;
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* s = image::RowPtr(bk.get(), im, y) + 3 * left;
+        std::uint8_t* d = image::RowPtr(px.get(), im, y) + 3 * left;
+        fn(s, d, n);
+    }
+}
+
+// Three per-channel tables from backup to pixels; tables index blue, green,
+// red in the buffer's byte order.
+void ApplyTables(CMirellDoc& doc, int left, int top, int right, int bottom,
+                 const std::uint8_t (&blue)[256], const std::uint8_t (&green)[256],
+                 const std::uint8_t (&red)[256]) {
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+                for (int i = 0; i < n; ++i, s += 3, d += 3) {
+                    d[0] = blue[s[0]];
+                    d[1] = green[s[1]];
+                    d[2] = red[s[2]];
+                }
+            });
+}
+
+void SameTable(std::uint8_t (&t)[256], const std::uint8_t (&from)[256]) {
+    std::memcpy(t, from, 256);
+}
+
+// Luminance-driven operations: out channel c = table_c[Y].
+void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom,
+               const std::uint8_t (&toRed)[256], const std::uint8_t (&toGreen)[256],
+               const std::uint8_t (&toBlue)[256]) {
+    const LumaTables& L = Luma();
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+                for (int i = 0; i < n; ++i, s += 3, d += 3) {
+                    int y = int((L.r[s[2]] - L.b[s[0]]) - L.g[s[1]]);
+                    y = y < 0 ? 0 : y > 255 ? 255 : y;
+                    d[0] = toBlue[y];
+                    d[1] = toGreen[y];
+                    d[2] = toRed[y];
+                }
+            });
+}
+
+}  // namespace
+
+int Luminance(int red, int green, int blue) {
+    const double kR = 0.3, kB = -0.11, kG = -0.59;
+    return int((kR * red - kB * blue) - kG * green);
+}
+
+void Invert(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    auto& im = doc.image;
+    if (!ClipToPicture(im, left, top, right, bottom)) return;
+    MemLockGuard<> px(im.pixels);
+    std::size_t bytes = std::size_t(right - left + 1) * 3;
+    for (int y = top; y <= bottom; ++y) {
+        std::uint8_t* d = image::RowPtr(px.get(), im, y) + 3 * left;
+        for (std::size_t i = 0; i < bytes; ++i) d[i] = std::uint8_t(255 - d[i]);
+    }
+}
+
+void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, int n) {
+    if (n < 1) return;  // the dialog keeps 2…256; a zero count has no step
+    int step = std::max(256 / n, 1);
+    std::uint8_t t[256];
+    for (int v = 0; v < 256; ++v) t[v] = std::uint8_t((v / step) * step);
+    ApplyTables(doc, left, top, right, bottom, t, t, t);
+}
+
+void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int red, int green,
+                 int blue) {
+    std::uint8_t tr[256], tg[256], tb[256];
+    for (int v = 0; v < 256; ++v) {
+        tr[v] = Clamp255(v + red);
+        tg[v] = Clamp255(v + green);
+        tb[v] = Clamp255(v + blue);
+    }
+    ApplyTables(doc, left, top, right, bottom, tb, tg, tr);
+}
+
+void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int bottom, int k, int b) {
+    std::uint8_t t[256];
+    double factor = (2.0 * k + 254.0) / 256.0;
+    for (int v = 0; v < 256; ++v) {
+        if (k == 0 && b == 0) {
+            t[v] = std::uint8_t(v);
+            continue;
+        }
+        int u = (k != 0) ? int(v * factor) + 1 - k : v;
+        t[v] = Clamp255(u + b);
+    }
+    ApplyTables(doc, left, top, right, bottom, t, t, t);
+}
+
+void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int channel,
+                 const ChannelTable& table) {
+    if (channel < 1 || channel > 3) return;
+    std::uint8_t t[256];
+    for (int v = 0; v < 256; ++v) t[v] = Clamp255(table[std::size_t(v)]);
+    int byte = 3 - channel;  // red is the third byte of a pixel
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+                for (int i = 0; i < n; ++i) d[3 * i + byte] = t[s[3 * i + byte]];
+            });
+}
+
+namespace {
+
+double HlsValue(double m1, double m2, double h) {
+    if (h > 360) h -= 360;
+    if (h < 0) h += 360;
+    if (h < 60) return m1 + (m2 - m1) * h / 60;
+    if (h < 180) return m2;
+    if (h < 240) return m1 + (m2 - m1) * (240 - h) / 60;
+    return m1;
+}
+
+inline int ToByte(double v) { return Clamp255(int(v * 255)); }
+
+}  // namespace
+
+void HlsPixel(int& red, int& green, int& blue, double hueShift, double saturation,
+              double lightness) {
+    double r = red / 255.0, g = green / 255.0, b = blue / 255.0;
+    double mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    double L = (mx + mn) / 2, S = 0, H = 0;
+    bool undefined = (mx == mn);
+    if (!undefined) {
+        double d = mx - mn;
+        S = (L <= 0.5) ? d / (mx + mn) : d / (2 - mx - mn);
+        double rc = (mx - r) / d, gc = (mx - g) / d, bc = (mx - b) / d;
+        if (r == mx) H = bc - gc;
+        if (g == mx) H = 2 + rc - bc;
+        if (b == mx) H = 4 + gc - rc;
+        H = 60 * H;
+        if (H < 0) H += 360;
+    }
+    H = H + hueShift;
+    if (H < 0) H += 360;
+    if (H > 360) H -= 360;
+    S = S + (saturation - 0.5);
+    L = L + (lightness - 0.5);
+    if (S == 0) {
+        red = green = blue = ToByte(L);
+        return;
+    }
+    double m2 = (L <= 0.5) ? L * (1 + S) : L + S - L * S;
+    double m1 = 2 * L - m2;
+    if (undefined) {
+        H = hueShift - 1;
+        if (H < 0) H += 360;
+    }
+    red = ToByte(HlsValue(m1, m2, H + 120));
+    green = ToByte(HlsValue(m1, m2, H));
+    blue = ToByte(HlsValue(m1, m2, H - 120));
+}
+
+void HueColour(double hue, int& red, int& green, int& blue) {
+    const double L = 0.5, S = 1.0;
+    double m2 = L * (1 + S), m1 = 2 * L - m2;
+    red = ToByte(HlsValue(m1, m2, hue + 120));
+    green = ToByte(HlsValue(m1, m2, hue));
+    blue = ToByte(HlsValue(m1, m2, hue - 120));
+}
+
+void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
+         double saturation, double lightness) {
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+                // Photographs repeat colours along a row; the last result is
+                // kept so runs cost one conversion.
+                int lr = -1, lg = -1, lb = -1, or_ = 0, og = 0, ob = 0;
+                for (int i = 0; i < n; ++i, s += 3, d += 3) {
+                    if (s[2] != lr || s[1] != lg || s[0] != lb) {
+                        lr = s[2];
+                        lg = s[1];
+                        lb = s[0];
+                        or_ = lr;
+                        og = lg;
+                        ob = lb;
+                        HlsPixel(or_, og, ob, hueShift, saturation, lightness);
+                    }
+                    d[0] = std::uint8_t(ob);
+                    d[1] = std::uint8_t(og);
+                    d[2] = std::uint8_t(or_);
+                }
+            });
+}
+
+void Grey(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    std::uint8_t id[256];
+    for (int v = 0; v < 256; ++v) id[v] = std::uint8_t(v);
+    ApplyLuma(doc, left, top, right, bottom, id, id, id);
+}
+
+void Sepia(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    std::uint8_t r[256], g[256], b[256];
+    for (int y = 0; y < 256; ++y) {
+        r[y] = std::uint8_t(y);
+        g[y] = Clamp255(int(y * 0.902));
+        b[y] = Clamp255(int(y * 0.784));
+    }
+    ApplyLuma(doc, left, top, right, bottom, r, g, b);
+}
+
+void BlueTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    std::uint8_t rg[256], b[256];
+    for (int y = 0; y < 256; ++y) {
+        rg[y] = Clamp255(int(y * 0.789));
+        b[y] = std::uint8_t(y);
+    }
+    std::uint8_t g[256];
+    SameTable(g, rg);
+    ApplyLuma(doc, left, top, right, bottom, rg, g, b);
+}
+
+void WhiteBalance(CMirellDoc& doc, int left, int top, int right, int bottom, int x, int y) {
+    auto& im = doc.image;
+    if (!im.backup || x < 0 || y < 0 || x >= im.width || y >= im.height) return;
+    ColorRef c = doc.ReadBackupPixel(x, y);
+    int r0 = GetR(c), g0 = GetG(c), b0 = GetB(c);
+    int ref = std::max({r0, g0, b0});
+    ColourTable(doc, left, top, right, bottom, ref - r0, ref - g0, ref - b0);
+}
+
+}  // namespace processing
