@@ -7,6 +7,7 @@
 #include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "processing/filters.h"
 #include "processing/pixels.h"
 #include "processing/rng.h"
 
@@ -118,7 +119,7 @@ struct AnchoredDiscs {
 };
 
 void StampAnchoredDiscs(CMirellDoc& doc, int l, int t, int r, int b, const AnchoredDiscs& how) {
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty() || !doc.HasImage()) return;
     std::size_t mapBytes = std::size_t(rc.Width()) * std::size_t(rc.Height());
     MemHandle mapH = AllocWork(mapBytes, kNoWorkHandle);
@@ -155,61 +156,6 @@ void StampAnchoredDiscs(CMirellDoc& doc, int l, int t, int r, int b, const Ancho
         }
     }
     MemFree(mapH);
-}
-
-// The replace engine with the sharpen kernels (centre weight 5 or 6, the
-// four direct neighbours −1), reading the backup; neighbours outside the
-// picture add nothing.
-void SharpenFromBackup(const LockedImage& li, const Rect& rc, int centre, int divisor) {
-    const auto& im = li.record();
-    const std::int64_t stride = std::int64_t(im.bufWidth) * 3;
-    for (int y = rc.top; y <= rc.bottom; ++y) {
-        bool up = y > 0, down = y < im.height - 1;
-        std::int64_t off = image::PixelOffset(im, rc.left, y);
-        for (int x = rc.left; x <= rc.right; ++x, off += 3) {
-            const std::uint8_t* c = li.backup() + off;
-            std::uint8_t* dst = li.pixels() + off;
-            for (int ch = 0; ch < 3; ++ch) {
-                int v = centre * c[ch];
-                if (up) v -= c[ch + stride];
-                if (down) v -= c[ch - stride];
-                if (x > 0) v -= c[ch - 3];
-                if (x < im.width - 1) v -= c[ch + 3];
-                if (divisor > 1) v /= divisor;
-                dst[ch] = Clamp255(v);
-            }
-        }
-    }
-}
-
-// 3 × 3 median per channel of the backup, neighbours inside the picture only;
-// the value at index n/2 of each sorted channel.
-void MedianFromBackup(const LockedImage& li, const Rect& rc) {
-    const auto& im = li.record();
-    for (int y = rc.top; y <= rc.bottom; ++y) {
-        for (int x = rc.left; x <= rc.right; ++x) {
-            std::uint8_t v[3][9];
-            int n = 0;
-            for (int j = -1; j <= 1; ++j) {
-                int yy = y + j;
-                if (yy < 0 || yy >= im.height) continue;
-                for (int i = -1; i <= 1; ++i) {
-                    int xx = x + i;
-                    if (xx < 0 || xx >= im.width) continue;
-                    const std::uint8_t* p = li.Bk(xx, yy);
-                    v[0][n] = p[0];
-                    v[1][n] = p[1];
-                    v[2][n] = p[2];
-                    ++n;
-                }
-            }
-            std::uint8_t* dst = li.Px(x, y);
-            for (int ch = 0; ch < 3; ++ch) {
-                std::nth_element(v[ch], v[ch] + n / 2, v[ch] + n);
-                dst[ch] = v[ch][n / 2];
-            }
-        }
-    }
 }
 
 // Bresenham along the longer axis, both ends included.
@@ -354,7 +300,7 @@ void GrowRings(std::uint8_t* mask, int w, int h, RingFn&& ring) {
 
 void PaintingPattern1(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     SeedFromClock();
     if (rc.Empty()) return;
     {
@@ -402,7 +348,7 @@ void PaintingPattern1(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void PaintingPattern2(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty()) return;
     std::size_t mapBytes = std::size_t(rc.Width()) * std::size_t(rc.Height());
     MemHandle mapH = AllocWork(mapBytes, kNoMapHandle);
@@ -461,7 +407,7 @@ void Bubbles(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void PaintingPattern4(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     std::size_t bytes = std::size_t(doc.image.bufSize);
     MemHandle workH = AllocWork(bytes, kNoWorkHandle);
     if (!workH) return;
@@ -472,15 +418,17 @@ void PaintingPattern4(CMirellDoc& doc, int l, int t, int r, int b) {
             platform::AppMessage(kWorkNoAccess);
         } else {
             std::memcpy(work.get(), li.backup(), bytes);
+            // Each filter reads the backup, so the backup is moved on to
+            // the last result before the next one runs.
             auto settle = [&] { std::memcpy(li.backup(), li.pixels(), bytes); };
             if (!rc.Empty()) {
-                MedianFromBackup(li, rc);
+                Median(doc, rc.left, rc.top, rc.right, rc.bottom);
                 settle();
-                SharpenFromBackup(li, rc, 5, 1);
+                SharpenStrong(doc, rc.left, rc.top, rc.right, rc.bottom);
                 settle();
-                MedianFromBackup(li, rc);
+                Median(doc, rc.left, rc.top, rc.right, rc.bottom);
                 settle();
-                SharpenFromBackup(li, rc, 6, 2);
+                SharpenWeak(doc, rc.left, rc.top, rc.right, rc.bottom);
             }
             // Undo must find the picture as it was before the command.
             std::memcpy(li.backup(), work.get(), bytes);
@@ -493,7 +441,7 @@ void Noise(CMirellDoc& doc, int l, int t, int r, int b, int strength) {
     if (!doc.HasImage()) return;
     strength = std::clamp(strength, 1, 20);
     const int divisor = 3000 / strength;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok()) return;
     for (int y = rc.top; y <= rc.bottom; ++y) {
@@ -510,7 +458,7 @@ void Noise(CMirellDoc& doc, int l, int t, int r, int b, int strength) {
 
 void Mosaic(CMirellDoc& doc, int l, int t, int r, int b, int g) {
     if (!doc.HasImage() || g < 1) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok()) return;
     const unsigned area = unsigned(g) * unsigned(g);

@@ -16,7 +16,7 @@ using platform::MemSize;
 MemHandle BuildClipboardBitmap(const CMirellDoc& doc, int l, int t, int r, int b) {
     const auto& im = doc.image;
     if (!im.pixels) return nullptr;
-    Rect rc = ClipToPicture(im, l, t, r, b);
+    Rect rc = ClipRect(im, l, t, r, b);
     const int wc = rc.Empty() ? 0 : 4 * (rc.Width() / 4);
     const int hc = rc.Empty() ? 0 : rc.Height();
     const std::size_t bytes = 40 + std::size_t(3) * wc * hc;

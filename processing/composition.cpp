@@ -137,7 +137,7 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
     image::ClearImage(out);
     const auto& im = doc.image;
     if (!im.pixels) return false;
-    Rect rc = ClipToPicture(im, l, t, r, b);
+    Rect rc = ClipRect(im, l, t, r, b);
     if (rc.Empty()) return false;
     const int wc = 4 * (rc.Width() / 4), hc = rc.Height();
     if (wc <= 0) return false;

@@ -9,6 +9,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "processing/pixels.h"
+#include "processing/undo.h"
 
 namespace processing {
 
@@ -24,7 +25,7 @@ constexpr double kPi = 3.141592654;
 
 void Rotate180(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok() || rc.Empty()) return;
     for (int j = 0; j < rc.Height(); ++j) {
@@ -36,7 +37,7 @@ void Rotate180(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void MirrorLeftRight(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok() || rc.Empty()) return;
     for (int y = rc.top; y <= rc.bottom; ++y) {
@@ -48,7 +49,7 @@ void MirrorLeftRight(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void MirrorTopBottom(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok() || rc.Empty()) return;
     const std::size_t bytes = std::size_t(rc.Width()) * 3;
@@ -170,7 +171,7 @@ void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int l, int 
     double rad = deg * kPi / 180;
     const double cs = std::cos(rad), sn = std::sin(rad);
 
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;
@@ -293,30 +294,6 @@ bool TargetSize(double xs, double ys, int w, int h, bool roundHeight, int& w2, i
     return size <= image::kMaxBufferBytes && std::uint64_t(size) <= platform::MemLimit();
 }
 
-// After a failed resize: the old geometry and a pixel buffer copied from
-// the backup.
-void PutBackOldSize(CMirellDoc& doc) {
-    auto& im = doc.image;
-    im.bufWidth = doc.savedBufWidth;
-    im.bufHeight = doc.savedBufHeight;
-    im.width = doc.savedWidth;
-    im.height = doc.savedHeight;
-    im.bufSize = doc.savedBufSize;
-    const std::size_t bytes = std::size_t(im.bufSize);
-    MemHandle px = MemAlloc(bytes);
-    if (px && MemSize(px) < bytes) px = MemFree(px);
-    if (!px) {
-        platform::AppMessage("画像を元のｻｲｽﾞにもどすﾒﾓﾘｰが確保できません\n画像を失うかもしれません");
-        return;
-    }
-    {
-        MemLockGuard<> d(px);
-        MemLockGuard<> s(im.backup);
-        if (s) std::memcpy(d.get(), s.get(), bytes);
-    }
-    im.pixels = px;
-}
-
 }  // namespace
 
 int Resize(CMirellDoc& doc, double xs, double ys) {
@@ -334,11 +311,7 @@ int Resize(CMirellDoc& doc, double xs, double ys) {
     im.pixels = MemFree(im.pixels);
     delete im.display;
     im.display = nullptr;
-    doc.savedBufWidth = im.bufWidth;
-    doc.savedBufHeight = im.bufHeight;
-    doc.savedWidth = im.width;
-    doc.savedHeight = im.height;
-    doc.savedBufSize = im.bufSize;
+    SaveGeometry(doc);
 
     const char* kNoRowHandle = "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません";
     const char* kRowTooSmall = "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰが確保されませんでした";
@@ -351,7 +324,7 @@ int Resize(CMirellDoc& doc, double xs, double ys) {
     if (!px) {
         MemFree(row2);
         MemFree(row1);
-        PutBackOldSize(doc);
+        PutBackSavedSize(doc);
         return 0;
     }
     {

@@ -19,7 +19,7 @@ static_assert(IsSelfInverseWithoutFixedPoints(kLinePerm));
 
 void InvertGlass(CMirellDoc& doc, int l, int t, int r, int b, int g) {
     if (!doc.HasImage() || g < 1) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok()) return;
     for (int Y = rc.top; Y + g - 1 <= rc.bottom; Y += g) {
@@ -39,7 +39,7 @@ void InvertGlass(CMirellDoc& doc, int l, int t, int r, int b, int g) {
 
 void VerticalGlass(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;
@@ -55,7 +55,7 @@ void VerticalGlass(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void HorizontalGlass(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;
@@ -67,7 +67,7 @@ void HorizontalGlass(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void VerticalLines(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok()) return;
     for (int y = rc.top; y <= rc.bottom; ++y) {
@@ -81,7 +81,7 @@ void VerticalLines(CMirellDoc& doc, int l, int t, int r, int b) {
 
 void HorizontalLines(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;
@@ -95,7 +95,7 @@ namespace {
 template <typename PixelFn>
 void OverEightAligned(CMirellDoc& doc, int l, int t, int r, int b, PixelFn&& fn) {
     if (!doc.HasImage()) return;
-    Rect rc = ClipToPicture(doc.image, l, t, r, b);
+    Rect rc = ClipRect(doc.image, l, t, r, b);
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;

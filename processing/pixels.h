@@ -35,7 +35,7 @@ struct Rect {
     int Height() const { return bottom - top + 1; }
     bool Empty() const { return left > right || top > bottom; }
 };
-inline Rect ClipToPicture(const image::ImageRecord& im, int l, int t, int r, int b) {
+inline Rect ClipRect(const image::ImageRecord& im, int l, int t, int r, int b) {
     return Rect{std::max(l, 0), std::max(t, 0), std::min(r, im.width - 1),
                 std::min(b, im.height - 1)};
 }

@@ -70,10 +70,11 @@ TEST_P(SeededEffectTest, SameSeedSameBytesAndNothingOutsideTheOutline) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
             bool inside = x >= 5 && x <= 33 && y >= 4 && y <= 25 && PointInOutline(region.outline, x, y);
-            if (!inside)
+            if (!inside) {
                 ASSERT_EQ(At(x, y), Busy(x, y)) << x << "," << y;
-            else if (At(x, y) != Busy(x, y))
+            } else if (At(x, y) != Busy(x, y)) {
                 changedInside = true;
+            }
         }
     EXPECT_TRUE(changedInside);
 
@@ -216,7 +217,9 @@ TEST_F(ArtisticTest, MosaicFillsCompleteBlocksWithTheirMean) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             bool inBlocks = x >= 2 && x < 18 && y >= 1 && y < 17;
-            if (!inBlocks) ASSERT_EQ(At(x, y), Busy(x, y)) << x << "," << y;
+            if (!inBlocks) {
+                ASSERT_EQ(At(x, y), Busy(x, y)) << x << "," << y;
+            }
         }
 }
 

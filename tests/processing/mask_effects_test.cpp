@@ -67,7 +67,9 @@ TEST_F(MaskEffectTest, InvertGlassTurnsAndInvertsEachTile) {
     // The 8-pixel bands on the right and at the bottom are whole-tile short.
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 40; ++x)
-            if (x >= 32 || y >= 32) ASSERT_EQ(At(x, y), Busy(x, y)) << x << "," << y;
+            if (x >= 32 || y >= 32) {
+                ASSERT_EQ(At(x, y), Busy(x, y)) << x << "," << y;
+            }
 }
 
 TEST_F(MaskEffectTest, GlassMirrorsStripsAndBands) {
