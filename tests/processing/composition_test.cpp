@@ -2,7 +2,11 @@
 // block's layout and decoding, paste, the rectangle copy and copy to file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <sstream>
+
+#include "platform/files.h"
 
 #include "platform/profile.h"
 #include "processing/clipboard_dib.h"
@@ -347,6 +351,42 @@ TEST_F(CompositionTest, CopyToFileRemembersTheFolderAndWritesTheCopy) {
     EXPECT_EQ(back.height, 6);
     EXPECT_EQ(testenv::PixelAt(back, 0, 0), Busy(1, 1));
     image::ClearImage(back);
+}
+
+}  // namespace
+
+namespace {
+
+class ForeignDibTest : public effecttest::EffectTest {};
+
+TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
+    for (const char* name : {"im_d24", "im_d4", "im_d8"}) {
+        std::string dib, txt;
+        ASSERT_TRUE(platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".dib"), dib));
+        ASSERT_TRUE(platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".txt"), txt));
+        image::ImageRecord rec;
+        ASSERT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(dib.data()), dib.size(), rec, false),
+                  DibResult::Ok)
+            << name;
+        int checked = 0;
+        std::istringstream lines(txt);
+        std::string pos, hex;
+        while (lines >> pos >> hex) {
+            int x = 0, y = 0;
+            ASSERT_EQ(std::sscanf(pos.c_str(), "%d,%d:", &x, &y), 2);
+            unsigned rgb = std::stoul(hex.substr(1, 6), nullptr, 16);
+            ASSERT_EQ(testenv::PixelAt(rec, x, y), MakeRgb(int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)))
+                << name << " " << x << "," << y;
+            ++checked;
+        }
+        EXPECT_EQ(checked, rec.width * rec.height) << name;
+        image::ClearImage(rec);
+    }
+    std::string rle;
+    ASSERT_TRUE(platform::ReadWholeFile(DataPath("clipboard/im_rle8_refused.dib"), rle));
+    image::ImageRecord rec;
+    EXPECT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(rle.data()), rle.size(), rec, false),
+              DibResult::Unsupported);
 }
 
 }  // namespace
