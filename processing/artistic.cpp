@@ -444,16 +444,23 @@ void Noise(CMirellDoc& doc, int l, int t, int r, int b, int strength) {
     Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok()) return;
+    // The generator's own step, kept in a register for the whole pass; the
+    // state goes back to the shared generator at the end.
+    std::uint32_t state = RandomState();
+    std::vector<std::uint8_t> quotient(32768);  // draw / divisor, at most 218
+    for (int v = 0; v < 32768; ++v) quotient[std::size_t(v)] = std::uint8_t(v / divisor);
     for (int y = rc.top; y <= rc.bottom; ++y) {
         std::uint8_t* p = rc.Empty() ? nullptr : li.Px(rc.left, y);
         for (int x = rc.left; x <= rc.right; ++x, p += 3) {
-            int n = DrawRandom() / divisor;
+            state = state * 214013u + 2531011u;
+            int n = quotient[(state >> 16) & 0x7FFF];
             for (int ch = 0; ch < 3; ++ch) {
                 int v = p[ch] + n;
                 if (v <= 255) p[ch] = std::uint8_t(v);
             }
         }
     }
+    SeedRandom(state);
 }
 
 void Mosaic(CMirellDoc& doc, int l, int t, int r, int b, int g) {

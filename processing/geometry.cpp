@@ -207,7 +207,36 @@ struct ResampleShape {
     int rowLimit;   // the loop ends at the first target row ≥ this
 };
 
-inline std::uint8_t AddTrunc(int base, double step) { return Clamp255(base + int(step)); }
+// prev + trunc(t · q) with q = (cur − prev) / n in double precision, for
+// every t ≤ n and every difference: looked up instead of computed per byte,
+// with exactly the same doubles, so the tables change no result.
+class Steps {
+public:
+    // The deltas for gap n, row t: Delta(n)[t · 511 + diff + 255].
+    const std::int16_t* Delta(int n) {
+        if (n >= int(cache_.size())) return nullptr;
+        auto& d = cache_[std::size_t(n)];
+        if (d.empty()) {
+            d.resize(std::size_t(n + 1) * 511);
+            for (int t = 0; t <= n; ++t)
+                for (int diff = -255; diff <= 255; ++diff) {
+                    double q = double(diff) / n;
+                    d[std::size_t(t) * 511 + std::size_t(diff + 255)] = std::int16_t(int(t * q));
+                }
+        }
+        return d.data();
+    }
+
+private:
+    std::vector<std::vector<std::int16_t>> cache_ = std::vector<std::vector<std::int16_t>>(65);
+};
+
+// One byte of gap n at step t.
+inline std::uint8_t Step(Steps& steps, int prev, int cur, int t, int n) {
+    if (const std::int16_t* d = steps.Delta(n)) return Clamp255(prev + d[std::size_t(t) * 511 + std::size_t(cur - prev + 255)]);
+    double q = double(cur - prev) / n;
+    return Clamp255(prev + int(t * q));
+}
 
 void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std::uint8_t* prev,
               double xs, double ys, const ResampleShape& sh) {
@@ -219,8 +248,10 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
         if (g >= sh.colLimit) break;
         colOf.push_back(g);
     }
+    Steps steps;
+    int lastN = -1;
+    const std::int16_t* lastDelta = nullptr;
     const std::size_t rowBytes = std::size_t(sh.storeCols) * 3;
-    std::vector<double> q(rowBytes);
     int u = -1;
     for (int r = 0; r < sh.h; ++r) {
         int k = int(ys * r);
@@ -237,13 +268,22 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
                 if (g < sh.storeCols) std::memcpy(cur + 3 * std::size_t(g), s, 3);
             } else {
                 const int n = g - p;
-                double qs[3];
-                for (int ch = 0; ch < 3; ++ch) qs[ch] = double(s[ch] - pc[ch]) / n;
                 const int end = std::min(g, sh.storeCols - 1);
+                if (n != lastN) {
+                    lastN = n;
+                    lastDelta = steps.Delta(n);
+                }
+                int diff[3];
+                for (int ch = 0; ch < 3; ++ch) diff[ch] = int(s[ch]) - int(pc[ch]) + 255;
                 for (int col = p; col <= end; ++col) {
                     std::uint8_t* o = cur + 3 * std::size_t(col);
                     const int t = col - p;
-                    for (int ch = 0; ch < 3; ++ch) o[ch] = AddTrunc(pc[ch], t * qs[ch]);
+                    if (lastDelta) {
+                        const std::int16_t* dt = lastDelta + std::size_t(t) * 511;
+                        for (int ch = 0; ch < 3; ++ch) o[ch] = std::uint8_t(pc[ch] + dt[diff[ch]]);
+                    } else {
+                        for (int ch = 0; ch < 3; ++ch) o[ch] = Step(steps, pc[ch], s[ch], t, n);
+                    }
                 }
             }
             std::memcpy(pc, s, 3);
@@ -254,11 +294,19 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
         if (k == u + 1) {
             std::memcpy(rowAt(k), cur, rowBytes);
         } else {
+            // t = 0 writes row u again with the exact previous samples: the
+            // gap before may have left it one level short.
             const int n = k - u;
-            for (std::size_t i = 0; i < rowBytes; ++i) q[i] = double(int(cur[i]) - int(prev[i])) / n;
-            for (int t = 0; t <= n; ++t) {
+            const std::int16_t* d = steps.Delta(n);
+            std::memcpy(rowAt(u), prev, rowBytes);
+            for (int t = 1; t <= n; ++t) {
                 std::uint8_t* o = rowAt(u + t);
-                for (std::size_t i = 0; i < rowBytes; ++i) o[i] = AddTrunc(prev[i], t * q[i]);
+                if (d) {
+                    const std::int16_t* dt = d + std::size_t(t) * 511 + 255;
+                    for (std::size_t i = 0; i < rowBytes; ++i) o[i] = std::uint8_t(prev[i] + dt[int(cur[i]) - int(prev[i])]);
+                } else {
+                    for (std::size_t i = 0; i < rowBytes; ++i) o[i] = Step(steps, prev[i], cur[i], t, n);
+                }
             }
         }
         std::memcpy(prev, cur, rowBytes);
