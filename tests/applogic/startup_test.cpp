@@ -70,19 +70,23 @@ TEST_F(Startup, VanishedConfiguredDirectoryFallsBackToTheCurrentOne) {
 }
 
 TEST_F(Startup, NoWritableDirectoryShowsTheMessageAndWritesNothing) {
-    if (geteuid() == 0) GTEST_SKIP() << "root can write into read-only folders";
-    std::string ro = TempPath("ro");
-    platform::MakeDirectories(ro);
-    chmod(ro.c_str(), 0555);
+    // The configured folder is gone, and so is the current one (removed
+    // while current): nothing can be created in either, even by root.
     platform::ProfileWriteString("DIRECTORY", "CurrentDir", TempPath("gone"));
-    ASSERT_TRUE(platform::SetCurrentDirectory(ro));
+    std::string cwd = TempPath("removed");
+    platform::MakeDirectories(cwd);
+    ASSERT_TRUE(platform::SetCurrentDirectory(cwd));
+    ASSERT_EQ(rmdir(cwd.c_str()), 0);
     std::string before = Ini();
+    std::string workBefore = platform::WorkDirectory();
     EXPECT_FALSE(ProbeAndSetWorkDirectory());
-    chmod(ro.c_str(), 0755);
+    ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption, platform::kAppTitle);
     EXPECT_EQ(messages.messages[0].text, kProbeFailedMessage);
+    EXPECT_EQ(messages.messages[0].buttons, platform::MsgButtons::Ok);
     EXPECT_EQ(Ini(), before);
+    EXPECT_EQ(platform::WorkDirectory(), workBefore);
 }
 
 TEST_F(Startup, ProbeOfAFileInsteadOfAFolderCannotCreate) {
