@@ -71,6 +71,8 @@ private slots:
     void dropOfOnlyTextChangesNothingButClearsLists();
     void dropOfFolderWalksIt();
     void undoRestoresAndIsThenDisabled();
+    void operationRunsThroughTheFrameAndUndoes();
+    void rotationBy90RelaysTheWindowWithoutUndo();
     void pendingTextAskAndStamp();
     void dialogRunnerMakesUndoAvailable();
     void storeDialogWritesKeysAndRefusesUpperCase();
@@ -493,6 +495,40 @@ void WindowTest::undoRestoresAndIsThenDisabled() {
     QCOMPARE(doc_->ReadPixel(3, 4), TestColour(3, 4));
     QVERIFY(!view()->undoAvailable);
     QVERIFY(!On(kUndo));
+}
+
+void WindowTest::operationRunsThroughTheFrameAndUndoes() {
+    if (!processing::FindOperation("invert")) QSKIP("invert has not landed");
+    ShowPicture(12, 10);
+    QVERIFY(On(kInvert));
+    frame_->OnCommand(kInvert);
+    const ColorRef c = TestColour(5, 6);
+    QCOMPARE(doc_->ReadPixel(5, 6), MakeRgb(255 - GetR(c), 255 - GetG(c), 255 - GetB(c)));
+    QVERIFY(view()->undoAvailable);
+    // The display surface shows the change without another conversion at paint.
+    const QImage* surface = app::DisplayImage(doc_->image.display);
+    QVERIFY(surface);
+    QCOMPARE(surface->pixel(5, 6) & 0xFFFFFF, QRgb((255 - GetR(c)) << 16 | (255 - GetG(c)) << 8 | (255 - GetB(c))));
+    frame_->OnCommand(kUndo);
+    QCOMPARE(doc_->ReadPixel(5, 6), c);
+    QVERIFY(!On(kUndo));
+}
+
+void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
+    if (!processing::FindOperation("rotate-90-cw")) QSKIP("rotation has not landed");
+    ShowPicture(300, 200);
+    frame_->OnCommand(kRotate90Cw);
+    QCOMPARE(doc_->image.width, 200);
+    QCOMPARE(doc_->image.height, 300);
+    QVERIFY(!view()->undoAvailable);
+    QVERIFY(!On(kUndo));
+    QCOMPARE(view()->region.right, 199);
+    QCOMPARE(view()->region.bottom, 299);
+    QCOMPARE(view()->viewport()->size(), QSize(200, 300));
+    // The top-left pixel came from the bottom-left.
+    QCOMPARE(doc_->ReadPixel(0, 0), TestColour(0, 199));
+    QCOMPARE(view()->Render().pixel(doc_->image.originX, doc_->image.originY) & 0xFFFFFF,
+             QRgb(GetR(TestColour(0, 199)) << 16 | GetG(TestColour(0, 199)) << 8 | GetB(TestColour(0, 199))));
 }
 
 void WindowTest::pendingTextAskAndStamp() {
