@@ -13,6 +13,8 @@
 #include <fstream>
 #include <memory>
 
+#include <QMimeData>
+
 #include "app/about_help.h"
 #include "app/builtin_tools.h"
 #include "app/command_table.h"
@@ -25,6 +27,7 @@
 #include "app/store_logic.h"
 #include "app/view.h"
 #include "app_test_env.h"
+#include "formats/dispatch.h"
 #include "platform/files.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
@@ -70,6 +73,7 @@ private slots:
     void dropOfPicturesAndTextLeavesKeysAndFiles();
     void dropOfOnlyTextChangesNothingButClearsLists();
     void dropOfFolderWalksIt();
+    void droppedUriListOpensFirstPictureAndListWindow();
     void undoRestoresAndIsThenDisabled();
     void operationRunsThroughTheFrameAndUndoes();
     void rotationBy90RelaysTheWindowWithoutUndo();
@@ -480,6 +484,51 @@ void WindowTest::dropOfFolderWalksIt() {
     QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("2"));
     QCOMPARE(ReadKey("IMAGE", "DropFile0"), dir + "/sub/z.tiff");
     QCOMPARE(ReadKey("IMAGE", "DropFile1"), dir + "/x.GIF");
+}
+
+namespace {
+// Stands in for the image list window: counts its loads.
+class FakeListWindow : public QWidget {
+    Q_OBJECT
+public:
+    int loads = 0;
+    Q_INVOKABLE void LoadList() { ++loads; }
+};
+}  // namespace
+
+void WindowTest::droppedUriListOpensFirstPictureAndListWindow() {
+    FakeListWindow* list = nullptr;
+    SetImageListFactory([&](CMirellView&) {
+        list = new FakeListWindow;
+        return list;
+    });
+    LoadTestPicture(*doc_, 30, 20);
+    for (const char* n : {"b.bmp", "a.bmp"})
+        QVERIFY(formats::SaveImage(folder_->Path(n), doc_->image, false, 95));
+    image::ClearImage(doc_->image);
+    Touch(folder_->Path("readme.txt"));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(folder_->Path("b.bmp"))),
+                  QUrl::fromLocalFile(QString::fromStdString(folder_->Path("readme.txt"))),
+                  QUrl::fromLocalFile(QString::fromStdString(folder_->Path("a.bmp")))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame_.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame_.get(), &drop);
+    QCOMPARE(doc_->lastLoadedPath, folder_->Path("a.bmp"));
+    QCOMPARE(doc_->image.width, 30);
+    QCOMPARE(frame_->windowTitle(), QStringLiteral("[a.bmp] Mirell for Windows95/NT4.0"));
+    // The view acted on the count: the list window shows both paths.
+    QCOMPARE(ReadKey("IMAGE", "ListFiles"), std::string("2"));
+    QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("1"));
+    QVERIFY(list);
+    QCOMPARE(list->loads, 1);
+    QVERIFY(view()->imageListShown);
+    QVERIFY(On(kShowImageList));
+    // The folder list holds both pictures: next and previous are possible.
+    QCOMPARE(int(doc_->folderList.size()), 2);
+    SetImageListFactory({});
 }
 
 // ------------------------------------------------------------------ commands
