@@ -233,17 +233,21 @@ void CMainFrame::BuildStatusBar() {
         panes_[i]->setContentsMargins(3, 0, 3, 0);
     }
     panes_[0]->setText(QString::fromUtf8(res::kReady));
+    // Pane 0 takes what is left and gives way first when the frame is narrow.
+    panes_[0]->setMinimumWidth(0);
+    panes_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     sb->addWidget(panes_[0], 1);
-    // The sample texts give the widths; the widest real text is taken too,
-    // so that a large picture's size and region are never cut off.
+    // The sample texts give the widths; with four-digit sizes the real text
+    // is wider than its sample, so the wider of the two is taken and a
+    // picture's size and region are never cut off.
     const QString samples[3][2] = {
         {QStringLiteral("X.XX倍"), QStringLiteral("10.00倍")},
-        {QStringLiteral("XXXX*XXXX"), QStringLiteral("99999 X 99999")},
-        {QStringLiteral("(XXXX,XXXX)-(XXXXX)"), QStringLiteral("(99999,99999)-(99999,99999)")}};
+        {QStringLiteral("XXXX*XXXX"), QStringLiteral("9999 X 9999")},
+        {QStringLiteral("(XXXX,XXXX)-(XXXXX)"), QStringLiteral("(9999,9999)-(9999,9999)")}};
     for (int i = 1; i <= 3; ++i) {
         const int w = std::max(fm.horizontalAdvance(samples[i - 1][0]),
                                fm.horizontalAdvance(samples[i - 1][1]));
-        panes_[i]->setMinimumWidth(w + 10);
+        panes_[i]->setFixedWidth(w + 10);
         sb->addPermanentWidget(panes_[i]);
     }
     panes_[4]->setObjectName(QStringLiteral("%1").arg(cmd::kPaneDate));
@@ -498,7 +502,6 @@ void CMainFrame::ShowStatusPane(int pane) {
     const QString& t = app::StatusBuffer(pane);
     if (panes_[pane]->text() != t) {
         panes_[pane]->setText(t);
-        panes_[pane]->repaint();
     }
 }
 
@@ -517,6 +520,8 @@ void CMainFrame::UpdateDateAndClock() {
     // leading zero, two-digit day.
     panes_[4]->setText(TimeText("%A, %y %-m %d, "));
     panes_[5]->setText(TimeText("%X"));
+    for (int i = 4; i <= 5; ++i)
+        panes_[i]->setFixedWidth(panes_[i]->fontMetrics().horizontalAdvance(panes_[i]->text()) + 10);
     if (!isVisible()) return;
     // The rectangles of the frame and the two smaller bars, for whoever
     // wants them; only written when they moved.

@@ -1,6 +1,7 @@
 #include "app/mirell_app.h"
 
 #include <QLibraryInfo>
+#include <QStyle>
 #include <QLocale>
 #include <QTranslator>
 
@@ -25,6 +26,7 @@ CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
     auto* tr = new QTranslator(this);
     if (tr->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(tr);
+    app::InstallStyle(*this);
     app::ChooseJapaneseFont(*this);
     sink_ = std::make_unique<app::QtMessageSink>();
     platform::SetMessageSink(sink_.get());

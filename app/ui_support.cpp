@@ -4,7 +4,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QPushButton>
 #include <QRawFont>
 
@@ -85,6 +88,27 @@ void ChooseJapaneseFont(QApplication& a) {
     }
     if (!families.isEmpty()) a.setFont(QFont(families.front(), f.pointSize() > 0 ? f.pointSize() : 9));
 }
+
+namespace {
+class MirellStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p,
+                     const QWidget* w) const override {
+        if (ce == CE_MenuItem) {
+            if (const auto* mi = qstyleoption_cast<const QStyleOptionMenuItem*>(opt);
+                mi && mi->checkType == QStyleOptionMenuItem::NonExclusive && !mi->checked) {
+                QStyleOptionMenuItem plain(*mi);
+                plain.checkType = QStyleOptionMenuItem::NotCheckable;
+                QProxyStyle::drawControl(ce, &plain, p, w);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(ce, opt, p, w);
+    }
+};
+}  // namespace
+
+void InstallStyle(QApplication& a) { a.setStyle(new MirellStyle); }
 
 QString JapaneseMonospaceFamily() {
     const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);

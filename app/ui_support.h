@@ -24,6 +24,9 @@ public:
 // Makes the application font one that has Japanese glyphs (menus, dialogs and
 // half-width katakana), when the default font lacks them.
 void ChooseJapaneseFont(QApplication& app);
+// The desktop style, with menus that show a mark only where one is set
+// (no empty boxes beside every item that can carry one).
+void InstallStyle(QApplication& app);
 // A fixed-pitch Japanese face for the cursor-information window.
 QString JapaneseMonospaceFamily();
 

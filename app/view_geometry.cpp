@@ -54,19 +54,20 @@ std::vector<Tile> VisibleTiles(const TileInput& in) {
     int ny = 2;
     while (ph / ny > qh) ++ny;
     const int tw = std::max(in.imageWidth / nx, 1), th = std::max(in.imageHeight / ny, 1);
-    const int sw = Scaled(z, tw), sh = Scaled(z, th);
+    // Each tile goes exactly where the mapping puts its first pixel and ends
+    // where the next tile begins, so the copies add up to trunc(z × size) and
+    // match what the tools draw. (Multiples of a truncated tile size would
+    // drop the last columns whenever z × tile size is not whole.)
     for (int py = 0; py < in.imageHeight; py += th) {
-        const int Y = (py / th) * sh;
-        if (in.scrollY >= Y + sh) continue;
-        if (in.scrollY + in.clientHeight < Y) break;
         const int srcH = std::min(th, in.imageHeight - py);
-        const int dstH = srcH == th ? sh : Scaled(z, srcH);
+        const int Y = Scaled(z, py), dstH = Scaled(z, py + srcH) - Y;
+        if (in.scrollY >= Y + dstH) continue;
+        if (in.scrollY + in.clientHeight < Y) break;
         for (int px = 0; px < in.imageWidth; px += tw) {
-            const int X = (px / tw) * sw;
-            if (in.scrollX >= X + sw) continue;
-            if (in.scrollX + in.clientWidth < X) break;
             const int srcW = std::min(tw, in.imageWidth - px);
-            const int dstW = srcW == tw ? sw : Scaled(z, srcW);
+            const int X = Scaled(z, px), dstW = Scaled(z, px + srcW) - X;
+            if (in.scrollX >= X + dstW) continue;
+            if (in.scrollX + in.clientWidth < X) break;
             out.push_back({px, py, srcW, srcH, X + in.originX - in.scrollX,
                            Y + in.originY - in.scrollY, dstW, dstH});
         }

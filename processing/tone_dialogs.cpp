@@ -136,9 +136,7 @@ std::string LookupDialogModel::Label(int input, int output) {
 }
 
 void LookupDialogModel::Run(CMirellDoc& doc, int l, int t, int r, int b) {
-    LookupTable(doc, l, t, r, b, 3, editor.Table(2));
-    LookupTable(doc, l, t, r, b, 1, editor.Table(0));
-    LookupTable(doc, l, t, r, b, 2, editor.Table(1));
+    LookupTables(doc, l, t, r, b, editor.Table(0), editor.Table(1), editor.Table(2));
 }
 
 // --- hue, saturation, lightness

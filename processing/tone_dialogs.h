@@ -116,7 +116,7 @@ public:
     static std::string Label(int input, int output);
 
 protected:
-    // Blue, red, green, in that order.
+    // Blue, red and green tables (one pass; each reads only its own channel).
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 

@@ -163,3 +163,13 @@ TEST_F(ToneTest, HueColourOfTheWheel) {
     HueColour(180, r, g, b);
     EXPECT_EQ(MakeRgb(r, g, b), MakeRgb(0, 255, 255));
 }
+
+TEST(Luminance, IntegerPathAgreesWithTheDoubleFormulaForEveryColour) {
+    const double kR = 0.3, kB = -0.11, kG = -0.59;
+    int mismatches = 0;
+    for (int r = 0; r < 256; ++r)
+        for (int g = 0; g < 256; ++g)
+            for (int b = 0; b < 256; ++b)
+                mismatches += Luminance(r, g, b) != int((kR * r - kB * b) - kG * g);
+    EXPECT_EQ(mismatches, 0);
+}

@@ -1,0 +1,92 @@
+// Undo after the size-changing and special operations.
+#include <gtest/gtest.h>
+
+#include "processing/artistic.h"
+#include "processing/geometry.h"
+#include "processing/undo.h"
+#include "tests/processing/effect_fixture.h"
+
+using namespace processing;
+using effecttest::Busy;
+
+namespace {
+
+class GeometryUndoTest : public effecttest::EffectTest {
+protected:
+    image::BitmapInfoHeader Header() const {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(doc.image.header);
+        return *h.get();
+    }
+};
+
+TEST_F(GeometryUndoTest, UndoOfADoubleResizeGivesTheOldRecordBack) {
+    Load(5, 3);
+    const auto before = Bytes();
+    ASSERT_TRUE(RunResize(doc, region, hooks, 2.0, 2.0, undo));
+    ASSERT_EQ(doc.image.width, 10);
+    bool sizeRestored = false;
+    ASSERT_TRUE(Undo(doc, region, hooks, undo, UndoHooks{[&] { sizeRestored = true; }}));
+    EXPECT_TRUE(sizeRestored);
+    EXPECT_EQ(doc.image.width, 5);
+    EXPECT_EQ(doc.image.height, 3);
+    EXPECT_EQ(doc.image.bufWidth, 8);
+    EXPECT_EQ(doc.image.bufHeight, 4);
+    EXPECT_EQ(doc.image.bufSize, 96);
+    EXPECT_EQ(Header().biWidth, 8);
+    EXPECT_EQ(Header().biHeight, 4);
+    EXPECT_EQ(Header().biSizeImage, 96u);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_FALSE(doc.sizeChanged);
+    EXPECT_FALSE(undo);
+    EXPECT_EQ(region.right, 4);
+}
+
+TEST_F(GeometryUndoTest, AnOperationAfterAResizeGivesUpTheOldSize) {
+    Load(6, 6);
+    ASSERT_TRUE(RunResize(doc, region, hooks, 2.0, 1.0, undo));
+    const auto resized = Bytes();
+    ASSERT_TRUE(Run(MirrorLeftRight));
+    EXPECT_FALSE(doc.sizeChanged);
+    ASSERT_TRUE(Undo(doc, region, hooks, undo));
+    EXPECT_EQ(doc.image.width, 12);
+    EXPECT_EQ(Bytes(), resized);
+}
+
+TEST_F(GeometryUndoTest, QuarterTurnCannotBeUndone) {
+    Load(5, 3);
+    ASSERT_TRUE(Run(MirrorTopBottom));
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(RunRotate90(doc, region, hooks, true, undo));
+    const auto turned = Bytes();
+    EXPECT_FALSE(Undo(doc, region, hooks, undo));
+    EXPECT_EQ(Bytes(), turned);
+}
+
+TEST_F(GeometryUndoTest, UndoAfterAQuarterTurnAndAnotherOperation) {
+    Load(5, 3);
+    ASSERT_TRUE(RunRotate90(doc, region, hooks, false, undo));
+    const auto turned = Bytes();
+    ASSERT_TRUE(Run(Rotate180));
+    ASSERT_TRUE(Undo(doc, region, hooks, undo));
+    EXPECT_EQ(Bytes(), turned);
+}
+
+TEST_F(GeometryUndoTest, PaintingFourAndTwoPointRotationAreUndoneExactly) {
+    struct Case {
+        Operation op;
+    } cases[] = {
+        {PaintingPattern4},
+        {[](CMirellDoc& d, int l, int t, int r, int b) { RotateTwoPoint(d, 3, 3, 20, 12, l, t, r, b); }},
+        {[](CMirellDoc& d, int l, int t, int r, int b) { WhiteFrame(d, l, t, r, b, false, {}); }},
+    };
+    for (const auto& c : cases) {
+        Load(30, 20);
+        const auto before = Bytes();
+        ASSERT_TRUE(Run(c.op));
+        EXPECT_NE(Bytes(), before);
+        ASSERT_TRUE(Undo(doc, region, hooks, undo));
+        EXPECT_EQ(Bytes(), before);
+    }
+}
+
+}  // namespace
