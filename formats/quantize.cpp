@@ -1,5 +1,6 @@
 #include "formats/quantize.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,15 @@ void QuantizeRows(const std::uint8_t* buffer, int bufWidth, int firstRow, int ro
     std::vector<std::uint16_t> cells(4096);
     const std::size_t rowBytes = std::size_t(bufWidth) * 3;
 
+    // Level and bucket of every channel value at the pass's steps: the
+    // search for the first multiple runs once per value, not per pixel.
+    Level lutR[256], lutG[256], lutB[256];
     for (;;) {
+        for (int v = 0; v < 256; ++v) {
+            lutR[v] = LevelOf(v, sR);
+            lutG[v] = LevelOf(v, sG);
+            lutB[v] = LevelOf(v, sB);
+        }
         std::memset(&pal, 0, sizeof pal);
         std::fill(cells.begin(), cells.end(), 0);
         bool restart = false;
@@ -53,7 +62,7 @@ void QuantizeRows(const std::uint8_t* buffer, int bufWidth, int firstRow, int ro
                 int x = leftToRight ? i : bufWidth - 1 - i;
                 const std::uint8_t* p = src + 3 * std::size_t(x);
                 int aB = Adjust(p[0], eB), aG = Adjust(p[1], eG), aR = Adjust(p[2], eR);
-                Level lR = LevelOf(aR, sR), lG = LevelOf(aG, sG), lB = LevelOf(aB, sB);
+                const Level lR = lutR[aR], lG = lutG[aG], lB = lutB[aB];
                 eR = aR - lR.level;
                 eG = aG - lG.level;
                 eB = aB - lB.level;

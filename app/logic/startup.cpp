@@ -1,0 +1,160 @@
+#include "app/logic/startup.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "lists/list_files.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+
+namespace applogic {
+
+using platform::File;
+
+const std::string& ProbeText() {
+    static const std::string text("\x8E\xCA\x90\x5E\xCB\xDE\xAD\xB1\xB0 MIRELL", 16);
+    return text;
+}
+
+ProbeResult ProbeDirectory(const std::string& dir) {
+    const std::string path = platform::JoinPath(dir, kProbeFileName);
+    {
+        File f = File::Open(path, File::Mode::Write);
+        if (!f) return ProbeResult::CannotCreate;
+        bool written = f.Write(ProbeText().data(), ProbeText().size()) == ProbeText().size();
+        f.Close();
+        if (!written) {
+            platform::DeleteFile(path);
+            return ProbeResult::Failed;
+        }
+    }
+    char back[16] = {};
+    File f = File::Open(path, File::Mode::Read);
+    bool same = f && f.Read(back, sizeof back) == sizeof back &&
+                std::memcmp(back, ProbeText().data(), sizeof back) == 0;
+    f.Close();
+    platform::DeleteFile(path);
+    return same ? ProbeResult::Ok : ProbeResult::Failed;
+}
+
+bool ProbeAndSetWorkDirectory() {
+    const std::string fallback = platform::StripTrailingSep(platform::CurrentDirectory());
+    // Paths here are not limited to the old 255 bytes; a cut one would name
+    // some other folder.
+    std::string candidate = platform::ProfileGetString("DIRECTORY", "CurrentDir", fallback, 4096);
+    std::string chosen;
+    bool ok = false;
+    switch (ProbeDirectory(candidate)) {
+        case ProbeResult::Ok:
+            chosen = candidate;
+            ok = true;
+            break;
+        case ProbeResult::CannotCreate:
+            chosen = fallback;
+            ok = ProbeDirectory(fallback) == ProbeResult::Ok;
+            break;
+        case ProbeResult::Failed:
+            break;
+    }
+    if (!ok) {
+        platform::AppMessage(kProbeFailedMessage, platform::MsgIcon::Error);
+        return false;
+    }
+    platform::SetWorkDirectory(chosen);
+    platform::ProfileWriteString("DIRECTORY", "CurrentDir", chosen);
+    return true;
+}
+
+bool IsIntakeImage(const std::string& path) {
+    static const std::pair<const char*, std::size_t> kForms[] = {
+        {".bmp", 4}, {".BMP", 4}, {".jpg", 4},  {".JPG", 4},  {".jpeg", 5}, {".JPEG", 5}, {".tif", 4},
+        {".TIF", 4}, {".tiff", 5}, {".TIFF", 5}, {".gif", 4}, {".GIF", 4},  {".tga", 4},  {".TGA", 4},
+    };
+    const std::string ext = platform::SplitPath(path).ext;
+    for (const auto& [form, n] : kForms)
+        if (ext.size() >= n && ext.compare(0, n, form) == 0) return true;
+    return false;
+}
+
+namespace {
+
+void AddEntry(const std::string& path, int& counter) {
+    lists::SetListEntry(counter, path);
+    ++counter;
+}
+
+// Depth first, in the order the folder is enumerated. Each folder is
+// entered once, so links that lead back up cannot make the walk endless.
+// The walk goes by path and leaves the current directory alone, so
+// relative folder arguments reach every level.
+void Walk(const std::string& dir, int& counter, std::set<std::pair<dev_t, ino_t>>& seen) {
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return;
+    for (const auto& e : platform::ListDirectory(dir)) {
+        if (counter >= kMaxIntake) return;
+        std::string full = platform::JoinPath(dir, e.name);
+        if (IsIntakeImage(full)) {
+            AddEntry(full, counter);
+        } else if (e.isDir) {
+            Walk(full, counter, seen);
+        }
+    }
+}
+
+}  // namespace
+
+int IntakePath(const std::string& path, int counter) {
+    if (counter >= kMaxIntake) return counter;
+    if (IsIntakeImage(path)) {
+        AddEntry(path, counter);
+    } else if (platform::IsDirectory(path)) {
+        std::set<std::pair<dev_t, ino_t>> seen;
+        Walk(path, counter, seen);
+    }
+    return counter;
+}
+
+int IntakeArguments(const std::vector<std::string>& args) {
+    int counter = 0;
+    for (const auto& a : args) {
+        // Only '-' marks a switch: a leading '/' is an absolute path here.
+        if (a.empty() || a[0] == '-') continue;
+        if (counter >= kMaxIntake) break;
+        counter = IntakePath(a, counter);
+    }
+    platform::ProfileWriteInt(lists::kImageSection, "DropFiles", counter);
+    return counter;
+}
+
+std::string CompleteIntake(int n) {
+    if (n <= 0) return std::string();
+    platform::ProfileWriteInt(lists::kImageSection, "DropFiles", n);
+    std::vector<std::string> entries;
+    entries.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) entries.push_back(lists::GetListEntry(i));
+
+    // The scratch file replaces whatever FLIST.INF held; the sort reads back
+    // what it wrote, so the order is that of the stored (cut) records.
+    const std::string scratch = platform::WorkFile(lists::kFListName);
+    std::vector<std::string> records;
+    if (lists::WriteRecords(scratch, entries) && lists::ReadRecords(scratch, records) &&
+        records.size() == entries.size())
+        entries = std::move(records);
+    // Exchange sort on unsigned bytes: upper case sorts before lower case.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        for (std::size_t j = i + 1; j < entries.size(); ++j)
+            if (std::strcmp(entries[i].c_str(), entries[j].c_str()) > 0) std::swap(entries[i], entries[j]);
+    for (std::size_t i = 0; i < entries.size(); ++i) lists::SetListEntry(int(i), entries[i]);
+    platform::DeleteFile(scratch);
+
+    platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+    platform::DeleteFile(platform::WorkFile(lists::kCatalogueName));
+    return lists::GetListEntry(0);
+}
+
+}  // namespace applogic

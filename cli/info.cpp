@@ -1,0 +1,24 @@
+// mirell-cli info FILE: what the dispatch makes of a picture file.
+#include <cstdio>
+
+#include "cli/command.h"
+#include "formats/dispatch.h"
+#include "image/image_record.h"
+
+namespace {
+
+int RunInfo(const cli::Args& args);
+const cli::CliCommand kInfo("info", "info FILE", RunInfo);
+
+int RunInfo(const cli::Args& args) {
+    if (args.size() != 1) return cli::UsageError(kInfo);
+    const std::string& path = args[0];
+    image::ImageRecord rec;
+    if (!formats::LoadImage(path, rec, false)) return 1;  // the reader said why
+    std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(),
+                formats::FormatOfPath(path).c_str(), rec.width, rec.height, rec.srcPaletteSize);
+    image::ClearImage(rec);
+    return 0;
+}
+
+}  // namespace

@@ -1,0 +1,614 @@
+// BMP files.
+//
+// Reader: 4- and 8-bit palettes (plain, RLE8, RLE4), 16-bit (5-5-5 or bit
+// fields), 24-bit with or without row fill, 32-bit (plain or bit fields);
+// 40-byte, 12-byte (OS/2 core) and longer (OS/2 2, V4, V5) information
+// headers; bottom-up and top-down rows; a height of 0 taken from the image
+// size. Everything is read through one bounded cursor; nothing that a file
+// says can move a write outside the pixel buffer.
+//
+// Writers: 24-bit (the exact layout older versions wrote, including the two
+// trailing bytes after filled rows) and an 8-bit writer with at most 254
+// colours for the wallpaper. Both write through an AtomicFile, so a failed
+// write leaves the earlier file where it was.
+#include "formats/bmp.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "formats/io.h"
+#include "formats/quantize.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace formats {
+
+using image::GetU16;
+using image::GetU32;
+using image::ImageRecord;
+using image::PutU16;
+using image::PutU32;
+using platform::File;
+using platform::MemAlloc;
+using platform::MemFree;
+using platform::MemHandle;
+using platform::MemLockGuard;
+using platform::MemSize;
+
+namespace {
+
+constexpr const char* kNotBitmap = "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。";
+constexpr const char* kCompressed =
+    "このﾌｧｲﾙは圧縮ﾌｧｲﾙです\n圧縮ﾋﾞｯﾄﾏｯﾌﾟには対応しておりません。";
+constexpr const char* kNotSupported = "この形式はサポートしていません。";
+constexpr const char* kBadBitCount = "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。";
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kBlockSize = 65536;
+
+// Sequential reader over an open file, in blocks of kBlockSize. Reads past
+// the end return short; nothing else can happen.
+class Cursor {
+public:
+    Cursor(File& f, std::uint8_t* block, std::size_t cap) : f_(f), buf_(block), cap_(cap) {}
+
+    int Byte() {
+        if (pos_ == end_ && !Fill()) return -1;
+        return buf_[pos_++];
+    }
+
+    // Copies up to n bytes into dst; returns how many there were.
+    std::size_t Read(std::uint8_t* dst, std::size_t n) {
+        std::size_t done = std::min(n, end_ - pos_);
+        std::memcpy(dst, buf_ + pos_, done);
+        pos_ += done;
+        if (done == n || eof_) return done;
+        // Large reads skip the block: pixel rows go straight to their place.
+        if (n - done >= cap_ / 4) {
+            std::size_t got = f_.Read(dst + done, n - done);
+            if (got < n - done) eof_ = true;
+            return done + got;
+        }
+        if (!Fill()) return done;
+        std::size_t more = std::min(n - done, end_ - pos_);
+        std::memcpy(dst + done, buf_ + pos_, more);
+        pos_ += more;
+        return done + more;
+    }
+
+    void Skip(std::size_t n) {
+        std::size_t inBuf = std::min(n, end_ - pos_);
+        pos_ += inBuf;
+        n -= inBuf;
+        if (n > 0 && !eof_) {
+            // Past the end is fine: the next read simply finds nothing.
+            if (f_.Seek(std::int64_t(n), SEEK_CUR) < 0) eof_ = true;
+        }
+    }
+
+private:
+    bool Fill() {
+        if (eof_) return false;
+        pos_ = 0;
+        end_ = f_.Read(buf_, cap_);
+        if (end_ < cap_) eof_ = true;
+        return end_ > 0;
+    }
+
+    File& f_;
+    std::uint8_t* buf_;
+    std::size_t cap_;
+    std::size_t pos_ = 0, end_ = 0;
+    bool eof_ = false;
+};
+
+// One colour channel of a 16- or 32-bit pixel: where its bits are and how to
+// widen them to 8 bits (by repeating the bit pattern, so full scale stays
+// full scale).
+struct Channel {
+    int shift = 0;
+    int bits = 0;
+    std::uint32_t mask = 0;      // after shifting
+    std::uint8_t widen[256] = {};  // for bits <= 8
+
+    explicit Channel(std::uint32_t fieldMask = 0) {
+        if (fieldMask == 0) return;
+        shift = std::countr_zero(fieldMask);
+        std::uint32_t m = fieldMask >> shift;
+        bits = 32 - std::countl_zero(m);  // holes in the mask count as bits
+        mask = m;
+        if (bits <= 8) {
+            for (std::uint32_t v = 0; v <= m && v < 256; ++v) {
+                int out = 0;
+                for (int pos = 8 - bits;; pos -= bits) {
+                    out |= pos >= 0 ? int(v << pos) : int(v >> -pos);
+                    if (pos <= 0) break;
+                }
+                widen[v] = std::uint8_t(out);
+            }
+        }
+    }
+    std::uint8_t Get(std::uint32_t px) const {
+        std::uint32_t v = (px >> shift) & mask;
+        if (bits <= 8) return widen[v];
+        return std::uint8_t(v >> (bits - 8));
+    }
+};
+
+struct Masks {
+    std::uint32_t r, g, b;
+};
+
+// What the headers say, in one shape for every header variant.
+struct BmpInfo {
+    std::uint32_t offBits = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // picture rows, positive
+    bool topDown = false;
+    int bits = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t sizeImage = 0;
+    std::uint32_t clrUsed = 0;
+    std::int64_t tableOffset = 0;
+    int entrySize = 4;
+    bool core = false;
+    bool fileMasks = false;
+    Masks masks{};
+};
+
+enum class HeaderResult { Ok, NotBitmap };
+
+HeaderResult ParseHeaders(File& f, std::int64_t fileSize, BmpInfo& info) {
+    std::uint8_t fh[kFileHeaderSize] = {};
+    if (f.Read(fh, sizeof fh) < 2 || fh[0] != 'B' || fh[1] != 'M') return HeaderResult::NotBitmap;
+    info.offBits = GetU32(fh + 10);
+
+    // Up to a V5 header; whatever the file does not hold reads as zero.
+    std::uint8_t ih[124] = {};
+    f.Read(ih, 4);
+    std::uint32_t biSize = GetU32(ih);
+    if (biSize == 12) {
+        f.Read(ih + 4, 8);
+        info.core = true;
+        info.width = GetU16(ih + 4);
+        info.height = GetU16(ih + 6);
+        info.bits = GetU16(ih + 10);
+        info.entrySize = 3;
+        info.tableOffset = kFileHeaderSize + 12;
+        return HeaderResult::Ok;
+    }
+    // Sizes no header has are read as the common 40-byte header.
+    std::int64_t headerSize = biSize < 16 ? std::int64_t(kInfoHeaderSize) : std::int64_t(biSize);
+    f.Read(ih + 4, std::size_t(std::min<std::int64_t>(headerSize, sizeof ih)) - 4);
+    info.width = std::int32_t(GetU32(ih + 4));
+    std::int32_t h = std::int32_t(GetU32(ih + 8));
+    info.topDown = h < 0;
+    info.height = h < 0 ? -std::int64_t(h) : std::int64_t(h);
+    info.bits = GetU16(ih + 14);
+    info.compression = GetU32(ih + 16);
+    info.sizeImage = GetU32(ih + 20);
+    info.clrUsed = GetU32(ih + 32);
+    info.tableOffset = std::int64_t(kFileHeaderSize) + headerSize;
+    if (info.compression == 3) {
+        if (headerSize >= 52) {
+            info.masks = {GetU32(ih + 40), GetU32(ih + 44), GetU32(ih + 48)};
+            info.fileMasks = true;
+        } else if (std::int64_t(info.offBits) >= info.tableOffset + 12 &&
+                   info.tableOffset + 12 <= fileSize) {
+            // The three masks follow a 40-byte header, when the file left room
+            // for them (some writers mark bit fields and store none).
+            std::uint8_t m[12];
+            if (f.Seek(info.tableOffset) == info.tableOffset && f.Read(m, 12) == 12) {
+                info.masks = {GetU32(m), GetU32(m + 4), GetU32(m + 8)};
+                info.fileMasks = true;
+            }
+        }
+    }
+    return HeaderResult::Ok;
+}
+
+// The 256-entry colour lookup, blue/green/red. Indices past the file's
+// table read as black.
+void ReadColourTable(File& f, std::int64_t fileSize, const BmpInfo& info,
+                     std::uint8_t (&lut)[256][3]) {
+    std::memset(lut, 0, sizeof lut);
+    int entries = info.bits == 4 ? 16 : 256;
+    int count = entries;
+    if (info.core) {
+        // No count in a core header: the table fills the room before the pixels.
+        std::int64_t room = std::int64_t(info.offBits) - info.tableOffset;
+        if (room >= 0) count = int(std::min<std::int64_t>(entries, room / info.entrySize));
+    } else if (info.clrUsed > 0 && info.clrUsed < std::uint32_t(entries)) {
+        count = int(info.clrUsed);
+    }
+    if (info.tableOffset >= fileSize || f.Seek(info.tableOffset) != info.tableOffset) return;
+    std::uint8_t raw[256 * 4] = {};
+    std::size_t got = f.Read(raw, std::size_t(count) * info.entrySize);
+    int n = int(got / info.entrySize);
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t* e = raw + i * info.entrySize;
+        lut[i][0] = e[0];
+        lut[i][1] = e[1];
+        lut[i][2] = e[2];
+    }
+}
+
+// Run-length data (RLE8 when eightBit, else RLE4). Pixels that would fall
+// outside the picture's rows or the buffer's columns are dropped.
+void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* pixels,
+               bool topDown, const std::uint8_t (&lut)[256][3]) {
+    const std::int64_t bw = rec.bufWidth;
+    const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
+    std::int64_t row = 0, col = 0;
+    auto rowPtr = [&](std::int64_t r) {
+        std::int64_t mem = topDown ? rec.bufHeight - 1 - r : rec.bufHeight - rec.height + r;
+        return pixels + std::size_t(mem) * rowBytes;
+    };
+    auto put = [&](int index) {
+        if (col < bw) std::memcpy(rowPtr(row) + 3 * col, lut[index], 3);
+        ++col;
+    };
+    while (row < rec.height) {
+        int count = in.Byte();
+        int value = in.Byte();
+        if (count < 0 || value < 0) return;
+        if (count > 0) {
+            if (col >= bw) continue;  // nothing of this run can land
+            if (eightBit) {
+                for (int i = 0; i < count && col < bw; ++i) put(value);
+            } else {
+                int hi = value >> 4, lo = value & 15;
+                for (int i = 0; i < count && col < bw; ++i) put(i & 1 ? lo : hi);
+            }
+            continue;
+        }
+        switch (value) {
+            case 0:
+                ++row;
+                col = 0;
+                break;
+            case 1:
+                return;
+            case 2: {
+                int dx = in.Byte(), dy = in.Byte();
+                if (dx < 0 || dy < 0) return;
+                col = std::min(col + dx, bw);
+                row += dy;
+                break;
+            }
+            default: {
+                int n = value;
+                if (eightBit) {
+                    for (int i = 0; i < n; ++i) {
+                        int b = in.Byte();
+                        if (b < 0) return;
+                        put(b);
+                    }
+                    if (n & 1) in.Byte();
+                } else {
+                    int bytes = (n + 1) / 2;
+                    for (int i = 0; i < bytes; ++i) {
+                        int b = in.Byte();
+                        if (b < 0) return;
+                        put(b >> 4);
+                        if (2 * i + 1 < n) put(b & 15);
+                    }
+                    if (bytes & 1) in.Byte();
+                }
+                col = std::min(col, bw);
+                break;
+            }
+        }
+    }
+}
+
+// Frees the work blocks of one read, whatever way it ends.
+struct WorkBlocks {
+    MemHandle block = nullptr;
+    MemHandle row = nullptr;
+    ~WorkBlocks() {
+        MemFree(block);
+        MemFree(row);
+    }
+};
+
+bool Refuse(ImageRecord& rec, const char* message) {
+    image::ClearImage(rec);
+    ShowIOError(message);
+    return false;
+}
+
+}  // namespace
+
+bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
+    File f = File::Open(path, File::Mode::Read);
+    if (!f) return Refuse(rec, kCannotOpenMessage);
+    const std::int64_t fileSize = f.Size();
+
+    BmpInfo info;
+    if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok) return Refuse(rec, kNotBitmap);
+    const bool trueColour = info.bits == 16 || info.bits == 24 || info.bits == 32;
+    // Bit fields are converted for the depths that carry them; anything else
+    // marked so is not a file we can read.
+    if (info.compression == 3 && !(info.bits == 16 || info.bits == 32))
+        return Refuse(rec, kCompressed);
+    if (info.bits < 4) return Refuse(rec, kNotSupported);
+    if (info.bits != 4 && info.bits != 8 && !trueColour) return Refuse(rec, kBadBitCount);
+
+    const int bytesPerPixel = info.bits / 8;  // 0 for 4-bit
+    if (info.height == 0 && info.width > 0) {
+        std::int64_t size = info.sizeImage;
+        if (trueColour)
+            info.height = size / bytesPerPixel / info.width;
+        else if (info.bits == 4)
+            info.height = size * 2 / info.width;
+        else
+            info.height = size / info.width;
+    }
+    if (info.width <= 0 || info.height <= 0 || info.width > image::kMaxDimension ||
+        info.height > image::kMaxDimension)
+        return Refuse(rec, kNoMemoryMessage);
+    const std::int64_t width = info.width, height = info.height;
+
+    std::uint8_t lut[256][3];
+    if (!trueColour) ReadColourTable(f, fileSize, info, lut);
+
+    // Pixel data runs from bfOffBits to the end of the file.
+    const std::int64_t dataSize = fileSize - std::int64_t(info.offBits);
+    if (dataSize < 0) return Refuse(rec, kNoMemoryMessage);
+
+    std::int64_t nominal = info.bits == 4 ? (width + 1) / 2 : width * std::max(bytesPerPixel, 1);
+    std::int64_t rowLen = nominal;
+    if (nominal % 4 != 0) {
+        const std::int64_t filled = (nominal + 3) & ~std::int64_t(3);
+        if (dataSize == nominal * height)
+            rowLen = nominal;  // rows without fill bytes
+        else if (dataSize < filled * height)
+            rowLen = filled;  // a truncated file: its rows are still the usual ones
+        else if (!trueColour)
+            rowLen = dataSize / height;
+        else
+            rowLen = filled;
+    }
+
+    const int paletteSize = info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0;
+    if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), withBackup,
+                             paletteSize) != image::AllocResult::Ok)
+        return Refuse(rec, kNoMemoryMessage);
+
+    const std::int64_t bw = rec.bufWidth;
+    const std::size_t rowBytes = std::size_t(bw) * 3;
+    // The part of a file row that can land in the buffer; the rest is skipped.
+    std::int64_t keep = info.bits == 4   ? (bw + 1) / 2
+                        : info.bits == 8 ? bw
+                                         : bw * bytesPerPixel;
+    keep = std::min(keep, rowLen);
+
+    WorkBlocks work;
+    work.block = MemAlloc(kBlockSize);
+    work.row = MemAlloc(std::size_t(std::max<std::int64_t>(keep, 1)));
+    if (!work.block || MemSize(work.block) < kBlockSize || !work.row ||
+        MemSize(work.row) < std::size_t(std::max<std::int64_t>(keep, 1)))
+        return Refuse(rec, kNoMemoryMessage);
+
+    if (f.Seek(info.offBits) != std::int64_t(info.offBits)) return true;  // no data: black
+    MemLockGuard<> block(work.block);
+    MemLockGuard<> rowBuf(work.row);
+    MemLockGuard<> px(rec.pixels);
+    Cursor in(f, block.get(), kBlockSize);
+
+    const bool paletted = !trueColour;
+    if (paletted && (info.compression == 1 || info.compression == 2)) {
+        // RLE8 marked on a 4-bit file decodes as RLE8; indices past the
+        // 16-entry table come out black.
+        DecodeRle(in, info.compression == 1, rec, px.get(), info.topDown, lut);
+        return true;
+    }
+    if (paletted && info.compression != 0) return true;  // unknown coding: black picture
+
+    Masks masks = info.fileMasks ? info.masks
+                  : info.bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F}
+                                    : Masks{0xFF0000, 0x00FF00, 0x0000FF};
+    const bool plain32 = info.bits == 32 && masks.r == 0xFF0000 && masks.g == 0xFF00 &&
+                         masks.b == 0xFF;
+    Channel cr(masks.r), cg(masks.g), cb(masks.b);
+    if (info.bits == 16) {
+        // Channels wider than 16 bits would read past the pixel.
+        cr = Channel(masks.r & 0xFFFF);
+        cg = Channel(masks.g & 0xFFFF);
+        cb = Channel(masks.b & 0xFFFF);
+    }
+
+    const std::size_t skip = std::size_t(rowLen - keep);
+    for (std::int64_t r = 0; r < height; ++r) {
+        std::int64_t mem = info.topDown ? rec.bufHeight - 1 - r : rec.bufHeight - height + r;
+        std::uint8_t* dst = px.get() + std::size_t(mem) * rowBytes;
+        if (info.bits == 24) {
+            std::size_t got = in.Read(dst, std::size_t(keep));
+            if (got < std::size_t(keep)) break;  // the rest stays black
+            in.Skip(skip);
+            continue;
+        }
+        const std::uint8_t* src = rowBuf.get();
+        std::size_t got = in.Read(rowBuf.get(), std::size_t(keep));
+        in.Skip(skip);
+        switch (info.bits) {
+            case 8:
+                for (std::size_t x = 0; x < got; ++x) std::memcpy(dst + 3 * x, lut[src[x]], 3);
+                break;
+            case 4: {
+                std::size_t n = std::min<std::size_t>(got * 2, std::size_t(bw));
+                for (std::size_t x = 0; x < n; ++x) {
+                    int idx = x & 1 ? src[x / 2] & 15 : src[x / 2] >> 4;
+                    std::memcpy(dst + 3 * x, lut[idx], 3);
+                }
+                break;
+            }
+            case 16:
+                for (std::size_t x = 0; x < got / 2; ++x) {
+                    std::uint32_t v = GetU16(src + 2 * x);
+                    dst[3 * x] = cb.Get(v);
+                    dst[3 * x + 1] = cg.Get(v);
+                    dst[3 * x + 2] = cr.Get(v);
+                }
+                break;
+            case 32:
+                if (plain32) {
+                    for (std::size_t x = 0; x < got / 4; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+                } else {
+                    for (std::size_t x = 0; x < got / 4; ++x) {
+                        std::uint32_t v = GetU32(src + 4 * x);
+                        dst[3 * x] = cb.Get(v);
+                        dst[3 * x + 1] = cg.Get(v);
+                        dst[3 * x + 2] = cr.Get(v);
+                    }
+                }
+                break;
+        }
+        if (got < std::size_t(keep)) break;
+    }
+    return true;
+}
+
+namespace {
+
+// The record a writer may trust: its buffer really is as large as its
+// fields say.
+bool UsableRecord(const ImageRecord& rec) {
+    return rec.pixels && rec.width > 0 && rec.height > 0 && rec.bufWidth >= rec.width &&
+           rec.bufHeight >= rec.height &&
+           std::int64_t(rec.bufSize) == std::int64_t(rec.bufWidth) * 3 * rec.bufHeight &&
+           MemSize(rec.pixels) >= std::size_t(rec.bufSize);
+}
+
+void PutFileHeader(std::uint8_t* p, std::uint32_t fileSize, std::uint32_t offBits) {
+    p[0] = 'B';
+    p[1] = 'M';
+    PutU32(p + 2, fileSize);
+    PutU16(p + 6, 0);
+    PutU16(p + 8, 0);
+    PutU32(p + 10, offBits);
+}
+
+bool Commit(platform::AtomicFile& out) {
+    if (out.Commit()) return true;
+    ShowIOError(kDiskFullMessage);
+    return false;
+}
+
+}  // namespace
+
+bool WriteBmp(const std::string& path, const ImageRecord& rec) {
+    if (!UsableRecord(rec)) return false;
+    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+    const std::uint32_t fill = w % 4;
+    const std::size_t rowOut = std::size_t(3) * w + fill;
+    const std::uint32_t pixelBytes = std::uint32_t(rowOut * h + (fill ? 2 : 0));
+
+    std::uint8_t hdr[54] = {};
+    PutFileHeader(hdr, pixelBytes + 54, 54);
+    image::BitmapInfoHeader ih{};
+    ih.biSize = 40;
+    ih.biWidth = std::int32_t(w);
+    ih.biHeight = std::int32_t(h);
+    ih.biPlanes = 1;
+    ih.biBitCount = 24;
+    ih.biCompression = 0;
+    ih.biSizeImage = fill ? 0 : pixelBytes;
+    ih.biXPelsPerMeter = fill ? 2834 : 0;
+    ih.biYPelsPerMeter = fill ? 2834 : 0;
+    image::SerializeInfoHeader(ih, hdr + 14);
+
+    platform::AtomicFile out;
+    if (!out.Open(path)) {
+        ShowIOError(kCannotOpenMessage);
+        return false;
+    }
+    if (!WriteBlock(out.file(), hdr, sizeof hdr)) return false;
+
+    MemLockGuard<const std::uint8_t> px(rec.pixels);
+    const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
+    const std::uint8_t* bottom = px.get() + std::size_t(rec.bufHeight - rec.height) * rowBytes;
+    if (fill == 0 && rowOut == rowBytes) {
+        // Picture rows are already the file's rows, back to back.
+        if (!WriteBlock(out.file(), bottom, rowBytes * h)) return false;
+        return Commit(out);
+    }
+
+    // Rows in chunks of about a megabyte, each built in a zero-filled block.
+    const std::size_t chunkRows = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowOut);
+    const std::size_t blockBytes = chunkRows * rowOut + 2;
+    MemHandle blk = MemAlloc(blockBytes);
+    if (!blk || MemSize(blk) < blockBytes) {
+        MemFree(blk);
+        ShowIOError(kNoMemoryMessage);
+        return false;
+    }
+    bool ok = true;
+    {
+        MemLockGuard<> b(blk);
+        for (std::uint32_t y0 = 0; y0 < h && ok; y0 += std::uint32_t(chunkRows)) {
+            std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(chunkRows), h - y0);
+            std::memset(b.get(), 0, blockBytes);
+            for (std::uint32_t i = 0; i < n; ++i)
+                std::memcpy(b.get() + i * rowOut, bottom + (y0 + i) * rowBytes, std::size_t(3) * w);
+            std::size_t bytes = n * rowOut + (y0 + n == h && fill ? 2 : 0);
+            ok = WriteBlock(out.file(), b.get(), bytes);
+        }
+    }
+    MemFree(blk);
+    return ok && Commit(out);
+}
+
+bool WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
+    if (!UsableRecord(rec)) return false;
+    const std::uint32_t bw = std::uint32_t(rec.bufWidth), h = std::uint32_t(rec.height);
+    const std::size_t indexBytes = std::size_t(bw) * h;
+
+    platform::AtomicFile out;
+    if (!out.Open(path)) {
+        ShowIOError(kCannotOpenMessage);
+        return false;
+    }
+    std::uint8_t fh[kFileHeaderSize];
+    PutFileHeader(fh, std::uint32_t(1078 + indexBytes), 1078);
+    if (!WriteBlock(out.file(), fh, sizeof fh)) return false;
+
+    MemHandle idx = MemAlloc(indexBytes);
+    if (!idx || MemSize(idx) < indexBytes) {
+        MemFree(idx);
+        ShowIOError(kNoMemoryMessage);
+        return false;
+    }
+    Palette256 pal;
+    {
+        MemLockGuard<const std::uint8_t> px(rec.pixels);
+        MemLockGuard<> ix(idx);
+        QuantizeRows(px.get(), rec.bufWidth, rec.bufHeight - rec.height, rec.height, ix.get(), pal);
+    }
+
+    std::uint8_t head[40 + 256 * 4] = {};
+    image::BitmapInfoHeader ih{};
+    ih.biSize = 40;
+    ih.biWidth = std::int32_t(bw);
+    ih.biHeight = std::int32_t(h);
+    ih.biPlanes = 1;
+    ih.biBitCount = 8;
+    image::SerializeInfoHeader(ih, head);
+    for (int i = 0; i < 256; ++i) {
+        head[40 + 4 * i] = pal.b[i];
+        head[40 + 4 * i + 1] = pal.g[i];
+        head[40 + 4 * i + 2] = pal.r[i];
+    }
+    bool ok = WriteBlock(out.file(), head, sizeof head);
+    if (ok) {
+        MemLockGuard<const std::uint8_t> ix(idx);
+        ok = WriteBlock(out.file(), ix.get(), indexBytes);
+    }
+    MemFree(idx);
+    return ok && Commit(out);
+}
+
+}  // namespace formats

@@ -1,0 +1,280 @@
+// JPEG files through libjpeg-turbo's classic API.
+//
+// The library reports fatal errors through error_exit, which by default
+// ends the process; ours formats the library's text, shows it in the
+// "画像ﾌｧｲﾙｴﾗｰ" box and jumps back to the read or write, which then frees
+// everything and fails. Decoding goes straight into the record's rows in
+// blue-green-red order, encoding straight from them, so this layer adds no
+// pass over the pixels of its own.
+#include "formats/jpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "formats/format_settings.h"
+#include "formats/io.h"
+#include "formats/output_buffer.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/message.h"
+
+namespace formats {
+
+namespace {
+
+constexpr const char* kJpegErrorCaption = "画像ﾌｧｲﾙｴﾗｰ";
+
+// Progressive files may legally have many scans; a crafted one with
+// thousands of them only burns time.
+constexpr int kMaxScans = 1000;
+
+void ShowJpegError(const std::string& text) {
+    platform::ShowMessage(text, kJpegErrorCaption, platform::MsgButtons::Ok,
+                          platform::MsgIcon::Error);
+}
+
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+void ShowLibraryMessage(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    ShowJpegError(text);
+}
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+    ShowLibraryMessage(cinfo);
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void InstallErrorManager(ErrorManager& em) {
+    jpeg_std_error(&em.pub);
+    em.pub.error_exit = ErrorExit;
+    // Warnings (the library shows the first of each run) go to the same box.
+    em.pub.output_message = ShowLibraryMessage;
+}
+
+void LimitScans(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        ShowJpegError("Too many scans in JPEG file");
+        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Everything a read needs across the library's jump back: kept on the heap
+// so that no automatic object with a destructor lives between setjmp and
+// the library calls that may jump.
+struct JpegReader {
+    jpeg_decompress_struct cinfo;
+    ErrorManager em;
+    jpeg_progress_mgr progress;
+    std::FILE* fp = nullptr;
+    std::uint8_t* px = nullptr;  // locked pixel buffer while decoding
+    std::vector<JSAMPLE> line;   // one grey row
+};
+
+}  // namespace
+
+bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    image::ClearImage(rec);
+    auto rd = std::make_unique<JpegReader>();
+    rd->fp = std::fopen(path.c_str(), "rb");
+    if (!rd->fp) {
+        ShowJpegError(" Not Open File : " + path + " ");
+        return false;
+    }
+    JpegReader* r = rd.get();
+    j_decompress_ptr cinfo = &r->cinfo;
+    cinfo->err = &r->em.pub;
+    InstallErrorManager(r->em);
+    if (setjmp(r->em.jump)) {
+        if (r->px) platform::MemUnlock(rec.pixels);
+        jpeg_destroy_decompress(&r->cinfo);
+        std::fclose(r->fp);
+        image::ClearImage(rec);
+        return false;
+    }
+    jpeg_create_decompress(cinfo);
+    r->progress.progress_monitor = LimitScans;
+    cinfo->progress = &r->progress;
+    // Bounds the whole-image buffers of progressive files like our own.
+    cinfo->mem->max_memory_to_use = long(std::min<std::size_t>(platform::MemLimit(), 0x7FFFFFFF));
+    jpeg_stdio_src(cinfo, r->fp);
+
+    const char* refusal = nullptr;
+    if (jpeg_read_header(cinfo, FALSE) != JPEG_HEADER_OK)
+        refusal = "Empty JPEG file";
+    else if (cinfo->jpeg_color_space != JCS_GRAYSCALE && cinfo->num_components != 3)
+        refusal = "PPM output must be grayscale or RGB";
+    if (refusal) {
+        jpeg_destroy_decompress(cinfo);
+        std::fclose(r->fp);
+        ShowJpegError(refusal);
+        return false;
+    }
+    const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+
+    if (image::AllocateImage(rec, std::int32_t(cinfo->image_width),
+                             std::int32_t(cinfo->image_height), withBackup) != image::AllocResult::Ok) {
+        jpeg_destroy_decompress(cinfo);
+        std::fclose(r->fp);
+        ShowIOError(kNoMemoryMessage);
+        return false;
+    }
+
+    // Progressive and other multi-scan files decode like baseline ones.
+    jpeg_start_decompress(cinfo);
+    r->px = static_cast<std::uint8_t*>(platform::MemLock(rec.pixels));
+    const int w = rec.width;
+    if (grey) {
+        r->line.resize(std::size_t(cinfo->output_width));
+        JSAMPROW rows[1] = {r->line.data()};
+        while (cinfo->output_scanline < cinfo->output_height) {
+            const int y = int(cinfo->output_scanline);
+            jpeg_read_scanlines(cinfo, rows, 1);
+            std::uint8_t* q = image::RowPtr(r->px, rec, y);
+            const JSAMPLE* g = r->line.data();
+            for (int x = 0; x < w; ++x, q += 3) q[0] = q[1] = q[2] = g[x];
+        }
+    } else {
+        // Several rows per call let the library upsample a whole iMCU row
+        // straight into the record.
+        constexpr int kBatch = 16;
+        JSAMPROW rows[kBatch];
+        while (cinfo->output_scanline < cinfo->output_height) {
+            const int y = int(cinfo->output_scanline);
+            const int n = std::min<int>(kBatch, int(cinfo->output_height) - y);
+            for (int i = 0; i < n; ++i) rows[i] = image::RowPtr(r->px, rec, y + i);
+            jpeg_read_scanlines(cinfo, rows, JDIMENSION(n));
+        }
+    }
+    platform::MemUnlock(rec.pixels);
+    r->px = nullptr;
+    jpeg_finish_decompress(cinfo);
+    jpeg_destroy_decompress(cinfo);
+    std::fclose(r->fp);
+    return true;
+}
+
+namespace {
+
+// Destination manager writing through an OutputBuffer's file; a short
+// write clears the success flag and drops the rest.
+struct Destination {
+    jpeg_destination_mgr pub;
+    platform::File* file;
+    bool ok;
+    std::vector<JOCTET> buf;
+};
+
+constexpr std::size_t kDestBytes = 1 << 16;
+
+void InitDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<Destination*>(cinfo->dest);
+    d->pub.next_output_byte = d->buf.data();
+    d->pub.free_in_buffer = d->buf.size();
+}
+
+void Put(Destination* d, std::size_t n) {
+    if (d->ok && n > 0 && d->file->Write(d->buf.data(), n) != n) d->ok = false;
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<Destination*>(cinfo->dest);
+    Put(d, d->buf.size());
+    d->pub.next_output_byte = d->buf.data();
+    d->pub.free_in_buffer = d->buf.size();
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+    auto* d = reinterpret_cast<Destination*>(cinfo->dest);
+    Put(d, d->buf.size() - d->pub.free_in_buffer);
+}
+
+}  // namespace
+
+bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested) {
+    if (rec.Empty()) return false;
+    const int quality = ClampJpegQuality(requested);
+    platform::AtomicFile af;
+    if (!af.Open(path)) {
+        ShowIOError(kCannotOpenMessage);
+        return false;
+    }
+    Destination dest;
+    dest.file = &af.file();
+    dest.ok = true;
+    dest.buf.resize(kDestBytes);
+    dest.pub.init_destination = InitDestination;
+    dest.pub.empty_output_buffer = EmptyOutputBuffer;
+    dest.pub.term_destination = TermDestination;
+
+    jpeg_compress_struct cinfo;
+    ErrorManager em;
+    cinfo.err = &em.pub;
+    InstallErrorManager(em);
+    std::uint8_t* px = static_cast<std::uint8_t*>(platform::MemLock(rec.pixels));
+    if (setjmp(em.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        platform::MemUnlock(rec.pixels);
+        af.Abort();
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &dest.pub;
+    cinfo.image_width = JDIMENSION(rec.width);
+    cinfo.image_height = JDIMENSION(rec.height);
+    // The record's own byte order; the library converts to YCbCr as from RGB.
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, FALSE);
+    // Luminance 2 × 2, both chrominance components 1 × 1 (4:2:0).
+    cinfo.comp_info[0].h_samp_factor = 2;
+    cinfo.comp_info[0].v_samp_factor = 2;
+    for (int c = 1; c < 3; ++c) {
+        cinfo.comp_info[c].h_samp_factor = 1;
+        cinfo.comp_info[c].v_samp_factor = 1;
+    }
+    cinfo.optimize_coding = FALSE;
+    cinfo.restart_interval = 0;
+    cinfo.restart_in_rows = 0;
+    jpeg_start_compress(&cinfo, TRUE);
+    constexpr int kBatch = 16;
+    JSAMPROW rows[kBatch];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        const int n = std::min<int>(kBatch, int(cinfo.image_height) - y);
+        for (int i = 0; i < n; ++i) rows[i] = image::RowPtr(px, rec, y + i);
+        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    platform::MemUnlock(rec.pixels);
+
+    if (!dest.ok || !af.Commit()) {
+        af.Abort();
+        ShowIOError(kDiskFullMessage);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace formats

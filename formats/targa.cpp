@@ -1,0 +1,205 @@
+// Targa files: uncompressed and run-length encoded, colour-mapped, true
+// colour and grey; written as uncompressed 24-bit with the origin top left.
+#include "formats/targa.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "formats/byte_cursor.h"
+#include "formats/io.h"
+#include "formats/output_buffer.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace formats {
+
+namespace {
+
+constexpr const char* kPrematureEof = "Premature EOF in Targa file";
+
+enum class Pixel { Mapped, Rgb16, Bgr24, Bgr32, Grey };
+
+// One row of raw file pixels to blue, green, red.
+void ConvertRow(Pixel kind, const std::uint8_t* src, int w, const std::uint8_t (*map)[3],
+                std::uint8_t* dst) {
+    switch (kind) {
+        case Pixel::Bgr24:
+            std::memcpy(dst, src, std::size_t(w) * 3);
+            break;
+        case Pixel::Bgr32:
+            for (int x = 0; x < w; ++x, src += 4, dst += 3) {
+                dst[0] = src[0];
+                dst[1] = src[1];
+                dst[2] = src[2];
+            }
+            break;
+        case Pixel::Rgb16:
+            for (int x = 0; x < w; ++x, src += 2, dst += 3) {
+                unsigned v = unsigned(src[0]) | (unsigned(src[1]) << 8);
+                dst[0] = std::uint8_t((v & 0x1F) * 255 / 31);
+                dst[1] = std::uint8_t(((v >> 5) & 0x1F) * 255 / 31);
+                dst[2] = std::uint8_t(((v >> 10) & 0x1F) * 255 / 31);
+            }
+            break;
+        case Pixel::Grey:
+            for (int x = 0; x < w; ++x, dst += 3) dst[0] = dst[1] = dst[2] = src[x];
+            break;
+        case Pixel::Mapped:
+            for (int x = 0; x < w; ++x, dst += 3) std::memcpy(dst, map[src[x]], 3);
+            break;
+    }
+}
+
+// Run-length packets, which may run across row ends.
+class RleSource {
+public:
+    RleSource(ByteCursor& in, int bpp) : in_(in), bpp_(std::size_t(bpp)) {}
+    // Fills w raw pixels; false when the file ends first.
+    bool Row(std::uint8_t* out, int w) {
+        int x = 0;
+        while (x < w) {
+            if (left_ == 0) {
+                int h = in_.Byte();
+                if (h < 0) return false;
+                run_ = (h & 0x80) != 0;
+                left_ = (h & 0x7F) + 1;
+                if (run_ && !in_.Read(value_, bpp_)) return false;
+            }
+            int n = std::min(left_, w - x);
+            std::uint8_t* q = out + std::size_t(x) * bpp_;
+            if (run_) {
+                for (int i = 0; i < n; ++i, q += bpp_) std::memcpy(q, value_, bpp_);
+            } else if (!in_.Read(q, std::size_t(n) * bpp_)) {
+                return false;
+            }
+            left_ -= n;
+            x += n;
+        }
+        return true;
+    }
+
+private:
+    ByteCursor& in_;
+    std::size_t bpp_;
+    bool run_ = false;
+    int left_ = 0;
+    std::uint8_t value_[4] = {};
+};
+
+bool Fail(const char* msg) {
+    ShowIOError(msg);
+    return false;
+}
+
+}  // namespace
+
+bool ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    image::ClearImage(rec);
+    std::string file;
+    if (!platform::ReadWholeFile(path, file)) return Fail(kCannotOpenMessage);
+    ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+
+    std::uint8_t h[18];
+    if (!in.Read(h, 18)) return Fail("File Not TARGA");
+    const int idLength = h[0], mapType = h[1];
+    int type = h[2];
+    const int mapFirst = image::GetU16(h + 3), mapLength = image::GetU16(h + 5);
+    const int mapEntryBits = h[7];
+    const int width = image::GetU16(h + 12), height = image::GetU16(h + 14);
+    int pixelBits = h[16] == 15 ? 16 : h[16];
+    const int desc = h[17];
+    const int bpp = pixelBits / 8;
+
+    if (mapType > 1 || bpp < 1 || bpp > 4 || pixelBits % 8 != 0 || (desc & 0xC0) != 0)
+        return Fail("Invalid or unsupported Targa file1");
+    const bool rle = type > 8;
+    if (rle) type -= 8;
+    if (type == 2 && bpp < 2) return Fail("Invalid or unsupported Targa file2");
+    if (type == 3 && bpp != 1) return Fail("Invalid or unsupported Targa file3");
+    if (type != 1 && type != 2 && type != 3) return Fail("Invalid or unsupported Targa file4");
+
+    if (!in.Skip(std::size_t(idLength))) return Fail(kPrematureEof);
+    std::uint8_t map[256][3] = {};
+    int paletteSize = 0;
+    if (mapType == 1) {
+        if (mapLength > 256 || mapFirst != 0) return Fail("Colormap too large");
+        if (mapEntryBits != 24) return Fail("Unsupported Targa colormap format");
+        if (mapLength == 0) return Fail("Invalid or unsupported Targa file5");
+        if (!in.Read(map, std::size_t(mapLength) * 3)) return Fail(kPrematureEof);
+        paletteSize = mapLength <= 16 ? 16 : 256;
+    }
+    // A colour-mapped picture needs 8-bit indices and a map to mean anything.
+    if (type == 1 && (bpp != 1 || mapType != 1))
+        return Fail("Unsupported colour-mapped Targa file: it needs 8-bit indices and a colour map");
+    if (width == 0 || height == 0) return Fail("Empty Targa image");
+
+    Pixel kind = Pixel::Mapped;
+    if (type == 2) kind = bpp == 2 ? Pixel::Rgb16 : bpp == 3 ? Pixel::Bgr24 : Pixel::Bgr32;
+    if (type == 3) kind = Pixel::Grey;
+
+    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
+        return Fail(kNoMemoryMessage);
+
+    const std::size_t rawRow = std::size_t(width) * std::size_t(bpp);
+    std::vector<std::uint8_t> raw(rle ? rawRow : 0);
+    RleSource source(in, bpp);
+    const bool topDown = (desc & 0x20) != 0;
+    bool ok = true;
+    {
+        platform::MemLockGuard<> px(rec.pixels);
+        for (int r = 0; r < height; ++r) {
+            const std::uint8_t* src;
+            if (rle) {
+                if (!source.Row(raw.data(), width)) {
+                    ok = false;
+                    break;
+                }
+                src = raw.data();
+            } else {
+                src = in.Here();
+                if (!in.Skip(rawRow)) {
+                    ok = false;
+                    break;
+                }
+            }
+            const int y = topDown ? r : height - 1 - r;
+            ConvertRow(kind, src, width, map, image::RowPtr(px.get(), rec, y));
+        }
+    }
+    if (!ok) {
+        image::ClearImage(rec);
+        return Fail(kPrematureEof);
+    }
+    return true;
+}
+
+bool WriteTarga(const std::string& path, const image::ImageRecord& rec) {
+    if (rec.Empty()) return false;
+    platform::AtomicFile af;
+    if (!af.Open(path)) return Fail(kCannotOpenMessage);
+    bool ok;
+    {
+        OutputBuffer out(af.file());
+        std::uint8_t h[18] = {};
+        h[2] = 2;
+        image::PutU16(h + 12, std::uint32_t(rec.width));
+        image::PutU16(h + 14, std::uint32_t(rec.height));
+        h[16] = 24;
+        h[17] = 0x20;
+        out.Write(h, sizeof h);
+        platform::MemLockGuard<> px(rec.pixels);
+        const std::size_t rowBytes = std::size_t(rec.width) * 3;
+        for (int y = 0; y < rec.height; ++y) out.Write(image::RowPtr(px.get(), rec, y), rowBytes);
+        out.Flush();
+        ok = out.ok();
+    }
+    if (!ok || !af.Commit()) {
+        af.Abort();
+        return Fail(kDiskFullMessage);
+    }
+    return true;
+}
+
+}  // namespace formats

@@ -1,0 +1,121 @@
+#include "lists/list_files.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "image/bitmap_header.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+
+namespace lists {
+
+using platform::File;
+
+std::string DropFileKey(int n) { return "DropFile" + std::to_string(n); }
+
+std::string GetListEntry(int n) {
+    return platform::ProfileGetString(kImageSection, DropFileKey(n), "**", kRecordSize);
+}
+
+bool SetListEntry(int n, const std::string& path) {
+    return platform::ProfileWriteString(kImageSection, DropFileKey(n), path);
+}
+
+void PutRecord(std::uint8_t* record, const std::string& path) {
+    std::memset(record, 0, kRecordSize);
+    std::memcpy(record, path.data(), std::min(path.size(), kRecordSize - 1));
+}
+
+std::string GetRecord(const std::uint8_t* record) {
+    const void* nul = std::memchr(record, 0, kRecordSize);
+    std::size_t n = nul ? std::size_t(static_cast<const std::uint8_t*>(nul) - record) : kRecordSize;
+    return std::string(reinterpret_cast<const char*>(record), n);
+}
+
+namespace {
+
+bool WriteList(const std::string& path, const std::vector<std::string>& entries, bool counted) {
+    std::vector<std::uint8_t> buf((counted ? 4 : 0) + entries.size() * kRecordSize);
+    std::uint8_t* p = buf.data();
+    if (counted) {
+        image::PutU32(p, std::uint32_t(entries.size()));
+        p += 4;
+    }
+    for (const auto& e : entries) {
+        PutRecord(p, e);
+        p += kRecordSize;
+    }
+    platform::AtomicFile out;
+    if (!out.Open(path)) return false;
+    if (out.file().Write(buf.data(), buf.size()) != buf.size()) return false;
+    return out.Commit();
+}
+
+}  // namespace
+
+bool WriteCountedList(const std::string& path, const std::vector<std::string>& entries) {
+    return WriteList(path, entries, true);
+}
+
+bool WriteRecords(const std::string& path, const std::vector<std::string>& entries) {
+    return WriteList(path, entries, false);
+}
+
+bool ReadRecords(const std::string& path, std::vector<std::string>& entries) {
+    entries.clear();
+    std::string s;
+    if (!platform::ReadWholeFile(path, s)) return false;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    for (std::size_t off = 0; off + kRecordSize <= s.size(); off += kRecordSize)
+        entries.push_back(GetRecord(p + off));
+    return true;
+}
+
+bool ReadCountedList(const std::string& path, std::vector<std::string>& entries) {
+    entries.clear();
+    std::string s;
+    if (!platform::ReadWholeFile(path, s)) return false;
+    if (s.size() < 4) return true;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    std::int32_t count = std::int32_t(image::GetU32(p));
+    std::size_t room = (s.size() - 4) / kRecordSize;
+    std::size_t n = count < 0 ? 0 : std::min(std::size_t(count), room);
+    for (std::size_t i = 0; i < n; ++i) entries.push_back(GetRecord(p + 4 + i * kRecordSize));
+    return true;
+}
+
+int TakeOverFList() {
+    std::vector<std::string> entries;
+    const std::string flist = platform::WorkFile(kFListName);
+    ReadCountedList(flist, entries);
+    if (entries.empty()) {
+        platform::AppMessage(kNothingSelectedMessage);
+        return 0;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) SetListEntry(int(i), entries[i]);
+    int n = int(entries.size());
+    platform::ProfileWriteInt(kImageSection, "ListFiles", n);
+    platform::DeleteFile(flist);
+    platform::ProfileWriteString(kImageSection, "OldFiles", "0");
+    platform::DeleteFile(platform::WorkFile(kCatalogueName));
+    return n;
+}
+
+bool ReusePreviousList() {
+    int old = platform::ProfileGetInt(kImageSection, "OldFiles", 0);
+    if (old <= 0) return false;
+    if (!platform::AskYesNo(kReuseQuestion)) return false;
+    platform::ProfileWriteInt(kImageSection, "ListFiles", old);
+    return true;
+}
+
+bool WriteConversionList(const std::vector<std::string>& entries, const std::vector<bool>& missing) {
+    std::vector<std::string> present;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (i >= missing.size() || !missing[i]) present.push_back(entries[i]);
+    return WriteCountedList(platform::WorkFile(kCFListName), present);
+}
+
+}  // namespace lists

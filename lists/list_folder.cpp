@@ -1,0 +1,88 @@
+#include "lists/list_folder.h"
+
+#include <algorithm>
+
+#include "lists/list_files.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+
+namespace lists {
+
+const std::vector<ListFormat>& ListFormats() {
+    static const std::vector<ListFormat> formats = {
+        {"全てのﾌｫｰﾏｯﾄ", {"*.bmp", "*.dib", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.gif", "*.tga"}},
+        {"BITMAP", {"*.bmp", "*.dib"}},
+        {"JPEG", {"*.jpg", "*.jpeg"}},
+        {"TIFF", {"*.tif", "*.tiff"}},
+        {"GIF", {"*.gif"}},
+        {"TARGA", {"*.tga"}},
+        {"Mirell", {}},
+    };
+    return formats;
+}
+
+std::string InitialListFolder() {
+    std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", "*", 4096);
+    if (dir == "*" || !platform::IsDirectory(dir)) return platform::CurrentDirectory();
+    return platform::StripTrailingSep(dir);
+}
+
+namespace {
+bool LessNoCase(const std::string& a, const std::string& b) {
+    int c = platform::CompareNoCase(a, b);
+    return c != 0 ? c < 0 : a < b;
+}
+}  // namespace
+
+std::vector<std::string> ListSubfolders(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : platform::ListDirectory(folder))
+        if (e.isDir) names.push_back(e.name);
+    std::sort(names.begin(), names.end(), LessNoCase);
+    if (platform::StripTrailingSep(folder) != "/") names.insert(names.begin(), "[..]");
+    return names;
+}
+
+std::string EnterSubfolder(const std::string& folder, const std::string& item) {
+    if (item == "[..]") {
+        std::string dir = platform::StripTrailingSep(folder);
+        std::size_t slash = dir.rfind(platform::kSep);
+        if (slash == std::string::npos) return dir;
+        return slash == 0 ? std::string(1, platform::kSep) : dir.substr(0, slash);
+    }
+    return platform::JoinPath(folder, item);
+}
+
+std::vector<std::string> ListFolderImages(const std::string& folder, int formatIndex) {
+    std::vector<std::string> out;
+    const auto& formats = ListFormats();
+    if (formatIndex < 0 || formatIndex >= int(formats.size())) return out;
+    auto entries = platform::ListDirectory(folder);
+    for (const char* pattern : formats[std::size_t(formatIndex)].patterns) {
+        std::string ext = pattern + 1;  // ".bmp"
+        std::vector<std::string> hits;
+        for (const auto& e : entries) {
+            if (e.isDir || e.name.size() <= ext.size()) continue;
+            if (platform::EqualsNoCase(e.name.c_str() + e.name.size() - ext.size(), ext.c_str(), ext.size()))
+                hits.push_back(e.name);
+        }
+        std::sort(hits.begin(), hits.end(), LessNoCase);
+        out.insert(out.end(), hits.begin(), hits.end());
+    }
+    return out;
+}
+
+std::string ImageCountLabel(int count) { return "画像ﾘｽﾄ [" + std::to_string(count) + "]"; }
+
+bool WriteFolderSelection(const std::string& folder, const std::vector<std::string>& selectedNames) {
+    platform::ProfileWriteString("DIRECTORY", "ImageDir", folder);
+    std::string dir = folder;
+    if (!dir.empty() && dir.back() == platform::kSep) dir.pop_back();  // the root becomes ""
+    std::vector<std::string> records;
+    records.reserve(selectedNames.size());
+    for (const auto& name : selectedNames) records.push_back(dir + platform::kSep + name);
+    return WriteCountedList(platform::WorkFile(kFListName), records);
+}
+
+}  // namespace lists

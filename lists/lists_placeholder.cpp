@@ -1,1 +1,0 @@
-// The image list logic lands here.

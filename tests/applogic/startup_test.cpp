@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "app/logic/startup.h"
+#include "lists/list_files.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/sjis.h"
+#include "platform/workdir.h"
+#include "tests/support/test_env.h"
+
+using namespace applogic;
+
+namespace {
+
+class Startup : public testenv::MirellTest {
+protected:
+    void Touch(const std::string& rel) {
+        std::string path = TempPath(rel);
+        platform::MakeDirectories(platform::SplitPath(path).dir);
+        platform::File f = platform::File::Open(path, platform::File::Mode::Write);
+        ASSERT_TRUE(f) << path;
+    }
+    std::vector<std::string> Entries(int n) {
+        std::vector<std::string> v;
+        for (int i = 0; i < n; ++i) v.push_back(lists::GetListEntry(i));
+        return v;
+    }
+    std::string Ini() {
+        std::string s;
+        platform::ReadWholeFile(platform::ProfilePath(), s);
+        return s;
+    }
+};
+
+TEST_F(Startup, ProbeTextIsTheSixteenShiftJisBytes) {
+    EXPECT_EQ(ProbeText().size(), 16u);
+    EXPECT_EQ(ProbeText(), platform::Utf8ToSjis("写真ﾋﾞｭｱｰ MIRELL"));
+}
+
+TEST_F(Startup, FirstStartProbesTheCurrentDirectoryAndWritesItBack) {
+    std::string cwd = TempPath("here");
+    platform::MakeDirectories(cwd);
+    ASSERT_TRUE(platform::SetCurrentDirectory(cwd));
+    ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    EXPECT_EQ(platform::WorkDirectory(), cwd);
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "CurrentDir", "?"), cwd);
+    EXPECT_FALSE(platform::FileExists(cwd + "/Current.tmp"));
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(Startup, ConfiguredDirectoryIsUsedWhenWritable) {
+    std::string work = TempPath("work2");
+    platform::MakeDirectories(work);
+    platform::ProfileWriteString("DIRECTORY", "CurrentDir", work);
+    ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
+    ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    EXPECT_EQ(platform::WorkDirectory(), work);
+}
+
+TEST_F(Startup, VanishedConfiguredDirectoryFallsBackToTheCurrentOne) {
+    platform::ProfileWriteString("DIRECTORY", "CurrentDir", TempPath("gone/away"));
+    ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
+    ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    EXPECT_EQ(platform::WorkDirectory(), TempDir());
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "CurrentDir", "?"), TempDir());
+}
+
+TEST_F(Startup, NoWritableDirectoryShowsTheMessageAndWritesNothing) {
+    // The configured folder is gone, and so is the current one (removed
+    // while current): nothing can be created in either, even by root.
+    platform::ProfileWriteString("DIRECTORY", "CurrentDir", TempPath("gone"));
+    std::string cwd = TempPath("removed");
+    platform::MakeDirectories(cwd);
+    ASSERT_TRUE(platform::SetCurrentDirectory(cwd));
+    ASSERT_EQ(rmdir(cwd.c_str()), 0);
+    std::string before = Ini();
+    std::string workBefore = platform::WorkDirectory();
+    EXPECT_FALSE(ProbeAndSetWorkDirectory());
+    ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, platform::kAppTitle);
+    EXPECT_EQ(messages.messages[0].text, kProbeFailedMessage);
+    EXPECT_EQ(messages.messages[0].buttons, platform::MsgButtons::Ok);
+    EXPECT_EQ(Ini(), before);
+    EXPECT_EQ(platform::WorkDirectory(), workBefore);
+}
+
+TEST_F(Startup, ProbeOfAFileInsteadOfAFolderCannotCreate) {
+    Touch("plain");
+    EXPECT_EQ(ProbeDirectory(TempPath("plain")), ProbeResult::CannotCreate);
+    EXPECT_EQ(ProbeDirectory(TempDir()), ProbeResult::Ok);
+}
+
+struct ImageTestCase {
+    const char* path;
+    bool image;
+};
+
+class IntakeImageTest : public ::testing::TestWithParam<ImageTestCase> {};
+
+TEST_P(IntakeImageTest, LowerOrUpperCaseForms) { EXPECT_EQ(IsIntakeImage(GetParam().path), GetParam().image); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, IntakeImageTest,
+    ::testing::Values(ImageTestCase{"a.bmp", true}, ImageTestCase{"a.BMP", true}, ImageTestCase{"x.jpgx", true},
+                      ImageTestCase{"x.Jpg", false}, ImageTestCase{"x.png", false}, ImageTestCase{"x.jpeg", true},
+                      ImageTestCase{"x.JPEG", true}, ImageTestCase{"x.JPeG", false}, ImageTestCase{"x.tiff", true},
+                      ImageTestCase{"x.TIF", true}, ImageTestCase{"x.gif", true}, ImageTestCase{"x.TGA", true},
+                      ImageTestCase{"x.pvf", false}, ImageTestCase{"x.dib", false}, ImageTestCase{"x.bm", false},
+                      ImageTestCase{"noext", false}, ImageTestCase{"dir.jpg/file", false},
+                      ImageTestCase{"/abs/path/p.gif", true}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(Startup, ThreeImagesAreSortedCaseSensitivelyAndTheFirstIsReturned) {
+    std::string d = TempPath("pics");
+    int n = IntakeArguments({d + "/b.jpg", "-switch", d + "/A.bmp", d + "/c.JPG", d + "/x.png"});
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(platform::ProfileGetInt("IMAGE", "DropFiles", -1), 3);
+    EXPECT_EQ(Entries(3), (std::vector<std::string>{d + "/b.jpg", d + "/A.bmp", d + "/c.JPG"}));
+
+    ASSERT_TRUE(platform::CopyFile(DataPath("bmp/rgb24_w7_fill_im.bmp"), platform::WorkFile("ListImage.BMP"), false));
+    platform::ProfileWriteInt("IMAGE", "OldFiles", 12);
+    EXPECT_EQ(CompleteIntake(n), d + "/A.bmp");
+    EXPECT_EQ(Entries(3), (std::vector<std::string>{d + "/A.bmp", d + "/b.jpg", d + "/c.JPG"}));
+    EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", -1), 0);
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("ListImage.BMP")));
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("FLIST.INF")));
+}
+
+TEST_F(Startup, SortIsByUnsignedBytes) {
+    std::vector<std::string> in = {"b", "Z", "a", "\xE3\x81\x82.jpg", "B", "_", "a0"};
+    for (std::size_t i = 0; i < in.size(); ++i) lists::SetListEntry(int(i), in[i]);
+    CompleteIntake(int(in.size()));
+    EXPECT_EQ(Entries(int(in.size())),
+              (std::vector<std::string>{"B", "Z", "_", "a", "a0", "b", "\xE3\x81\x82.jpg"}));
+}
+
+TEST_F(Startup, NoArgumentsWritesDropFilesZero) {
+    EXPECT_EQ(IntakeArguments({"-x", "/nonexistent/folder"}), 0);
+    EXPECT_EQ(platform::ProfileGetInt("IMAGE", "DropFiles", -1), 0);
+    EXPECT_EQ(CompleteIntake(0), "");
+}
+
+TEST_F(Startup, RelativeArgumentsStayRelative) {
+    ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
+    Touch("rel/one.bmp");
+    Touch("rel/sub/two.gif");
+    Touch("rel/sub/deeper/three.tga");
+    Touch("rel/notes.txt");
+    int n = IntakeArguments({"x.jpg", "rel"});
+    ASSERT_EQ(n, 4);
+    std::vector<std::string> got = Entries(n);
+    EXPECT_EQ(got[0], "x.jpg");
+    std::sort(got.begin() + 1, got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"x.jpg", "rel/one.bmp", "rel/sub/deeper/three.tga",
+                                             "rel/sub/two.gif"}));
+    EXPECT_EQ(platform::CurrentDirectory(), TempDir());
+}
+
+TEST_F(Startup, AFolderWith1500NestedImagesYieldsExactly999) {
+    for (int d = 0; d < 3; ++d)
+        for (int i = 0; i < 500; ++i) Touch("big/s" + std::to_string(d) + "/t/" + std::to_string(i) + ".jpg");
+    int n = IntakeArguments({TempPath("big"), TempPath("later.bmp")});
+    EXPECT_EQ(n, 999);
+    EXPECT_EQ(lists::GetListEntry(998).find(TempPath("big/")), 0u);
+    EXPECT_EQ(lists::GetListEntry(999), "**");
+    EXPECT_EQ(IntakePath(TempPath("more.bmp"), n), 999);
+}
+
+TEST_F(Startup, LinksBackUpDoNotMakeTheWalkEndless) {
+    Touch("loop/a.bmp");
+    ASSERT_EQ(symlink("..", TempPath("loop/up").c_str()), 0);
+    ASSERT_EQ(symlink(".", TempPath("loop/self").c_str()), 0);
+    // "up" leads to the parent, which holds "loop" again: each folder once.
+    EXPECT_EQ(IntakePath(TempPath("loop"), 0), 1);
+}
+
+TEST_F(Startup, CutRecordsAreWhatIsSorted) {
+    // Entries longer than a record are cut to 770 bytes on the way through.
+    std::string longPath(900, 'q');
+    lists::SetListEntry(0, longPath);
+    EXPECT_EQ(CompleteIntake(1), std::string(770, 'q'));
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// What the GIF, Targa and JPEG writers share: a write that fails part-way
+// leaves the file that was there untouched and no temporary behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/dispatch.h"
+#include "platform/files.h"
+#include "tests/formats/format_test_util.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+// Files beyond `bytes` cannot grow while this lives: a full disk, as far as
+// the writer can tell.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        old_handler_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit l = old_;
+        l.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &l);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_;
+    sighandler_t old_handler_;
+};
+
+class WriterTest : public testenv::MirellTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void TearDown() override {
+        image::ClearImage(small_);
+        image::ClearImage(big_);
+        MirellTest::TearDown();
+    }
+    image::ImageRecord small_, big_;
+};
+
+TEST_P(WriterTest, FailedWriteKeepsTheOldFile) {
+    const std::string path = TempPath(std::string("picture") + GetParam());
+    testenv::MakeImage(small_, 8, 8, fmttest::PhotoPixel);
+    testenv::MakeImage(big_, 400, 300, [](int x, int y) { return MakeRgb(x * 31, y * 17, (x ^ y) * 7); });
+    ASSERT_TRUE(formats::SaveImage(path, small_, false, 90));
+    const std::string good = fmttest::Bytes(path);
+    {
+        FileSizeLimit limit(good.size() + 100);
+        EXPECT_FALSE(formats::SaveImage(path, big_, true, 95));
+    }
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"転送先のドライブはいっぱいです。\n保存は失敗しました。"});
+    EXPECT_EQ(messages.messages.back().caption, "画像ﾌｧｲﾙI/Oｴﾗｰ");
+    EXPECT_TRUE(fmttest::Bytes(path) == good);
+    EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);  // config, work, the picture
+
+    // The next write to the same place succeeds again.
+    messages.Clear();
+    EXPECT_TRUE(formats::SaveImage(path, big_, true, 95));
+    EXPECT_TRUE(messages.messages.empty());
+    image::ImageRecord back;
+    ASSERT_TRUE(formats::LoadImage(path, back, false));
+    EXPECT_EQ(back.width, 400);
+    image::ClearImage(back);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WriterTest, ::testing::Values(".gif", ".tga", ".jpg"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+}  // namespace
