@@ -103,7 +103,17 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW&
                 InteriorBytes<M>(rows[0], rows[1], rows[2], d, 3 * x, 3 * (fast1 + 1), kw);
                 x = fast1 + 1;
             } else {
-                for (; x <= fast1; ++x) pixel(x);
+                const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
+                for (; x <= fast1; ++x) {
+                    int q = 3 * x + 2;  // red
+                    int sr = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] +
+                             kw(3) * m[q - 3] + kw(4) * m[q] + kw(5) * m[q + 3] +
+                             kw(6) * c[q - 3] + kw(7) * c[q] + kw(8) * c[q + 3];
+                    std::uint8_t* o = d + 3 * x;
+                    o[0] = Out<M>(sr, o[0], kw);
+                    o[1] = Out<M>(sr, o[1], kw);
+                    o[2] = Out<M>(sr, o[2], kw);
+                }
             }
         }
         for (; x <= right; ++x) pixel(x);
