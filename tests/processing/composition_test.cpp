@@ -193,11 +193,13 @@ TEST_F(CompositionTest, DecodedFiveByThreeFillsTheTopLeftOfAnEightByFourBuffer) 
         platform::MemLockGuard<> p(rec.pixels);
         for (int i = 0; i < 24; ++i) ASSERT_EQ(p.get()[i], 0);
     }
-    platform::MemLockGuard<image::BitmapInfoHeader> h(rec.header);
-    EXPECT_EQ(h.get()->biWidth, 8);
-    EXPECT_EQ(h.get()->biHeight, 4);
-    EXPECT_EQ(h.get()->biSizeImage, 96u);
-    EXPECT_EQ(h.get()->biBitCount, 24);
+    {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(rec.header);
+        EXPECT_EQ(h.get()->biWidth, 8);
+        EXPECT_EQ(h.get()->biHeight, 4);
+        EXPECT_EQ(h.get()->biSizeImage, 96u);
+        EXPECT_EQ(h.get()->biBitCount, 24);
+    }
     image::ClearImage(rec);
 }
 
@@ -305,10 +307,12 @@ TEST_F(CompositionTest, RectangleCopyIsExactlyItsOwnSize) {
     EXPECT_EQ(out.bufSize, 168);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(testenv::PixelAt(out, x, y), Busy(2 + x, 3 + y));
-    platform::MemLockGuard<image::BitmapInfoHeader> h(out.header);
-    EXPECT_EQ(h.get()->biWidth, 8);
-    EXPECT_EQ(h.get()->biHeight, 7);
-    EXPECT_EQ(h.get()->biSizeImage, 168u);
+    {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(out.header);
+        EXPECT_EQ(h.get()->biWidth, 8);
+        EXPECT_EQ(h.get()->biHeight, 7);
+        EXPECT_EQ(h.get()->biSizeImage, 168u);
+    }
     image::ClearImage(out);
 
     platform::MemFailAt(2);

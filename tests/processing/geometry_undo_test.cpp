@@ -90,3 +90,29 @@ TEST_F(GeometryUndoTest, PaintingFourAndTwoPointRotationAreUndoneExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+class GeometryBackupTest : public effecttest::EffectTest {};
+
+TEST_F(GeometryBackupTest, AFailedBackupAfterAResizeStopsTheNextSizeChange) {
+    // After a resize the backup is made again at the new size; when that
+    // fails, neither turn nor resize may run on the stale backup.
+    for (int which = 0; which < 2; ++which) {
+        Load(8, 8);
+        ASSERT_TRUE(RunResize(doc, region, hooks, 2.0, 2.0, undo));
+        const auto resized = Bytes();
+        messages.Clear();
+        platform::MemFailAt(1);
+        bool ran = which == 0 ? RunRotate90(doc, region, hooks, true, undo)
+                              : RunResize(doc, region, hooks, 0.5, 0.5, undo);
+        platform::MemFailAt(0);
+        EXPECT_FALSE(ran);
+        EXPECT_FALSE(undo);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰがｱﾛｹｰﾄできません"});
+        EXPECT_EQ(doc.image.width, 16);
+        EXPECT_EQ(Bytes(), resized);
+    }
+}
+
+}  // namespace
