@@ -337,3 +337,60 @@ TEST_F(ViewToolsTest, Screenshots) {
 }
 
 }  // namespace
+
+#include "app/file_dialogs.h"
+#include "formats/dispatch.h"
+#include "processing/filters.h"
+
+namespace {
+
+// Open a JPEG, drag a rectangle, "ｼｬｰﾌﾟ　強", undo, again, store as BMP:
+// the stored file holds exactly what the engine makes of the same rectangle.
+TEST_F(ViewToolsTest, RoadOfOneRetouchingRequest) {
+    if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert is not installed";
+    const std::string jpeg = TempPath("photo.jpg");
+    ASSERT_EQ(testenv::Run("convert -size 96x64 gradient:'#208040'-'#e0c020' -swirl 90 " + jpeg), 0);
+    ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(jpeg)));
+    QApplication::processEvents();
+    view->Render();
+    const auto loaded = testenv::Pixels(doc.image);
+
+    frame->OnCommand(cmd::kRectangleTool);
+    Drag(Client(10, 8), Client(40, 30));
+    ExpectRegion(10, 8, 40, 30);
+    ASSERT_TRUE(frame->CommandEnabled(cmd::kSharpenStrong));
+    frame->OnCommand(cmd::kSharpenStrong);
+    EXPECT_TRUE(view->undoAvailable);
+    const auto sharpened = testenv::Pixels(doc.image);
+    EXPECT_NE(sharpened, loaded);
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_FALSE(view->undoAvailable);
+    EXPECT_EQ(testenv::Pixels(doc.image), loaded);
+    frame->OnCommand(cmd::kSharpenStrong);
+    EXPECT_EQ(testenv::Pixels(doc.image), sharpened);
+
+    const std::string bmp = TempPath("stored.bmp");
+    app::SetFileDialogDriver([&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(bmp));
+        return int(QDialog::Accepted);
+    });
+    frame->OnCommand(cmd::kSaveAs);
+    app::SetFileDialogDriver({});
+
+    // The engine on its own, from the same file and rectangle.
+    CMirellDoc engine;
+    ASSERT_TRUE(formats::OpenDocument(engine, jpeg));
+    processing::ProcessingRegion r;
+    r.SetWhole(engine.image.width, engine.image.height);
+    r.left = 10, r.top = 8, r.right = 40, r.bottom = 30;
+    bool undo = false;
+    ASSERT_TRUE(processing::RunOperation(engine, r, {}, processing::SharpenStrong, undo));
+    image::ImageRecord stored;
+    ASSERT_TRUE(formats::LoadImage(bmp, stored, false));
+    EXPECT_EQ(testenv::Pixels(stored), testenv::Pixels(engine.image));
+    EXPECT_EQ(testenv::Pixels(stored), sharpened);
+    image::ClearImage(stored);
+    image::ClearImage(engine.image);
+}
+
+}  // namespace
