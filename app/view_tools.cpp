@@ -21,6 +21,8 @@
 #include "image/document.h"
 #include "platform/message.h"
 #include "processing/registry.h"
+#include "processing/text_stamp.h"
+#include "app/dialogs/model/text_settings.h"
 #include "resources/commands.h"
 
 namespace app {
@@ -369,14 +371,14 @@ tools::Point ToolsBridge::MeasureText(const tools::TextState& t) {
 }
 
 void ToolsBridge::StampText(const tools::TextState& t) {
-    QString s = QString::fromStdString(t.text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    RunOperationByName(view_, "text",
-                       {{"text", s.toStdString()},
-                        {"at", std::to_string(t.box.left) + "," + std::to_string(t.box.top)},
-                        {"face", t.font.faceName},
-                        {"height", std::to_string(std::abs(t.font.height))},
-                        {"colour", Hex(t.colour)}});
+    CMirellDoc& doc = view_.Document();
+    if (!doc.HasImage()) return;
+    // The backup was taken when the text was placed: undo removes the text.
+    processing::StampText(doc, t.text, dialogs::ToLogFontA(t.font), t.colour, t.box.left, t.box.top,
+                          t.box.right, t.box.bottom);
+    image::RefreshDisplay(doc.image);
+    view_.undoAvailable = true;
+    view_.viewport()->update();
 }
 
 void ToolsBridge::TakeBackup() { view_.Document().TakeBackup(); }

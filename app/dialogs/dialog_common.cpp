@@ -5,6 +5,9 @@
 #include <QFontDatabase>
 #include <QPushButton>
 
+#include "app/dialogs/model/text_settings.h"
+#include "processing/qt/text_render.h"
+
 namespace dialogs {
 
 QDialogButtonBox* AddOkCancel(QDialog* dialog, QBoxLayout* layout) {
@@ -40,35 +43,10 @@ QSlider* MakeTrackbar(QWidget* parent, int min, int max, int value, int tickInte
     return s;
 }
 
-namespace {
-bool Installed(const QString& family) {
-    return QFontDatabase::families().contains(family, Qt::CaseInsensitive);
-}
-}  // namespace
-
 QFont FontFromLogFont(const tools::LogFont& lf) {
-    const QString face = QString::fromStdString(lf.faceName);
-    QFont f;
-    QStringList families;
-    if (!face.isEmpty()) families << face;
-    const bool gothic = face.contains(QStringLiteral("ゴシック")) ||
-                        face.contains(QStringLiteral("Gothic"), Qt::CaseInsensitive) ||
-                        (lf.pitchAndFamily & 0xF0) == 0x30;  // FF_MODERN
-    if (face.isEmpty() || !Installed(face)) {
-        if (gothic)
-            families << QStringLiteral("IPAGothic") << QStringLiteral("Noto Sans CJK JP");
-        else
-            families << QStringLiteral("IPAMincho") << QStringLiteral("Noto Serif CJK JP");
-    }
-    f.setFamilies(families);
-    int h = lf.height < 0 ? -lf.height : lf.height;
-    if (h == 0) h = 12;
-    f.setPixelSize(h);
-    if (lf.weight > 0) f.setWeight(QFont::Weight(std::clamp(int(lf.weight), 100, 900)));
-    f.setItalic(lf.italic != 0);
-    f.setUnderline(lf.underline != 0);
-    f.setStrikeOut(lf.strikeOut != 0);
-    return f;
+    // The stamp's own font choice, so the box on the screen and the stamped
+    // glyphs agree.
+    return processing::qt::FontFromLogFont(ToLogFontA(lf));
 }
 
 tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base) {

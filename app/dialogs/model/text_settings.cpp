@@ -2,84 +2,81 @@
 
 #include <cstring>
 
-#include "platform/files.h"
 #include "platform/message.h"
-#include "platform/sjis.h"
-#include "platform/workdir.h"
+#include "processing/text_stamp.h"
 
 namespace dialogs {
 
-namespace {
-void Put32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+processing::LogFontA ToLogFontA(const tools::LogFont& f) {
+    processing::LogFontA lf;
+    lf.lfHeight = f.height;
+    lf.lfWidth = f.width;
+    lf.lfEscapement = f.escapement;
+    lf.lfOrientation = f.orientation;
+    lf.lfWeight = f.weight;
+    lf.lfItalic = f.italic;
+    lf.lfUnderline = f.underline;
+    lf.lfStrikeOut = f.strikeOut;
+    lf.lfCharSet = f.charSet;
+    lf.lfOutPrecision = f.outPrecision;
+    lf.lfClipPrecision = f.clipPrecision;
+    lf.lfQuality = f.quality;
+    lf.lfPitchAndFamily = f.pitchAndFamily;
+    processing::SetFaceName(lf, f.faceName);
+    return lf;
 }
-std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+
+tools::LogFont FromLogFontA(const processing::LogFontA& lf) {
+    tools::LogFont f;
+    f.height = lf.lfHeight;
+    f.width = lf.lfWidth;
+    f.escapement = lf.lfEscapement;
+    f.orientation = lf.lfOrientation;
+    f.weight = lf.lfWeight;
+    f.italic = lf.lfItalic;
+    f.underline = lf.lfUnderline;
+    f.strikeOut = lf.lfStrikeOut;
+    f.charSet = lf.lfCharSet;
+    f.outPrecision = lf.lfOutPrecision;
+    f.clipPrecision = lf.lfClipPrecision;
+    f.quality = lf.lfQuality;
+    f.pitchAndFamily = lf.lfPitchAndFamily;
+    f.faceName = processing::FaceName(lf);
+    return f;
 }
-}  // namespace
 
 std::array<std::uint8_t, 64> EncodeTextSettings(const TextSettings& s) {
+    processing::TextSettings t;
+    t.font = ToLogFontA(s.font);
+    t.colour = s.colour;
     std::array<std::uint8_t, 64> b{};
-    const tools::LogFont& f = s.font;
-    Put32(&b[0], std::uint32_t(f.height));
-    Put32(&b[4], std::uint32_t(f.width));
-    Put32(&b[8], std::uint32_t(f.escapement));
-    Put32(&b[12], std::uint32_t(f.orientation));
-    Put32(&b[16], std::uint32_t(f.weight));
-    b[20] = f.italic;
-    b[21] = f.underline;
-    b[22] = f.strikeOut;
-    b[23] = f.charSet;
-    b[24] = f.outPrecision;
-    b[25] = f.clipPrecision;
-    b[26] = f.quality;
-    b[27] = f.pitchAndFamily;
-    platform::PutSjisField(reinterpret_cast<char*>(&b[28]), 32, f.faceName);
-    Put32(&b[60], s.colour);
+    processing::SerializeTextSettings(t, b.data());
     return b;
 }
 
-TextSettings DecodeTextSettings(const std::uint8_t* b, std::size_t size) {
-    TextSettings s;
-    if (size < 64) return s;
-    tools::LogFont& f = s.font;
-    f.height = std::int32_t(Get32(&b[0]));
-    f.width = std::int32_t(Get32(&b[4]));
-    f.escapement = std::int32_t(Get32(&b[8]));
-    f.orientation = std::int32_t(Get32(&b[12]));
-    f.weight = std::int32_t(Get32(&b[16]));
-    f.italic = b[20];
-    f.underline = b[21];
-    f.strikeOut = b[22];
-    f.charSet = b[23];
-    f.outPrecision = b[24];
-    f.clipPrecision = b[25];
-    f.quality = b[26];
-    f.pitchAndFamily = b[27];
-    f.faceName = platform::GetSjisField(reinterpret_cast<const char*>(&b[28]), 32);
-    s.colour = Get32(&b[60]) & 0xFFFFFF;
-    return s;
+TextSettings DecodeTextSettings(const std::uint8_t* bytes, std::size_t size) {
+    if (size < processing::kStringInfBytes) return LoadDefaults();
+    processing::TextSettings t = processing::ParseTextSettings(bytes);
+    return {FromLogFontA(t.font), t.colour & 0xFFFFFF};
+}
+
+TextSettings LoadDefaults() {
+    processing::TextSettings t = processing::DefaultTextSettings();
+    return {FromLogFontA(t.font), t.colour};
 }
 
 TextSettings LoadTextSettings() {
-    platform::File f = platform::File::Open(platform::WorkFile(kTextSettingsFile),
-                                            platform::File::Mode::Read);
-    if (!f) return TextSettings{};
-    std::uint8_t b[64];
-    std::size_t n = f.Read(b, sizeof b);
-    return DecodeTextSettings(b, n);
+    processing::TextSettings t = processing::LoadTextSettings();
+    return {FromLogFontA(t.font), t.colour & 0xFFFFFF};
 }
 
 bool SaveTextSettings(const TextSettings& s) {
-    auto bytes = EncodeTextSettings(s);
-    platform::AtomicFile out;
-    if (!out.Open(platform::WorkFile(kTextSettingsFile)) ||
-        out.file().Write(bytes.data(), bytes.size()) != bytes.size() || !out.Commit()) {
-        platform::AppMessage("文字の設定ファイルを書き込めません");
-        return false;
-    }
-    return true;
+    processing::TextSettings t;
+    t.font = ToLogFontA(s.font);
+    t.colour = s.colour;
+    if (processing::SaveTextSettings(t)) return true;
+    platform::AppMessage("文字の設定ファイルを書き込めません");
+    return false;
 }
 
 }  // namespace dialogs
