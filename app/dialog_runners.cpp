@@ -23,16 +23,15 @@
 #include "app/view.h"
 #include "app/view_tools.h"
 #include "image/document.h"
+#include "platform/files.h"
 #include "platform/profile.h"
 #include "processing/filters.h"
 #include "processing/tone.h"
 #include "resources/commands.h"
 
-#if __has_include("processing/composition.h")
-#include "processing/clipboard_dib.h"
+#include "app/file_dialogs.h"
 #include "processing/composition.h"
-#define MIRELL_HAVE_COMPOSITION 1
-#endif
+#include "processing/qt/clipboard.h"
 
 namespace app {
 
@@ -129,7 +128,6 @@ void RegisterDialogRunners() {
         return true;
     });
 
-#ifdef MIRELL_HAVE_COMPOSITION
     MergePlacement() = [](CMirellView& v, const tools::PlacementState& p) {
         processing::MergeSettings s;
         s.transparent = p.transparent;
@@ -160,10 +158,14 @@ void RegisterDialogRunners() {
     };
     RegisterDialog(cmd::kMergeFile, [startPlacement](CMainFrame&, CMirellView& v,
                                                      const processing::OperationInfo*) {
-        const QString dir = Q(platform::ProfileGetString("DIRECTORY", "ImageDir", " "));
-        const QString path = QFileDialog::getOpenFileName(
-            &v, QStringLiteral("合成画像ﾌｧｲﾙのｵｰﾌﾟﾝ"), dir.trimmed(),
-            QStringLiteral("全種画像ﾌｫｰﾏｯﾄ (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.tga)"));
+        const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", " ");
+        QFileDialog d(&v, QStringLiteral("合成画像ﾌｧｲﾙのｵｰﾌﾟﾝ"));
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setNameFilters(OpenFilters());
+        if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+        const QString path = d.selectedFiles().front();
         if (path.isEmpty()) return false;
         int ok;
         {
@@ -172,7 +174,44 @@ void RegisterDialogRunners() {
         }
         return ok == 1 && startPlacement(v);
     });
-#endif
+    RegisterDialog(cmd::kMergeClipboard, [startPlacement](CMainFrame&, CMirellView& v,
+                                                          const processing::OperationInfo*) {
+        int ok;
+        {
+            WaitCursor wait;
+            ok = processing::qt::LoadMergeSourceFromSystemClipboard(v.Document());
+        }
+        return ok == 1 && startPlacement(v);
+    });
+
+    // The clipboard and the copy into a file.
+    RegisterCommand(cmd::kCopyToClipboard, [](CMainFrame&, CMirellView& v) {
+        if (!v.regionSet) v.SetRegionWhole();
+        const auto& r = v.region;
+        processing::qt::CopyToClipboard(v.Document(), r.left, r.top, r.right, r.bottom);
+    });
+    RegisterCommand(cmd::kPasteFromClipboard, [](CMainFrame& f, CMirellView& v) {
+        {
+            WaitCursor wait;
+            processing::qt::ReadFromClipboard(v.Document());  // path "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", clipboard flag
+        }
+        AfterLoad(f, v);
+    });
+    RegisterCommand(cmd::kCopyToFile, [](CMainFrame&, CMirellView& v) {
+        if (!v.regionSet) v.SetRegionWhole();
+        const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
+        const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
+        QFileDialog d(&v, QStringLiteral("ﾌｧｲﾙの画像ｺﾋﾟｰ"));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilters(StoreFilters());
+        if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+        if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+        const auto& r = v.region;
+        WaitCursor wait;
+        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
+                               S(d.selectedFiles().front()));
+    });
 
     RegisterCommand(cmd::kReload, [](CMainFrame& f, CMirellView& v) {
         {

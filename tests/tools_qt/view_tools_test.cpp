@@ -394,3 +394,158 @@ TEST_F(ViewToolsTest, RoadOfOneRetouchingRequest) {
 }
 
 }  // namespace
+
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+namespace {
+
+void WhenDialogOpens(std::function<void(QDialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        act(dlg);
+    });
+}
+
+TEST_F(ViewToolsTest, TextPlacedMovedStampedAndUndone) {
+    ASSERT_TRUE(frame->CommandEnabled(cmd::kTextTool));
+    frame->OnCommand(cmd::kTextTool);
+    ASSERT_EQ(view->tool, cmd::kTextTool);
+    WhenDialogOpens([](QDialog* d) {
+        d->findChild<QPlainTextEdit*>(QStringLiteral("text"))->setPlainText(QStringLiteral("写真"));
+        d->accept();
+    });
+    Press(Client(10, 10));
+    ASSERT_TRUE(view->textPending);
+    EXPECT_EQ(testenv::Pixels(doc.image), before);  // only on the screen so far
+    // Drag the box by (+20, +15).
+    Press(Client(11, 11));
+    MoveHeld(Client(31, 26));
+    Release(Client(31, 26));
+    // A click outside the box stamps it.
+    Press(Client(100, 80));
+    EXPECT_FALSE(view->textPending);
+    EXPECT_TRUE(view->undoAvailable);
+    const auto stamped = testenv::Pixels(doc.image);
+    int changed = 0, changedLeftOfBox = 0;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            if (stamped[y * 120 + x] != before[y * 120 + x]) {
+                ++changed;
+                changedLeftOfBox += x < 30;
+                EXPECT_EQ(stamped[y * 120 + x], 0u) << x << "," << y;  // the text colour, black
+            }
+    EXPECT_GT(changed, 10);
+    EXPECT_EQ(changedLeftOfBox, 0);  // the box was moved right
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(testenv::Pixels(doc.image), before);
+}
+
+TEST_F(ViewToolsTest, MergePlacedDraggedAndCommitted) {
+    const std::string src = TempPath("source.bmp");
+    {
+        image::ImageRecord s;
+        testenv::MakeImage(s, 20, 10, [](int, int) { return MakeRgb(1, 2, 3); }, false);
+        ASSERT_TRUE(formats::SaveImage(src, s, false, 95));
+        image::ClearImage(s);
+    }
+    app::SetFileDialogDriver([&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(src));
+        return int(QDialog::Accepted);
+    });
+    WhenDialogOpens([](QDialog* d) {
+        d->findChild<QRadioButton*>(QStringLiteral("copy"))->click();
+        d->accept();
+    });
+    ASSERT_TRUE(frame->CommandEnabled(cmd::kMergeFile));
+    frame->OnCommand(cmd::kMergeFile);
+    app::SetFileDialogDriver({});
+    ASSERT_EQ(view->tool, cmd::kMergeClipboard);  // the placement tool
+    EXPECT_FALSE(view->free);
+    EXPECT_EQ(testenv::Pixels(doc.image), before);  // a preview only
+    Press(Client(5, 5));
+    MoveHeld(Client(35, 45));
+    Release(Client(35, 45));
+    Press(Client(110, 85));  // outside the preview: commit at (30, 40)
+    EXPECT_TRUE(view->free);
+    EXPECT_TRUE(view->undoAvailable);
+    EXPECT_TRUE(doc.merge.Empty());
+    EXPECT_EQ(testenv::PixelAt(doc.image, 30, 40), MakeRgb(1, 2, 3));
+    EXPECT_EQ(testenv::PixelAt(doc.image, 49, 49), MakeRgb(1, 2, 3));
+    EXPECT_EQ(testenv::PixelAt(doc.image, 50, 49), before[49 * 120 + 50]);
+    EXPECT_EQ(testenv::PixelAt(doc.image, 29, 40), before[40 * 120 + 29]);
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(testenv::Pixels(doc.image), before);
+}
+
+TEST_F(ViewToolsTest, MergePlacementCancelledByTheRightButton) {
+    const std::string src = TempPath("source.bmp");
+    {
+        image::ImageRecord s;
+        testenv::MakeImage(s, 8, 8, [](int, int) { return 0u; }, false);
+        ASSERT_TRUE(formats::SaveImage(src, s, false, 95));
+        image::ClearImage(s);
+    }
+    app::SetFileDialogDriver([&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(src));
+        return int(QDialog::Accepted);
+    });
+    WhenDialogOpens([](QDialog* d) { d->accept(); });
+    frame->OnCommand(cmd::kMergeFile);
+    app::SetFileDialogDriver({});
+    ASSERT_FALSE(view->free);
+    Press(Client(60, 60), Qt::RightButton);
+    EXPECT_TRUE(view->free);
+    EXPECT_TRUE(doc.merge.Empty());
+    EXPECT_EQ(testenv::Pixels(doc.image), before);
+}
+
+TEST_F(ViewToolsTest, TwoPointRotationByTheLine) {
+    frame->OnCommand(cmd::kTwoPointRotation);
+    ASSERT_EQ(view->tool, cmd::kTwoPointRotation);
+    Press(Client(10, 10), Qt::RightButton);  // does nothing for this tool
+    EXPECT_FALSE(view->free);
+    Drag(Client(10, 10), Client(100, 40));
+    EXPECT_TRUE(view->free);
+    EXPECT_TRUE(view->undoAvailable);
+    EXPECT_NE(testenv::Pixels(doc.image), before);
+    EXPECT_EQ(testenv::PixelAt(doc.image, 0, 0), MakeRgb(255, 255, 255));  // a white corner
+}
+
+TEST_F(ViewToolsTest, NextPreviousAndReloadThroughTheMenu) {
+    std::vector<std::string> files;
+    for (auto [name, r] : {std::pair{"a.bmp", 10}, {"b.bmp", 20}, {"c.bmp", 30}}) {
+        image::ImageRecord s;
+        testenv::MakeImage(s, 4, 4, [r](int, int) { return MakeRgb(r, 0, 0); }, false);
+        files.push_back(TempPath(name));
+        ASSERT_TRUE(formats::SaveImage(files.back(), s, false, 95));
+        image::ClearImage(s);
+    }
+    ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(files[1])));
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->CommandEnabled(cmd::kNext));
+    frame->OnCommand(cmd::kNext);
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 0, 0)), 30);
+    frame->OnCommand(cmd::kNext);
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 0, 0)), 10);
+    frame->OnCommand(cmd::kPrevious);
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 0, 0)), 30);
+    doc.WritePixel(0, 0, 99, 99, 99);
+    QApplication::processEvents();
+    frame->OnCommand(cmd::kReload);
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 0, 0)), 30);
+    QApplication::processEvents();  // the first display
+    EXPECT_EQ(view->zoom, 1.0);
+    EXPECT_FALSE(view->regionSet);
+    EXPECT_FALSE(view->undoAvailable);
+    // A folder with one picture disables next and previous; reload stays.
+    std::remove(files[0].c_str());
+    std::remove(files[1].c_str());
+    ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(files[2])));
+    EXPECT_FALSE(frame->CommandEnabled(cmd::kNext));
+    EXPECT_FALSE(frame->CommandEnabled(cmd::kPrevious));
+    EXPECT_TRUE(frame->CommandEnabled(cmd::kReload));
+}
+
+}  // namespace
