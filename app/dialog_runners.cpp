@@ -48,7 +48,7 @@ dialogs::PreviewTarget TargetOf(CMirellView& v) {
 
 template <typename Dialog>
 bool RunToneDialog(CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
-    Dialog dlg(TargetOf(v), EngineToneOperations(), &v);
+    Dialog dlg(TargetOf(v), &v);
     if (!dlg.started()) return false;
     return dlg.exec() == QDialog::Accepted;
 }
@@ -61,19 +61,6 @@ void AfterLoad(CMainFrame& f, CMirellView& v) {
 }
 
 }  // namespace
-
-dialogs::ToneOperations EngineToneOperations() {
-    dialogs::ToneOperations ops;
-    ops.gradation = processing::GradationCount;
-    ops.colourTable = processing::ColourTable;
-    ops.contrast = processing::ContrastBrightness;
-    ops.lookup = [](CMirellDoc& d, int l, int t, int r, int b, int ch, const dialogs::CurveTable& table) {
-        processing::LookupTable(d, l, t, r, b, ch, table);
-    };
-    ops.hls = processing::Hls;
-    ops.relief = processing::Relief;
-    return ops;
-}
 
 void RegisterDialogRunners() {
     RegisterDialog(cmd::kGradation, RunToneDialog<dialogs::GradationDialog>);

@@ -1,10 +1,6 @@
 // Dialog 131 "色調ﾃｰﾌﾞﾙの調整": red, green and blue offsets.
 #pragma once
 
-#include <QLabel>
-#include <QSlider>
-
-#include "app/dialogs/model/tone_models.h"
 #include "app/dialogs/preview_dialog.h"
 
 namespace dialogs {
@@ -12,16 +8,11 @@ namespace dialogs {
 class ColourTableDialog : public PreviewDialog {
     Q_OBJECT
 public:
-    ColourTableDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
-    const ColourTableModel& model() const { return model_; }
-
-protected:
-    void ApplyCurrent() override;
-    bool OkApplies() const override { return model_.OkApplies(); }
+    explicit ColourTableDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::ColourTableDialogModel& model() const { return model_; }
 
 private:
-    ColourTableModel model_;
-    ToneOperations ops_;
+    processing::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

@@ -1,7 +1,6 @@
 // Dialog 132 "ｺﾝﾄﾗｽﾄ／明るさの調整": contrast and brightness.
 #pragma once
 
-#include "app/dialogs/model/tone_models.h"
 #include "app/dialogs/preview_dialog.h"
 
 namespace dialogs {
@@ -9,16 +8,11 @@ namespace dialogs {
 class ContrastDialog : public PreviewDialog {
     Q_OBJECT
 public:
-    ContrastDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
-    const ContrastModel& model() const { return model_; }
-
-protected:
-    void ApplyCurrent() override;
-    bool OkApplies() const override { return model_.OkApplies(); }
+    explicit ContrastDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::ContrastDialogModel& model() const { return model_; }
 
 private:
-    ContrastModel model_;
-    ToneOperations ops_;
+    processing::ContrastDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

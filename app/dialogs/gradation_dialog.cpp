@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -9,8 +10,9 @@
 
 namespace dialogs {
 
-GradationDialog::GradationDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
-    : PreviewDialog(std::move(target), parent), ops_(std::move(ops)) {
+GradationDialog::GradationDialog(PreviewTarget target, QWidget* parent)
+    : PreviewDialog(std::move(target), parent) {
+    Start(&model_, model_.Open());
     setWindowTitle(QStringLiteral("階調数の変更"));
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -46,23 +48,14 @@ GradationDialog::GradationDialog(PreviewTarget target, ToneOperations ops, QWidg
 }
 
 void GradationDialog::StepBy(int delta) {
-    model_.Step(delta);
-    edit_->setText(QString::number(model_.count));  // a change: previews
+    model_.Step(delta);  // previews
+    QSignalBlocker block(edit_);
+    edit_->setText(QString::number(model_.count));
 }
 
 void GradationDialog::TextEdited(const QString& text) {
-    if (auto rewrite = model_.TextChanged(text.toStdString())) {
-        edit_->setText(QString::fromStdString(*rewrite));
-        return;
-    }
-    Changed();
-}
-
-void GradationDialog::ApplyCurrent() {
-    if (!ops_.gradation) return;
-    const int n = model_.count;
-    auto op = ops_.gradation;
-    session().Apply([op, n](CMirellDoc& d, int l, int t, int r, int b) { op(d, l, t, r, b, n); });
+    if (auto rewrite = model_.TypeText(text.toStdString()))
+        edit_->setText(QString::fromStdString(*rewrite));  // a new change
 }
 
 }  // namespace dialogs

@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 
-#include "app/dialogs/model/tone_models.h"
 #include "app/dialogs/preview_dialog.h"
 
 namespace dialogs {
@@ -11,18 +10,13 @@ namespace dialogs {
 class GradationDialog : public PreviewDialog {
     Q_OBJECT
 public:
-    GradationDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
-    const GradationModel& model() const { return model_; }
+    explicit GradationDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::GradationDialogModel& model() const { return model_; }
     void StepBy(int delta);
-
-protected:
-    void ApplyCurrent() override;
-    bool OkApplies() const override { return model_.OkApplies(); }
 
 private:
     void TextEdited(const QString& text);
-    GradationModel model_;
-    ToneOperations ops_;
+    processing::GradationDialogModel model_{*target_.doc, target_.region, target_.hooks};
     QLineEdit* edit_ = nullptr;
 };
 

@@ -7,16 +7,22 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "processing/tone.h"
+
 #include "app/dialogs/dialog_common.h"
 
 namespace dialogs {
 
 namespace {
 constexpr double kPi = 3.141592654;
-QColor ToQColor(ColorRef c) { return QColor(GetR(c), GetG(c), GetB(c)); }
+QColor HueQColor(double h) {
+    int r = 0, g = 0, b = 0;
+    processing::HueColour(h, r, g, b);
+    return QColor(r, g, b);
+}
 }  // namespace
 
-ColourWheel::ColourWheel(const HlsModel& model, QWidget* parent) : QFrame(parent), model_(model) {
+ColourWheel::ColourWheel(const processing::HlsDialogModel& model, QWidget* parent) : QFrame(parent), model_(model) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFixedSize(180, 180);  // a round wheel
     setObjectName(QStringLiteral("wheel"));
@@ -36,7 +42,7 @@ void ColourWheel::paintEvent(QPaintEvent* e) {
         for (int a = 0; a <= 360; ++a) {
             double h = a + shift;
             if (h > 360) h -= 360;
-            p.setPen(QPen(ToQColor(PureHue(h)), 2));
+            p.setPen(QPen(HueQColor(h), 2));
             p.drawLine(QPointF(cx, cy), at(a, fx, fy));
         }
         p.setPen(QPen(Qt::black, 1));
@@ -47,11 +53,12 @@ void ColourWheel::paintEvent(QPaintEvent* e) {
             p.drawLine(at(a - shift, fx * tickFrom, fy * tickFrom), at(a - shift, fx, fy));
     };
     wheel(rx, ry, 0, 0.9);
-    wheel(rx / 2, ry / 2, model_.hueShift, 0.8);
+    wheel(rx / 2, ry / 2, model_.hue, 0.8);
 }
 
-HlsDialog::HlsDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
-    : PreviewDialog(std::move(target), parent), ops_(std::move(ops)) {
+HlsDialog::HlsDialog(PreviewTarget target, QWidget* parent)
+    : PreviewDialog(std::move(target), parent) {
+    Start(&model_, model_.Open());
     setWindowTitle(QStringLiteral("色相、彩度、明度調整"));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
@@ -68,14 +75,12 @@ HlsDialog::HlsDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
     hueRow->addWidget(hueValue);
     hueRow->addWidget(new QLabel(QStringLiteral("度"), hueBox));
     hueRow->addStretch();
-    QSlider* hue = MakeTrackbar(
-        hueBox, 0, 3600, 0, 100,
-        [this, hueValue](int v) {
-            model_.SetHuePosition(v);
-            hueValue->setText(QString::fromStdString(model_.HueLabel()));
-            wheel_->update();
-        },
-        nullptr);
+    // Moving a trackbar never changes the picture: only "変換開始" does.
+    QSlider* hue = MakeModelTrackbar(0, 3600, 0, 100, [this, hueValue](int v, bool) {
+        model_.SetHuePosition(v);
+        hueValue->setText(QString::fromStdString(model_.HueLabel()));
+        wheel_->update();
+    });
     hue->setObjectName(QStringLiteral("hue"));
     hueLayout->addLayout(hueRow);
     hueLayout->addWidget(hue);
@@ -93,18 +98,15 @@ HlsDialog::HlsDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
         value->setObjectName(QString::fromLatin1(row.object) + QStringLiteral("Label"));
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-0.0000")));
         const bool sat = row.saturation;
-        QSlider* s = MakeTrackbar(
-            box, 0, 1000, 500, 100,
-            [this, value, sat](int v) {
-                if (sat) {
-                    model_.SetSaturationPosition(v);
-                    value->setText(QString::fromStdString(model_.SaturationLabel()));
-                } else {
-                    model_.SetLightnessPosition(v);
-                    value->setText(QString::fromStdString(model_.LightnessLabel()));
-                }
-            },
-            nullptr);
+        QSlider* s = MakeModelTrackbar(0, 1000, 500, 100, [this, value, sat](int v, bool) {
+            if (sat) {
+                model_.SetSaturationPosition(v);
+                value->setText(QString::fromStdString(model_.SaturationLabel()));
+            } else {
+                model_.SetLightnessPosition(v);
+                value->setText(QString::fromStdString(model_.LightnessLabel()));
+            }
+        });
         s->setObjectName(QString::fromLatin1(row.object));
         s->setMinimumWidth(220);
         l->addWidget(s);
@@ -113,20 +115,11 @@ HlsDialog::HlsDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
     }
     auto* convert = new QPushButton(QStringLiteral("変換開始"), this);
     convert->setObjectName(QStringLiteral("convert"));
-    connect(convert, &QPushButton::clicked, this, [this] { ApplyCurrent(); });
+    connect(convert, &QPushButton::clicked, this, [this] { model_.Convert(); });
     controls->addWidget(convert);
     body->addLayout(controls);
     top->addLayout(body);
     AddOkCancel(this, top);
-}
-
-void HlsDialog::ApplyCurrent() {
-    if (!ops_.hls) return;
-    auto op = ops_.hls;
-    const HlsModel m = model_;
-    session().Apply([op, m](CMirellDoc& d, int l, int t, int r, int b) {
-        op(d, l, t, r, b, m.hueShift, m.saturation, m.lightness);
-    });
 }
 
 }  // namespace dialogs

@@ -5,7 +5,6 @@
 #include <QFrame>
 #include <QLabel>
 
-#include "app/dialogs/model/tone_models.h"
 #include "app/dialogs/preview_dialog.h"
 
 namespace dialogs {
@@ -13,29 +12,24 @@ namespace dialogs {
 class ColourWheel : public QFrame {
     Q_OBJECT
 public:
-    explicit ColourWheel(const HlsModel& model, QWidget* parent);
+    explicit ColourWheel(const processing::HlsDialogModel& model, QWidget* parent);
     QSize sizeHint() const override { return {180, 180}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    const HlsModel& model_;
+    const processing::HlsDialogModel& model_;
 };
 
 class HlsDialog : public PreviewDialog {
     Q_OBJECT
 public:
-    HlsDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
-    const HlsModel& model() const { return model_; }
-    void Convert() { ApplyCurrent(); }
-
-protected:
-    void ApplyCurrent() override;
+    explicit HlsDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::HlsDialogModel& model() const { return model_; }
 
 private:
-    HlsModel model_;
-    ToneOperations ops_;
+    processing::HlsDialogModel model_{*target_.doc, target_.region, target_.hooks};
     ColourWheel* wheel_ = nullptr;
 };
 

@@ -27,11 +27,11 @@ CurvePanel::CurvePanel(LookupDialog* owner, int channel, QWidget* parent)
 
 void CurvePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const PanelGeometry g = Geometry();
+    const processing::CurvePanel g = Geometry();
     p.fillRect(rect(), Qt::white);
     p.setPen(QPen(Qt::black, 1));
     p.drawRect(QRectF(10, 10, width() - 20, height() - 20));
-    const CurveTable& t = owner_->model().Table(channel_);
+    const processing::ChannelTable& t = owner_->editor().Table(channel_);
     QPolygonF line;
     line.reserve(256);
     for (int i = 0; i < 256; ++i) line << QPointF(g.XOf(i), g.YOf(t[i]));
@@ -39,37 +39,40 @@ void CurvePanel::paintEvent(QPaintEvent*) {
     p.drawPolyline(line);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
-    for (const CurvePoint& cp : owner_->model().Points(channel_))
+    for (const processing::ControlPoint& cp : owner_->editor().Points(channel_))
         p.drawRect(QRectF(int(g.XOf(cp.input)) - 1, int(g.YOf(cp.output)) - 1, 2, 2));
 }
 
 void CurvePanel::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    const PanelGeometry g = Geometry();
     const QPoint pt = e->position().toPoint();
-    owner_->Press(channel_, g.InputAt(pt.x()), g.OutputAt(pt.y()));
+    int input = 0, output = 0;
+    Geometry().ToValues(pt.x(), pt.y(), input, output);
+    owner_->Press(channel_, input, output);
 }
 
 void CurvePanel::mouseMoveEvent(QMouseEvent* e) {
-    const PanelGeometry g = Geometry();
     const QPoint pt = e->position().toPoint();
-    owner_->Hover(channel_, g.InputAt(pt.x()), g.OutputAt(pt.y()));
-    if (e->buttons() & Qt::LeftButton) owner_->DragTo(g.OutputAt(pt.y()));
+    int input = 0, output = 0;
+    Geometry().ToValues(pt.x(), pt.y(), input, output);
+    owner_->Hover(channel_, input, output);
+    if (e->buttons() & Qt::LeftButton) owner_->DragTo(output);
 }
 
 void CurvePanel::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) owner_->Release();
 }
 
-LookupDialog::LookupDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
-    : PreviewDialog(std::move(target), parent), ops_(std::move(ops)) {
+LookupDialog::LookupDialog(PreviewTarget target, QWidget* parent)
+    : PreviewDialog(std::move(target), parent) {
+    Start(&model_, model_.Open());
     setWindowTitle(QStringLiteral("ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整"));
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     for (int ch = 0; ch < 3; ++ch) {
         auto* head = new QLabel(QString::fromLatin1(kHeads[ch]), this);
         head->setAlignment(Qt::AlignCenter);
-        labels_[ch] = new QLabel(QString::fromStdString(CurveModel::Label(0, 0)), this);
+        labels_[ch] = new QLabel(QString::fromStdString(processing::LookupDialogModel::Label(0, 0)), this);
         labels_[ch]->setObjectName(QStringLiteral("label%1").arg(ch));
         panels_[ch] = new CurvePanel(this, ch, this);
         grid->addWidget(head, 0, ch);
@@ -82,7 +85,7 @@ LookupDialog::LookupDialog(PreviewTarget target, ToneOperations ops, QWidget* pa
     auto* lock = new QCheckBox(QStringLiteral("RGB固定"), this);
     lock->setObjectName(QStringLiteral("lock"));
     lock->setChecked(true);
-    connect(lock, &QCheckBox::toggled, this, [this](bool on) { model_.rgbLock = on; });
+    connect(lock, &QCheckBox::toggled, this, [this](bool on) { model_.editor.rgbLock = on; });
     options->addWidget(lock);
     auto* type1 = new QRadioButton(QStringLiteral("ﾗｲﾝﾀｲﾌﾟ１"), this);
     auto* type2 = new QRadioButton(QStringLiteral("ﾗｲﾝﾀｲﾌﾟ２"), this);
@@ -92,8 +95,7 @@ LookupDialog::LookupDialog(PreviewTarget target, ToneOperations ops, QWidget* pa
     auto* group = new QButtonGroup(this);
     group->addButton(type1, 1);
     group->addButton(type2, 2);
-    connect(group, &QButtonGroup::idClicked, this,
-            [this](int id) { model_.lineType = id == 2 ? LineType::BSpline : LineType::Cubic; });
+    connect(group, &QButtonGroup::idClicked, this, [this](int id) { model_.editor.lineType = id; });
     options->addWidget(type1);
     options->addWidget(type2);
     options->addStretch();
@@ -102,37 +104,23 @@ LookupDialog::LookupDialog(PreviewTarget target, ToneOperations ops, QWidget* pa
 }
 
 void LookupDialog::Hover(int ch, int input, int output) {
-    labels_[ch]->setText(QString::fromStdString(CurveModel::Label(input, output)));
+    labels_[ch]->setText(QString::fromStdString(processing::LookupDialogModel::Label(input, output)));
 }
 
 void LookupDialog::Press(int ch, int input, int output) {
-    if (model_.Press(ch, input, output)) panels_[ch]->update();
+    model_.ButtonDown(ch, input, output);
+    panels_[ch]->update();
 }
 
 void LookupDialog::DragTo(int output) {
-    std::vector<int> changed = model_.Drag(output);
-    if (changed.empty()) return;
+    if (!model_.editor.Dragging()) return;
+    model_.Drag(output);  // previews the changed channels when the box is ticked
     for (CurvePanel* p : panels_) p->update();
-    if (PreviewOn()) ApplyChannels(changed);
 }
 
 void LookupDialog::Release() {
-    model_.Release();
+    model_.ButtonUp();
     for (CurvePanel* p : panels_) p->update();
-}
-
-void LookupDialog::ApplyChannels(const std::vector<int>& channels) {
-    if (!ops_.lookup) return;
-    auto op = ops_.lookup;
-    std::vector<std::pair<int, CurveTable>> work;
-    for (int ch : channels) work.emplace_back(ch + 1, model_.Table(ch));
-    session().Apply([op, work](CMirellDoc& d, int l, int t, int r, int b) {
-        for (const auto& [channel, table] : work) op(d, l, t, r, b, channel, table);
-    });
-}
-
-void LookupDialog::ApplyCurrent() {
-    ApplyChannels({CurveModel::kBlue, CurveModel::kRed, CurveModel::kGreen});
 }
 
 }  // namespace dialogs

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
-#include "app/dialogs/model/curve_model.h"
 #include "app/dialogs/preview_dialog.h"
+#include "processing/curves.h"
 
 namespace dialogs {
 
@@ -16,7 +16,7 @@ class CurvePanel : public QWidget {
     Q_OBJECT
 public:
     CurvePanel(LookupDialog* owner, int channel, QWidget* parent);
-    PanelGeometry Geometry() const { return {width(), height()}; }
+    processing::CurvePanel Geometry() const { return {0, 0, width(), height()}; }
     QSize sizeHint() const override { return {200, 200}; }
 
 protected:
@@ -33,8 +33,8 @@ private:
 class LookupDialog : public PreviewDialog {
     Q_OBJECT
 public:
-    LookupDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
-    CurveModel& model() { return model_; }
+    explicit LookupDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::CurveEditor& editor() const { return model_.editor; }
     CurvePanel* panel(int ch) const { return panels_[ch]; }
 
     // From the panels.
@@ -43,13 +43,8 @@ public:
     void DragTo(int output);
     void Release();
 
-protected:
-    void ApplyCurrent() override;  // blue, red, green
-
 private:
-    void ApplyChannels(const std::vector<int>& channels);
-    CurveModel model_;
-    ToneOperations ops_;
+    processing::LookupDialogModel model_{*target_.doc, target_.region, target_.hooks};
     CurvePanel* panels_[3] = {};
     QLabel* labels_[3] = {};
 };

@@ -3,31 +3,45 @@
 namespace dialogs {
 
 PreviewDialog::PreviewDialog(PreviewTarget target, QWidget* parent)
-    : QDialog(parent), session_(std::move(target)) {
-    started_ = session_.Begin();
+    : QDialog(parent), target_(std::move(target)) {}
+
+void PreviewDialog::Start(processing::ToneDialogModel* model, bool opened) {
+    model_ = model;
+    started_ = opened;
 }
 
 QCheckBox* PreviewDialog::MakePreviewBox() {
-    previewBox_ = new QCheckBox(QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"), this);
-    previewBox_->setObjectName(QStringLiteral("preview"));
-    previewBox_->setChecked(true);
-    connect(previewBox_, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) ApplyCurrent();
+    auto* box = new QCheckBox(QStringLiteral("ﾌﾟﾚﾋﾞｭｰ"), this);
+    box->setObjectName(QStringLiteral("preview"));
+    box->setChecked(true);
+    connect(box, &QCheckBox::toggled, this, [this](bool on) {
+        if (model_) model_->SetPreview(on);
     });
-    return previewBox_;
+    return box;
 }
 
-void PreviewDialog::Changed() {
-    if (PreviewOn()) ApplyCurrent();
+QSlider* PreviewDialog::MakeModelTrackbar(int min, int max, int value, int tickInterval,
+                                          std::function<void(int, bool)> set) {
+    auto* s = new QSlider(Qt::Horizontal, this);
+    s->setRange(min, max);
+    s->setValue(value);
+    s->setPageStep(std::max(1, (max - min) / 10));
+    if (tickInterval > 0) {
+        s->setTickPosition(QSlider::TicksBelow);
+        s->setTickInterval(tickInterval);
+    }
+    connect(s, &QSlider::valueChanged, this, [s, set](int v) { set(v, s->isSliderDown()); });
+    connect(s, &QSlider::sliderReleased, this, [s, set] { set(s->value(), false); });
+    return s;
 }
 
 void PreviewDialog::accept() {
-    if (previewBox_ && !PreviewOn() && OkApplies()) ApplyCurrent();
+    if (model_ && started_) model_->Ok(undo_);
     QDialog::accept();
 }
 
 void PreviewDialog::reject() {
-    session_.Cancel();
+    if (model_ && started_) model_->Cancel();
     QDialog::reject();
 }
 

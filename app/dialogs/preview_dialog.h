@@ -1,42 +1,58 @@
-// Base of the retouching dialogs: takes the backup when it opens, previews
-// from it, restores the rectangle on Cancel, and on OK with the preview off
-// applies once more when the values are a change.
+// Base of the tone dialogs: the engine's dialog model (processing/
+// tone_dialogs.h) holds the rules — backup on opening, previews from the
+// backup, the OK test, the restore on Cancel; the window only forwards its
+// controls and shows the labels.
 #pragma once
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QSlider>
+#include <functional>
 
-#include "app/dialogs/model/operations.h"
-#include "app/dialogs/model/preview_session.h"
+#include "image/document.h"
+#include "processing/frame.h"
+#include "processing/region.h"
+#include "processing/tone_dialogs.h"
 
 namespace dialogs {
+
+// What a dialog works on: the document, the processing region and the
+// view's wait-cursor and repaint hooks.
+struct PreviewTarget {
+    CMirellDoc* doc = nullptr;
+    processing::ProcessingRegion region;
+    processing::FrameHooks hooks;
+};
 
 class PreviewDialog : public QDialog {
     Q_OBJECT
 public:
-    PreviewDialog(PreviewTarget target, QWidget* parent);
     // False when the backup could not be taken (the dialog must not run).
     bool started() const { return started_; }
-    PreviewSession& session() { return session_; }
+    // True once OK was pressed: undo becomes available.
+    bool undoAvailable() const { return undo_; }
 
     void accept() override;
     void reject() override;
 
 protected:
+    PreviewDialog(PreviewTarget target, QWidget* parent);
+    // Called by the derived constructor with its model.
+    void Start(processing::ToneDialogModel* model, bool opened);
     // The "ﾌﾟﾚﾋﾞｭｰ" box, ticked; ticking it previews once.
     QCheckBox* MakePreviewBox();
-    bool PreviewOn() const { return previewBox_ && previewBox_->isChecked(); }
-    // A value changed: preview when the box is ticked.
-    void Changed();
-    // Applies the current values from the backup.
-    virtual void ApplyCurrent() = 0;
-    // With the preview off, OK applies when this holds.
-    virtual bool OkApplies() const { return true; }
+    // A trackbar whose changes go to `set(value, tracking)`: tracking while
+    // the user drags the thumb (the model then skips the preview); the
+    // release sends the value once more without tracking.
+    QSlider* MakeModelTrackbar(int min, int max, int value, int tickInterval,
+                               std::function<void(int, bool)> set);
+
+    PreviewTarget target_;
 
 private:
-    PreviewSession session_;
-    QCheckBox* previewBox_ = nullptr;
+    processing::ToneDialogModel* model_ = nullptr;
     bool started_ = false;
+    bool undo_ = false;
 };
 
 }  // namespace dialogs

@@ -12,30 +12,26 @@
 
 namespace dialogs {
 
-ReliefDialog::ReliefDialog(PreviewTarget target, ToneOperations ops, QWidget* parent)
-    : PreviewDialog(std::move(target), parent), ops_(std::move(ops)) {
+ReliefDialog::ReliefDialog(PreviewTarget target, QWidget* parent)
+    : PreviewDialog(std::move(target), parent) {
+    // Opening runs relief with the defaults at once.
+    Start(&model_, model_.OpenAndRun());
     setWindowTitle(QStringLiteral("ﾚﾘｰﾌﾌｨﾙﾀｰの調整"));
     auto* top = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     auto* shiftValue = new QLabel(QStringLiteral("1"), this);
     shiftValue->setObjectName(QStringLiteral("shiftLabel"));
-    QSlider* shift = MakeTrackbar(
-        this, 1, 5, 1, 1,
-        [this, shiftValue](int v) {
-            model_.shift = v;
-            shiftValue->setText(QString::number(v));
-        },
-        nullptr);
+    QSlider* shift = MakeModelTrackbar(1, 5, 1, 1, [this, shiftValue](int v, bool) {
+        model_.shift = v;
+        shiftValue->setText(QString::number(v));
+    });
     shift->setObjectName(QStringLiteral("shift"));
     auto* brightValue = new QLabel(QString::fromStdString(model_.FactorLabel()), this);
     brightValue->setObjectName(QStringLiteral("brightnessLabel"));
-    QSlider* bright = MakeTrackbar(
-        this, 1, 10, 5, 1,
-        [this, brightValue](int v) {
-            model_.brightnessPos = v;
-            brightValue->setText(QString::fromStdString(model_.FactorLabel()));
-        },
-        nullptr);
+    QSlider* bright = MakeModelTrackbar(1, 10, 5, 1, [this, brightValue](int v, bool) {
+        model_.brightness = v;
+        brightValue->setText(QString::fromStdString(model_.FactorLabel()));
+    });
     bright->setObjectName(QStringLiteral("brightness"));
     grid->addWidget(new QLabel(QStringLiteral("ずらし度"), this), 0, 0);
     grid->addWidget(shift, 0, 1);
@@ -62,20 +58,9 @@ ReliefDialog::ReliefDialog(PreviewTarget target, ToneOperations ops, QWidget* pa
     top->addWidget(dirBox);
     auto* run = new QPushButton(QStringLiteral("ﾌｨﾙﾀｰ実行"), this);
     run->setObjectName(QStringLiteral("run"));
-    connect(run, &QPushButton::clicked, this, [this] { ApplyCurrent(); });
+    connect(run, &QPushButton::clicked, this, [this] { model_.Execute(); });
     top->addWidget(run);
     AddOkCancel(this, top);
-
-    if (started()) ApplyCurrent();
-}
-
-void ReliefDialog::ApplyCurrent() {
-    if (!ops_.relief) return;
-    auto op = ops_.relief;
-    const ReliefModel m = model_;
-    session().Apply([op, m](CMirellDoc& d, int l, int t, int r, int b) {
-        op(d, l, t, r, b, m.shift, m.direction, m.Factor());
-    });
 }
 
 }  // namespace dialogs

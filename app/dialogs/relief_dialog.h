@@ -2,7 +2,6 @@
 // with the defaults and again on "ﾌｨﾙﾀｰ実行".
 #pragma once
 
-#include "app/dialogs/model/effect_models.h"
 #include "app/dialogs/preview_dialog.h"
 
 namespace dialogs {
@@ -10,15 +9,11 @@ namespace dialogs {
 class ReliefDialog : public PreviewDialog {
     Q_OBJECT
 public:
-    ReliefDialog(PreviewTarget target, ToneOperations ops, QWidget* parent = nullptr);
-    const ReliefModel& model() const { return model_; }
-
-protected:
-    void ApplyCurrent() override;
+    explicit ReliefDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::ReliefDialogModel& model() const { return model_; }
 
 private:
-    ReliefModel model_;
-    ToneOperations ops_;
+    processing::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

@@ -30,7 +30,7 @@ class OtherDialogTest : public qtfix::DialogTest {
 protected:
     // Drags the curve of `panel` from input/output `from` to output `to`.
     static void DragCurve(CurvePanel* panel, int from, int to) {
-        PanelGeometry g = panel->Geometry();
+        const processing::CurvePanel g = panel->Geometry();
         QPoint a(int(g.XOf(from)) + 1, int(g.YOf(from)));
         QPoint b(a.x(), int(g.YOf(to)));
         QTest::mousePress(panel, Qt::LeftButton, {}, a);
@@ -42,15 +42,15 @@ protected:
 };
 
 TEST_F(OtherDialogTest, LookupCurveDragPreviewsAllChannelsWithTheLock) {
-    LookupDialog dlg(target, ops);
-    CurvePanel* red = dlg.panel(0);
-    DragCurve(red, 128, 200);
-    const CurveModel& m = dlg.model();
+    LookupDialog dlg(target);
+    DragCurve(dlg.panel(0), 128, 200);
+    const processing::CurveEditor& m = dlg.editor();
     EXPECT_GT(m.Table(0)[128], 180);
     EXPECT_EQ(m.Table(1), m.Table(0));
     EXPECT_EQ(m.Points(2).size(), 3u);
-    // The picture follows: a mid-grey channel got brighter in the rectangle.
+    // The picture follows in every channel.
     EXPECT_EQ(GetB(At(5, 5)), m.Table(2)[GetB(Before(5, 5))]);
+    EXPECT_EQ(GetR(At(5, 5)), m.Table(0)[GetR(Before(5, 5))]);
     EXPECT_EQ(At(0, 0), Before(0, 0));
     EXPECT_TRUE(Find<QLabel>(&dlg, "label0")->text().startsWith(QStringLiteral("入力:")));
     dlg.reject();
@@ -60,57 +60,56 @@ TEST_F(OtherDialogTest, LookupCurveDragPreviewsAllChannelsWithTheLock) {
 TEST_F(OtherDialogTest, LookupPreviewOffAndOk) {
     {
         // Unchanged curves, preview off, OK: identity tables, no pixel changes.
-        LookupDialog dlg(target, ops);
+        LookupDialog dlg(target);
         Find<QCheckBox>(&dlg, "preview")->setChecked(false);
         dlg.accept();
-        EXPECT_EQ(calls, 3);
+        EXPECT_TRUE(dlg.undoAvailable());
         EXPECT_TRUE(Unchanged());
     }
-    calls = 0;
-    LookupDialog dlg(target, ops);
+    LookupDialog dlg(target);
     Find<QCheckBox>(&dlg, "lock")->setChecked(false);
     Find<QRadioButton>(&dlg, "type2")->click();
-    EXPECT_EQ(dlg.model().lineType, LineType::BSpline);
+    EXPECT_EQ(dlg.editor().lineType, 2);
     Find<QCheckBox>(&dlg, "preview")->setChecked(false);
     DragCurve(dlg.panel(1), 100, 30);
-    EXPECT_EQ(calls, 0);
     EXPECT_TRUE(Unchanged());
-    EXPECT_EQ(dlg.model().Table(0)[100], 100);  // only green changed
+    EXPECT_EQ(dlg.editor().Table(0)[100], 100);  // only green changed
+    EXPECT_NE(dlg.editor().Table(1)[100], 100);
     dlg.accept();
-    EXPECT_EQ(calls, 3);
-    EXPECT_EQ(GetG(At(5, 5)), dlg.model().Table(1)[GetG(Before(5, 5))]);
+    EXPECT_EQ(GetG(At(5, 5)), dlg.editor().Table(1)[GetG(Before(5, 5))]);
     EXPECT_EQ(GetR(At(5, 5)), GetR(Before(5, 5)));
 }
 
 TEST_F(OtherDialogTest, HlsConvertsOnlyOnTheButton) {
-    HlsDialog dlg(target, ops);
+    HlsDialog dlg(target);
     Find<QSlider>(&dlg, "lightness")->setValue(700);
     Find<QSlider>(&dlg, "hue")->setValue(1800);
-    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(Unchanged());
     EXPECT_EQ(Find<QLabel>(&dlg, "lightnessLabel")->text(), "0.200");
     EXPECT_EQ(Find<QLabel>(&dlg, "hueLabel")->text(), "180.0");
     Find<QSlider>(&dlg, "saturation")->setValue(501);
     EXPECT_EQ(Find<QLabel>(&dlg, "saturationLabel")->text(), "0.000");
     QTest::mouseClick(Find<QPushButton>(&dlg, "convert"), Qt::LeftButton);
-    EXPECT_EQ(calls, 1);
     EXPECT_FALSE(Unchanged());
+    EXPECT_EQ(At(0, 0), Before(0, 0));
     dlg.reject();
     EXPECT_TRUE(Unchanged());
 }
 
 TEST_F(OtherDialogTest, ReliefRunsOnOpenAndOnTheButton) {
-    ReliefDialog dlg(target, ops);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(GetR(At(5, 5)), 127 - 1);  // defaults: factor 0.5, shift 1
+    ReliefDialog dlg(target);
+    const auto opened = testenv::Pixels(doc.image);
+    EXPECT_NE(opened, before);  // relief with the defaults at once
+    const ColorRef c = At(5, 5);
+    EXPECT_TRUE(GetR(c) == GetG(c) && GetG(c) == GetB(c));
     Find<QSlider>(&dlg, "brightness")->setValue(10);
     Find<QSlider>(&dlg, "shift")->setValue(3);
     Find<QRadioButton>(&dlg, "dir7")->click();
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(testenv::Pixels(doc.image), opened);  // values only
     EXPECT_EQ(Find<QLabel>(&dlg, "brightnessLabel")->text(), "1.0");
     EXPECT_EQ(dlg.model().direction, 7);
     QTest::mouseClick(Find<QPushButton>(&dlg, "run"), Qt::LeftButton);
-    EXPECT_EQ(calls, 2);
-    EXPECT_EQ(GetR(At(5, 5)), 255 - 3);
+    EXPECT_NE(testenv::Pixels(doc.image), opened);
     dlg.reject();
     EXPECT_TRUE(Unchanged());
 }

@@ -39,12 +39,12 @@ TEST_F(DialogScreenshots, EveryDialog) {
     if (env.isEmpty()) GTEST_SKIP() << "MIRELL_SCREENSHOT_DIR not set";
     dir = QString::fromLocal8Bit(env);
     QDir().mkpath(dir);
-    { GradationDialog d(target, ops); Shot(d, "130-gradation"); }
-    { ColourTableDialog d(target, ops); Shot(d, "131-colour-table"); }
-    { ContrastDialog d(target, ops); Shot(d, "132-contrast"); }
-    { LookupDialog d(target, ops); d.model().Press(0, 128, 128); d.model().Drag(180); d.model().Release(); Shot(d, "169-lookup"); }
-    { HlsDialog d(target, ops); Shot(d, "176-hls"); }
-    { ReliefDialog d(target, ops); Shot(d, "144-relief"); }
+    { GradationDialog d(target); Shot(d, "130-gradation"); }
+    { ColourTableDialog d(target); Shot(d, "131-colour-table"); }
+    { ContrastDialog d(target); Shot(d, "132-contrast"); }
+    { LookupDialog d(target); d.Press(0, 128, 128); d.DragTo(180); d.Release(); Shot(d, "169-lookup"); }
+    { HlsDialog d(target); Shot(d, "176-hls"); }
+    { ReliefDialog d(target); Shot(d, "144-relief"); }
     { NoiseDialog d(5); Shot(d, "136-noise"); }
     { DodgeDialog d; Shot(d, "188-dodge"); }
     { ResizeDialog d(640, 480); Shot(d, "167-resize"); }

@@ -5,30 +5,28 @@
 #include <cstdio>
 
 #include "app/tools/region_tools.h"
-#include "platform/profile.h"
+#include "processing/artistic.h"
+#include "processing/geometry.h"
 
 namespace dialogs {
 
-std::string ReliefModel::FactorLabel() const {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", Factor());
-    return buf;
-}
-
 DodgeModel DodgeModel::Load() {
+    const processing::DodgeSettings d = processing::LoadDodgeSettings();
     DodgeModel m;
-    m.gradual = platform::ProfileGetInt("WLAP", "grFlag", 1) != 0;
-    m.lighten = platform::ProfileGetInt("WLAP", "DarkLight", 0) != 0;
-    m.density = std::clamp(platform::ProfileGetInt("WLAP", "LastDensity", 0), 0, 255);
-    m.step = std::clamp(platform::ProfileGetInt("WLAP", "DensityStep", 5), 1, 20);
+    m.gradual = d.gradual;
+    m.lighten = d.lighten;
+    m.density = std::clamp(d.density, 0, 255);
+    m.step = std::clamp(d.step, 1, 20);
     return m;
 }
 
 void DodgeModel::Save() const {
-    platform::ProfileWriteInt("WLAP", "grFlag", gradual ? 1 : 0);
-    platform::ProfileWriteInt("WLAP", "DarkLight", lighten ? 1 : 0);
-    platform::ProfileWriteInt("WLAP", "LastDensity", density);
-    platform::ProfileWriteInt("WLAP", "DensityStep", step);
+    processing::DodgeSettings d;
+    d.gradual = gradual;
+    d.lighten = lighten;
+    d.density = density;
+    d.step = step;
+    processing::SaveDodgeSettings(d);
 }
 
 void DodgeModel::StepStep(int delta) { step = std::clamp(step + delta, 1, 20); }
@@ -39,10 +37,10 @@ void ResizeModel::Init(int w, int h) {
     height = h;
     xs = ys = 1.0;
     xPos = yPos = 100;
-    lock = platform::ProfileGetInt("MAGNIFY", "MagFix", 1) != 0;
+    lock = processing::LoadMagFix();
 }
 
-void ResizeModel::SaveLock() const { platform::ProfileWriteInt("MAGNIFY", "MagFix", lock ? 1 : 0); }
+void ResizeModel::SaveLock() const { processing::SaveMagFix(lock); }
 
 void ResizeModel::SetXPosition(int pos) {
     xPos = pos;

@@ -1,21 +1,10 @@
-// Values and rules of the relief, noise, dodge and resize dialogs.
+// Values and rules of the dodge and resize dialogs; the settings keys go
+// through the engine's own readers and writers.
 #pragma once
 
 #include <string>
 
 namespace dialogs {
-
-struct ReliefModel {
-    int shift = 1;          // 1 … 5
-    int brightnessPos = 5;  // 1 … 10, factor = position / 10
-    int direction = 1;      // 0 … 7, "上"
-    double Factor() const { return brightnessPos / 10.0; }
-    std::string FactorLabel() const;  // "%.1f"
-};
-
-struct NoiseModel {
-    int strength = 5;  // 1 … 20, kept by the view while the program runs
-};
 
 // The dodge settings of [WLAP]: read when the dialog opens, written on OK.
 struct DodgeModel {

@@ -5,25 +5,25 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/profile.h"
+#include "processing/composition.h"
 
 namespace dialogs {
 
 MergeModel MergeModel::Load() {
+    const processing::MergeSettings s = processing::LoadMergeSettings();
     MergeModel m;
-    m.transparent = platform::ProfileGetInt("IMAGE", "TransParent", 1) == 1;
-    m.mode = std::clamp(platform::ProfileGetInt("IMAGE", "MargeOperation", 0), 0, 3);
-    // The key is a COLORREF written with "%ld"; read it whole.
-    std::string s = platform::ProfileGetString("IMAGE", "TransColor", "16777215");
-    long long v = std::strtoll(s.c_str(), nullptr, 10);
-    m.key = ColorRef(v) & 0xFFFFFF;
+    m.transparent = s.transparent;
+    m.mode = std::clamp(s.mode, 0, 3);
+    m.key = s.key & 0xFFFFFF;
     return m;
 }
 
 void MergeModel::Save() const {
-    platform::ProfileWriteInt("IMAGE", "TransParent", transparent ? 1 : 0);
-    platform::ProfileWriteInt("IMAGE", "MargeOperation", mode);
-    platform::ProfileWriteString("IMAGE", "TransColor", std::to_string(long(key)));
+    processing::MergeSettings s;
+    s.transparent = transparent;
+    s.mode = mode;
+    s.key = key;
+    processing::SaveMergeSettings(s);
 }
 
 void MergeModel::Choose(int choice) {
