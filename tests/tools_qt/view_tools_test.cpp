@@ -515,8 +515,9 @@ TEST_F(ViewToolsTest, TwoPointRotationByTheLine) {
 
 TEST_F(ViewToolsTest, NextPreviousAndReloadThroughTheMenu) {
     std::vector<std::string> files;
-    for (auto [name, r] : {std::pair{"a.bmp", 10}, {"b.bmp", 20}, {"c.bmp", 30}}) {
+    for (auto [name, level] : {std::pair{"a.bmp", 10}, {"b.bmp", 20}, {"c.bmp", 30}}) {
         image::ImageRecord s;
+        const int r = level;
         testenv::MakeImage(s, 4, 4, [r](int, int) { return MakeRgb(r, 0, 0); }, false);
         files.push_back(TempPath(name));
         ASSERT_TRUE(formats::SaveImage(files.back(), s, false, 95));
