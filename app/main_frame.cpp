@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "printing/print_frame.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -59,10 +60,15 @@ std::function<void()>& PageRefresher() {
 }  // namespace
 
 void SetPrinterPageSizeProvider(std::function<PageSize()> p) { PageProvider() = std::move(p); }
-PageSize PrinterPageSize() { return PageProvider() ? PageProvider()() : PageSize{}; }
+PageSize PrinterPageSize() {
+    if (PageProvider()) return PageProvider()();
+    const printing::PageSize p = printing::PrinterPageSize();
+    return {p.width, p.height};
+}
 void SetPrinterPageSizeRefresher(std::function<void()> r) { PageRefresher() = std::move(r); }
 void RefreshPrinterPageSize() {
     if (PageRefresher()) PageRefresher()();
+    else printing::RefreshPrinterPageSize();
 }
 
 bool ClipboardHasPicture() {

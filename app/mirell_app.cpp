@@ -15,6 +15,9 @@
 #include "image/image_record.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "printing/print_frame.h"
+#include "resources/menu.h"
+#include "printing/qt/qt_printer_system.h"
 
 CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Mirell"));
@@ -34,6 +37,7 @@ CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CMirellApp::~CMirellApp() {
     frame_.reset();
+    printing::SetPrinterSystem(nullptr);
     doc_.reset();
     image::SetDisplayFactory(nullptr);
     platform::SetMessageSink(nullptr);
@@ -50,8 +54,15 @@ std::vector<std::string> CMirellApp::PathArguments(const QStringList& args) {
 bool CMirellApp::InitInstance() {
     if (!app::ProbeWorkDirectory()) return false;
     app::RegisterBuiltinTools();
+    printing::SetPrinterSystem(&printing::DesktopPrinters());
+    app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
+    printing::DesktopPrinters().SetParentWindow(frame_.get());
+    printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
+        app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
+        f->ShowStatusPane(0);
+    });
 
     app::IntakeCounter counter;
     for (const auto& p : PathArguments(arguments())) {
@@ -68,6 +79,7 @@ bool CMirellApp::InitInstance() {
     } else {
         frame_->View()->InitialUpdate();
     }
+    printing::SetPrinterPageSize(0, 0);
     app::RefreshPrinterPageSize();
     frame_->UpdateCommandUI();
     return true;
