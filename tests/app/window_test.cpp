@@ -2,7 +2,9 @@
 // rules, painting, mapping, placement keys, drops, dialogs.
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QRawFont>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -24,6 +26,7 @@
 #include "app/main_frame.h"
 #include "app/mirell_app.h"
 #include "app/qt_display.h"
+#include "app/ui_support.h"
 #include "app/store_logic.h"
 #include "app/view.h"
 #include "app_test_env.h"
@@ -86,6 +89,8 @@ private slots:
     void aboutBoxMemoryLines();
     void switchesAreNotPaths();
     void jpegAndGifDialogs();
+    void japaneseGlyphsInTheUiFont();
+    void spaceKeyHidesThePicture();
 
 private:
     std::unique_ptr<TestFolder> folder_;
@@ -736,6 +741,32 @@ void WindowTest::jpegAndGifDialogs() {
     QVERIFY(g.Interlace());
     g.Box()->setChecked(false);
     QVERIFY(!g.Interlace());
+}
+
+void WindowTest::japaneseGlyphsInTheUiFont() {
+    app::ChooseJapaneseFont(*qApp);
+    const QFont f = frame_->menuBar()->font();
+    const QRawFont raw = QRawFont::fromFont(QApplication::font(), QFontDatabase::Japanese);
+    QVERIFY(raw.isValid());
+    // Kanji, hiragana, full- and half-width katakana of the menus.
+    for (char32_t c : {U'画', U'の', U'カ', U'ﾌ', U'ｧ', U'ﾞ', U'ｰ'})
+        QVERIFY2(raw.supportsCharacter(c), qPrintable(QString::fromUcs4(&c, 1)));
+    Q_UNUSED(f);
+}
+
+void WindowTest::spaceKeyHidesThePicture() {
+    ShowPicture(40, 30);
+    frame_->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame_.get())) QSKIP("window cannot be activated here");
+    QTest::keyClick(frame_.get(), Qt::Key_Space);
+    QVERIFY(view()->pictureHidden);
+    QTest::keyClick(frame_.get(), Qt::Key_Space);
+    QVERIFY(!view()->pictureHidden);
+    // A disabled command's key does nothing.
+    view()->free = false;
+    frame_->UpdateCommandUI();
+    QTest::keyClick(frame_.get(), Qt::Key_Space);
+    QVERIFY(!view()->pictureHidden);
 }
 
 QTEST_MAIN(WindowTest)
