@@ -54,10 +54,11 @@ std::vector<std::string> CMirellApp::PathArguments(const QStringList& args) {
 bool CMirellApp::InitInstance() {
     if (!app::ProbeWorkDirectory()) return false;
     app::RegisterBuiltinTools();
-    printing::SetPrinterSystem(&printing::DesktopPrinters());
-    app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
+    // The desktop's printers serve the print frame; printer setup is theirs.
+    printing::SetPrinterSystem(&printing::DesktopPrinters());
+    app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     printing::DesktopPrinters().SetParentWindow(frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
