@@ -210,7 +210,15 @@ void CMirellView::FirstDisplay() {
     undoAvailable = false;
     doc_.sizeChanged = false;
     doc_.wholeImage = false;
-    if (image::BuildDisplay(doc_.image)) image::RefreshDisplay(doc_.image);
+    if (image::BuildDisplay(doc_.image)) {
+        image::RefreshDisplay(doc_.image);
+        displayFailedFor_ = nullptr;
+    } else if (displayFailedFor_ != doc_.image.pixels) {
+        // Too large for a screen image: say so once, and do not retry at
+        // every paint (each try would lay the window out again).
+        displayFailedFor_ = doc_.image.pixels;
+        platform::AppMessage("メモリが確保できません。");
+    }
     FitWindowToPicture(doc_.image.width, doc_.image.height);
     SetRegionWhole();
     SetScrollSize(doc_.image.width, doc_.image.height);
@@ -389,7 +397,7 @@ void CMirellView::paintEvent(QPaintEvent*) {
     }
     if (!doc_.image.display) {
         // Just loaded: lay out first, draw on the repaint that follows.
-        if (!firstDisplayQueued_) {
+        if (!firstDisplayQueued_ && displayFailedFor_ != doc_.image.pixels) {
             firstDisplayQueued_ = true;
             QMetaObject::invokeMethod(this, [this] { FirstDisplay(); }, Qt::QueuedConnection);
         }

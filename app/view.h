@@ -138,6 +138,7 @@ private:
     bool cursorInfoShown_ = false;
     bool initialised_ = false;
     bool firstDisplayQueued_ = false;
+    const void* displayFailedFor_ = nullptr;  // pixel block whose display could not be built
 };
 
 // Image list window of the list engineer: made on demand by this factory;

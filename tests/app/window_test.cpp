@@ -72,6 +72,7 @@ private slots:
     void statusPanesShowZoomSizeAndRegion();
     void mappingThroughTheRealView();
     void windowFitsThePicture();
+    void displayThatCannotBeBuiltIsReportedOnce();
     void creationAndDestructionUseWindowKeys();
     void dropOfPicturesAndTextLeavesKeysAndFiles();
     void dropOfOnlyTextChangesNothingButClearsLists();
@@ -422,6 +423,26 @@ void WindowTest::windowFitsThePicture() {
     ShowPicture(700, 420);
     QCOMPARE(view()->viewport()->size(), QSize(700, 420));
     QCOMPARE(doc_->image.originX, 0);
+}
+
+namespace {
+struct NoDisplays : image::DisplayFactory {
+    image::DisplaySurface* Create(int, int) override { return nullptr; }
+};
+}  // namespace
+
+void WindowTest::displayThatCannotBeBuiltIsReportedOnce() {
+    NoDisplays none;
+    image::SetDisplayFactory(&none);
+    ShowPicture(50, 40);
+    for (int i = 0; i < 5; ++i) {
+        view()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    image::SetDisplayFactory(&factory_);
+    QCOMPARE(int(folder_->sink.messages.size()), 1);
+    QCOMPARE(folder_->sink.messages[0].text, std::string("メモリが確保できません。"));
+    QVERIFY(!doc_->image.display);
 }
 
 void WindowTest::creationAndDestructionUseWindowKeys() {
