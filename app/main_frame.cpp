@@ -131,6 +131,7 @@ CMainFrame::CMainFrame(CMirellDoc& doc, QWidget* parent) : QMainWindow(parent), 
     setWindowIcon(app::ProgramIcon());
     view_ = new CMirellView(doc_, this, this);
     setCentralWidget(view_);
+    view_->setFocus();  // arrow keys and tools go to the view
     BuildActions();
     BuildMenus();
     BuildToolBars();
