@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QRawFont>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -91,6 +93,9 @@ private slots:
     void switchesAreNotPaths();
     void jpegAndGifDialogs();
     void japaneseGlyphsInTheUiFont();
+    void menusEvaluateRulesAsTheyOpen();
+    void clockUpdateShowsDateAndWritesBarRectangles();
+    void cursorInfoStartsAtBottomRightOfTheView();
     void spaceKeyHidesThePicture();
 
 private:
@@ -788,6 +793,35 @@ void WindowTest::spaceKeyHidesThePicture() {
     frame_->UpdateCommandUI();
     QTest::keyClick(frame_.get(), Qt::Key_Space);
     QVERIFY(!view()->pictureHidden);
+}
+
+void WindowTest::menusEvaluateRulesAsTheyOpen() {
+    ShowPicture(20, 20);
+    QVERIFY(!frame_->Action(kUndo)->isEnabled());
+    view()->undoAvailable = true;  // no idle update in between
+    QMenu* edit = frame_->menuBar()->actions()[1]->menu();
+    emit edit->aboutToShow();
+    QVERIFY(frame_->Action(kUndo)->isEnabled());
+}
+
+void WindowTest::clockUpdateShowsDateAndWritesBarRectangles() {
+    frame_->UpdateDateAndClock();
+    static const QRegularExpression date(QStringLiteral("^\\S+, \\d\\d \\d{1,2} \\d\\d, $"));
+    QVERIFY2(date.match(frame_->StatusPane(4)->text()).hasMatch(), qPrintable(frame_->StatusPane(4)->text()));
+    QVERIFY(frame_->StatusPane(4)->width() >= frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
+    QCOMPARE(ReadKey("WINDOW", "Width0"), std::to_string(frame_->frameGeometry().width()));
+    QCOMPARE(ReadKey("WINDOW", "Width1"), std::to_string(frame_->ToolBar(147)->width()));
+    QCOMPARE(ReadKey("WINDOW", "Height2"), std::to_string(frame_->ToolBar(180)->height()));
+}
+
+void WindowTest::cursorInfoStartsAtBottomRightOfTheView() {
+    // Placed when the view is first set up, inside the client area as it is
+    // then (before the window is fitted to the picture).
+    const QPoint br = view()->viewport()->mapToGlobal(QPoint(view()->viewport()->width(), view()->viewport()->height()));
+    ShowPicture(400, 300);
+    CursorInfoWindow* w = view()->CursorInfo();
+    QVERIFY(w);
+    QCOMPARE(w->pos() + QPoint(w->frameGeometry().width(), w->frameGeometry().height()), br - QPoint(1, 1));
 }
 
 QTEST_MAIN(WindowTest)
