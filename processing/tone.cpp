@@ -99,13 +99,24 @@ void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, i
 
 void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int red, int green,
                  int blue) {
-    std::uint8_t tr[256], tg[256], tb[256];
-    for (int v = 0; v < 256; ++v) {
-        tr[v] = Clamp255(v + red);
-        tg[v] = Clamp255(v + green);
-        tb[v] = Clamp255(v + blue);
+    // Offsets repeat every three bytes; 48 bytes hold 16 pixels and three
+    // whole vectors, so the clamped additions run vectorised.
+    std::int16_t pat[48];
+    for (int k = 0; k < 48; k += 3) {
+        pat[k] = std::int16_t(std::clamp(blue, -255, 255));
+        pat[k + 1] = std::int16_t(std::clamp(green, -255, 255));
+        pat[k + 2] = std::int16_t(std::clamp(red, -255, 255));
     }
-    ApplyTables(doc, left, top, right, bottom, tb, tg, tr);
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int n) {
+                int bytes = 3 * n, q = 0;
+                for (; q + 48 <= bytes; q += 48)
+                    for (int k = 0; k < 48; ++k) {
+                        int v = s[q + k] + pat[k];
+                        d[q + k] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                    }
+                for (int k = 0; q < bytes; ++q, ++k) d[q] = Clamp255(s[q] + pat[k]);
+            });
 }
 
 void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int bottom, int k, int b) {
