@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "processing/frame.h"
+#include "processing/vector_clones.h"
 
 namespace processing {
 
@@ -56,22 +57,45 @@ void ApplyTables(CMirellDoc& doc, int left, int top, int right, int bottom,
             });
 }
 
-void SameTable(std::uint8_t (&t)[256], const std::uint8_t (&from)[256]) {
-    std::memcpy(t, from, 256);
+
+// Luminance of a run of pixels: the double formula of Luminance() with no
+// branch, so that (from AVX2 on; stride-3 loads need it) it runs four
+// pixels to a vector.
+MIRELL_VECTOR_CLONES
+void LumaRun(const std::uint8_t* __restrict s, std::uint8_t* __restrict y, int n) {
+    const double kR = 0.3, kB = -0.11, kG = -0.59;
+    for (int i = 0; i < n; ++i)
+        y[i] = std::uint8_t(int((kR * s[3 * i + 2] - kB * s[3 * i]) - kG * s[3 * i + 1]));
 }
 
-// Luminance-driven operations: out channel c = table_c[Y].
-// Luminance-driven operations: out channel c = table_c[Y].
-void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom,
-               const std::uint8_t (&toRed)[256], const std::uint8_t (&toGreen)[256],
-               const std::uint8_t (&toBlue)[256]) {
+// Channel c = trunc(Y · K_c / 1000) computed as (Y · M_c) >> 16: for every Y
+// these give the values of trunc(Y · 0.902) and the others in double
+// precision (tested), with one multiplication that vectorises.
+constexpr unsigned Scale(int k) {
+    return k == 1000 ? 65536u : k == 902 ? 59111u : k == 784 ? 51381u : k == 789 ? 51708u : 0u;
+}
+
+template <int KR, int KG, int KB>
+MIRELL_VECTOR_CLONES void LumaOut(const std::uint8_t* __restrict y, std::uint8_t* __restrict d,
+                                  int n) {
+    static_assert(Scale(KR) && Scale(KG) && Scale(KB));
+    for (int i = 0; i < n; ++i) {
+        unsigned l = y[i];
+        d[3 * i] = std::uint8_t((l * Scale(KB)) >> 16);
+        d[3 * i + 1] = std::uint8_t((l * Scale(KG)) >> 16);
+        d[3 * i + 2] = std::uint8_t((l * Scale(KR)) >> 16);
+    }
+}
+
+template <int KR, int KG, int KB>
+void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom) {
     ForRows(doc, left, top, right, bottom,
             [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                for (int i = 0; i < n; ++i, s += 3, d += 3) {
-                    int y = Luminance(s[2], s[1], s[0]);
-                    d[0] = toBlue[y];
-                    d[1] = toGreen[y];
-                    d[2] = toRed[y];
+                std::uint8_t y[512];
+                for (int i0 = 0; i0 < n; i0 += 512, s += 3 * 512, d += 3 * 512) {
+                    int m = std::min(512, n - i0);
+                    LumaRun(s, y, m);
+                    LumaOut<KR, KG, KB>(y, d, m);
                 }
             });
 }
@@ -240,30 +264,17 @@ void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueSh
 }
 
 void Grey(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    std::uint8_t id[256];
-    for (int v = 0; v < 256; ++v) id[v] = std::uint8_t(v);
-    ApplyLuma(doc, left, top, right, bottom, id, id, id);
+    ApplyLuma<1000, 1000, 1000>(doc, left, top, right, bottom);
 }
 
+// R = Y, G = trunc(Y · 0.902), B = trunc(Y · 0.784).
 void Sepia(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    std::uint8_t r[256], g[256], b[256];
-    for (int y = 0; y < 256; ++y) {
-        r[y] = std::uint8_t(y);
-        g[y] = Clamp255(int(y * 0.902));
-        b[y] = Clamp255(int(y * 0.784));
-    }
-    ApplyLuma(doc, left, top, right, bottom, r, g, b);
+    ApplyLuma<1000, 902, 784>(doc, left, top, right, bottom);
 }
 
+// R = G = trunc(Y · 0.789), B = Y.
 void BlueTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    std::uint8_t rg[256], b[256];
-    for (int y = 0; y < 256; ++y) {
-        rg[y] = Clamp255(int(y * 0.789));
-        b[y] = std::uint8_t(y);
-    }
-    std::uint8_t g[256];
-    SameTable(g, rg);
-    ApplyLuma(doc, left, top, right, bottom, rg, g, b);
+    ApplyLuma<789, 789, 1000>(doc, left, top, right, bottom);
 }
 
 void WhiteBalance(CMirellDoc& doc, int left, int top, int right, int bottom, int x, int y) {
