@@ -121,10 +121,26 @@ void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, i
     ApplyTables(doc, left, top, right, bottom, t, t, t);
 }
 
+namespace {
+
+// Offsets repeat every three bytes; 48 bytes hold 16 pixels and three whole
+// vectors, so the clamped additions run vectorised.
+MIRELL_VECTOR_CLONES
+void OffsetRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+               const std::int16_t (&pat)[48]) {
+    int q = 0;
+    for (; q + 48 <= bytes; q += 48)
+        for (int k = 0; k < 48; ++k) {
+            int v = s[q + k] + pat[k];
+            d[q + k] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    for (int k = 0; q < bytes; ++q, ++k) d[q] = Clamp255(s[q] + pat[k]);
+}
+
+}  // namespace
+
 void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int red, int green,
                  int blue) {
-    // Offsets repeat every three bytes; 48 bytes hold 16 pixels and three
-    // whole vectors, so the clamped additions run vectorised.
     std::int16_t pat[48];
     for (int k = 0; k < 48; k += 3) {
         pat[k] = std::int16_t(std::clamp(blue, -255, 255));
@@ -132,15 +148,7 @@ void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int 
         pat[k + 2] = std::int16_t(std::clamp(red, -255, 255));
     }
     ForRows(doc, left, top, right, bottom,
-            [&](const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int n) {
-                int bytes = 3 * n, q = 0;
-                for (; q + 48 <= bytes; q += 48)
-                    for (int k = 0; k < 48; ++k) {
-                        int v = s[q + k] + pat[k];
-                        d[q + k] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-                    }
-                for (int k = 0; q < bytes; ++q, ++k) d[q] = Clamp255(s[q] + pat[k]);
-            });
+            [&](const std::uint8_t* s, std::uint8_t* d, int n) { OffsetRow(s, d, 3 * n, pat); });
 }
 
 void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int bottom, int k, int b) {
