@@ -113,12 +113,36 @@ void Invert(CMirellDoc& doc, int left, int top, int right, int bottom) {
     }
 }
 
+namespace {
+
+// Both loops below compute in single precision, exactly: for the count,
+// a quotient v / step just below a whole number misses it by at least
+// 1/step, far more than the rounding; for the contrast, factor
+// (2k + 254)/256 is a multiple of 1/128, so v · factor (8 bits by 10) is
+// exact and truncates as the double does.
+MIRELL_VECTOR_CLONES
+void PosterizeRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+                  int step) {
+    const float fstep = float(step);
+    for (int q = 0; q < bytes; ++q) d[q] = std::uint8_t(int(float(s[q]) / fstep) * step);
+}
+
+MIRELL_VECTOR_CLONES
+void ContrastRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+                 float factor, int add) {
+    for (int q = 0; q < bytes; ++q) {
+        int w = int(float(s[q]) * factor) + add;
+        d[q] = std::uint8_t(w < 0 ? 0 : w > 255 ? 255 : w);
+    }
+}
+
+}  // namespace
+
 void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, int n) {
     if (n < 1) return;  // the dialog keeps 2…256; a zero count has no step
     int step = std::max(256 / n, 1);
-    std::uint8_t t[256];
-    for (int v = 0; v < 256; ++v) t[v] = std::uint8_t((v / step) * step);
-    ApplyTables(doc, left, top, right, bottom, t, t, t);
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int w) { PosterizeRow(s, d, 3 * w, step); });
 }
 
 namespace {
@@ -152,17 +176,12 @@ void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int 
 }
 
 void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int bottom, int k, int b) {
-    std::uint8_t t[256];
-    double factor = (2.0 * k + 254.0) / 256.0;
-    for (int v = 0; v < 256; ++v) {
-        if (k == 0 && b == 0) {
-            t[v] = std::uint8_t(v);
-            continue;
-        }
-        int u = (k != 0) ? int(v * factor) + 1 - k : v;
-        t[v] = Clamp255(u + b);
-    }
-    ApplyTables(doc, left, top, right, bottom, t, t, t);
+    // k = 0 and b = 0 store v unchanged: factor 1, nothing added.
+    float factor = k != 0 ? float((2.0 * k + 254.0) / 256.0) : 1.0f;
+    int add = (k != 0 ? 1 - k : 0) + b;
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int w) {
+        ContrastRow(s, d, 3 * w, factor, add);
+    });
 }
 
 void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int channel,
