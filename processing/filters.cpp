@@ -5,6 +5,7 @@
 
 #include "processing/frame.h"
 #include "processing/tone.h"
+#include "processing/vector_clones.h"
 
 namespace processing {
 
@@ -41,7 +42,7 @@ inline std::uint8_t Out(int sum, int current, const KW& kw) {
 // Interior bytes [q0, q1) of a row whose neighbourhood lies wholly inside
 // the picture; every byte is its own channel three bytes from the next pixel.
 template <Mode M, typename KW>
-void InteriorBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
+MIRELL_VECTOR_CLONES void InteriorBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
                    const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1,
                    const KW& kw) {
     for (int q = q0; q < q1; ++q) {
@@ -103,7 +104,17 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW&
                 InteriorBytes<M>(rows[0], rows[1], rows[2], d, 3 * x, 3 * (fast1 + 1), kw);
                 x = fast1 + 1;
             } else {
-                for (; x <= fast1; ++x) pixel(x);
+                const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
+                for (; x <= fast1; ++x) {
+                    int q = 3 * x + 2;  // red
+                    int sr = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] +
+                             kw(3) * m[q - 3] + kw(4) * m[q] + kw(5) * m[q + 3] +
+                             kw(6) * c[q - 3] + kw(7) * c[q] + kw(8) * c[q + 3];
+                    std::uint8_t* o = d + 3 * x;
+                    o[0] = Out<M>(sr, o[0], kw);
+                    o[1] = Out<M>(sr, o[1], kw);
+                    o[2] = Out<M>(sr, o[2], kw);
+                }
             }
         }
         for (; x <= right; ++x) pixel(x);
@@ -206,7 +217,7 @@ inline std::uint8_t Median9(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, s
     return p4;
 }
 
-void MedianBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
+MIRELL_VECTOR_CLONES void MedianBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
                  const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1) {
     for (int q = q0; q < q1; ++q)
         d[q] = Median9(a[q - 3], a[q], a[q + 3], m[q - 3], m[q], m[q + 3], c[q - 3], c[q], c[q + 3]);

@@ -60,7 +60,7 @@ std::vector<ColorRef> ReferenceEngine(CMirellDoc& doc, const Kernel& k, int div,
 }
 
 ColorRef Noise(int x, int y) {
-    unsigned v = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+    unsigned v = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
     v *= 2654435761u;
     return MakeRgb(int(v >> 8) & 255, int(v >> 16) & 255, int(v >> 24) & 255);
 }
