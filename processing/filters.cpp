@@ -16,52 +16,44 @@ inline int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 enum class Mode { Replace, Add };
 
-// Sums of one pixel's neighbourhood, blue/green/red (Colour) or red only.
-template <bool Colour>
-struct Sum3 {
-    int b = 0, g = 0, r = 0;
-    inline void Add(const std::uint8_t* p, int w) {
-        if constexpr (Colour) {
-            b += w * p[0];
-            g += w * p[1];
-        }
-        r += w * p[2];
-    }
+// Kernel weights and divisor known at run time (the general engines) or at
+// compile time (the menu filters, whose zero weights then cost nothing and
+// whose division becomes a multiplication).
+struct RuntimeKernel {
+    const Kernel& k;
+    int divisor;
+    int operator()(int i) const { return k[std::size_t(i)]; }
+    int Div() const { return divisor; }
+};
+template <Kernel K, int D>
+struct FixedKernel {
+    constexpr int operator()(int i) const { return K[std::size_t(i)]; }
+    constexpr int Div() const { return D; }
 };
 
-template <Mode M, bool Colour>
-inline void Emit(Sum3<Colour> s, int divisor, std::uint8_t* d) {
-    if (divisor > 1) {
-        s.r /= divisor;
-        if constexpr (Colour) {
-            s.g /= divisor;
-            s.b /= divisor;
-        }
-    }
-    if constexpr (M == Mode::Replace) {
-        if constexpr (Colour) {
-            d[0] = std::uint8_t(Clamp(s.b));
-            d[1] = std::uint8_t(Clamp(s.g));
-            d[2] = std::uint8_t(Clamp(s.r));
-        } else {
-            d[0] = d[1] = d[2] = std::uint8_t(Clamp(s.r));
-        }
-    } else {
-        if constexpr (Colour) {
-            d[0] = std::uint8_t(Clamp(d[0] + s.b));
-            d[1] = std::uint8_t(Clamp(d[1] + s.g));
-            d[2] = std::uint8_t(Clamp(d[2] + s.r));
-        } else {
-            d[0] = std::uint8_t(Clamp(d[0] + s.r));
-            d[1] = std::uint8_t(Clamp(d[1] + s.r));
-            d[2] = std::uint8_t(Clamp(d[2] + s.r));
-        }
+template <Mode M, typename KW>
+inline std::uint8_t Out(int sum, int current, const KW& kw) {
+    if (kw.Div() > 1) sum /= kw.Div();
+    if constexpr (M == Mode::Add) sum += current;
+    return std::uint8_t(Clamp(sum));
+}
+
+// Interior bytes [q0, q1) of a row whose neighbourhood lies wholly inside
+// the picture; every byte is its own channel three bytes from the next pixel.
+template <Mode M, typename KW>
+void InteriorBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
+                   const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1,
+                   const KW& kw) {
+    for (int q = q0; q < q1; ++q) {
+        int s = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] + kw(3) * m[q - 3] +
+                kw(4) * m[q] + kw(5) * m[q + 3] + kw(6) * c[q - 3] + kw(7) * c[q] +
+                kw(8) * c[q + 3];
+        d[q] = Out<M>(s, d[q], kw);
     }
 }
 
-template <Mode M, bool Colour>
-void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const Kernel& k,
-            int divisor) {
+template <Mode M, bool Colour, typename KW>
+void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW& kw) {
     auto& im = doc.image;
     if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
     MemLockGuard<> px(im.pixels);
@@ -77,55 +69,84 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const Ker
         // Columns whose whole neighbourhood lies inside the picture.
         int fast0 = std::max(left, 1), fast1 = std::min(right, w - 2);
         if (!rows[0] || !rows[2]) fast0 = right + 1, fast1 = right;
-        auto slow = [&](int x) {
-            Sum3<Colour> s;
+        auto pixel = [&](int x) {
+            int sb = 0, sg = 0, sr = 0;
             for (int j = 0; j < 3; ++j) {
                 if (!rows[j]) continue;
                 for (int i = -1; i <= 1; ++i) {
                     int xx = x + i;
                     if (xx < 0 || xx >= w) continue;
-                    s.Add(rows[j] + 3 * xx, k[std::size_t(3 * j + i + 1)]);
+                    const std::uint8_t* p = rows[j] + 3 * xx;
+                    int wt = kw(3 * j + i + 1);
+                    if constexpr (Colour) {
+                        sb += wt * p[0];
+                        sg += wt * p[1];
+                    }
+                    sr += wt * p[2];
                 }
             }
-            Emit<M, Colour>(s, divisor, d + 3 * x);
+            std::uint8_t* o = d + 3 * x;
+            if constexpr (Colour) {
+                o[0] = Out<M>(sb, o[0], kw);
+                o[1] = Out<M>(sg, o[1], kw);
+                o[2] = Out<M>(sr, o[2], kw);
+            } else {
+                o[0] = Out<M>(sr, o[0], kw);
+                o[1] = Out<M>(sr, o[1], kw);
+                o[2] = Out<M>(sr, o[2], kw);
+            }
         };
         int x = left;
-        for (; x <= right && x < fast0; ++x) slow(x);
-        const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
-        for (; x <= fast1; ++x) {
-            Sum3<Colour> s;
-            int o = 3 * x;
-            s.Add(a + o - 3, k[0]);
-            s.Add(a + o, k[1]);
-            s.Add(a + o + 3, k[2]);
-            s.Add(m + o - 3, k[3]);
-            s.Add(m + o, k[4]);
-            s.Add(m + o + 3, k[5]);
-            s.Add(c + o - 3, k[6]);
-            s.Add(c + o, k[7]);
-            s.Add(c + o + 3, k[8]);
-            Emit<M, Colour>(s, divisor, d + o);
+        for (; x <= right && x < fast0; ++x) pixel(x);
+        if (x <= fast1) {
+            if constexpr (Colour) {
+                InteriorBytes<M>(rows[0], rows[1], rows[2], d, 3 * x, 3 * (fast1 + 1), kw);
+                x = fast1 + 1;
+            } else {
+                const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
+                for (; x <= fast1; ++x) {
+                    int q = 3 * x + 2;  // red
+                    int sr = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] +
+                             kw(3) * m[q - 3] + kw(4) * m[q] + kw(5) * m[q + 3] +
+                             kw(6) * c[q - 3] + kw(7) * c[q] + kw(8) * c[q + 3];
+                    std::uint8_t* o = d + 3 * x;
+                    o[0] = Out<M>(sr, o[0], kw);
+                    o[1] = Out<M>(sr, o[1], kw);
+                    o[2] = Out<M>(sr, o[2], kw);
+                }
+            }
         }
-        for (; x <= right; ++x) slow(x);
+        for (; x <= right; ++x) pixel(x);
     }
+}
+
+template <Kernel K, int D>
+void Replace(CMirellDoc& doc, int l, int t, int r, int b) {
+    Engine<Mode::Replace, true>(doc, l, t, r, b, FixedKernel<K, D>{});
+}
+template <Kernel K, int D, bool Colour>
+void Add(CMirellDoc& doc, int l, int t, int r, int b) {
+    Engine<Mode::Add, Colour>(doc, l, t, r, b, FixedKernel<K, D>{});
 }
 
 }  // namespace
 
 void ReplaceFilter(CMirellDoc& doc, int left, int top, int right, int bottom, const Kernel& k,
                    int divisor, bool colour) {
+    RuntimeKernel kw{k, divisor};
     if (colour)
-        Engine<Mode::Replace, true>(doc, left, top, right, bottom, k, divisor);
+        Engine<Mode::Replace, true>(doc, left, top, right, bottom, kw);
     else
-        Engine<Mode::Replace, false>(doc, left, top, right, bottom, k, divisor);
+        Engine<Mode::Replace, false>(doc, left, top, right, bottom, kw);
 }
 
 void AddFilter(CMirellDoc& doc, int left, int top, int right, int bottom, const Kernel& k,
                int divisor, bool colour) {
+    RuntimeKernel kw{k, divisor};
     if (colour)
-        Engine<Mode::Add, true>(doc, left, top, right, bottom, k, divisor);
+        Engine<Mode::Add, true>(doc, left, top, right, bottom, kw);
     else
-        Engine<Mode::Add, false>(doc, left, top, right, bottom, k, divisor);
+        Engine<Mode::Add, false>(doc, left, top, right, bottom, kw);
 }
 
 void Blacken(CMirellDoc& doc, int left, int top, int right, int bottom) {
@@ -138,50 +159,53 @@ void Blacken(CMirellDoc& doc, int left, int top, int right, int bottom) {
 }
 
 void SharpenStrong(CMirellDoc& doc, int l, int t, int r, int b) {
-    ReplaceFilter(doc, l, t, r, b, {0, -1, 0, -1, 5, -1, 0, -1, 0}, 0, true);
+    Replace<Kernel{0, -1, 0, -1, 5, -1, 0, -1, 0}, 0>(doc, l, t, r, b);
 }
 void SharpenWeak(CMirellDoc& doc, int l, int t, int r, int b) {
-    ReplaceFilter(doc, l, t, r, b, {0, -1, 0, -1, 6, -1, 0, -1, 0}, 2, true);
+    Replace<Kernel{0, -1, 0, -1, 6, -1, 0, -1, 0}, 2>(doc, l, t, r, b);
 }
 void SmoothAverage(CMirellDoc& doc, int l, int t, int r, int b) {
-    ReplaceFilter(doc, l, t, r, b, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 9, true);
+    Replace<Kernel{1, 1, 1, 1, 1, 1, 1, 1, 1}, 9>(doc, l, t, r, b);
 }
 void SmoothCircle(CMirellDoc& doc, int l, int t, int r, int b) {
-    ReplaceFilter(doc, l, t, r, b, {0, 1, 0, 1, 1, 1, 0, 1, 0}, 5, true);
+    Replace<Kernel{0, 1, 0, 1, 1, 1, 0, 1, 0}, 5>(doc, l, t, r, b);
 }
 void SmoothCentre(CMirellDoc& doc, int l, int t, int r, int b) {
-    ReplaceFilter(doc, l, t, r, b, {1, 1, 1, 1, 2, 1, 1, 1, 1}, 10, true);
+    Replace<Kernel{1, 1, 1, 1, 2, 1, 1, 1, 1}, 10>(doc, l, t, r, b);
 }
 void Prewitt(CMirellDoc& doc, int l, int t, int r, int b) {
     Blacken(doc, l, t, r, b);
-    AddFilter(doc, l, t, r, b, {1, 1, 1, 0, 0, 0, -1, -1, -1}, 0, true);
-    AddFilter(doc, l, t, r, b, {1, 0, -1, 1, 0, -1, 1, 0, -1}, 0, true);
+    Add<Kernel{1, 1, 1, 0, 0, 0, -1, -1, -1}, 0, true>(doc, l, t, r, b);
+    Add<Kernel{1, 0, -1, 1, 0, -1, 1, 0, -1}, 0, true>(doc, l, t, r, b);
 }
 void Sobel(CMirellDoc& doc, int l, int t, int r, int b) {
     Blacken(doc, l, t, r, b);
-    AddFilter(doc, l, t, r, b, {1, 0, -1, 2, 0, -2, 1, 0, -1}, 0, true);
-    AddFilter(doc, l, t, r, b, {1, 2, 1, 0, 0, 0, -1, -2, -1}, 0, true);
+    Add<Kernel{1, 0, -1, 2, 0, -2, 1, 0, -1}, 0, true>(doc, l, t, r, b);
+    Add<Kernel{1, 2, 1, 0, 0, 0, -1, -2, -1}, 0, true>(doc, l, t, r, b);
 }
 void Laplacian(CMirellDoc& doc, int l, int t, int r, int b) {
     Blacken(doc, l, t, r, b);
-    AddFilter(doc, l, t, r, b, {0, 1, 0, 1, -4, 1, 0, 1, 0}, 0, false);
+    Add<Kernel{0, 1, 0, 1, -4, 1, 0, 1, 0}, 0, false>(doc, l, t, r, b);
 }
 void LineDetect(CMirellDoc& doc, int l, int t, int r, int b) {
     Blacken(doc, l, t, r, b);
-    AddFilter(doc, l, t, r, b, {-1, 2, -1, -1, 2, -1, -1, 2, -1}, 2, false);
-    AddFilter(doc, l, t, r, b, {-1, -1, -1, 2, 2, 2, -1, -1, -1}, 2, false);
+    Add<Kernel{-1, 2, -1, -1, 2, -1, -1, 2, -1}, 2, false>(doc, l, t, r, b);
+    Add<Kernel{-1, -1, -1, 2, 2, 2, -1, -1, -1}, 2, false>(doc, l, t, r, b);
 }
 
 namespace {
 
-inline void Sort2(int& a, int& b) {
-    int lo = std::min(a, b), hi = std::max(a, b);
+inline void Sort2(std::uint8_t& a, std::uint8_t& b) {
+    std::uint8_t lo = a < b ? a : b, hi = a < b ? b : a;
     a = lo;
     b = hi;
 }
 
-// Median of nine by the classic exchange network (no branches).
-inline int Median9(int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8) {
+// Median of nine by the classic exchange network: only minima and maxima,
+// so a loop of them runs on whole vectors of bytes.
+inline std::uint8_t Median9(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3,
+                            std::uint8_t p4, std::uint8_t p5, std::uint8_t p6, std::uint8_t p7,
+                            std::uint8_t p8) {
     Sort2(p1, p2); Sort2(p4, p5); Sort2(p7, p8);
     Sort2(p0, p1); Sort2(p3, p4); Sort2(p6, p7);
     Sort2(p1, p2); Sort2(p4, p5); Sort2(p7, p8);
@@ -190,6 +214,12 @@ inline int Median9(int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p
     Sort2(p4, p7); Sort2(p4, p2); Sort2(p6, p4);
     Sort2(p4, p2);
     return p4;
+}
+
+void MedianBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
+                 const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1) {
+    for (int q = q0; q < q1; ++q)
+        d[q] = Median9(a[q - 3], a[q], a[q + 3], m[q - 3], m[q], m[q + 3], c[q - 3], c[q], c[q + 3]);
 }
 
 }  // namespace
@@ -228,14 +258,9 @@ void Median(CMirellDoc& doc, int left, int top, int right, int bottom) {
         };
         int x = left;
         for (; x <= right && x < fast0; ++x) slow(x);
-        const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
-        for (; x <= fast1; ++x) {
-            int o = 3 * x;
-            for (int ch = 0; ch < 3; ++ch) {
-                int q = o + ch;
-                d[q] = std::uint8_t(Median9(a[q - 3], a[q], a[q + 3], m[q - 3], m[q], m[q + 3],
-                                            c[q - 3], c[q], c[q + 3]));
-            }
+        if (x <= fast1) {
+            MedianBytes(rows[0], rows[1], rows[2], d, 3 * x, 3 * (fast1 + 1));
+            x = fast1 + 1;
         }
         for (; x <= right; ++x) slow(x);
     }

@@ -140,7 +140,7 @@ std::vector<OperationInfo> ToneFilterOperations() {
                      });
                  }});
     v.push_back({"lookup", "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整: map each channel through a table",
-                 {{"red-table", "FILE of 256 numbers 0…255 (identity when absent)", "identity"},
+                 {{"red-table", "FILE of 256 numbers 0…255", "identity"},
                   {"green-table", "FILE of 256 numbers 0…255", "identity"},
                   {"blue-table", "FILE of 256 numbers 0…255", "identity"}},
                  [](OpContext& c) {
@@ -149,9 +149,7 @@ std::vector<OperationInfo> ToneFilterOperations() {
                          !ReadTable(c, "blue-table", b))
                          return false;
                      return Frame(c, [&](CMirellDoc& d, int l, int t, int rr, int bb) {
-                         LookupTable(d, l, t, rr, bb, 3, b);
-                         LookupTable(d, l, t, rr, bb, 1, r);
-                         LookupTable(d, l, t, rr, bb, 2, g);
+                         LookupTables(d, l, t, rr, bb, r, g, b);
                      });
                  }});
     v.push_back({"hls", "色相、彩度、明度調整: shift hue, saturation, lightness",

@@ -9,27 +9,21 @@ namespace processing {
 
 using platform::MemLockGuard;
 
+int Luminance(int red, int green, int blue) {
+    // The exact value is (30R + 59G + 11B) / 100; the double sum can differ
+    // from it only by far less than 0.01, so its truncation is the integer
+    // quotient unless the exact value is a whole number, where the rounding
+    // of the three products decides (57, 57, 57 lands just below 57).
+    int s = 30 * red + 59 * green + 11 * blue;
+    int q = s / 100;
+    if (s != q * 100) return q;
+    const double kR = 0.3, kB = -0.11, kG = -0.59;
+    return int((kR * red - kB * blue) - kG * green);
+}
+
 namespace {
 
 inline std::uint8_t Clamp255(int v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-// Products of the weights, computed once: the sum below then performs the
-// very same double operations as the formula written out per pixel.
-struct LumaTables {
-    double r[256], b[256], g[256];
-    LumaTables() {
-        const double kR = 0.3, kB = -0.11, kG = -0.59;
-        for (int v = 0; v < 256; ++v) {
-            r[v] = kR * v;
-            b[v] = kB * v;
-            g[v] = kG * v;
-        }
-    }
-};
-const LumaTables& Luma() {
-    static const LumaTables t;
-    return t;
-}
 
 // Visits the clipped rectangle row by row with the backup row (source) and
 // the pixel row (destination), both already offset to the left column.
@@ -67,15 +61,14 @@ void SameTable(std::uint8_t (&t)[256], const std::uint8_t (&from)[256]) {
 }
 
 // Luminance-driven operations: out channel c = table_c[Y].
+// Luminance-driven operations: out channel c = table_c[Y].
 void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom,
                const std::uint8_t (&toRed)[256], const std::uint8_t (&toGreen)[256],
                const std::uint8_t (&toBlue)[256]) {
-    const LumaTables& L = Luma();
     ForRows(doc, left, top, right, bottom,
             [&](const std::uint8_t* s, std::uint8_t* d, int n) {
                 for (int i = 0; i < n; ++i, s += 3, d += 3) {
-                    int y = int((L.r[s[2]] - L.b[s[0]]) - L.g[s[1]]);
-                    y = y < 0 ? 0 : y > 255 ? 255 : y;
+                    int y = Luminance(s[2], s[1], s[0]);
                     d[0] = toBlue[y];
                     d[1] = toGreen[y];
                     d[2] = toRed[y];
@@ -85,11 +78,6 @@ void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom,
 
 }  // namespace
 
-int Luminance(int red, int green, int blue) {
-    const double kR = 0.3, kB = -0.11, kG = -0.59;
-    return int((kR * red - kB * blue) - kG * green);
-}
-
 void Invert(CMirellDoc& doc, int left, int top, int right, int bottom) {
     auto& im = doc.image;
     if (!ClipToPicture(im, left, top, right, bottom)) return;
@@ -97,7 +85,7 @@ void Invert(CMirellDoc& doc, int left, int top, int right, int bottom) {
     std::size_t bytes = std::size_t(right - left + 1) * 3;
     for (int y = top; y <= bottom; ++y) {
         std::uint8_t* d = image::RowPtr(px.get(), im, y) + 3 * left;
-        for (std::size_t i = 0; i < bytes; ++i) d[i] = std::uint8_t(255 - d[i]);
+        for (std::size_t i = 0; i < bytes; ++i) d[i] = std::uint8_t(d[i] ^ 0xFF);  // 255 − v
     }
 }
 
@@ -111,13 +99,24 @@ void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, i
 
 void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int red, int green,
                  int blue) {
-    std::uint8_t tr[256], tg[256], tb[256];
-    for (int v = 0; v < 256; ++v) {
-        tr[v] = Clamp255(v + red);
-        tg[v] = Clamp255(v + green);
-        tb[v] = Clamp255(v + blue);
+    // Offsets repeat every three bytes; 48 bytes hold 16 pixels and three
+    // whole vectors, so the clamped additions run vectorised.
+    std::int16_t pat[48];
+    for (int k = 0; k < 48; k += 3) {
+        pat[k] = std::int16_t(std::clamp(blue, -255, 255));
+        pat[k + 1] = std::int16_t(std::clamp(green, -255, 255));
+        pat[k + 2] = std::int16_t(std::clamp(red, -255, 255));
     }
-    ApplyTables(doc, left, top, right, bottom, tb, tg, tr);
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int n) {
+                int bytes = 3 * n, q = 0;
+                for (; q + 48 <= bytes; q += 48)
+                    for (int k = 0; k < 48; ++k) {
+                        int v = s[q + k] + pat[k];
+                        d[q + k] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+                    }
+                for (int k = 0; q < bytes; ++q, ++k) d[q] = Clamp255(s[q] + pat[k]);
+            });
 }
 
 void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int bottom, int k, int b) {
@@ -144,6 +143,17 @@ void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int 
             [&](const std::uint8_t* s, std::uint8_t* d, int n) {
                 for (int i = 0; i < n; ++i) d[3 * i + byte] = t[s[3 * i + byte]];
             });
+}
+
+void LookupTables(CMirellDoc& doc, int left, int top, int right, int bottom,
+                  const ChannelTable& red, const ChannelTable& green, const ChannelTable& blue) {
+    std::uint8_t tr[256], tg[256], tb[256];
+    for (int v = 0; v < 256; ++v) {
+        tr[v] = Clamp255(red[std::size_t(v)]);
+        tg[v] = Clamp255(green[std::size_t(v)]);
+        tb[v] = Clamp255(blue[std::size_t(v)]);
+    }
+    ApplyTables(doc, left, top, right, bottom, tb, tg, tr);
 }
 
 namespace {

@@ -28,6 +28,10 @@ void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int botto
 // other two bytes of the pixel buffer are left alone. Entries are clamped.
 void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int channel,
                  const ChannelTable& table);
+// The three channels at once: the same result as LookupTable for blue, red
+// and green in turn, in one pass.
+void LookupTables(CMirellDoc& doc, int left, int top, int right, int bottom,
+                  const ChannelTable& red, const ChannelTable& green, const ChannelTable& blue);
 // Hue shift in degrees, saturation and lightness settings 0…1 (0.5 neutral).
 void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
          double saturation, double lightness);

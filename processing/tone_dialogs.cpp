@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -136,9 +137,7 @@ std::string LookupDialogModel::Label(int input, int output) {
 }
 
 void LookupDialogModel::Run(CMirellDoc& doc, int l, int t, int r, int b) {
-    LookupTable(doc, l, t, r, b, 3, editor.Table(2));
-    LookupTable(doc, l, t, r, b, 1, editor.Table(0));
-    LookupTable(doc, l, t, r, b, 2, editor.Table(1));
+    LookupTables(doc, l, t, r, b, editor.Table(0), editor.Table(1), editor.Table(2));
 }
 
 // --- hue, saturation, lightness
@@ -157,6 +156,12 @@ void HlsDialogModel::SetLightnessPosition(int pos) {
 std::string HlsDialogModel::HueLabel() const { return Format("%.1f", hue); }
 std::string HlsDialogModel::SaturationLabel() const { return Format("%.3f", saturation - 0.5); }
 std::string HlsDialogModel::LightnessLabel() const { return Format("%.3f", lightness - 0.5); }
+
+void HlsDialogModel::Wheel::Point(double degrees, double scale, double& x, double& y) const {
+    double a = degrees * 3.14159265358979323846 / 180;
+    x = cx + std::sin(a) * rx * scale;
+    y = cy + std::cos(a) * ry * scale;
+}
 
 void HlsDialogModel::Run(CMirellDoc& doc, int l, int t, int r, int b) {
     Hls(doc, l, t, r, b, hue, saturation, lightness);

@@ -60,7 +60,7 @@ std::vector<ColorRef> ReferenceEngine(CMirellDoc& doc, const Kernel& k, int div,
 }
 
 ColorRef Noise(int x, int y) {
-    unsigned v = unsigned(x * 73856093) ^ unsigned(y * 19349663);
+    unsigned v = (unsigned(x) * 73856093u) ^ (unsigned(y) * 19349663u);
     v *= 2654435761u;
     return MakeRgb(int(v >> 8) & 255, int(v >> 16) & 255, int(v >> 24) & 255);
 }
@@ -211,4 +211,40 @@ TEST_F(FilterTest, SoftToneBrightCentreCapsAtItsOwnChannel) {
     Load(3, 1, [](int x, int) { return x == 0 ? MakeRgb(255, 255, 100) : MakeRgb(10, 10, 180); });
     SoftTone(doc, 0, 0, 2, 0);
     EXPECT_EQ(doc.ReadPixel(1, 0), MakeRgb(12, 12, 100));
+}
+
+// The menu filters run compiled-in kernels; they must agree with the
+// general engines fed the kernels of the filter table.
+TEST_F(FilterTest, MenuFiltersAreTheTableKernels) {
+    struct Case {
+        const char* name;
+        void (*op)(CMirellDoc&, int, int, int, int);
+        std::vector<Kernel> kernels;
+        int divisor;
+        bool colour, add;
+    } cases[] = {
+        {"sharpen strong", SharpenStrong, {{0, -1, 0, -1, 5, -1, 0, -1, 0}}, 0, true, false},
+        {"sharpen weak", SharpenWeak, {{0, -1, 0, -1, 6, -1, 0, -1, 0}}, 2, true, false},
+        {"moving average", SmoothAverage, {{1, 1, 1, 1, 1, 1, 1, 1, 1}}, 9, true, false},
+        {"circle", SmoothCircle, {{0, 1, 0, 1, 1, 1, 0, 1, 0}}, 5, true, false},
+        {"centre weighted", SmoothCentre, {{1, 1, 1, 1, 2, 1, 1, 1, 1}}, 10, true, false},
+        {"prewitt", Prewitt, {{1, 1, 1, 0, 0, 0, -1, -1, -1}, {1, 0, -1, 1, 0, -1, 1, 0, -1}}, 0, true, true},
+        {"sobel", Sobel, {{1, 0, -1, 2, 0, -2, 1, 0, -1}, {1, 2, 1, 0, 0, 0, -1, -2, -1}}, 0, true, true},
+        {"laplacian", Laplacian, {{0, 1, 0, 1, -4, 1, 0, 1, 0}}, 0, false, true},
+        {"line detect", LineDetect, {{-1, 2, -1, -1, 2, -1, -1, 2, -1}, {-1, -1, -1, 2, 2, 2, -1, -1, -1}}, 2, false, true},
+    };
+    for (const auto& c : cases) {
+        Load(37, 9, Noise);
+        c.op(doc, 0, 0, 36, 8);
+        auto fast = testenv::Pixels(doc.image);
+        ASSERT_TRUE(doc.Restore(0, 0, 36, 8));
+        if (c.add) Blacken(doc, 0, 0, 36, 8);
+        for (const auto& k : c.kernels) {
+            if (c.add)
+                AddFilter(doc, 0, 0, 36, 8, k, c.divisor, c.colour);
+            else
+                ReplaceFilter(doc, 0, 0, 36, 8, k, c.divisor, c.colour);
+        }
+        EXPECT_EQ(fast, testenv::Pixels(doc.image)) << c.name;
+    }
 }
