@@ -204,3 +204,17 @@ TEST(ToneFormulas, EveryLevelForEveryParameter) {
         check("colour", off, [off](int v) { return std::clamp(v + off, 0, 255); });
     }
 }
+
+TEST(ToneFormulas, SepiaAndBlueToneFactorsAsWholeNumbers) {
+    // The loops use trunc(Y · K / 1000); the formulas say trunc(Y · 0.K).
+    for (int y = 0; y < 256; ++y) {
+        CMirellDoc doc;
+        testenv::MakeImage(doc.image, 1, 1, [&](int, int) { return MakeRgb(y, y, y); });
+        ASSERT_TRUE(doc.TakeBackup());
+        int l = Luminance(y, y, y);
+        Sepia(doc, 0, 0, 0, 0);
+        ASSERT_EQ(doc.ReadPixel(0, 0), MakeRgb(l, int(l * 0.902), int(l * 0.784))) << y;
+        BlueTone(doc, 0, 0, 0, 0);
+        ASSERT_EQ(doc.ReadPixel(0, 0), MakeRgb(int(l * 0.789), int(l * 0.789), l)) << y;
+    }
+}
