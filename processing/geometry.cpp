@@ -121,7 +121,13 @@ bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& ho
     if (!doc.HasImage()) return false;
     if (hooks.commitText && !hooks.commitText()) return false;
     if (hooks.waitCursor) hooks.waitCursor(true);
-    bool turned = doc.TakeBackup() && TurnPicture(doc, clockwise);
+    if (!doc.TakeBackup()) {
+        // Its message is shown; no backup means nothing to undo either.
+        undoAvailable = false;
+        if (hooks.waitCursor) hooks.waitCursor(false);
+        return false;
+    }
+    bool turned = TurnPicture(doc, clockwise);
     if (turned) {
         RebuildDisplay(doc.image);
         region.SetWhole(doc.image.width, doc.image.height);
@@ -412,6 +418,7 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
     region.SetWhole(doc.image.width, doc.image.height);
     if (hooks.waitCursor) hooks.waitCursor(true);
     if (!doc.TakeBackup()) {
+        undoAvailable = false;
         if (hooks.waitCursor) hooks.waitCursor(false);
         return false;
     }

@@ -193,11 +193,13 @@ TEST_F(CompositionTest, DecodedFiveByThreeFillsTheTopLeftOfAnEightByFourBuffer) 
         platform::MemLockGuard<> p(rec.pixels);
         for (int i = 0; i < 24; ++i) ASSERT_EQ(p.get()[i], 0);
     }
-    platform::MemLockGuard<image::BitmapInfoHeader> h(rec.header);
-    EXPECT_EQ(h.get()->biWidth, 8);
-    EXPECT_EQ(h.get()->biHeight, 4);
-    EXPECT_EQ(h.get()->biSizeImage, 96u);
-    EXPECT_EQ(h.get()->biBitCount, 24);
+    {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(rec.header);
+        EXPECT_EQ(h.get()->biWidth, 8);
+        EXPECT_EQ(h.get()->biHeight, 4);
+        EXPECT_EQ(h.get()->biSizeImage, 96u);
+        EXPECT_EQ(h.get()->biBitCount, 24);
+    }
     image::ClearImage(rec);
 }
 
@@ -305,10 +307,12 @@ TEST_F(CompositionTest, RectangleCopyIsExactlyItsOwnSize) {
     EXPECT_EQ(out.bufSize, 168);
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(testenv::PixelAt(out, x, y), Busy(2 + x, 3 + y));
-    platform::MemLockGuard<image::BitmapInfoHeader> h(out.header);
-    EXPECT_EQ(h.get()->biWidth, 8);
-    EXPECT_EQ(h.get()->biHeight, 7);
-    EXPECT_EQ(h.get()->biSizeImage, 168u);
+    {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(out.header);
+        EXPECT_EQ(h.get()->biWidth, 8);
+        EXPECT_EQ(h.get()->biHeight, 7);
+        EXPECT_EQ(h.get()->biSizeImage, 168u);
+    }
     image::ClearImage(out);
 
     platform::MemFailAt(2);
@@ -387,6 +391,47 @@ TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
     image::ImageRecord rec;
     EXPECT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(rle.data()), rle.size(), rec, false),
               DibResult::Unsupported);
+}
+
+}  // namespace
+
+namespace {
+
+class MergeFileTest : public effecttest::EffectTest {
+protected:
+    std::string Write(int w, int h) {
+        image::ImageRecord rec;
+        testenv::MakeImage(rec, w, h, Other, false);
+        std::string path = TempPath("src" + std::to_string(w) + "x" + std::to_string(h) + ".bmp");
+        EXPECT_TRUE(formats::SaveImage(path, rec, false, 95));
+        image::ClearImage(rec);
+        return path;
+    }
+};
+
+TEST_F(MergeFileTest, SourceIsRefusedOnlyWhenLargerBothWays) {
+    Load(20, 12);
+    struct Case {
+        int w, h, result;
+    } cases[] = {{20, 12, 1}, {30, 5, 1}, {5, 30, 1}, {21, 13, 0}};
+    for (const auto& c : cases) {
+        messages.Clear();
+        EXPECT_EQ(LoadMergeSourceFromFile(doc, Write(c.w, c.h)), c.result) << c.w << "x" << c.h;
+        if (c.result) {
+            EXPECT_EQ(doc.merge.width, c.w);
+            EXPECT_EQ(doc.merge.backup, nullptr);
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_TRUE(doc.merge.Empty());
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません"});
+        }
+    }
+    // A wider source is clipped by the merge.
+    ASSERT_EQ(LoadMergeSourceFromFile(doc, Write(30, 5)), 1);
+    Merge(doc, 0, 0, false, 0, kMergeCopy);
+    EXPECT_EQ(At(19, 4), Other(19, 4));
+    EXPECT_EQ(At(0, 5), Busy(0, 5));
 }
 
 }  // namespace

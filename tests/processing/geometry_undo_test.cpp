@@ -90,3 +90,84 @@ TEST_F(GeometryUndoTest, PaintingFourAndTwoPointRotationAreUndoneExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+class GeometryBackupTest : public effecttest::EffectTest {};
+
+TEST_F(GeometryBackupTest, AFailedBackupAfterAResizeStopsTheNextSizeChange) {
+    // After a resize the backup is made again at the new size; when that
+    // fails, neither turn nor resize may run on the stale backup.
+    for (int which = 0; which < 2; ++which) {
+        Load(8, 8);
+        ASSERT_TRUE(RunResize(doc, region, hooks, 2.0, 2.0, undo));
+        const auto resized = Bytes();
+        messages.Clear();
+        platform::MemFailAt(1);
+        bool ran = which == 0 ? RunRotate90(doc, region, hooks, true, undo)
+                              : RunResize(doc, region, hooks, 0.5, 0.5, undo);
+        platform::MemFailAt(0);
+        EXPECT_FALSE(ran);
+        EXPECT_FALSE(undo);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰがｱﾛｹｰﾄできません"});
+        EXPECT_EQ(doc.image.width, 16);
+        EXPECT_EQ(Bytes(), resized);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A display that remembers its size and what it was last shown.
+struct FakeSurface : image::DisplaySurface {
+    int w, h, refreshes = 0;
+    std::int32_t shownWidth = 0;
+    FakeSurface(int bw, int bh) : w(bw), h(bh) {}
+    void Refresh(const std::uint8_t*, const image::BitmapInfoHeader& hd) override {
+        ++refreshes;
+        shownWidth = hd.biWidth;
+    }
+};
+struct FakeFactory : image::DisplayFactory {
+    image::DisplaySurface* Create(int bw, int bh) override { return new FakeSurface(bw, bh); }
+};
+
+class DisplayRebuildTest : public effecttest::EffectTest {
+protected:
+    void SetUp() override {
+        effecttest::EffectTest::SetUp();
+        image::SetDisplayFactory(&factory);
+    }
+    void TearDown() override {
+        image::ClearImage(doc.image);
+        image::SetDisplayFactory(nullptr);
+        effecttest::EffectTest::TearDown();
+    }
+    FakeSurface* Surface() { return static_cast<FakeSurface*>(doc.image.display); }
+    FakeFactory factory;
+};
+
+TEST_F(DisplayRebuildTest, SizeChangesBuildTheDisplayAgainAtTheNewBufferSize) {
+    Load(5, 3);
+    ASSERT_TRUE(image::BuildDisplay(doc.image));
+    ASSERT_TRUE(RunRotate90(doc, region, hooks, true, undo));
+    ASSERT_NE(Surface(), nullptr);
+    EXPECT_EQ(Surface()->w, 4);
+    EXPECT_EQ(Surface()->h, 8);
+    EXPECT_GE(Surface()->refreshes, 1);
+    EXPECT_EQ(Surface()->shownWidth, 4);
+
+    ASSERT_TRUE(RunResize(doc, region, hooks, 3.0, 1.0, undo));
+    ASSERT_NE(Surface(), nullptr);
+    EXPECT_EQ(Surface()->w, 12);
+    EXPECT_EQ(Surface()->h, 8);
+    EXPECT_EQ(Surface()->shownWidth, 12);
+
+    bool full = false;
+    hooks.invalidate = [&](int, int, int, int, bool whole) { full = whole; };
+    ASSERT_TRUE(RunRotate90(doc, region, hooks, false, undo));
+    EXPECT_TRUE(full);
+}
+
+}  // namespace
