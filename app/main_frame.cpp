@@ -465,11 +465,16 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         app::WaitCursor wait;
         ok = formats::OpenDocument(doc_, S(path));
     }
+    // A one-shot tool waiting for the old picture (a drop arrives at any
+    // time) is given up, or every command would stay disabled.
+    if (!view_->free) {
+        view_->SetTool(0);
+        view_->free = true;
+    }
     if (ok) {
         view_->InitialUpdate();
         view_->FirstDisplay();
     } else {
-        view_->SetTool(0);
         view_->viewport()->update();
         SetCaption(QString::fromUtf8(res::kCaptionEmpty));
     }

@@ -78,6 +78,7 @@ private slots:
     void creationAndDestructionUseWindowKeys();
     void dropOfPicturesAndTextLeavesKeysAndFiles();
     void dropOfOnlyTextChangesNothingButClearsLists();
+    void dropDuringAOneShotToolFreesTheCommands();
     void dropOfFolderWalksIt();
     void droppedUriListOpensFirstPictureAndListWindow();
     void undoRestoresAndIsThenDisabled();
@@ -487,6 +488,18 @@ void WindowTest::dropOfPicturesAndTextLeavesKeysAndFiles() {
     // The first of them was opened (and, not being a real JPEG, refused).
     QCOMPARE(QString::fromStdString(doc_->lastLoadedPath), QString::fromStdString(a));
     QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("2"));
+}
+
+void WindowTest::dropDuringAOneShotToolFreesTheCommands() {
+    ShowPicture(30, 20);
+    view()->tool = kFreehandTool;
+    view()->free = false;
+    LoadTestPicture(*doc_, 10, 10);
+    QVERIFY(formats::SaveImage(folder_->Path("n.bmp"), doc_->image, false, 95));
+    frame_->DropPaths({folder_->Path("n.bmp")});
+    QVERIFY(view()->free);
+    QCOMPARE(view()->tool, 0);
+    QVERIFY(On(kOpen));
 }
 
 void WindowTest::dropOfOnlyTextChangesNothingButClearsLists() {
