@@ -56,8 +56,10 @@ void RunAboutBox(QWidget* parent) {
     grid->addWidget(new QLabel(QStringLiteral("写真ビュアー　Mirell Version 3.20"), &d), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("for Windows95/NT4.0"), &d), 1, 1);
     long total = 0, avail = 0;
+    // /proc files report no size: read to the end.
+    QFile info(QStringLiteral("/proc/meminfo"));
     std::string text;
-    platform::ReadWholeFile("/proc/meminfo", text);
+    if (info.open(QIODevice::ReadOnly)) text = info.readAll().toStdString();
     ParseMemInfo(text, total, avail);
     QFont mono(JapaneseMonospaceFamily());
     auto* t = new QLabel(TotalMemoryLine(total), &d);

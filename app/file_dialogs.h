@@ -37,7 +37,7 @@ public:
     int Quality() const;
     bool Interlace() const;
     QCheckBox* InterlaceBox() const { return interlace_; }
-    QualityControls* Quality_() const { return quality_; }
+    QualityControls* QualityBox() const { return quality_; }
 
 private:
     QualityControls* quality_;

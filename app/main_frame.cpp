@@ -31,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "printing/print_frame.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -59,10 +60,15 @@ std::function<void()>& PageRefresher() {
 }  // namespace
 
 void SetPrinterPageSizeProvider(std::function<PageSize()> p) { PageProvider() = std::move(p); }
-PageSize PrinterPageSize() { return PageProvider() ? PageProvider()() : PageSize{}; }
+PageSize PrinterPageSize() {
+    if (PageProvider()) return PageProvider()();
+    const printing::PageSize p = printing::PrinterPageSize();
+    return {p.width, p.height};
+}
 void SetPrinterPageSizeRefresher(std::function<void()> r) { PageRefresher() = std::move(r); }
 void RefreshPrinterPageSize() {
     if (PageRefresher()) PageRefresher()();
+    else printing::RefreshPrinterPageSize();
 }
 
 bool ClipboardHasPicture() {
@@ -125,6 +131,7 @@ CMainFrame::CMainFrame(CMirellDoc& doc, QWidget* parent) : QMainWindow(parent), 
     setWindowIcon(app::ProgramIcon());
     view_ = new CMirellView(doc_, this, this);
     setCentralWidget(view_);
+    view_->setFocus();  // arrow keys and tools go to the view
     BuildActions();
     BuildMenus();
     BuildToolBars();
@@ -458,11 +465,16 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         app::WaitCursor wait;
         ok = formats::OpenDocument(doc_, S(path));
     }
+    // A one-shot tool waiting for the old picture (a drop arrives at any
+    // time) is given up, or every command would stay disabled.
+    if (!view_->free) {
+        view_->SetTool(0);
+        view_->free = true;
+    }
     if (ok) {
         view_->InitialUpdate();
         view_->FirstDisplay();
     } else {
-        view_->SetTool(0);
         view_->viewport()->update();
         SetCaption(QString::fromUtf8(res::kCaptionEmpty));
     }

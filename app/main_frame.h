@@ -20,8 +20,8 @@ namespace app {
 QString& StatusBuffer(int pane);
 
 // The printer's page size in printer pixels; 0 × 0 while no printer is known,
-// which disables every print command. The printing side installs the
-// provider and the refresher.
+// which disables every print command. Taken from the print frame unless a
+// provider is installed (tests).
 struct PageSize {
     int width = 0;
     int height = 0;

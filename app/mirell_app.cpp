@@ -17,6 +17,9 @@
 #include "image/image_record.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "printing/print_frame.h"
+#include "resources/menu.h"
+#include "printing/qt/qt_printer_system.h"
 
 CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Mirell"));
@@ -36,6 +39,7 @@ CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 CMirellApp::~CMirellApp() {
     frame_.reset();
+    printing::SetPrinterSystem(nullptr);
     doc_.reset();
     image::SetDisplayFactory(nullptr);
     platform::SetMessageSink(nullptr);
@@ -56,6 +60,14 @@ bool CMirellApp::InitInstance() {
     app::RegisterDialogRunners();
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
+    // The desktop's printers serve the print frame; printer setup is theirs.
+    printing::SetPrinterSystem(&printing::DesktopPrinters());
+    app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
+    printing::DesktopPrinters().SetParentWindow(frame_.get());
+    printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
+        app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
+        f->ShowStatusPane(0);
+    });
 
     app::IntakeCounter counter;
     for (const auto& p : PathArguments(arguments())) {
@@ -72,6 +84,7 @@ bool CMirellApp::InitInstance() {
     } else {
         frame_->View()->InitialUpdate();
     }
+    printing::SetPrinterPageSize(0, 0);
     app::RefreshPrinterPageSize();
     frame_->UpdateCommandUI();
     return true;

@@ -46,6 +46,21 @@ QSize ScreenSize(const QWidget* w) {
 
 void SetImageListFactory(ImageListFactory f) { ListFactory() = std::move(f); }
 
+namespace {
+CMirellView* g_listTarget = nullptr;
+}
+
+CMirellView* CMirellView::ListTarget() { return g_listTarget; }
+
+void CMirellView::ListWindowMessage(int message, int command, const QString& path) {
+    if (message == cmd::kListOpenChosen) {
+        if (frame_ && !path.isEmpty()) frame_->OpenDocumentFile(path);
+    } else if (message == cmd::kListCommand) {
+        if ((command == cmd::kShowImageList || command == cmd::kImageList) && frame_)
+            frame_->OnCommand(command);
+    }
+}
+
 CMirellView::CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent)
     : QAbstractScrollArea(parent), doc_(doc), frame_(frame) {
     setFrameShape(QFrame::NoFrame);
@@ -58,6 +73,7 @@ CMirellView::CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent)
 }
 
 CMirellView::~CMirellView() {
+    if (g_listTarget == this) g_listTarget = nullptr;
     delete imageListWindow.data();
     if (cursorInfo_) {
         cursorInfo_->SavePosition();
@@ -194,7 +210,15 @@ void CMirellView::FirstDisplay() {
     undoAvailable = false;
     doc_.sizeChanged = false;
     doc_.wholeImage = false;
-    if (image::BuildDisplay(doc_.image)) image::RefreshDisplay(doc_.image);
+    if (image::BuildDisplay(doc_.image)) {
+        image::RefreshDisplay(doc_.image);
+        displayFailedFor_ = nullptr;
+    } else if (displayFailedFor_ != doc_.image.pixels) {
+        // Too large for a screen image: say so once, and do not retry at
+        // every paint (each try would lay the window out again).
+        displayFailedFor_ = doc_.image.pixels;
+        platform::AppMessage("メモリが確保できません。");
+    }
     FitWindowToPicture(doc_.image.width, doc_.image.height);
     SetRegionWhole();
     SetScrollSize(doc_.image.width, doc_.image.height);
@@ -218,6 +242,7 @@ void CMirellView::WriteCaption() {
 
 void CMirellView::InitialUpdate() {
     SetScrollSize(100, 100);
+    g_listTarget = this;
     if (!initialised_) {
         initialised_ = true;
         cursorInfoShown_ = platform::ProfileGetInt("IMAGE", "CursorInfo", 0) == 1;
@@ -372,7 +397,7 @@ void CMirellView::paintEvent(QPaintEvent*) {
     }
     if (!doc_.image.display) {
         // Just loaded: lay out first, draw on the repaint that follows.
-        if (!firstDisplayQueued_) {
+        if (!firstDisplayQueued_ && displayFailedFor_ != doc_.image.pixels) {
             firstDisplayQueued_ = true;
             QMetaObject::invokeMethod(this, [this] { FirstDisplay(); }, Qt::QueuedConnection);
         }
@@ -421,6 +446,7 @@ QImage CMirellView::Render() {
 
 void CMirellView::mousePressEvent(QMouseEvent* e) {
     if (!HasPicture()) return;
+    if (e->button() == Qt::RightButton && rightButtonFilter && rightButtonFilter(e)) return;
     const PicturePoint pt = ClientToPicture(e->position().toPoint());
     if (app::ViewTool* t = CurrentTool()) t->MousePress(*this, e, pt);
 }

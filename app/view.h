@@ -100,6 +100,15 @@ public:
 
     // Hide picture (command 32833).
     void ToggleHidePicture();
+    // Messages of the image list window: kListOpenChosen opens `path` as the
+    // document; kListCommand runs command 32777 or 32776 (others: nothing).
+    void ListWindowMessage(int message, int command, const QString& path = QString());
+    // The view that list-window messages go to (the one last set up).
+    static CMirellView* ListTarget();
+    // Sees every right-button press first; true swallows it (the list
+    // window stops its automatic display this way).
+    std::function<bool(QMouseEvent*)> rightButtonFilter;
+
     // Opens (or creates) the image list window and asks it to load its list.
     void ShowImageList();
     void ToggleImageList();
@@ -129,6 +138,7 @@ private:
     bool cursorInfoShown_ = false;
     bool initialised_ = false;
     bool firstDisplayQueued_ = false;
+    const void* displayFailedFor_ = nullptr;  // pixel block whose display could not be built
 };
 
 // Image list window of the list engineer: made on demand by this factory;

@@ -27,3 +27,27 @@ run "-scale 50%"          -scale 50%
 run "-scale 200%"         -scale 200%
 run "-scale 12.5% -scale 800% (mosaic)" -scale 12.5% -scale 800%
 run "+noise Uniform"      +noise Uniform
+
+# libvips, when installed: the same picture as a memory-mapped .v file; its
+# output is a .v file in the same folder (raw pixels), the nearest it has to
+# writing nowhere.
+if command -v vips >/dev/null; then
+  "$IM" "$work/in.mpc" -depth 8 "$work/in.ppm"
+  vips copy "$work/in.ppm" "$work/in.v"
+  vrun() {
+    local label=$1; shift
+    local t0 t1
+    t0=$(date +%s.%N)
+    if ! vips "$@" 2>"$work/err"; then
+      printf '%-36s refused: %s\n' "$label" "$(head -c 120 "$work/err")"
+      return
+    fi
+    t1=$(date +%s.%N)
+    printf '%-36s %6.0f ms\n' "$label" "$(echo "($t1 - $t0) * 1000" | bc)"
+    rm -f "$work/out.v"
+  }
+  vrun "vips copy (read + write only)" copy "$work/in.v" "$work/out.v"
+  vrun "vips rot d90" rot "$work/in.v" "$work/out.v" d90
+  vrun "vips resize 0.5" resize "$work/in.v" "$work/out.v" 0.5
+  vrun "vips resize 2" resize "$work/in.v" "$work/out.v" 2
+fi

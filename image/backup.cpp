@@ -50,6 +50,7 @@ bool CMirellDoc::Restore(int left, int top, int right, int bottom) {
     if (!image.backup) return false;
     if (sizeChanged) {
         // Undo of a resize: the backup holds the picture at its old size.
+        if (savedBufSize <= 0 || MemSize(image.backup) < std::size_t(savedBufSize)) return false;
         image.pixels = MemFree(image.pixels);
         delete image.display;
         image.display = nullptr;

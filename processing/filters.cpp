@@ -5,6 +5,7 @@
 
 #include "processing/frame.h"
 #include "processing/tone.h"
+#include "processing/vector_clones.h"
 
 namespace processing {
 
@@ -41,7 +42,7 @@ inline std::uint8_t Out(int sum, int current, const KW& kw) {
 // Interior bytes [q0, q1) of a row whose neighbourhood lies wholly inside
 // the picture; every byte is its own channel three bytes from the next pixel.
 template <Mode M, typename KW>
-void InteriorBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
+MIRELL_VECTOR_CLONES void InteriorBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
                    const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1,
                    const KW& kw) {
     for (int q = q0; q < q1; ++q) {
@@ -216,7 +217,7 @@ inline std::uint8_t Median9(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, s
     return p4;
 }
 
-void MedianBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
+MIRELL_VECTOR_CLONES void MedianBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
                  const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1) {
     for (int q = q0; q < q1; ++q)
         d[q] = Median9(a[q - 3], a[q], a[q + 3], m[q - 3], m[q], m[q + 3], c[q - 3], c[q], c[q + 3]);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "processing/frame.h"
+#include "processing/vector_clones.h"
 
 namespace processing {
 
@@ -56,22 +57,45 @@ void ApplyTables(CMirellDoc& doc, int left, int top, int right, int bottom,
             });
 }
 
-void SameTable(std::uint8_t (&t)[256], const std::uint8_t (&from)[256]) {
-    std::memcpy(t, from, 256);
+
+// Luminance of a run of pixels: the double formula of Luminance() with no
+// branch, so that (from AVX2 on; stride-3 loads need it) it runs four
+// pixels to a vector.
+MIRELL_VECTOR_CLONES
+void LumaRun(const std::uint8_t* __restrict s, std::uint8_t* __restrict y, int n) {
+    const double kR = 0.3, kB = -0.11, kG = -0.59;
+    for (int i = 0; i < n; ++i)
+        y[i] = std::uint8_t(int((kR * s[3 * i + 2] - kB * s[3 * i]) - kG * s[3 * i + 1]));
 }
 
-// Luminance-driven operations: out channel c = table_c[Y].
-// Luminance-driven operations: out channel c = table_c[Y].
-void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom,
-               const std::uint8_t (&toRed)[256], const std::uint8_t (&toGreen)[256],
-               const std::uint8_t (&toBlue)[256]) {
+// Channel c = trunc(Y · K_c / 1000) computed as (Y · M_c) >> 16: for every Y
+// these give the values of trunc(Y · 0.902) and the others in double
+// precision (tested), with one multiplication that vectorises.
+constexpr unsigned Scale(int k) {
+    return k == 1000 ? 65536u : k == 902 ? 59111u : k == 784 ? 51381u : k == 789 ? 51708u : 0u;
+}
+
+template <int KR, int KG, int KB>
+MIRELL_VECTOR_CLONES void LumaOut(const std::uint8_t* __restrict y, std::uint8_t* __restrict d,
+                                  int n) {
+    static_assert(Scale(KR) && Scale(KG) && Scale(KB));
+    for (int i = 0; i < n; ++i) {
+        unsigned l = y[i];
+        d[3 * i] = std::uint8_t((l * Scale(KB)) >> 16);
+        d[3 * i + 1] = std::uint8_t((l * Scale(KG)) >> 16);
+        d[3 * i + 2] = std::uint8_t((l * Scale(KR)) >> 16);
+    }
+}
+
+template <int KR, int KG, int KB>
+void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom) {
     ForRows(doc, left, top, right, bottom,
             [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                for (int i = 0; i < n; ++i, s += 3, d += 3) {
-                    int y = Luminance(s[2], s[1], s[0]);
-                    d[0] = toBlue[y];
-                    d[1] = toGreen[y];
-                    d[2] = toRed[y];
+                std::uint8_t y[512];
+                for (int i0 = 0; i0 < n; i0 += 512, s += 3 * 512, d += 3 * 512) {
+                    int m = std::min(512, n - i0);
+                    LumaRun(s, y, m);
+                    LumaOut<KR, KG, KB>(y, d, m);
                 }
             });
 }
@@ -89,37 +113,75 @@ void Invert(CMirellDoc& doc, int left, int top, int right, int bottom) {
     }
 }
 
+namespace {
+
+// Both loops below compute in single precision, exactly: for the count,
+// a quotient v / step just below a whole number misses it by at least
+// 1/step, far more than the rounding; for the contrast, factor
+// (2k + 254)/256 is a multiple of 1/128, so v · factor (8 bits by 10) is
+// exact and truncates as the double does.
+MIRELL_VECTOR_CLONES
+void PosterizeRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+                  int step) {
+    const float fstep = float(step);
+    for (int q = 0; q < bytes; ++q) d[q] = std::uint8_t(int(float(s[q]) / fstep) * step);
+}
+
+MIRELL_VECTOR_CLONES
+void ContrastRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+                 float factor, int add) {
+    for (int q = 0; q < bytes; ++q) {
+        int w = int(float(s[q]) * factor) + add;
+        d[q] = std::uint8_t(w < 0 ? 0 : w > 255 ? 255 : w);
+    }
+}
+
+}  // namespace
+
 void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, int n) {
     if (n < 1) return;  // the dialog keeps 2…256; a zero count has no step
     int step = std::max(256 / n, 1);
-    std::uint8_t t[256];
-    for (int v = 0; v < 256; ++v) t[v] = std::uint8_t((v / step) * step);
-    ApplyTables(doc, left, top, right, bottom, t, t, t);
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int w) { PosterizeRow(s, d, 3 * w, step); });
 }
+
+namespace {
+
+// Offsets repeat every three bytes; 48 bytes hold 16 pixels and three whole
+// vectors, so the clamped additions run vectorised.
+MIRELL_VECTOR_CLONES
+void OffsetRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, int bytes,
+               const std::int16_t (&pat)[48]) {
+    int q = 0;
+    for (; q + 48 <= bytes; q += 48)
+        for (int k = 0; k < 48; ++k) {
+            int v = s[q + k] + pat[k];
+            d[q + k] = std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+    for (int k = 0; q < bytes; ++q, ++k) d[q] = Clamp255(s[q] + pat[k]);
+}
+
+}  // namespace
 
 void ColourTable(CMirellDoc& doc, int left, int top, int right, int bottom, int red, int green,
                  int blue) {
-    std::uint8_t tr[256], tg[256], tb[256];
-    for (int v = 0; v < 256; ++v) {
-        tr[v] = Clamp255(v + red);
-        tg[v] = Clamp255(v + green);
-        tb[v] = Clamp255(v + blue);
+    std::int16_t pat[48];
+    for (int k = 0; k < 48; k += 3) {
+        pat[k] = std::int16_t(std::clamp(blue, -255, 255));
+        pat[k + 1] = std::int16_t(std::clamp(green, -255, 255));
+        pat[k + 2] = std::int16_t(std::clamp(red, -255, 255));
     }
-    ApplyTables(doc, left, top, right, bottom, tb, tg, tr);
+    ForRows(doc, left, top, right, bottom,
+            [&](const std::uint8_t* s, std::uint8_t* d, int n) { OffsetRow(s, d, 3 * n, pat); });
 }
 
 void ContrastBrightness(CMirellDoc& doc, int left, int top, int right, int bottom, int k, int b) {
-    std::uint8_t t[256];
-    double factor = (2.0 * k + 254.0) / 256.0;
-    for (int v = 0; v < 256; ++v) {
-        if (k == 0 && b == 0) {
-            t[v] = std::uint8_t(v);
-            continue;
-        }
-        int u = (k != 0) ? int(v * factor) + 1 - k : v;
-        t[v] = Clamp255(u + b);
-    }
-    ApplyTables(doc, left, top, right, bottom, t, t, t);
+    // k = 0 and b = 0 store v unchanged: factor 1, nothing added.
+    float factor = k != 0 ? float((2.0 * k + 254.0) / 256.0) : 1.0f;
+    int add = (k != 0 ? 1 - k : 0) + b;
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int w) {
+        ContrastRow(s, d, 3 * w, factor, add);
+    });
 }
 
 void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int channel,
@@ -229,30 +291,17 @@ void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueSh
 }
 
 void Grey(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    std::uint8_t id[256];
-    for (int v = 0; v < 256; ++v) id[v] = std::uint8_t(v);
-    ApplyLuma(doc, left, top, right, bottom, id, id, id);
+    ApplyLuma<1000, 1000, 1000>(doc, left, top, right, bottom);
 }
 
+// R = Y, G = trunc(Y · 0.902), B = trunc(Y · 0.784).
 void Sepia(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    std::uint8_t r[256], g[256], b[256];
-    for (int y = 0; y < 256; ++y) {
-        r[y] = std::uint8_t(y);
-        g[y] = Clamp255(int(y * 0.902));
-        b[y] = Clamp255(int(y * 0.784));
-    }
-    ApplyLuma(doc, left, top, right, bottom, r, g, b);
+    ApplyLuma<1000, 902, 784>(doc, left, top, right, bottom);
 }
 
+// R = G = trunc(Y · 0.789), B = Y.
 void BlueTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    std::uint8_t rg[256], b[256];
-    for (int y = 0; y < 256; ++y) {
-        rg[y] = Clamp255(int(y * 0.789));
-        b[y] = std::uint8_t(y);
-    }
-    std::uint8_t g[256];
-    SameTable(g, rg);
-    ApplyLuma(doc, left, top, right, bottom, rg, g, b);
+    ApplyLuma<789, 789, 1000>(doc, left, top, right, bottom);
 }
 
 void WhiteBalance(CMirellDoc& doc, int left, int top, int right, int bottom, int x, int y) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -155,6 +156,12 @@ void HlsDialogModel::SetLightnessPosition(int pos) {
 std::string HlsDialogModel::HueLabel() const { return Format("%.1f", hue); }
 std::string HlsDialogModel::SaturationLabel() const { return Format("%.3f", saturation - 0.5); }
 std::string HlsDialogModel::LightnessLabel() const { return Format("%.3f", lightness - 0.5); }
+
+void HlsDialogModel::Wheel::Point(double degrees, double scale, double& x, double& y) const {
+    double a = degrees * 3.14159265358979323846 / 180;
+    x = cx + std::sin(a) * rx * scale;
+    y = cy + std::cos(a) * ry * scale;
+}
 
 void HlsDialogModel::Run(CMirellDoc& doc, int l, int t, int r, int b) {
     Hls(doc, l, t, r, b, hue, saturation, lightness);

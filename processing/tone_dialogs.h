@@ -135,6 +135,22 @@ public:
     std::string SaturationLabel() const;  // "%.3f" of setting − 0.5
     std::string LightnessLabel() const;
     void Convert() { Apply(); }
+
+    // The colour wheels in the frame of the given size: spoke a (degrees,
+    // 0 pointing down) ends at (cx + sin a · rx · scale, cy + cos a · ry · scale);
+    // the outer wheel shows hue a, the inner wheel (scale 0.5) hue
+    // InnerHue(a), what a turns into.
+    struct Wheel {
+        double cx, cy, rx, ry;
+        void Point(double degrees, double scale, double& x, double& y) const;
+    };
+    static Wheel WheelFor(int width, int height) {
+        return {width / 2.0, height / 2.0, width / 2.0, height / 2.0};
+    }
+    double InnerHue(double a) const {
+        double h = a + hue;
+        return h > 360 ? h - 360 : h;
+    }
     bool OkTest() const override { return false; }  // OK keeps what "変換開始" left
 
 protected:

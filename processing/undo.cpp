@@ -35,6 +35,13 @@ bool Undo(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
     return ok;
 }
 
+void ForgetUndo(CMirellDoc& doc, ProcessingRegion& region, bool& undoAvailable) {
+    undoAvailable = false;
+    doc.sizeChanged = false;
+    doc.wholeImage = false;
+    region.SetWhole(doc.image.width, doc.image.height);
+}
+
 void SaveGeometry(CMirellDoc& doc) {
     doc.savedBufWidth = doc.image.bufWidth;
     doc.savedBufHeight = doc.image.bufHeight;

@@ -25,6 +25,10 @@ struct UndoHooks {
 bool Undo(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
           bool& undoAvailable, const UndoHooks& undoHooks = {});
 
+// A newly loaded picture shown for the first time: no undo, no resize to
+// undo, no merge, the region the whole picture.
+void ForgetUndo(CMirellDoc& doc, ProcessingRegion& region, bool& undoAvailable);
+
 // The resize stores the geometry it is about to replace.
 void SaveGeometry(CMirellDoc& doc);
 

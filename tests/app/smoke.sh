@@ -101,4 +101,20 @@ xdotool mousemove $((rx + 85)) $((ry + 65)) click 3
 sleep 1
 check zoom_half 40 30 || { echo "FAIL: picture not shown at zoom 1/2"; exit 1; }
 echo "ok: picture at zoom 1 and 1/2"
+
+# Without arguments: no picture, the bare title, DropFiles 0 (which the
+# view hands on as ListFiles).
+kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
+(cd "$tmp/work" && MIRELL_CONFIG_DIR="$tmp/config" QT_QPA_PLATFORM=xcb exec "$mirell") >"$tmp/mirell2.log" 2>&1 &
+app_pid=$!
+win=""
+for _ in $(seq 100); do
+  win=$(xdotool search --name '^Mirell for Windows95/NT4.0$' 2>/dev/null | head -1)
+  [ -n "$win" ] && break
+  sleep 0.1
+done
+[ -n "$win" ] || { echo "FAIL: no window titled 'Mirell for Windows95/NT4.0'"; exit 1; }
+grep -qx 'ListFiles=0' "$tmp/config/Mirell.INI" || { echo "FAIL: the view did not see DropFiles 0"; cat "$tmp/config/Mirell.INI"; exit 1; }
+grep -q "^CurrentDir=$tmp/work\$" "$tmp/config/Mirell.INI" || { echo "FAIL: CurrentDir not the work directory"; exit 1; }
+echo "ok: empty start"
 exit 0

@@ -2,7 +2,11 @@
 // rules, painting, mapping, placement keys, drops, dialogs.
 #include <QAction>
 #include <QCheckBox>
+#include <QFontDatabase>
 #include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QRawFont>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -24,6 +28,7 @@
 #include "app/main_frame.h"
 #include "app/mirell_app.h"
 #include "app/qt_display.h"
+#include "app/ui_support.h"
 #include "app/store_logic.h"
 #include "app/view.h"
 #include "app_test_env.h"
@@ -69,9 +74,11 @@ private slots:
     void statusPanesShowZoomSizeAndRegion();
     void mappingThroughTheRealView();
     void windowFitsThePicture();
+    void displayThatCannotBeBuiltIsReportedOnce();
     void creationAndDestructionUseWindowKeys();
     void dropOfPicturesAndTextLeavesKeysAndFiles();
     void dropOfOnlyTextChangesNothingButClearsLists();
+    void dropDuringAOneShotToolFreesTheCommands();
     void dropOfFolderWalksIt();
     void droppedUriListOpensFirstPictureAndListWindow();
     void undoRestoresAndIsThenDisabled();
@@ -86,6 +93,11 @@ private slots:
     void aboutBoxMemoryLines();
     void switchesAreNotPaths();
     void jpegAndGifDialogs();
+    void japaneseGlyphsInTheUiFont();
+    void menusEvaluateRulesAsTheyOpen();
+    void clockUpdateShowsDateAndWritesBarRectangles();
+    void cursorInfoStartsAtBottomRightOfTheView();
+    void spaceKeyHidesThePicture();
 
 private:
     std::unique_ptr<TestFolder> folder_;
@@ -419,6 +431,26 @@ void WindowTest::windowFitsThePicture() {
     QCOMPARE(doc_->image.originX, 0);
 }
 
+namespace {
+struct NoDisplays : image::DisplayFactory {
+    image::DisplaySurface* Create(int, int) override { return nullptr; }
+};
+}  // namespace
+
+void WindowTest::displayThatCannotBeBuiltIsReportedOnce() {
+    NoDisplays none;
+    image::SetDisplayFactory(&none);
+    ShowPicture(50, 40);
+    for (int i = 0; i < 5; ++i) {
+        view()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    image::SetDisplayFactory(&factory_);
+    QCOMPARE(int(folder_->sink.messages.size()), 1);
+    QCOMPARE(folder_->sink.messages[0].text, std::string("メモリが確保できません。"));
+    QVERIFY(!doc_->image.display);
+}
+
 void WindowTest::creationAndDestructionUseWindowKeys() {
     frame_.reset();
     platform::ProfileWriteInt("WINDOW", "PosX", 30);
@@ -456,6 +488,18 @@ void WindowTest::dropOfPicturesAndTextLeavesKeysAndFiles() {
     // The first of them was opened (and, not being a real JPEG, refused).
     QCOMPARE(QString::fromStdString(doc_->lastLoadedPath), QString::fromStdString(a));
     QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("2"));
+}
+
+void WindowTest::dropDuringAOneShotToolFreesTheCommands() {
+    ShowPicture(30, 20);
+    view()->tool = kFreehandTool;
+    view()->free = false;
+    LoadTestPicture(*doc_, 10, 10);
+    QVERIFY(formats::SaveImage(folder_->Path("n.bmp"), doc_->image, false, 95));
+    frame_->DropPaths({folder_->Path("n.bmp")});
+    QVERIFY(view()->free);
+    QCOMPARE(view()->tool, 0);
+    QVERIFY(On(kOpen));
 }
 
 void WindowTest::dropOfOnlyTextChangesNothingButClearsLists() {
@@ -736,6 +780,61 @@ void WindowTest::jpegAndGifDialogs() {
     QVERIFY(g.Interlace());
     g.Box()->setChecked(false);
     QVERIFY(!g.Interlace());
+}
+
+void WindowTest::japaneseGlyphsInTheUiFont() {
+    app::ChooseJapaneseFont(*qApp);
+    const QFont f = frame_->menuBar()->font();
+    const QRawFont raw = QRawFont::fromFont(QApplication::font(), QFontDatabase::Japanese);
+    QVERIFY(raw.isValid());
+    // Kanji, hiragana, full- and half-width katakana of the menus.
+    for (char32_t c : {U'画', U'の', U'カ', U'ﾌ', U'ｧ', U'ﾞ', U'ｰ'})
+        QVERIFY2(raw.supportsCharacter(c), qPrintable(QString::fromUcs4(&c, 1)));
+    Q_UNUSED(f);
+}
+
+void WindowTest::spaceKeyHidesThePicture() {
+    ShowPicture(40, 30);
+    frame_->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame_.get())) QSKIP("window cannot be activated here");
+    QTest::keyClick(frame_.get(), Qt::Key_Space);
+    QVERIFY(view()->pictureHidden);
+    QTest::keyClick(frame_.get(), Qt::Key_Space);
+    QVERIFY(!view()->pictureHidden);
+    // A disabled command's key does nothing.
+    view()->free = false;
+    frame_->UpdateCommandUI();
+    QTest::keyClick(frame_.get(), Qt::Key_Space);
+    QVERIFY(!view()->pictureHidden);
+}
+
+void WindowTest::menusEvaluateRulesAsTheyOpen() {
+    ShowPicture(20, 20);
+    QVERIFY(!frame_->Action(kUndo)->isEnabled());
+    view()->undoAvailable = true;  // no idle update in between
+    QMenu* edit = frame_->menuBar()->actions()[1]->menu();
+    emit edit->aboutToShow();
+    QVERIFY(frame_->Action(kUndo)->isEnabled());
+}
+
+void WindowTest::clockUpdateShowsDateAndWritesBarRectangles() {
+    frame_->UpdateDateAndClock();
+    static const QRegularExpression date(QStringLiteral("^\\S+, \\d\\d \\d{1,2} \\d\\d, $"));
+    QVERIFY2(date.match(frame_->StatusPane(4)->text()).hasMatch(), qPrintable(frame_->StatusPane(4)->text()));
+    QVERIFY(frame_->StatusPane(4)->width() >= frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
+    QCOMPARE(ReadKey("WINDOW", "Width0"), std::to_string(frame_->frameGeometry().width()));
+    QCOMPARE(ReadKey("WINDOW", "Width1"), std::to_string(frame_->ToolBar(147)->width()));
+    QCOMPARE(ReadKey("WINDOW", "Height2"), std::to_string(frame_->ToolBar(180)->height()));
+}
+
+void WindowTest::cursorInfoStartsAtBottomRightOfTheView() {
+    // Placed when the view is first set up, inside the client area as it is
+    // then (before the window is fitted to the picture).
+    const QPoint br = view()->viewport()->mapToGlobal(QPoint(view()->viewport()->width(), view()->viewport()->height()));
+    ShowPicture(400, 300);
+    CursorInfoWindow* w = view()->CursorInfo();
+    QVERIFY(w);
+    QCOMPARE(w->pos() + QPoint(w->frameGeometry().width(), w->frameGeometry().height()), br - QPoint(1, 1));
 }
 
 QTEST_MAIN(WindowTest)

@@ -394,3 +394,44 @@ TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class MergeFileTest : public effecttest::EffectTest {
+protected:
+    std::string Write(int w, int h) {
+        image::ImageRecord rec;
+        testenv::MakeImage(rec, w, h, Other, false);
+        std::string path = TempPath("src" + std::to_string(w) + "x" + std::to_string(h) + ".bmp");
+        EXPECT_TRUE(formats::SaveImage(path, rec, false, 95));
+        image::ClearImage(rec);
+        return path;
+    }
+};
+
+TEST_F(MergeFileTest, SourceIsRefusedOnlyWhenLargerBothWays) {
+    Load(20, 12);
+    struct Case {
+        int w, h, result;
+    } cases[] = {{20, 12, 1}, {30, 5, 1}, {5, 30, 1}, {21, 13, 0}};
+    for (const auto& c : cases) {
+        messages.Clear();
+        EXPECT_EQ(LoadMergeSourceFromFile(doc, Write(c.w, c.h)), c.result) << c.w << "x" << c.h;
+        if (c.result) {
+            EXPECT_EQ(doc.merge.width, c.w);
+            EXPECT_EQ(doc.merge.backup, nullptr);
+            EXPECT_TRUE(messages.Texts().empty());
+        } else {
+            EXPECT_TRUE(doc.merge.Empty());
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<std::string>{"合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません"});
+        }
+    }
+    // A wider source is clipped by the merge.
+    ASSERT_EQ(LoadMergeSourceFromFile(doc, Write(30, 5)), 1);
+    Merge(doc, 0, 0, false, 0, kMergeCopy);
+    EXPECT_EQ(At(19, 4), Other(19, 4));
+    EXPECT_EQ(At(0, 5), Busy(0, 5));
+}
+
+}  // namespace

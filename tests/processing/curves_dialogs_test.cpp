@@ -3,6 +3,7 @@
 
 #include "processing/curves.h"
 #include "processing/tone_dialogs.h"
+#include "processing/undo.h"
 #include "tests/support/test_env.h"
 
 using namespace processing;
@@ -313,4 +314,34 @@ TEST_F(DialogTest, CancelRestoresOnlyTheRectangleThroughTheMask) {
     EXPECT_NE(doc.ReadPixel(1, 1), original[7]);
     m.Cancel();
     EXPECT_EQ(Now(), original);
+}
+
+TEST_F(DialogTest, HlsWheelGeometry) {
+    HlsDialogModel m(doc, region, hooks);
+    auto w = HlsDialogModel::WheelFor(200, 100);
+    double x, y;
+    w.Point(0, 1.0, x, y);  // angle 0 points down
+    EXPECT_NEAR(x, 100, 1e-9);
+    EXPECT_NEAR(y, 100, 1e-9);
+    w.Point(90, 0.5, x, y);
+    EXPECT_NEAR(x, 150, 1e-9);
+    EXPECT_NEAR(y, 50, 1e-9);
+    m.SetHuePosition(3000);
+    EXPECT_DOUBLE_EQ(m.InnerHue(100), 40);
+    EXPECT_DOUBLE_EQ(m.InnerHue(10), 310);
+}
+
+TEST_F(DialogTest, FirstDisplayForgetsEveryUndoState) {
+    bool undoAvailable = true;
+    doc.sizeChanged = true;
+    doc.wholeImage = true;
+    region.left = 3;
+    region.mask = true;
+    ForgetUndo(doc, region, undoAvailable);
+    EXPECT_FALSE(undoAvailable);
+    EXPECT_FALSE(doc.sizeChanged);
+    EXPECT_FALSE(doc.wholeImage);
+    EXPECT_EQ(region.left, 0);
+    EXPECT_EQ(region.right, 5);
+    EXPECT_FALSE(region.mask);
 }

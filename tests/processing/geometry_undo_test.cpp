@@ -116,3 +116,58 @@ TEST_F(GeometryBackupTest, AFailedBackupAfterAResizeStopsTheNextSizeChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display that remembers its size and what it was last shown.
+struct FakeSurface : image::DisplaySurface {
+    int w, h, refreshes = 0;
+    std::int32_t shownWidth = 0;
+    FakeSurface(int bw, int bh) : w(bw), h(bh) {}
+    void Refresh(const std::uint8_t*, const image::BitmapInfoHeader& hd) override {
+        ++refreshes;
+        shownWidth = hd.biWidth;
+    }
+};
+struct FakeFactory : image::DisplayFactory {
+    image::DisplaySurface* Create(int bw, int bh) override { return new FakeSurface(bw, bh); }
+};
+
+class DisplayRebuildTest : public effecttest::EffectTest {
+protected:
+    void SetUp() override {
+        effecttest::EffectTest::SetUp();
+        image::SetDisplayFactory(&factory);
+    }
+    void TearDown() override {
+        image::ClearImage(doc.image);
+        image::SetDisplayFactory(nullptr);
+        effecttest::EffectTest::TearDown();
+    }
+    FakeSurface* Surface() { return static_cast<FakeSurface*>(doc.image.display); }
+    FakeFactory factory;
+};
+
+TEST_F(DisplayRebuildTest, SizeChangesBuildTheDisplayAgainAtTheNewBufferSize) {
+    Load(5, 3);
+    ASSERT_TRUE(image::BuildDisplay(doc.image));
+    ASSERT_TRUE(RunRotate90(doc, region, hooks, true, undo));
+    ASSERT_NE(Surface(), nullptr);
+    EXPECT_EQ(Surface()->w, 4);
+    EXPECT_EQ(Surface()->h, 8);
+    EXPECT_GE(Surface()->refreshes, 1);
+    EXPECT_EQ(Surface()->shownWidth, 4);
+
+    ASSERT_TRUE(RunResize(doc, region, hooks, 3.0, 1.0, undo));
+    ASSERT_NE(Surface(), nullptr);
+    EXPECT_EQ(Surface()->w, 12);
+    EXPECT_EQ(Surface()->h, 8);
+    EXPECT_EQ(Surface()->shownWidth, 12);
+
+    bool full = false;
+    hooks.invalidate = [&](int, int, int, int, bool whole) { full = whole; };
+    ASSERT_TRUE(RunRotate90(doc, region, hooks, false, undo));
+    EXPECT_TRUE(full);
+}
+
+}  // namespace

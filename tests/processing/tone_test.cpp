@@ -173,3 +173,48 @@ TEST(Luminance, IntegerPathAgreesWithTheDoubleFormulaForEveryColour) {
                 mismatches += Luminance(r, g, b) != int((kR * r - kB * b) - kG * g);
     EXPECT_EQ(mismatches, 0);
 }
+
+// Every input level against the formulas written out in double precision.
+TEST(ToneFormulas, EveryLevelForEveryParameter) {
+    CMirellDoc doc;
+    testenv::MakeImage(doc.image, 256, 1, [](int x, int) { return MakeRgb(x, 255 - x, (x * 7) & 255); });
+    ASSERT_TRUE(doc.TakeBackup());
+    auto check = [&](const char* what, int p, auto&& expect) {
+        for (int x = 0; x < 256; ++x) {
+            ColorRef c = doc.ReadPixel(x, 0);
+            ASSERT_EQ(GetR(c), expect(x)) << what << " " << p << " v=" << x;
+            ASSERT_EQ(GetG(c), expect(255 - x)) << what << " " << p;
+            ASSERT_EQ(GetB(c), expect((x * 7) & 255)) << what << " " << p;
+        }
+    };
+    for (int n = 2; n <= 256; ++n) {
+        GradationCount(doc, 0, 0, 255, 0, n);
+        check("gradation", n, [n](int v) { return (v / (256 / n)) * (256 / n); });
+    }
+    for (int k = -128; k <= 128; ++k)
+        for (int b : {-255, -1, 0, 1, 77, 255}) {
+            ContrastBrightness(doc, 0, 0, 255, 0, k, b);
+            check("contrast", k * 1000 + b, [k, b](int v) {
+                int u = k != 0 ? int(v * ((2 * k + 254) / 256.0)) + 1 - k : v;
+                return (k || b) ? std::clamp(u + b, 0, 255) : v;
+            });
+        }
+    for (int off : {-255, -100, -1, 0, 1, 100, 255}) {
+        ColourTable(doc, 0, 0, 255, 0, off, off, off);
+        check("colour", off, [off](int v) { return std::clamp(v + off, 0, 255); });
+    }
+}
+
+TEST(ToneFormulas, SepiaAndBlueToneFactorsAsWholeNumbers) {
+    // The loops use trunc(Y · K / 1000); the formulas say trunc(Y · 0.K).
+    for (int y = 0; y < 256; ++y) {
+        CMirellDoc doc;
+        testenv::MakeImage(doc.image, 1, 1, [&](int, int) { return MakeRgb(y, y, y); });
+        ASSERT_TRUE(doc.TakeBackup());
+        int l = Luminance(y, y, y);
+        Sepia(doc, 0, 0, 0, 0);
+        ASSERT_EQ(doc.ReadPixel(0, 0), MakeRgb(l, int(l * 0.902), int(l * 0.784))) << y;
+        BlueTone(doc, 0, 0, 0, 0);
+        ASSERT_EQ(doc.ReadPixel(0, 0), MakeRgb(int(l * 0.789), int(l * 0.789), l)) << y;
+    }
+}
