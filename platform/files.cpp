@@ -106,9 +106,9 @@ bool AtomicFile::Open(const std::string& target) {
     return true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Commit(bool durable) {
     if (temp_.empty()) return false;
-    bool ok = ::fsync(file_.fd()) == 0 || errno == EINVAL;
+    bool ok = !durable || ::fsync(file_.fd()) == 0 || errno == EINVAL;
     file_.Close();
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temp_.c_str());

@@ -56,7 +56,9 @@ public:
 
     bool Open(const std::string& target);
     File& file() { return file_; }
-    bool Commit();
+    // `durable` also forces the bytes to disk first; settings files skip it,
+    // since the rename alone never leaves a half-written file in place.
+    bool Commit(bool durable = true);
     void Abort();
 
 private:

@@ -192,7 +192,7 @@ bool ProfileWriteString(const std::string& section, const std::string& key,
     AtomicFile f;
     if (!f.Open(path)) return false;
     if (f.file().Write(text.data(), text.size()) != text.size()) return false;
-    if (!f.Commit()) return false;
+    if (!f.Commit(false)) return false;
     g_cache.lines = std::move(lines);
     g_cache.path = path;
     g_cache.stamp = StampOf(path);

@@ -180,6 +180,51 @@ TEST_F(BmpRead, TruncatedPixelDataLeavesTheMissingRowsBlack) {
     image::ClearImage(rec);
 }
 
+struct BitFieldCase {
+    const char* name;
+    int bits;
+    std::uint32_t r, g, b;  // masks
+    std::uint32_t pixel;
+    ColorRef expect;
+};
+
+class BmpBitFields : public BmpRead, public ::testing::WithParamInterface<BitFieldCase> {};
+
+TEST_P(BmpBitFields, WidenEachChannelToEightBits) {
+    const BitFieldCase& c = GetParam();
+    BmpSpec s;
+    s.width = 1;
+    s.height = 1;
+    s.bits = c.bits;
+    s.compression = 3;
+    s.palette.resize(12);  // the three masks after the 40-byte header
+    image::PutU32(&s.palette[0], c.r);
+    image::PutU32(&s.palette[4], c.g);
+    image::PutU32(&s.palette[8], c.b);
+    s.data.assign(4, 0);
+    if (c.bits == 16)
+        image::PutU16(&s.data[0], c.pixel);
+    else
+        image::PutU32(&s.data[0], c.pixel);
+    ImageRecord rec;
+    ASSERT_TRUE(ReadBytesAsBmp(MakeBmp(s), rec));
+    EXPECT_EQ(testenv::PixelAt(rec, 0, 0), c.expect);
+    image::ClearImage(rec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, BmpBitFields,
+    ::testing::Values(
+        BitFieldCase{"Rgb444", 16, 0xF00, 0xF0, 0xF, 0x0F5A, MakeRgb(0xFF, 0x55, 0xAA)},
+        BitFieldCase{"Rgb565White", 16, 0xF800, 0x7E0, 0x1F, 0xFFFF, MakeRgb(255, 255, 255)},
+        BitFieldCase{"Rgb565Mid", 16, 0xF800, 0x7E0, 0x1F, (16u << 11) | (32u << 5) | 1u,
+                     MakeRgb(0x84, 0x82, 0x08)},
+        BitFieldCase{"Bgr32", 32, 0xFF, 0xFF00, 0xFF0000, 0x00123456, MakeRgb(0x56, 0x34, 0x12)},
+        BitFieldCase{"Ten10Ten", 32, 0x3FF00000, 0xFFC00, 0x3FF, (1023u << 20) | (512u << 10) | 3u,
+                     MakeRgb(255, 128, 0)},
+        BitFieldCase{"NoGreenMask", 32, 0xFF0000, 0, 0xFF, 0xFFFFFFFF, MakeRgb(255, 0, 255)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- run-length data --------------------------------------------------------
 
 struct RleCase {

@@ -1,6 +1,7 @@
 // Helpers for the BMP tests: hand-built files and P6 reference pictures.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <vector>

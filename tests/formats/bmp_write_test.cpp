@@ -91,13 +91,21 @@ TEST_F(BmpWrite, ImageMagickReadsWhatWeWrite) {
 }
 
 TEST_F(BmpWrite, RoundTripsThroughTheReader) {
-    for (int w : {4, 6, 13}) {
+    // Widths around the reader's block size (rows of 16 KiB go straight to
+    // the buffer) and a height that takes the writer several chunks.
+    struct Size {
+        int w, h;
+    };
+    for (Size sz : {Size{4, 3}, Size{6, 3}, Size{13, 3}, Size{5461, 3}, Size{5462, 2}, Size{6000, 2},
+                    Size{1001, 700}}) {
         ImageRecord rec, back;
-        testenv::MakeImage(rec, w, 3, Colour);
+        testenv::MakeImage(rec, sz.w, sz.h, [](int x, int y) { return MakeRgb(x * 7 + y, x ^ y, y * 3); });
         std::string path = TempPath("rt.bmp");
         ASSERT_TRUE(formats::WriteBmp(path, rec));
+        int fill = sz.w % 4;
+        EXPECT_EQ(platform::FileSize(path), 54 + std::int64_t(sz.h) * (3 * sz.w + fill) + (fill ? 2 : 0));
         ASSERT_TRUE(formats::ReadBmp(path, back, false));
-        EXPECT_EQ(testenv::Pixels(back), testenv::Pixels(rec)) << w;
+        EXPECT_TRUE(testenv::Pixels(back) == testenv::Pixels(rec)) << sz.w << "x" << sz.h;
         image::ClearImage(rec);
         image::ClearImage(back);
     }

@@ -1,0 +1,53 @@
+// mirell-cli holidays YEAR / era YEAR MONTH: the calendar's date rules, for
+// checking them from outside and for scripts.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/command.h"
+#include "printing/calendar/calendar_date.h"
+
+namespace {
+
+bool ParseInt(const std::string& s, int lo, int hi, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || *end != '\0' || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+int RunHolidays(const cli::Args& args);
+int RunEra(const cli::Args& args);
+
+const cli::CliCommand kHolidays("holidays", "holidays YEAR", RunHolidays);
+const cli::CliCommand kEra("era", "era YEAR MONTH", RunEra);
+
+int RunHolidays(const cli::Args& args) {
+    int year = 0;
+    if (args.size() != 1) return cli::UsageError(kHolidays);
+    if (!ParseInt(args[0], 1, 9999, year)) return cli::UsageError(kHolidays, "YEAR must be 1..9999");
+    for (int m = 1; m <= 12; ++m)
+        for (int d = 1; d <= printing::DaysInMonth(year, m); ++d)
+            if (printing::IsNationalHoliday(year, m, d)) std::printf("%04d-%02d-%02d\n", year, m, d);
+    return 0;
+}
+
+int RunEra(const cli::Args& args) {
+    int year = 0, month = 0;
+    if (args.size() != 2) return cli::UsageError(kEra);
+    if (!ParseInt(args[0], 1, 9999, year)) return cli::UsageError(kEra, "YEAR must be 1..9999");
+    if (!ParseInt(args[1], 1, 12, month)) return cli::UsageError(kEra, "MONTH must be 1..12");
+    std::string name;
+    int eraYear = 0;
+    if (!printing::EraOf(year, month, name, eraYear)) {
+        std::fprintf(stderr, "mirell-cli era: no era name before 1900\n");
+        return 1;
+    }
+    std::printf("%s %d\n", name.c_str(), eraYear);
+    return 0;
+}
+
+}  // namespace

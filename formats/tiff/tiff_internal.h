@@ -1,0 +1,175 @@
+// Pieces of the TIFF reader shared between its files and its tests: the
+// bounded file cursor, the directory, the strip decoders and the colour
+// tables. Nothing here is used outside formats/tiff/ except by tests.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace formats::tiff {
+
+inline constexpr const char* kTiffCaption = "TIFF IMAGE DLL";
+// The reader's own box (no owner window, caption "TIFF IMAGE DLL").
+void TiffError(const std::string& text);
+
+// Owns one movable block; freed on every path out of the reader.
+class Block {
+  public:
+    Block() = default;
+    ~Block() { Free(); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    // False when the block is null or shorter than asked.
+    bool Alloc(std::size_t bytes);
+    void Free();
+    std::uint8_t* data() const { return p_; }
+    std::size_t size() const { return n_; }
+
+  private:
+    platform::MemHandle h_ = nullptr;
+    std::uint8_t* p_ = nullptr;
+    std::size_t n_ = 0;
+};
+
+// Random access to the file that never reads past its end.
+class FileCursor {
+  public:
+    bool Open(const std::string& path);
+    std::uint64_t size() const { return size_; }
+    // Exactly n bytes at `offset`, or false (nothing past the end is read).
+    bool ReadAt(std::uint64_t offset, void* dst, std::size_t n);
+    bool Fits(std::uint64_t offset, std::uint64_t n) const {
+        return offset <= size_ && n <= size_ - offset;
+    }
+
+  private:
+    platform::File file_;
+    std::uint64_t size_ = 0;
+};
+
+struct ByteOrder {
+    bool big = false;
+    std::uint16_t U16(const std::uint8_t* p) const {
+        return big ? std::uint16_t((p[0] << 8) | p[1]) : std::uint16_t(p[0] | (p[1] << 8));
+    }
+    std::uint32_t U32(const std::uint8_t* p) const {
+        return big ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+                         (std::uint32_t(p[2]) << 8) | p[3]
+                   : std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) |
+                         (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    }
+};
+
+// One directory entry as stored; `raw` is the 4-byte value field.
+struct Entry {
+    std::uint16_t tag = 0;
+    std::uint16_t type = 0;
+    std::uint32_t count = 0;
+    std::uint8_t raw[4] = {};
+};
+
+// Bytes of one value of a field type (1–12); 0 for anything else.
+std::size_t TypeSize(std::uint16_t type);
+// True when `count` values of `type` fit in the entry itself.
+bool IsInline(std::uint16_t type, std::uint32_t count);
+
+// The compression's name as the refusal message gives it.
+const char* CompressionName(std::uint32_t compression);
+
+enum class Compression { None, Mh, G3, Lzw, PackBits };
+
+// Streaming strip decoder: yields the decoded rows of one strip from the
+// strip's bytes, which it pulls through a bounded window.
+class StripSource {
+  public:
+    // `window` must stay valid while the source is used; `capacity` is its
+    // size. Reads [offset, offset + count) of the file, window by window,
+    // and takes what it reads from `budget`: strips that lie about sharing
+    // the same bytes cannot make the reader go over the file forever.
+    void Start(FileCursor* file, std::uint64_t offset, std::uint64_t count, std::uint8_t* window,
+               std::size_t capacity, std::uint64_t* budget);
+    // Next byte of the strip; false at its end (or on a read error).
+    bool Next(std::uint8_t& b) {
+        if (p_ == end_ && !Refill()) return false;
+        b = *p_++;
+        return true;
+    }
+    // Up to n bytes; returns the count copied.
+    std::size_t Take(std::uint8_t* dst, std::size_t n);
+    bool failed() const { return failed_; }
+
+  private:
+    bool Refill();
+    FileCursor* file_ = nullptr;
+    std::uint64_t offset_ = 0, left_ = 0;
+    std::uint8_t* window_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::uint64_t* budget_ = nullptr;
+    const std::uint8_t* p_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+    bool failed_ = false;
+};
+
+class Decoder {
+  public:
+    // `width` (pixels) matters to the CCITT forms only; `lsbFirst` is
+    // FillOrder 2 for them.
+    void Begin(Compression c, StripSource* src, std::size_t lineBytes, std::uint32_t width,
+               bool lsbFirst);
+    // Decodes the next `rows` rows into `out` (rows × lineBytes bytes).
+    // False when the strip's data is bad or ends before the rows are full.
+    bool Rows(std::uint8_t* out, std::size_t rows);
+
+  private:
+    bool Copy(std::uint8_t* out, std::size_t n);
+    bool PackBits(std::uint8_t* out, std::size_t n);
+    bool Lzw(std::uint8_t* out, std::size_t n);
+    bool FaxRow(std::uint8_t* row, bool eolFirst);
+    // CCITT bit reader.
+    bool Fill(int bits);
+    int Peek(int bits) const;
+    void Skip(int bits);
+
+    Compression c_ = Compression::None;
+    StripSource* src_ = nullptr;
+    std::size_t lineBytes_ = 0;
+    std::uint32_t width_ = 0;
+    bool lsbFirst_ = false;
+
+    // PackBits run carried across calls.
+    int pbLiteral_ = 0, pbRepeat_ = 0;
+    std::uint8_t pbByte_ = 0;
+
+    // LZW state.
+    std::uint32_t bitBuf_ = 0;
+    int bitCount_ = 0;
+    int codeLen_ = 9;
+    int next_ = 258;
+    int prev_ = -1;
+    bool ended_ = false;
+    std::vector<std::uint16_t> prefix_;
+    std::vector<std::uint8_t> suffix_, first_;
+    std::vector<std::uint16_t> length_;
+    std::array<std::uint8_t, 4096> pending_{};
+    std::size_t pendPos_ = 0, pendLen_ = 0;
+
+    // CCITT bits: left-aligned in a 64-bit accumulator.
+    std::uint64_t acc_ = 0;
+    int accBits_ = 0;
+    bool srcEnd_ = false;
+};
+
+// Adds each sample to the one `stride` samples before it (Predictor 2).
+// `bits` is 4, 8 or 16; 16-bit samples are in the file's byte order.
+void UndoPredictor(std::uint8_t* line, std::size_t samples, int stride, int bits, bool bigEndian);
+
+// The γ = 2.2 round-trip table of the RGB and bilevel classes.
+void BuildGammaTable(std::uint8_t table[256]);
+
+}  // namespace formats::tiff

@@ -1,0 +1,34 @@
+// Logic of the schedule edit dialog (dialog 142, "予定編集") for one day;
+// the widget shows and edits this state.
+#pragma once
+
+#include <string>
+
+#include "printing/calendar/schedule.h"
+
+namespace printing {
+
+struct ScheduleEditState {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    ScheduleEntry everyYear;  // check box 1002, edit box 1000
+    ScheduleEntry thisMonth;  // check box 1003, edit box 1019
+    std::string everyYearText;  // UTF-8 shown in the edit boxes
+    std::string thisMonthText;
+};
+
+// Static text 1006: "%4d年%2d月%2d日の予定".
+std::string ScheduleEditTitle(int year, int month, int day);
+// The day's two entries copied into the dialog; a note is shown only when
+// its has-text flag is 1.
+ScheduleEditState BeginScheduleEdit(const MonthSchedule& schedule, int year, int month, int day);
+// What an edit box keeps of typed text: at most 30 Shift-JIS bytes, never
+// half a character.
+std::string LimitNoteText(const std::string& utf8);
+// "OK": both notes taken (limited as above), each has-text flag 1 when its
+// note is non-empty, and the entries stored back into the day's slot.
+// "ｷｬﾝｾﾙ" simply drops the state.
+void AcceptScheduleEdit(const ScheduleEditState& state, MonthSchedule& schedule);
+
+}  // namespace printing

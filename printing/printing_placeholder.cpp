@@ -1,1 +1,0 @@
-// Printing lands here.

@@ -1,0 +1,234 @@
+#include "printing/qt/qt_printer_system.h"
+
+#include <QPushButton>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#ifdef MIRELL_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
+#include "printing/qt/printer_device.h"
+
+namespace printing {
+
+namespace {
+
+constexpr const char* kCupsDriver = "CUPS";
+// A PDF file has no unprintable margin; this resolution keeps page numbers
+// in the range of a good printer.
+constexpr int kPdfResolution = 600;
+
+struct PaperEntry {
+    int dm;
+    QPageSize::PageSizeId id;
+};
+constexpr PaperEntry kPapers[] = {
+    {devmode::DMPAPER_LETTER, QPageSize::Letter},   {devmode::DMPAPER_LEGAL, QPageSize::Legal},
+    {devmode::DMPAPER_A3, QPageSize::A3},           {devmode::DMPAPER_A4, QPageSize::A4},
+    {devmode::DMPAPER_A5, QPageSize::A5},           {devmode::DMPAPER_B4, QPageSize::JisB4},
+    {devmode::DMPAPER_B5, QPageSize::JisB5},        {devmode::DMPAPER_JAPANESE_POSTCARD, QPageSize::Postcard},
+    {devmode::DMPAPER_A6, QPageSize::A6},
+};
+
+std::string DeviceUri(const std::string& queue) {
+#ifdef MIRELL_HAVE_CUPS
+    cups_dest_t* d = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.c_str(), nullptr);
+    if (!d) return {};
+    const char* uri = cupsGetOption("device-uri", d->num_options, d->options);
+    std::string out = uri ? uri : "";
+    cupsFreeDests(1, d);
+    return StripUriCredentials(out);
+#else
+    (void)queue;
+    return {};
+#endif
+}
+
+}  // namespace
+
+QtPrinterSystem& DesktopPrinters() {
+    static QtPrinterSystem system;
+    static const bool installed = (SetPrinterSystem(&system), true);
+    (void)installed;
+    return system;
+}
+
+std::string StripUriCredentials(const std::string& uri) {
+    const std::size_t scheme = uri.find("://");
+    if (scheme == std::string::npos) return uri;
+    const std::size_t hostStart = scheme + 3;
+    const std::size_t pathStart = uri.find('/', hostStart);
+    const std::size_t at = uri.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    if (at == std::string::npos || at < hostStart) return uri;
+    return uri.substr(0, hostStart) + uri.substr(at + 1);
+}
+
+std::string DefaultPdfOutputPath() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::homePath();
+    return QFile::encodeName(QDir(dir).filePath(QStringLiteral("Mirell.pdf"))).toStdString();
+}
+
+int DmPaperOf(const QPageSize& size) {
+    for (const PaperEntry& p : kPapers)
+        if (p.id == size.id()) return p.dm;
+    return devmode::DMPAPER_USER;
+}
+
+QPageSize PageSizeOfDm(int dmPaper, int widthTenthMm, int lengthTenthMm) {
+    for (const PaperEntry& p : kPapers)
+        if (p.dm == dmPaper) return QPageSize(p.id);
+    if (dmPaper == devmode::DMPAPER_USER && widthTenthMm > 0 && lengthTenthMm > 0)
+        return QPageSize(QSizeF(widthTenthMm / 10.0, lengthTenthMm / 10.0), QPageSize::Millimeter);
+    return QPageSize();
+}
+
+bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
+    if (c.driver == kPdfDriver) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const std::string out = c.port.empty() ? DefaultPdfOutputPath() : c.port;
+        printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(out)));
+        printer.setResolution(c.resolution > 0 ? c.resolution : kPdfResolution);
+        printer.setFullPage(false);
+    } else {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(c.device));
+        if (info.isNull()) return false;
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(info.printerName());
+        if (c.resolution > 0 && info.supportedResolutions().contains(c.resolution))
+            printer.setResolution(c.resolution);
+    }
+    const QPageSize size = PageSizeOfDm(c.paperSize, c.paperWidth, c.paperLength);
+    if (size.isValid()) printer.setPageSize(size);
+    printer.setPageOrientation(c.orientation == devmode::DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
+    if (c.driver == kPdfDriver) printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setCopyCount(std::max(1, c.copies));
+    // A photo printer's file prints in colour unless told otherwise (Qt's own
+    // default for a PDF file is grey).
+    if (c.color == 1)
+        printer.setColorMode(QPrinter::GrayScale);
+    else if (c.color == 2 || c.driver == kPdfDriver)
+        printer.setColorMode(QPrinter::Color);
+    if (c.duplex == 1) printer.setDuplex(QPrinter::DuplexNone);
+    if (c.duplex == 2) printer.setDuplex(QPrinter::DuplexLongSide);
+    if (c.duplex == 3) printer.setDuplex(QPrinter::DuplexShortSide);
+    return true;
+}
+
+PrinterChoice ChoiceOfPrinter(const QPrinter& printer) {
+    PrinterChoice c;
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        c.driver = kPdfDriver;
+        c.device = kPdfDevice;
+        c.port = QFile::encodeName(printer.outputFileName()).toStdString();
+    } else {
+        c.driver = kCupsDriver;
+        c.device = printer.printerName().toStdString();
+        c.port = DeviceUri(c.device);
+        c.isDefault = printer.printerName() == QPrinterInfo::defaultPrinterName();
+    }
+    const QPageLayout layout = printer.pageLayout();
+    c.orientation = layout.orientation() == QPageLayout::Landscape ? devmode::DMORIENT_LANDSCAPE
+                                                                    : devmode::DMORIENT_PORTRAIT;
+    c.paperSize = DmPaperOf(layout.pageSize());
+    if (c.paperSize == devmode::DMPAPER_USER) {
+        const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+        c.paperWidth = int(mm.width() * 10 + 0.5);
+        c.paperLength = int(mm.height() * 10 + 0.5);
+    }
+    c.copies = std::max(1, printer.copyCount());
+    c.resolution = printer.resolution();
+    c.color = printer.colorMode() == QPrinter::Color ? 2 : 1;
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone: c.duplex = 1; break;
+    case QPrinter::DuplexLongSide: c.duplex = 2; break;
+    case QPrinter::DuplexShortSide: c.duplex = 3; break;
+    default: c.duplex = 0; break;
+    }
+    return c;
+}
+
+bool QtPrinterSystem::DefaultPrinter(PrintSettings& out) {
+    // Without a default queue the first one stands in, as a desktop that has
+    // printers always has a default one.
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
+        if (all.isEmpty()) return false;
+        info = all.first();
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    out = EncodePrinterChoice(ChoiceOfPrinter(printer));
+    return true;
+}
+
+DeviceStatus QtPrinterSystem::CreateDevice(const PrintSettings& settings,
+                                           std::unique_ptr<PrinterDevice>& device) {
+    device.reset();
+    PrinterChoice c;
+    if (!DecodePrinterChoice(settings, c)) return DeviceStatus::NoDevice;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!ConfigurePrinter(*printer, c)) return DeviceStatus::NoDevice;
+    if (!printer->isValid() || printer->width() <= 0 || printer->height() <= 0)
+        return DeviceStatus::Unusable;
+    device = std::make_unique<QtPrinterDevice>(std::move(printer));
+    return DeviceStatus::Ok;
+}
+
+bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
+                                std::unique_ptr<PrinterDevice>& device) {
+    device.reset();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    QPrinter printer(QPrinter::HighResolution);
+    PrinterChoice c;
+    bool fromSettings = DecodePrinterChoice(settings, c) && ConfigurePrinter(printer, c);
+    if (!fromSettings) {
+        PrintSettings def;
+        if (DefaultPrinter(def) && DecodePrinterChoice(def, c)) ConfigurePrinter(printer, c);
+    }
+    QPrintDialog dialog(&printer, parent_);
+    // The dialog selects a queue for the printer while it is being built,
+    // which turns a PDF file printer into that queue: choose it again, so the
+    // dialog opens on the file entry with the file's name.
+    if (c.driver == kPdfDriver && ConfigurePrinter(printer, c)) {
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+            name->setText(printer.outputFileName());
+    }
+    dialog.setWindowTitle(form == DialogForm::Setup ? QStringLiteral("ﾌﾟﾘﾝﾀの設定") : QStringLiteral("印刷"));
+    // The PDF file printer stays on offer: it is the printer of a desktop without one.
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (form == DialogForm::Setup) {
+        if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+            if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
+                cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted) return false;
+    settings = EncodePrinterChoice(ChoiceOfPrinter(printer), fromSettings ? &settings : nullptr);
+    if (CreateDevice(settings, device) != DeviceStatus::Ok) device.reset();
+    return true;
+}
+
+void QtPrinterSystem::SetWaitCursor(bool on) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    if (on)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void QtPrinterSystem::RefreshStatusMessage() {
+    if (statusRefresh_) statusRefresh_();
+}
+
+}  // namespace printing

@@ -1,0 +1,56 @@
+// mirell-cli convert between BMP, GIF, Targa and JPEG: every pair runs and
+// the result reads back with the picture's size; lossless pairs keep every
+// pixel.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "formats/dispatch.h"
+#include "platform/files.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class ConvertFormats : public testenv::MirellTest {
+protected:
+    int Convert(const std::string& in, const std::string& out, const std::string& opts = "") {
+        return testenv::Run("'" + std::string(MIRELL_CLI) + "' convert " + opts + " '" + in + "' '" + out +
+                            "' 2>'" + TempPath("stderr") + "'");
+    }
+};
+
+TEST_F(ConvertFormats, EveryPairOfFormats) {
+    const char* exts[] = {".bmp", ".gif", ".tga", ".jpg"};
+    const std::string src = DataPath("formats/jpeg_cjpeg_101x50.jpg");
+    for (const char* e : exts) ASSERT_EQ(Convert(src, TempPath(std::string("src") + e), "--quality 80"), 0) << e;
+    for (const char* from : exts)
+        for (const char* to : exts) {
+            SCOPED_TRACE(std::string(from) + " -> " + to);
+            const std::string in = TempPath(std::string("src") + from);
+            const std::string out = TempPath(std::string("out_") + (from + 1) + to);
+            ASSERT_EQ(Convert(in, out, "--interlace"), 0);
+            image::ImageRecord a, b;
+            ASSERT_TRUE(formats::LoadImage(in, a, false));
+            ASSERT_TRUE(formats::LoadImage(out, b, false));
+            EXPECT_EQ(b.width, 101);
+            EXPECT_EQ(b.height, 50);
+            // BMP and Targa hold 24-bit pixels exactly.
+            const bool lossless = (std::string(to) == ".bmp" || std::string(to) == ".tga");
+            if (lossless) EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
+            image::ClearImage(a);
+            image::ClearImage(b);
+        }
+    EXPECT_EQ(messages.messages.size(), 0u);
+}
+
+TEST_F(ConvertFormats, BadInputFailsWithTheReadersMessage) {
+    const std::string bad = TempPath("bad.gif");
+    testenv::Run("printf 'GIF89a' > '" + bad + "'");
+    EXPECT_EQ(Convert(bad, TempPath("out.tga")), 1);
+    std::string err;
+    platform::ReadWholeFile(TempPath("stderr"), err);
+    EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: File Not GIF\n");
+    EXPECT_FALSE(platform::FileExists(TempPath("out.tga")));
+}
+
+}  // namespace

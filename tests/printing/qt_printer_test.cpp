@@ -1,0 +1,343 @@
+// Real printers: the PDF file printer, the CUPS test queue "MirellPDF"
+// (scripts/start-cups.sh; skipped when absent) and the desktop's dialog.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QPrinterInfo>
+#include <QTimer>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "image/document.h"
+#include "platform/files.h"
+#include "platform/workdir.h"
+#include "printing/print_frame.h"
+#include "printing/qt/qt_printer_system.h"
+#include "tests/printing/printing_test_util.h"
+#include "tests/support/test_env.h"
+
+using namespace printing;
+
+namespace {
+
+constexpr const char* kQueue = "MirellPDF";
+
+struct Ppm {
+    int width = 0, height = 0;
+    std::string rgb;
+    int Grey(double fx, double fy) const {
+        const int x = int(fx * width), y = int(fy * height);
+        const std::size_t o = (std::size_t(y) * width + x) * 3;
+        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
+    }
+};
+
+bool ReadPpm(const std::string& path, Ppm& out) {
+    std::ifstream f(path, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255) return false;
+    f.get();
+    out.rgb.resize(std::size_t(out.width) * out.height * 3);
+    return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
+}
+
+std::string Slurp(const std::string& path) {
+    std::string s;
+    platform::ReadWholeFile(path, s);
+    return s;
+}
+
+// Draws `pages` pages, each with a black rectangle over the page's second
+// quarter (page i moves it i quarters to the right).
+PageRoutine QuarterRectangles(int pages, int* width, int* height) {
+    return [=](PrinterDevice& d, int w, int h) {
+        *width = w;
+        *height = h;
+        for (int i = 0; i < pages; ++i) {
+            if (!BeginPrintPage(d)) return;
+            d.SetMapMode(MM_TEXT);
+            d.SelectBrush(Brush{false, 0});
+            d.Rectangle(w / 4 + i * w / 4, h / 4, w / 2 + i * w / 4, h / 2);
+            d.SetBkMode(TRANSPARENT);
+            LOGFONTA f = DefaultLogFont();
+            f.lfHeight = -h / 40;
+            d.SelectFont(f);
+            d.TextOut(w / 10, h / 10, "ｶﾚﾝﾀﾞｰ 令和8年");
+            EndPrintPage(d);
+        }
+    };
+}
+
+class QtPrinters : public testenv::MirellTest {
+protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        printtest::EnsureQtApp();
+        SetPrinterPageSize(0, 0);
+        old_ = SetPrinterSystem(&sys_);
+    }
+    void TearDown() override {
+        SetPrinterSystem(old_);
+        SetPrinterPageSize(0, 0);
+        MirellTest::TearDown();
+    }
+    void Choose(const PrinterChoice& c) { ASSERT_TRUE(SavePrintSettings(EncodePrinterChoice(c))); }
+    static bool HavePoppler() { return testenv::HaveTool("pdfinfo") && testenv::HaveTool("pdftoppm"); }
+    std::string PdfInfo(const std::string& pdf) {
+        const std::string out = TempPath("info.txt");
+        if (testenv::Run("pdfinfo '" + pdf + "' > '" + out + "' 2>/dev/null") != 0) return {};
+        return Slurp(out);
+    }
+    bool Render(const std::string& pdf, int page, Ppm& ppm) {
+        const std::string prefix = TempPath("page");
+        const std::string p = std::to_string(page);
+        if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" + prefix + "'") != 0)
+            return false;
+        return ReadPpm(prefix + ".ppm", ppm);
+    }
+    static void ExpectA4(const std::string& info) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+        EXPECT_NEAR(std::stod(m[1]), 595.3, 1.5) << info;
+        EXPECT_NEAR(std::stod(m[2]), 841.9, 1.5) << info;
+    }
+    static int Pages(const std::string& info) {
+        std::smatch m;
+        return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1]) : -1;
+    }
+
+    QtPrinterSystem sys_;
+    PrinterSystem* old_ = nullptr;
+};
+
+TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("out.pdf");
+    Choose(c);
+    RefreshPrinterPageSize();
+    // A4 at 600 dpi, the whole sheet printable.
+    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);
+    EXPECT_NEAR(PrinterPageSize().height, 7016, 4);
+    EXPECT_EQ(FormatPrinterLine().rfind("ﾌﾟﾘﾝﾀｰ:PDF ﾌｧｲﾙ ﾎﾟｰﾄ:" + c.port, 0), 0u);
+
+    int w = 0, h = 0;
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(2, &w, &h)));
+
+    // A second job: a 2 × 2 picture (red, green / blue, white from the top
+    // left, in a 4 × 4 buffer) over the left half of the page's lower half.
+    image::ImageRecord rec;
+    testenv::MakeImage(rec, 2, 2, [](int x, int y) {
+        static const ColorRef c[2][2] = {{MakeRgb(255, 0, 0), MakeRgb(0, 255, 0)},
+                                         {MakeRgb(0, 0, 255), MakeRgb(255, 255, 255)}};
+        return c[y][x];
+    });
+    PrinterChoice pic = c;
+    pic.port = TempPath("picture.pdf");
+    Choose(pic);
+    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, [&](PrinterDevice& d, int pw, int ph) {
+        ASSERT_TRUE(BeginPrintPage(d));
+        d.SetStretchBltMode(COLORONCOLOR);
+        PrintImageRecord(d, rec, 0, ph / 2, double(pw / 2) / 2);
+        EndPrintPage(d);
+    }));
+    image::ClearImage(rec);
+    Ppm picture;
+    ASSERT_TRUE(Render(pic.port, 1, picture));
+    auto rgb = [&](double fx, double fy) {
+        const int x = int(fx * picture.width), y = int(fy * picture.height);
+        const std::size_t o = (std::size_t(y) * picture.width + x) * 3;
+        return MakeRgb(std::uint8_t(picture.rgb[o]) > 128 ? 255 : 0, std::uint8_t(picture.rgb[o + 1]) > 128 ? 255 : 0,
+                       std::uint8_t(picture.rgb[o + 2]) > 128 ? 255 : 0);
+    };
+    const double k = double(PrinterPageSize().width) / PrinterPageSize().height;  // the picture is square
+    EXPECT_EQ(rgb(0.125, 0.5 + 0.125 * k), MakeRgb(255, 0, 0));
+    EXPECT_EQ(rgb(0.375, 0.5 + 0.125 * k), MakeRgb(0, 255, 0));
+    EXPECT_EQ(rgb(0.125, 0.5 + 0.375 * k), MakeRgb(0, 0, 255));
+    EXPECT_EQ(rgb(0.375, 0.5 + 0.375 * k), MakeRgb(255, 255, 255));
+    EXPECT_EQ(rgb(0.625, 0.625), MakeRgb(255, 255, 255));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(w, PrinterPageSize().width - 2);
+    EXPECT_EQ(h, PrinterPageSize().height - 5);
+    const std::string info = PdfInfo(c.port);
+    EXPECT_EQ(Pages(info), 2) << info;
+    ExpectA4(info);
+    Ppm p1, p2;
+    ASSERT_TRUE(Render(c.port, 1, p1));
+    ASSERT_TRUE(Render(c.port, 2, p2));
+    EXPECT_LT(p1.Grey(0.375, 0.375), 40);
+    EXPECT_GT(p1.Grey(0.625, 0.375), 215);
+    EXPECT_GT(p2.Grey(0.375, 0.375), 215);
+    EXPECT_LT(p2.Grey(0.625, 0.375), 40);
+    EXPECT_GT(p1.Grey(0.75, 0.75), 215);
+}
+
+// Where the cups-pdf back end puts files of this user, or "" when it would
+// write into a home folder (then the test does not print).
+std::string CupsPdfFolder() {
+    const passwd* pw = getpwuid(geteuid());
+    const std::string user = pw ? pw->pw_name : "";
+    std::string out = "/var/spool/cups-pdf/${USER}";
+    std::ifstream conf("/etc/cups/cups-pdf.conf");
+    for (std::string line; std::getline(conf, line);) {
+        std::smatch m;
+        if (std::regex_match(line, m, std::regex(R"(Out\s+(\S+)\s*)"))) out = m[1];
+    }
+    const std::string key = "${USER}";
+    for (std::size_t at; (at = out.find(key)) != std::string::npos;) out.replace(at, key.size(), user);
+    if (out.find('$') != std::string::npos || out.find('~') != std::string::npos) return {};
+    return out;
+}
+
+TEST_F(QtPrinters, CupsQueueJobArrivesAsAPdf) {
+    if (QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)).isNull())
+        GTEST_SKIP() << "no CUPS queue " << kQueue << " (scripts/start-cups.sh)";
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    const std::string folder = CupsPdfFolder();
+    if (folder.empty()) GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
+
+    // What the dialog would save for the queue: its name and device URI.
+    QPrinter queue(QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)), QPrinter::HighResolution);
+    const PrinterChoice seen = ChoiceOfPrinter(queue);
+    EXPECT_EQ(seen.device, kQueue);
+    EXPECT_EQ(seen.port, "cups-pdf:/");
+
+    PrinterChoice c;
+    c.driver = "CUPS";
+    c.device = kQueue;
+    c.port = seen.port;
+    c.paperSize = devmode::DMPAPER_A4;
+    Choose(c);
+    RefreshPrinterPageSize();
+    ASSERT_TRUE(PrinterPageSize().Known());
+    EXPECT_TRUE(PrinterPageSize().Portrait());
+    EXPECT_NE(FormatPrinterLine().find("ﾌﾟﾘﾝﾀｰ:MirellPDF ﾎﾟｰﾄ:cups-pdf:/ ["), std::string::npos);
+
+    const std::string token = "MirellTest" + std::to_string(getpid()) + "x" +
+                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+    int w = 0, h = 0;
+    ASSERT_TRUE(RunPrintJob(token, QuarterRectangles(1, &w, &h), JobOptions{}));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(w, PrinterPageSize().width);
+
+    // The spooler converts and writes the file in its own time.
+    std::string pdf, info;
+    for (int i = 0; i < 240 && info.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (pdf.empty())
+            for (const auto& e : platform::ListDirectory(folder))
+                if (e.name.find(token) != std::string::npos && e.name.size() > 4 &&
+                    e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
+                    pdf = folder + "/" + e.name;
+        if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
+    }
+    ASSERT_FALSE(info.empty()) << "no PDF for " << token << " in " << folder;
+    EXPECT_EQ(Pages(info), 1) << info;
+    ExpectA4(info);
+    Ppm page;
+    ASSERT_TRUE(Render(pdf, 1, page));
+    EXPECT_LT(page.Grey(0.375, 0.375), 40);
+    EXPECT_GT(page.Grey(0.75, 0.75), 215);
+    platform::DeleteFile(pdf);
+}
+
+TEST_F(QtPrinters, UnknownQueueGivesNoDevice) {
+    PrinterChoice c;
+    c.driver = "CUPS";
+    c.device = "NoSuchQueueHere";
+    std::unique_ptr<PrinterDevice> d;
+    EXPECT_EQ(sys_.CreateDevice(EncodePrinterChoice(c), d), DeviceStatus::NoDevice);
+    EXPECT_EQ(d, nullptr);
+    EXPECT_EQ(sys_.CreateDevice(PrintSettings{}, d), DeviceStatus::NoDevice);
+}
+
+TEST_F(QtPrinters, CancellingTheDesktopDialogLeavesThePrinterFileUnchanged) {
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("never.pdf");
+    Choose(c);
+    const std::string before = Slurp(platform::WorkFile(kPrinterFile));
+    QString title;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            title = dlg->windowTitle();
+            dlg->reject();
+        }
+    });
+    closer.start(50);
+    PrinterSetupCommand();
+    closer.stop();
+    EXPECT_EQ(title, QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
+    EXPECT_EQ(Slurp(platform::WorkFile(kPrinterFile)), before);
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_FALSE(platform::FileExists(c.port));
+}
+
+TEST_F(QtPrinters, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes) {
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("chosen.pdf");
+    c.resolution = 600;
+    c.copies = 1;
+    Choose(c);
+    PrintSettings saved;
+    ASSERT_TRUE(LoadPrintSettings(saved));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->accept();
+    });
+    closer.start(50);
+    PrinterSetupCommand();
+    closer.stop();
+    EXPECT_TRUE(messages.messages.empty());
+    PrintSettings after;
+    ASSERT_TRUE(LoadPrintSettings(after));
+    PrinterChoice back;
+    ASSERT_TRUE(DecodePrinterChoice(after, back));
+    EXPECT_EQ(back.driver, kPdfDriver);
+    EXPECT_EQ(back.port, c.port);
+    EXPECT_EQ(after.devMode.size(), saved.devMode.size());
+    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);
+}
+
+TEST(QtPrinterHelpers, DesktopPrintersAreInstalledOnce) {
+    PrinterSystem* before = SetPrinterSystem(nullptr);
+    QtPrinterSystem& a = DesktopPrinters();
+    EXPECT_EQ(CurrentPrinterSystem(), &a);
+    SetPrinterSystem(nullptr);
+    EXPECT_EQ(&DesktopPrinters(), &a);  // installed on the first call only
+    SetPrinterSystem(before);
+}
+
+TEST(QtPrinterHelpers, DeviceUriLosesItsCredentials) {
+    EXPECT_EQ(StripUriCredentials("ipp://alice:secret@printer.local:631/ipp/print"),
+              "ipp://printer.local:631/ipp/print");
+    EXPECT_EQ(StripUriCredentials("smb://bob@server/queue"), "smb://server/queue");
+    EXPECT_EQ(StripUriCredentials("cups-pdf:/"), "cups-pdf:/");
+    EXPECT_EQ(StripUriCredentials("ipp://host/p@x"), "ipp://host/p@x");
+}
+
+TEST(QtPrinterHelpers, PaperNumbers) {
+    EXPECT_EQ(DmPaperOf(QPageSize(QPageSize::A4)), devmode::DMPAPER_A4);
+    EXPECT_EQ(DmPaperOf(QPageSize(QPageSize::JisB5)), devmode::DMPAPER_B5);
+    EXPECT_EQ(DmPaperOf(QPageSize(QPageSize::Postcard)), devmode::DMPAPER_JAPANESE_POSTCARD);
+    const QPageSize user = PageSizeOfDm(devmode::DMPAPER_USER, 1000, 1480);
+    EXPECT_NEAR(user.size(QPageSize::Millimeter).width(), 100, 0.1);
+    EXPECT_EQ(DmPaperOf(QPageSize(QSizeF(123, 77), QPageSize::Millimeter)), devmode::DMPAPER_USER);
+}
+
+}  // namespace
