@@ -341,6 +341,7 @@ void ToolsBridge::ApplyMerge(const tools::PlacementState& p) {
     CMirellView& v = view_;
     if (!v.regionSet) v.SetRegionWhole();
     MergePlacement()(v, p);
+    maskedFor_ = nullptr;
     image::ClearImage(v.Document().merge);
     v.viewport()->update();
 }
@@ -351,7 +352,10 @@ std::function<void(CMirellView&, const tools::PlacementState&)>& MergePlacement(
     return f;
 }
 
-void ToolsBridge::CancelMerge() { image::ClearImage(view_.Document().merge); }
+void ToolsBridge::CancelMerge() {
+    maskedFor_ = nullptr;
+    image::ClearImage(view_.Document().merge);
+}
 
 bool ToolsBridge::EditText(tools::TextState& t) {
     dialogs::TextDialog dlg(t.text, &view_);
@@ -434,27 +438,34 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
         case tools::Shape::Kind::PastePreview: {
             const QRect area(QPoint(s.points[0].x, s.points[0].y),
                              QPoint(s.points[1].x - 1, s.points[1].y - 1));
-            QImage src = dialogs::RecordToImage(view_.Document().merge);
-            if (!src.isNull()) {
+            const image::ImageRecord& merge = view_.Document().merge;
+            const QImage* surface = DisplayImage(merge.display);
+            if (surface && merge.width > 0 && merge.height > 0) {
+                const QRect from(0, 0, merge.width, merge.height);
                 const tools::PlacementState& pl = shown.placement;
                 if (pl.transparent) {
-                    // Pixels of the key colour let the picture show through.
-                    QImage a = src.convertToFormat(QImage::Format_ARGB32);
-                    const QRgb key = qRgb(GetR(pl.keyColour), GetG(pl.keyColour), GetB(pl.keyColour));
-                    for (int y = 0; y < a.height(); ++y) {
-                        QRgb* row = reinterpret_cast<QRgb*>(a.scanLine(y));
-                        for (int x = 0; x < a.width(); ++x)
-                            if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
+                    // Pixels of the key colour let the picture show through;
+                    // the masked copy is made once per source and key.
+                    if (maskedFor_ != surface || maskedKey_ != pl.keyColour) {
+                        masked_ = surface->copy(from).convertToFormat(QImage::Format_ARGB32);
+                        const QRgb key = qRgb(GetR(pl.keyColour), GetG(pl.keyColour), GetB(pl.keyColour));
+                        for (int y = 0; y < masked_.height(); ++y) {
+                            QRgb* row = reinterpret_cast<QRgb*>(masked_.scanLine(y));
+                            for (int x = 0; x < masked_.width(); ++x)
+                                if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
+                        }
+                        maskedFor_ = surface;
+                        maskedKey_ = pl.keyColour;
                     }
                     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                    p.drawImage(area, a);
+                    p.drawImage(area, masked_);
                 } else {
                     static const QPainter::CompositionMode modes[4] = {
                         QPainter::CompositionMode_Source, QPainter::RasterOp_SourceOrDestination,
                         QPainter::RasterOp_SourceAndDestination,
                         QPainter::RasterOp_SourceXorDestination};
                     p.setCompositionMode(modes[std::clamp(pl.mode, 0, 3)]);
-                    p.drawImage(area, src.convertToFormat(QImage::Format_RGB32));
+                    p.drawImage(area, *surface, from);
                 }
             }
             p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <QCursor>
+#include <QImage>
 #include <QObject>
 #include <functional>
 #include <map>
 #include <string>
 
 #include "app/tools/region_tools.h"
+#include "image/document.h"
 
 class CMirellView;
 class QPainter;
@@ -55,6 +57,10 @@ public:
 private:
     void CopyViewState(tools::RegionTools& m) const;
     CMirellView& view_;
+    // The transparent paste preview, masked once per source and key colour.
+    QImage masked_;
+    const QImage* maskedFor_ = nullptr;
+    ColorRef maskedKey_ = 0;
 };
 
 // Commits a composition at its placement (installed with the merge

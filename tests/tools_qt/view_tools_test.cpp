@@ -464,6 +464,10 @@ TEST_F(ViewToolsTest, MergePlacedDraggedAndCommitted) {
     ASSERT_EQ(view->tool, cmd::kMergeClipboard);  // the placement tool
     EXPECT_FALSE(view->free);
     EXPECT_EQ(testenv::Pixels(doc.image), before);  // a preview only
+    const QRgb shown = view->Render().pixel(Client(3, 3));
+    EXPECT_EQ(qRed(shown), 1);
+    EXPECT_EQ(qGreen(shown), 2);
+    EXPECT_EQ(qBlue(shown), 3);
     Press(Client(5, 5));
     MoveHeld(Client(35, 45));
     Release(Client(35, 45));
