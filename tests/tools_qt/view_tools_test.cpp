@@ -2,6 +2,7 @@
 // zooms, checking the region, its outline and mask, the figures on the
 // screen and the commands that the tools enable and disable.
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -551,6 +552,61 @@ TEST_F(ViewToolsTest, NextPreviousAndReloadThroughTheMenu) {
     EXPECT_FALSE(frame->CommandEnabled(cmd::kNext));
     EXPECT_FALSE(frame->CommandEnabled(cmd::kPrevious));
     EXPECT_TRUE(frame->CommandEnabled(cmd::kReload));
+}
+
+}  // namespace
+
+#include <QToolButton>
+
+namespace {
+
+TEST_F(ViewToolsTest, ResizeFromTheMenuAndItsUndo) {
+    WhenDialogOpens([](QDialog* d) {
+        d->findChild<QSlider*>(QStringLiteral("xFactor"))->setValue(50);  // the lock follows
+        d->accept();
+    });
+    frame->OnCommand(cmd::kResize);
+    EXPECT_EQ(doc.image.width, 60);
+    EXPECT_EQ(doc.image.height, 45);
+    EXPECT_TRUE(view->undoAvailable);
+    EXPECT_FALSE(view->regionSet);
+    ExpectRegion(0, 0, 59, 44);
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(doc.image.width, 120);
+    EXPECT_EQ(testenv::Pixels(doc.image), before);
+    // OK at 1.00 × 1.00 changes nothing.
+    WhenDialogOpens([](QDialog* d) { d->accept(); });
+    frame->OnCommand(cmd::kResize);
+    EXPECT_EQ(doc.image.width, 120);
+    EXPECT_FALSE(view->undoAvailable);
+}
+
+TEST_F(ViewToolsTest, NoiseKeepsItsStrengthAndDodgeTakesTheRegion) {
+    WhenDialogOpens([](QDialog* d) {
+        d->findChild<QSlider*>(QStringLiteral("strength"))->setValue(20);
+        d->accept();
+    });
+    frame->OnCommand(cmd::kNoise);
+    EXPECT_EQ(view->noiseStrength, 20);
+    EXPECT_TRUE(view->undoAvailable);
+    EXPECT_NE(testenv::Pixels(doc.image), before);
+    frame->OnCommand(cmd::kUndo);
+
+    frame->OnCommand(cmd::kRectangleTool);
+    Drag(Client(30, 20), Client(90, 70));
+    WhenDialogOpens([](QDialog* d) {
+        d->findChild<QCheckBox*>(QStringLiteral("gradual"))->setChecked(false);
+        d->findChild<QRadioButton*>(QStringLiteral("lighten"))->click();
+        for (int i = 0; i < 40; ++i) d->findChild<QToolButton*>(QStringLiteral("densityUp"))->click();
+        d->accept();
+    });
+    frame->OnCommand(cmd::kDodge);
+    EXPECT_FALSE(view->regionSet);  // the dodge took the region
+    ExpectRegion(0, 0, 119, 89);
+    EXPECT_TRUE(view->undoAvailable);
+    // Outside the ellipse of the rectangle: lighter by 40; the centre unchanged.
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 2, 2)), std::min(255, GetR(before[2 * 120 + 2]) + 40));
+    EXPECT_EQ(testenv::PixelAt(doc.image, 60, 45), before[45 * 120 + 60]);
 }
 
 }  // namespace
