@@ -31,7 +31,8 @@ for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "skip: Xvfb did not start"; exit 77; }
 export DISPLAY=":$(cat "$tmp/display")"
 
-mkdir -p "$tmp/config" "$tmp/work"
+mkdir -p "$tmp/config" "$tmp/work" "$tmp/xdg"
+export XDG_CONFIG_HOME="$tmp/xdg"
 (cd "$tmp/work" && MIRELL_CONFIG_DIR="$tmp/config" QT_QPA_PLATFORM=xcb exec "$mirell" "$tmp/quarters.bmp") \
   >"$tmp/mirell.log" 2>&1 &
 app_pid=$!
