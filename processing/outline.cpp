@@ -6,10 +6,11 @@ namespace processing {
 
 namespace {
 
-// ceil(a / b) for b > 0, exact for negative a.
-std::int64_t CeilDiv(std::int64_t a, std::int64_t b) {
-    std::int64_t q = a / b, r = a % b;
-    return (r > 0) ? q + 1 : q;
+// ceil(a / b) for b > 0, exact for negative a. The numerator is a product
+// of two 33-bit differences, hence 128 bits.
+std::int64_t CeilDiv(__int128 a, std::int64_t b) {
+    __int128 q = a / b, r = a % b;
+    return std::int64_t((r > 0) ? q + 1 : q);
 }
 
 }  // namespace
@@ -48,7 +49,7 @@ const std::vector<std::int64_t>& OutlineScanner::Row(std::int32_t y) {
         if (e.y1 <= y) continue;  // finished: dropped for good
         active_[keep++] = active_[i];
         if (e.y0 > y) continue;
-        xs_.push_back(e.x0 + CeilDiv(e.dx * (std::int64_t(y) - e.y0), e.dy));
+        xs_.push_back(e.x0 + CeilDiv(__int128(e.dx) * (std::int64_t(y) - e.y0), e.dy));
     }
     active_.resize(keep);
     std::sort(xs_.begin(), xs_.end());

@@ -158,4 +158,12 @@ TEST(Outline, HugeCoordinatesDoNotOverflow) {
     EXPECT_TRUE(PointInOutline(pts, 100, 50));
     EXPECT_FALSE(PointInOutline(pts, 50, 100));
     EXPECT_TRUE(PointInOutline(pts, 7, 7));  // on the diagonal, here a left edge
+    const std::int32_t lo = INT32_MIN, hi = INT32_MAX;
+    std::vector<Point> extreme = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}};
+    EXPECT_TRUE(PointInOutline(extreme, 0, 0));
+    EXPECT_TRUE(PointInOutline(extreme, lo, lo));
+    EXPECT_FALSE(PointInOutline(extreme, hi, 0));
+    std::vector<Point> skew = {{lo, lo}, {hi, hi}, {lo, hi}};
+    EXPECT_TRUE(PointInOutline(skew, 0, 5));
+    EXPECT_FALSE(PointInOutline(skew, 5, 0));
 }
