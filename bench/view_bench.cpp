@@ -49,6 +49,7 @@ struct Env {
         static std::string dir = "/tmp/mirell_view_bench_cfg";
         platform::MakeDirectories(dir);
         setenv("MIRELL_CONFIG_DIR", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         platform::SetWorkDirectory(dir);
         image::SetDisplayFactory(&factory);
         app::RegisterBuiltinTools();

@@ -292,17 +292,19 @@ void Relief(CMirellDoc& doc, int left, int top, int right, int bottom, int shift
         int ys = y + dy;
         const std::uint8_t* sh = (ys >= 0 && ys < h) ? image::RowPtr(bk.get(), im, ys) : nullptr;
         std::uint8_t* d = image::RowPtr(px.get(), im, y);
-        for (int x = left; x <= right; ++x) {
-            const std::uint8_t* p = s + 3 * x;
-            int y0 = Luminance(p[2], p[1], p[0]);
-            int xs = x + dx, y1 = 255;
-            if (sh && xs >= 0 && xs < w) {
-                const std::uint8_t* q = sh + 3 * xs;
-                y1 = Luminance(q[2], q[1], q[0]);
+        std::uint8_t y0[512], y1[512];
+        for (int x0 = left; x0 <= right; x0 += 512) {
+            int m = std::min(512, right - x0 + 1);
+            LuminanceRow(s + 3 * x0, y0, m);
+            // The shifted points; those outside the picture count as white.
+            std::memset(y1, 255, std::size_t(m));
+            int a = std::max(0, x0 + dx), e = std::min(w - 1, x0 + dx + m - 1);
+            if (sh && a <= e) LuminanceRow(sh + 3 * a, y1 + (a - x0 - dx), e - a + 1);
+            std::uint8_t* o = d + 3 * x0;
+            for (int i = 0; i < m; ++i) {
+                std::uint8_t v = std::uint8_t(out[y0[i] - y1[i] + 255]);
+                o[3 * i] = o[3 * i + 1] = o[3 * i + 2] = v;
             }
-            int v = y0 - y1 + 255;
-            v = out[v < 0 ? 0 : v > 510 ? 510 : v];
-            d[3 * x] = d[3 * x + 1] = d[3 * x + 2] = std::uint8_t(v);
         }
     }
 }

@@ -61,12 +61,16 @@ void ApplyTables(CMirellDoc& doc, int left, int top, int right, int bottom,
 // Luminance of a run of pixels: the double formula of Luminance() with no
 // branch, so that (from AVX2 on; stride-3 loads need it) it runs four
 // pixels to a vector.
+}  // namespace
+
 MIRELL_VECTOR_CLONES
-void LumaRun(const std::uint8_t* __restrict s, std::uint8_t* __restrict y, int n) {
+void LuminanceRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict y, int n) {
     const double kR = 0.3, kB = -0.11, kG = -0.59;
     for (int i = 0; i < n; ++i)
         y[i] = std::uint8_t(int((kR * s[3 * i + 2] - kB * s[3 * i]) - kG * s[3 * i + 1]));
 }
+
+namespace {
 
 // Channel c = trunc(Y · K_c / 1000) computed as (Y · M_c) >> 16: for every Y
 // these give the values of trunc(Y · 0.902) and the others in double
@@ -94,7 +98,7 @@ void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom) {
                 std::uint8_t y[512];
                 for (int i0 = 0; i0 < n; i0 += 512, s += 3 * 512, d += 3 * 512) {
                     int m = std::min(512, n - i0);
-                    LumaRun(s, y, m);
+                    LuminanceRow(s, y, m);
                     LumaOut<KR, KG, KB>(y, d, m);
                 }
             });

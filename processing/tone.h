@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "image/document.h"
 
@@ -15,6 +16,8 @@ using ChannelTable = std::array<int, 256>;
 // Y = trunc((0.3·R − (−0.11)·B) − (−0.59)·G) in double precision, in exactly
 // this order: grey level 57 gives 56. Shared with relief and soft tone.
 int Luminance(int red, int green, int blue);
+// Luminance of n pixels (blue, green, red bytes) into y.
+void LuminanceRow(const std::uint8_t* bgr, std::uint8_t* y, int n);
 
 void Invert(CMirellDoc& doc, int left, int top, int right, int bottom);
 // n 2…256: each channel becomes (v / (256 / n)) · (256 / n).

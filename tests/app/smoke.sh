@@ -31,19 +31,19 @@ for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || { echo "skip: Xvfb did not start"; exit 77; }
 export DISPLAY=":$(cat "$tmp/display")"
 
-mkdir -p "$tmp/config" "$tmp/work"
+mkdir -p "$tmp/config" "$tmp/work" "$tmp/xdg"
+export XDG_CONFIG_HOME="$tmp/xdg"
 (cd "$tmp/work" && MIRELL_CONFIG_DIR="$tmp/config" QT_QPA_PLATFORM=xcb exec "$mirell" "$tmp/quarters.bmp") \
   >"$tmp/mirell.log" 2>&1 &
 app_pid=$!
 
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   win=$(xdotool search --name 'quarters' 2>/dev/null | head -1)
   [ -n "$win" ] && break
   sleep 0.1
 done
 [ -n "$win" ] || { echo "FAIL: no window titled [quarters.bmp]"; cat "$tmp/mirell.log"; exit 1; }
-sleep 1
 
 analyse() {  # screenshot → "count x0 y0 x1 y1" per colour
   import -window root "$tmp/$1.png"
@@ -86,20 +86,29 @@ assert r['yellow'][1] == r['blue'][3] + 1, "yellow not right of blue"
 PY
 }
 
-check zoom1 80 60 || { echo "FAIL: picture not shown at zoom 1"; exit 1; }
+# Retries while the machine is busy: the screen catches up, or the test fails.
+settle() {  # name qw qh
+  for _ in $(seq 20); do
+    check "$@" >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  check "$@"
+}
+
+settle zoom1 80 60 || { echo "FAIL: picture not shown at zoom 1"; exit 1; }
 read -r _ _ rx ry _ _ <"$tmp/zoom1.txt"
 
 # Magnify tool from the 表示 menu by keyboard, then a right click on the
 # picture zooms out.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 xdotool key --window "$win" alt+v
-sleep 0.4
-for _ in 1 2 3 4 5; do xdotool key Down; sleep 0.1; done
+sleep 1
+for _ in 1 2 3 4 5; do xdotool key Down; sleep 0.2; done
 xdotool key Return
-sleep 0.4
+sleep 1
 xdotool mousemove $((rx + 85)) $((ry + 65)) click 3
 sleep 1
-check zoom_half 40 30 || { echo "FAIL: picture not shown at zoom 1/2"; exit 1; }
+settle zoom_half 40 30 || { echo "FAIL: picture not shown at zoom 1/2"; exit 1; }
 echo "ok: picture at zoom 1 and 1/2"
 
 # Without arguments: no picture, the bare title, DropFiles 0 (which the
@@ -108,12 +117,13 @@ kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null
 (cd "$tmp/work" && MIRELL_CONFIG_DIR="$tmp/config" QT_QPA_PLATFORM=xcb exec "$mirell") >"$tmp/mirell2.log" 2>&1 &
 app_pid=$!
 win=""
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   win=$(xdotool search --name '^Mirell for Windows95/NT4.0$' 2>/dev/null | head -1)
   [ -n "$win" ] && break
   sleep 0.1
 done
 [ -n "$win" ] || { echo "FAIL: no window titled 'Mirell for Windows95/NT4.0'"; exit 1; }
+for _ in $(seq 50); do grep -qx 'ListFiles=0' "$tmp/config/Mirell.INI" && break; sleep 0.1; done
 grep -qx 'ListFiles=0' "$tmp/config/Mirell.INI" || { echo "FAIL: the view did not see DropFiles 0"; cat "$tmp/config/Mirell.INI"; exit 1; }
 grep -q "^CurrentDir=$tmp/work\$" "$tmp/config/Mirell.INI" || { echo "FAIL: CurrentDir not the work directory"; exit 1; }
 echo "ok: empty start"

@@ -248,3 +248,24 @@ TEST_F(FilterTest, MenuFiltersAreTheTableKernels) {
         EXPECT_EQ(fast, testenv::Pixels(doc.image)) << c.name;
     }
 }
+
+TEST_F(FilterTest, ReliefMatchesThePerPixelFormulaAcrossLongRows) {
+    Load(1100, 4, Noise);
+    for (int dir = 0; dir < 8; ++dir)
+        for (int shift : {1, 5}) {
+            Relief(doc, 3, 0, 1090, 3, shift, dir, 0.7);
+            int dx, dy;
+            ReliefOffset(shift, dir, dx, dy);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 3; x <= 1090; ++x) {
+                    ColorRef c = doc.ReadBackupPixel(x, y);
+                    int y0 = Luminance(GetR(c), GetG(c), GetB(c)), y1 = 255;
+                    if (x + dx >= 0 && x + dx < 1100 && y + dy >= 0 && y + dy < 4) {
+                        ColorRef q = doc.ReadBackupPixel(x + dx, y + dy);
+                        y1 = Luminance(GetR(q), GetG(q), GetB(q));
+                    }
+                    int v = std::clamp(int((y0 - y1 + 255) * 0.7), 0, 255);
+                    ASSERT_EQ(doc.ReadPixel(x, y), MakeRgb(v, v, v)) << dir << " " << shift << " " << x;
+                }
+        }
+}
