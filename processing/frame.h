@@ -29,6 +29,8 @@ struct FrameHooks {
 using Operation = std::function<void(CMirellDoc&, int left, int top, int right, int bottom)>;
 
 // Runs steps 1–7. Returns true when the operation ran; sets undoAvailable.
+// When the backup cannot be taken its message has been shown, the operation
+// is skipped (it would read a missing or stale backup) and undo is withdrawn.
 bool RunOperation(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks,
                   const Operation& op, bool& undoAvailable);
 
@@ -37,9 +39,21 @@ bool RunOperation(CMirellDoc& doc, const ProcessingRegion& region, const FrameHo
 // refreshed and the rectangle repainted. Shared with undo and previews.
 void MaskAndRedisplay(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks);
 
+// Step 1 as the view words it: asks whether pending text may be stamped for
+// good. True for Yes.
+bool AskCommitText();
+inline constexpr const char* kCommitTextQuestion =
+    "入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？";
+
+// The rectangle clipped to the picture; false when nothing is left. Every
+// operation clips before it touches a row, so a stray rectangle never
+// writes outside the picture.
+bool ClipToPicture(const image::ImageRecord& im, int& left, int& top, int& right, int& bottom);
+
 // Whether pixel (x, y) is inside the polygon region built from `pts` with
 // the alternate (even-odd) fill rule, boundary pixels decided as the
-// classic polygon regions decide them.
+// classic polygon regions decide them (the rule and a worked example are in
+// processing/outline.h).
 bool PointInOutline(const std::vector<Point>& pts, int x, int y);
 
 // Row-major w × h mask (row 0 at the top): 255 inside the outline, 0 outside.

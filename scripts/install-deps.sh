@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk fontconfig
-  imagemagick libtiff-tools giflib-tools libjpeg-turbo-progs netpbm
+  imagemagick libvips-tools libtiff-tools giflib-tools libjpeg-turbo-progs netpbm
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
   xvfb xauth x11-utils xdotool
 )

@@ -1,0 +1,18 @@
+// Dialog 131 "色調ﾃｰﾌﾞﾙの調整": red, green and blue offsets.
+#pragma once
+
+#include "app/dialogs/preview_dialog.h"
+
+namespace dialogs {
+
+class ColourTableDialog : public PreviewDialog {
+    Q_OBJECT
+public:
+    explicit ColourTableDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::ColourTableDialogModel& model() const { return model_; }
+
+private:
+    processing::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
+};
+
+}  // namespace dialogs

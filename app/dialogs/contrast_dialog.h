@@ -1,0 +1,18 @@
+// Dialog 132 "ｺﾝﾄﾗｽﾄ／明るさの調整": contrast and brightness.
+#pragma once
+
+#include "app/dialogs/preview_dialog.h"
+
+namespace dialogs {
+
+class ContrastDialog : public PreviewDialog {
+    Q_OBJECT
+public:
+    explicit ContrastDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::ContrastDialogModel& model() const { return model_; }
+
+private:
+    processing::ContrastDialogModel model_{*target_.doc, target_.region, target_.hooks};
+};
+
+}  // namespace dialogs

@@ -1,0 +1,19 @@
+// Dialog 144 "ﾚﾘｰﾌﾌｨﾙﾀｰの調整": shift, direction and brightness; runs at once
+// with the defaults and again on "ﾌｨﾙﾀｰ実行".
+#pragma once
+
+#include "app/dialogs/preview_dialog.h"
+
+namespace dialogs {
+
+class ReliefDialog : public PreviewDialog {
+    Q_OBJECT
+public:
+    explicit ReliefDialog(PreviewTarget target, QWidget* parent = nullptr);
+    const processing::ReliefDialogModel& model() const { return model_; }
+
+private:
+    processing::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
+};
+
+}  // namespace dialogs

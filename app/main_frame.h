@@ -1,0 +1,103 @@
+// CMainFrame: the top-level window with the menu, the three tool bars, the
+// six-pane status bar and the view; it owns the command table's actions,
+// takes dropped files and folders, and keeps its place between runs.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <map>
+#include <vector>
+
+class CMirellDoc;
+class CMirellView;
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace app {
+// The four status texts the view fills (panes 0–3).
+QString& StatusBuffer(int pane);
+
+// The printer's page size in printer pixels; 0 × 0 while no printer is known,
+// which disables every print command. Taken from the print frame unless a
+// provider is installed (tests).
+struct PageSize {
+    int width = 0;
+    int height = 0;
+};
+void SetPrinterPageSizeProvider(std::function<PageSize()> provider);
+PageSize PrinterPageSize();
+void SetPrinterPageSizeRefresher(std::function<void()> refresh);
+void RefreshPrinterPageSize();
+
+// Whether the clipboard offers a picture (a device-independent bitmap).
+bool ClipboardHasPicture();
+}  // namespace app
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CMirellDoc& doc, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CMirellDoc& Document() { return doc_; }
+    CMirellView* View() const { return view_; }
+
+    // --- command table
+    QAction* Action(int id) const;
+    // Evaluates the command's enabling rule (and its check mark into
+    // `checked`, false when it has none).
+    bool CommandEnabled(int id, bool* checked = nullptr) const;
+    // Enabling and marks of every action; run at idle time and when menus open.
+    void UpdateCommandUI();
+    // Runs a command as a menu item, button or accelerator would: nothing
+    // when it is disabled.
+    void OnCommand(int id);
+    // All command numbers that have an action, menu order first.
+    std::vector<int> CommandIds() const;
+
+    // --- opening
+    // The document's open with the view's updates (initial update, first
+    // display). The result is the load's result.
+    bool OpenDocumentFile(const QString& path);
+    // The open command's dialog; the store command (dialog and write).
+    void OnFileOpen();
+    bool OnSaveAs();
+
+    // --- bars and panes
+    QToolBar* ToolBar(int resource) const;  // 128, 147, 180
+    QLabel* StatusPane(int index) const;    // 0–5
+    void ShowStatusPane(int pane);           // commands 1024–1027
+    void UpdateDateAndClock();
+    void SetCaption(const QString& caption);
+
+    // --- drop
+    void DropPaths(const std::vector<std::string>& paths);
+
+    // Applies the WINDOW keys to the frame's rectangle (before showing).
+    void ApplySavedPlacement();
+    void SavePlacement();
+
+protected:
+    void closeEvent(QCloseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolBars();
+    void BuildStatusBar();
+    void RunCommand(int id);
+
+    CMirellDoc& doc_;
+    CMirellView* view_ = nullptr;
+    std::map<int, QAction*> actions_;
+    std::vector<int> order_;
+    std::map<int, QToolBar*> bars_;
+    QLabel* panes_[6] = {};
+    bool placementSaved_ = false;
+    QString lastKeys_;
+};

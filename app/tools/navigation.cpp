@@ -1,0 +1,50 @@
+#include "app/tools/navigation.h"
+
+#include "formats/dispatch.h"
+
+namespace tools {
+
+namespace {
+void DropDisplay(CMirellDoc& doc) {
+    delete doc.image.display;
+    doc.image.display = nullptr;
+}
+}  // namespace
+
+bool ReloadPicture(CMirellDoc& doc) {
+    image::ClearImage(doc.image);
+    const bool ok = formats::LoadImage(doc.lastLoadedPath, doc.image, true);
+    DropDisplay(doc);
+    doc.sizeChanged = false;
+    doc.wholeImage = false;
+    return ok;
+}
+
+bool StepPicture(CMirellDoc& doc, int delta, const std::function<void(bool)>& wait) {
+    image::ClearImage(doc.image);
+    const int n = int(doc.folderList.size());
+    if (n == 0) return false;
+    int index = doc.folderIndex;
+    for (int tries = 0; tries < n; ++tries) {
+        index += delta;
+        if (index >= n) index = 0;
+        if (index < 0) index = n - 1;
+        if (wait) wait(true);
+        const bool ok = formats::LoadImage(doc.folderList[index], doc.image, true);
+        if (wait) wait(false);
+        doc.folderIndex = index;
+        if (ok) {
+            doc.lastLoadedPath = doc.folderList[index];
+            doc.pathName = doc.folderList[index];
+            DropDisplay(doc);
+            doc.sizeChanged = false;
+            doc.wholeImage = false;
+            return true;
+        }
+        image::ClearImage(doc.image);
+    }
+    DropDisplay(doc);
+    return false;
+}
+
+}  // namespace tools

@@ -1,0 +1,81 @@
+// The region tools on the view: one tools::RegionTools machine per view,
+// fed with the view's mouse and key events, drawing its figures over the
+// picture in exclusive-or mode (only on the screen: the picture's pixels
+// are never touched), and the commands that work on the region.
+#pragma once
+
+#include <QCursor>
+#include <QImage>
+#include <QObject>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/tools/region_tools.h"
+#include "image/document.h"
+
+class CMirellView;
+class QPainter;
+
+namespace app {
+
+class ToolsBridge : public QObject, public tools::ToolHost {
+    Q_OBJECT
+public:
+    explicit ToolsBridge(CMirellView& view);
+    // The bridge of a view, made on first use.
+    static ToolsBridge& Of(CMirellView& view);
+
+    tools::RegionTools machine{*this};
+
+    // The view's fields → the machine (before every event), and back.
+    void SyncIn();
+    // `applyTool`: also make the machine's tool the view's (not while the
+    // view itself is switching tools).
+    void SyncOut(bool applyTool = true);
+    void PaintOverlays(QPainter& p);
+
+    // tools::ToolHost
+    tools::ViewGeometry Geometry() const override;
+    void Repaint() override;
+    void SetCursor(tools::Cursor c) override;
+    void ScrollTo(int x, int y) override;
+    void ZoomIn(tools::Point p) override;
+    void ZoomOut(tools::Point p) override;
+    void ShowRegionStatus() override;
+    void SetUndoAvailable(bool on) override;
+    void ActualSize() override;
+    void RunTwoPointRotation(int x1, int y1, int x2, int y2) override;
+    void RunWhiteBalance(int x, int y) override;
+    void ApplyMerge(const tools::PlacementState& p) override;
+    void CancelMerge() override;
+    bool EditText(tools::TextState& t) override;
+    tools::Point MeasureText(const tools::TextState& t) override;
+    void StampText(const tools::TextState& t) override;
+    void TakeBackup() override;
+
+private:
+    void CopyViewState(tools::RegionTools& m) const;
+    CMirellView& view_;
+    // The transparent paste preview, masked once per source and key colour.
+    QImage masked_;
+    const QImage* maskedFor_ = nullptr;
+    ColorRef maskedKey_ = 0;
+};
+
+// Commits a composition at its placement (installed with the merge
+// commands; does nothing until then).
+std::function<void(CMirellView&, const tools::PlacementState&)>& MergePlacement();
+
+// The cursor images of the tools, drawn by us.
+QCursor ToolCursor(tools::Cursor c);
+
+// Registers every region tool, the base layer (region outline, arrow keys)
+// and the region commands (keyboard size, store, restore).
+void RegisterRegionTools();
+
+// Runs a registered operation with parameters through the frame over the
+// view's region; false when it is missing or changed nothing.
+bool RunOperationByName(CMirellView& v, const char* name, const std::map<std::string, std::string>& params);
+
+}  // namespace app

@@ -1,0 +1,118 @@
+// The main window with a 6000 × 4000 JPEG: from opening the file to the first
+// painted frame, and repainting while scrolling at zoom 1/4 and 4. Runs on the
+// offscreen platform unless a display is given; bench/view_reference.sh times
+// ImageMagick's `display` on the same file beside it.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <cstdlib>
+#include <memory>
+
+#include "app/builtin_tools.h"
+#include "app/main_frame.h"
+#include "app/qt_display.h"
+#include "app/view.h"
+#include "formats/dispatch.h"
+#include "image/document.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+
+namespace {
+
+const std::string& BigJpeg() {
+    static const std::string path = [] {
+        const std::string p = "/tmp/mirell_view_bench_6000x4000.jpg";
+        if (platform::FileExists(p)) return p;
+        image::ImageRecord r;
+        image::AllocateImage(r, 6000, 4000, false);
+        platform::MemLockGuard<> px(r.pixels);
+        for (int y = 0; y < 4000; ++y) {
+            std::uint8_t* row = image::RowPtr(px.get(), r, y);
+            for (int x = 0; x < 6000; ++x) {
+                row[3 * x] = std::uint8_t(x * 255 / 6000);
+                row[3 * x + 1] = std::uint8_t(y * 255 / 4000);
+                row[3 * x + 2] = std::uint8_t((x ^ y) & 0xFF);
+            }
+        }
+        formats::SaveImage(p, r, false, 90);
+        image::ClearImage(r);
+        return p;
+    }();
+    return path;
+}
+
+struct Env {
+    Env() {
+        static std::string dir = "/tmp/mirell_view_bench_cfg";
+        platform::MakeDirectories(dir);
+        setenv("MIRELL_CONFIG_DIR", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        platform::SetWorkDirectory(dir);
+        image::SetDisplayFactory(&factory);
+        app::RegisterBuiltinTools();
+    }
+    app::QtDisplayFactory factory;
+};
+
+void BM_OpenToFirstPaint(benchmark::State& state) {
+    static Env env;
+    const QString path = QString::fromStdString(BigJpeg());
+    for (auto _ : state) {
+        CMirellDoc doc;
+        CMainFrame frame(doc);
+        frame.resize(1024, 768);
+        frame.show();
+        frame.OpenDocumentFile(path);
+        frame.View()->viewport()->repaint();
+        benchmark::DoNotOptimize(doc.image.display);
+    }
+}
+BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
+    static Env env;
+    CMirellDoc doc;
+    CMainFrame frame(doc);
+    frame.show();
+    frame.OpenDocumentFile(QString::fromStdString(BigJpeg()));
+    frame.resize(1024, 768);
+    CMirellView& v = *frame.View();
+    for (int i = 0; i < int(std::abs(zoomSteps)); ++i) {
+        if (zoomSteps > 0) v.ZoomInAt({3000, 2000});
+        else v.ZoomOutAt({3000, 2000});
+    }
+    QScrollBar* bar = v.verticalScrollBar();
+    int step = std::max(bar->singleStep(), 1);
+    for (auto _ : state) {
+        int next = bar->value() + step;
+        if (next > bar->maximum() || next < bar->minimum()) {
+            step = -step;
+            next = bar->value() + step;
+        }
+        bar->setValue(next);
+        // The view's paint path into an image of the viewport's size.
+        benchmark::DoNotOptimize(v.Render());
+    }
+    state.counters["zoom"] = v.zoom;
+    state.counters["viewport_w"] = v.viewport()->width();
+    state.counters["viewport_h"] = v.viewport()->height();
+}
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter, -3.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication qapp(argc, argv);
+    platform::StderrMessageSink sink;
+    platform::SetMessageSink(&sink);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    image::SetDisplayFactory(nullptr);
+    return 0;
+}

@@ -1,0 +1,213 @@
+#include "processing/composition.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "formats/dispatch.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "processing/clipboard_dib.h"
+#include "processing/pixels.h"
+
+namespace processing {
+
+using platform::MemAlloc;
+using platform::MemFree;
+using platform::MemHandle;
+using platform::MemLockGuard;
+using platform::MemSize;
+
+MergeSettings LoadMergeSettings() {
+    MergeSettings s;
+    s.transparent = platform::ProfileGetInt("IMAGE", "TransParent", 1) == 1;
+    s.mode = std::clamp(platform::ProfileGetInt("IMAGE", "MargeOperation", 0), 0, 3);
+    s.key = ColorRef(platform::ProfileGetInt("IMAGE", "TransColor", 16777215)) & 0xFFFFFF;
+    return s;
+}
+
+void SaveMergeSettings(const MergeSettings& s) {
+    platform::ProfileWriteInt("IMAGE", "TransParent", s.transparent ? 1 : 0);
+    platform::ProfileWriteInt("IMAGE", "MargeOperation", s.mode);
+    platform::ProfileWriteString("IMAGE", "TransColor", std::to_string(long(s.key)));
+}
+
+int LoadMergeSourceFromFile(CMirellDoc& doc, const std::string& path) {
+    image::ClearImage(doc.merge);
+    if (!formats::LoadImage(path, doc.merge, false)) {
+        image::ClearImage(doc.merge);
+        return 0;
+    }
+    if (!(doc.image.width >= doc.merge.width || doc.image.height >= doc.merge.height)) {
+        platform::AppMessage("合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません");
+        image::ClearImage(doc.merge);
+        return 0;
+    }
+    return 1;
+}
+
+int LoadMergeSourceFromClipboard(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size) {
+    image::ClearImage(doc.merge);
+    if (DecodeClipboardBitmap(dib, size, doc.merge, false) != DibResult::Ok) {
+        image::ClearImage(doc.merge);
+        platform::AppMessage("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが利用できません");
+        return 0;
+    }
+    if (doc.merge.width > doc.image.width || doc.merge.height > doc.image.height) {
+        platform::AppMessage(
+            "合成するためのクリップボードの画像の方が\n現在表示している画像よりも大きいため\n画像の合成は出来ません。");
+        image::ClearImage(doc.merge);
+        return 0;
+    }
+    return 1;
+}
+
+void Merge(CMirellDoc& doc, int x0, int y0, bool transparent, ColorRef key, int mode) {
+    const auto& im = doc.image;
+    const auto& src = doc.merge;
+    if (!im.pixels || !src.pixels) return;
+    // Source columns whose targets fall inside the picture.
+    const std::int64_t i0 = std::max<std::int64_t>(0, -std::int64_t(x0));
+    const std::int64_t i1 = std::min<std::int64_t>(src.width, std::int64_t(im.width) - x0);
+    if (i0 >= i1) return;
+    const std::uint8_t kb = std::uint8_t(GetB(key)), kg = std::uint8_t(GetG(key)),
+                       kr = std::uint8_t(GetR(key));
+    MemLockGuard<> dst(im.pixels);
+    MemLockGuard<> sp(src.pixels);
+    for (int j = 0; j < src.height; ++j) {
+        const std::int64_t ty = std::int64_t(y0) + j;
+        if (ty < 0 || ty >= im.height) continue;
+        const std::uint8_t* s = sp.get() + image::PixelOffset(src, int(i0), j);
+        std::uint8_t* d = dst.get() + image::PixelOffset(im, int(x0 + i0), int(ty));
+        const std::size_t n = std::size_t(i1 - i0);
+        if (transparent) {
+            for (std::size_t i = 0; i < n; ++i, s += 3, d += 3)
+                if (s[0] != kb || s[1] != kg || s[2] != kr) std::memcpy(d, s, 3);
+            continue;
+        }
+        switch (mode) {
+        case kMergeOr:
+            for (std::size_t i = 0; i < 3 * n; ++i) d[i] |= s[i];
+            break;
+        case kMergeAnd:
+            for (std::size_t i = 0; i < 3 * n; ++i) d[i] &= s[i];
+            break;
+        case kMergeXor:
+            for (std::size_t i = 0; i < 3 * n; ++i) d[i] ^= s[i];
+            break;
+        default:
+            std::memcpy(d, s, 3 * n);
+            break;
+        }
+    }
+}
+
+bool PlaceMerge(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks, int x0,
+                int y0, const MergeSettings& s, bool& undoAvailable) {
+    if (!doc.HasImage() || doc.merge.Empty()) return false;
+    doc.wholeImage = true;
+    bool ran = RunOperation(
+        doc, region, hooks,
+        [&](CMirellDoc& d, int, int, int, int) { Merge(d, x0, y0, s.transparent, s.key, s.mode); },
+        undoAvailable);
+    image::ClearImage(doc.merge);
+    return ran;
+}
+
+bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size) {
+    image::ImageRecord fresh;
+    DibResult r = DecodeClipboardBitmap(dib, size, fresh, true);
+    if (r != DibResult::Ok) {
+        image::ClearImage(fresh);
+        platform::AppMessage("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが利用できません");
+        return false;
+    }
+    image::ClearImage(doc.image);
+    doc.image = fresh;  // the record's handles move over; `fresh` is not released
+    doc.image.display = nullptr;
+    doc.pathName = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ";
+    doc.fromClipboard = true;
+    doc.sizeChanged = false;
+    doc.wholeImage = false;
+    return true;
+}
+
+bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::ImageRecord& out) {
+    image::ClearImage(out);
+    const auto& im = doc.image;
+    if (!im.pixels) return false;
+    Rect rc = ClipRect(im, l, t, r, b);
+    if (rc.Empty()) return false;
+    const int wc = 4 * (rc.Width() / 4), hc = rc.Height();
+    if (wc <= 0) return false;
+    MemHandle hd = MemAlloc(40);
+    if (hd && MemSize(hd) < 40) hd = MemFree(hd);
+    const std::size_t bytes = std::size_t(3) * wc * hc;
+    MemHandle px = hd ? MemAlloc(bytes) : nullptr;
+    if (px && MemSize(px) < bytes) px = MemFree(px);
+    if (!px) {
+        MemFree(hd);
+        return false;
+    }
+    image::BitmapInfoHeader hdr{};
+    if (im.header) {
+        MemLockGuard<> src(im.header);
+        hdr = image::ParseInfoHeader(src.get());
+    } else {
+        hdr.biSize = 40;
+        hdr.biPlanes = 1;
+        hdr.biBitCount = 24;
+    }
+    hdr.biWidth = wc;
+    hdr.biHeight = hc;
+    hdr.biSizeImage = std::uint32_t(bytes);
+    {
+        MemLockGuard<> h(hd);
+        image::SerializeInfoHeader(hdr, h.get());
+        MemLockGuard<> d(px);
+        MemLockGuard<> s(im.pixels);
+        const std::size_t rowBytes = std::size_t(wc) * 3;
+        for (int row = 0; row < hc; ++row)
+            std::memcpy(d.get() + rowBytes * row, s.get() + image::PixelOffset(im, rc.left, rc.bottom - row),
+                        rowBytes);
+    }
+    out.header = hd;
+    out.pixels = px;
+    out.bufWidth = out.width = wc;
+    out.bufHeight = out.height = hc;
+    out.bufSize = std::int32_t(bytes);
+    return true;
+}
+
+bool CopyExtensionAccepted(const std::string& ext) {
+    const std::string starred = "*" + ext;
+    if (starred.size() < 5) return false;
+    for (const char* ok : {"*.bmp", "*.tif", "*.jpg", "*.gif", "*.tga"})
+        if (platform::EqualsNoCase(starred.c_str(), ok, 5)) return true;
+    return false;
+}
+
+bool CopyToFile(const CMirellDoc& doc, int l, int t, int r, int b, const std::string& path) {
+    image::ImageRecord copy;
+    if (!CopyRectangle(doc, l, t, r, b, copy)) {
+        platform::AppMessage("ﾌｧｲﾙ出力の為のﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが作成できません");
+        return false;
+    }
+    const platform::PathParts parts = platform::SplitPath(path);
+    bool saved = false;
+    if (CopyExtensionAccepted(parts.ext)) {
+        platform::ProfileWriteString("DIRECTORY", "ImageSaveDir", platform::StripTrailingSep(parts.dir));
+        platform::ProfileWriteString("DIRECTORY", "ImageSaveExt", "*" + parts.ext);
+        const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
+        const bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+        saved = formats::SaveImage(path, copy, interlace, quality);
+        if (!saved) platform::AppMessage("画像のﾌｧｲﾙへのｺﾋﾟｰを失敗しました");
+    } else {
+        platform::AppMessage("画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像のｺﾋﾟｰをｷｬﾝｾﾙします");
+    }
+    image::ClearImage(copy);
+    return saved;
+}
+
+}  // namespace processing

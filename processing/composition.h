@@ -1,0 +1,65 @@
+// Composition: merging a second picture (from a file or the clipboard) onto
+// the current one with one of five rules, pasting a clipboard picture as the
+// current image, and copying the processing rectangle out (to the clipboard
+// block or into a file).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/document.h"
+#include "processing/frame.h"
+#include "processing/region.h"
+
+namespace processing {
+
+enum MergeMode { kMergeCopy = 0, kMergeOr = 1, kMergeAnd = 2, kMergeXor = 3 };
+
+// [IMAGE] "TransParent", "MargeOperation", "TransColor" in Mirell.INI.
+struct MergeSettings {
+    bool transparent = true;
+    int mode = kMergeCopy;
+    ColorRef key = 0xFFFFFF;
+};
+MergeSettings LoadMergeSettings();
+void SaveMergeSettings(const MergeSettings& s);
+
+// Loads the merge source from an image file (the caller's open dialog chose
+// it). 1 when usable: not larger than the picture in both directions.
+int LoadMergeSourceFromFile(CMirellDoc& doc, const std::string& path);
+// Decodes a CF_DIB block into the merge source; 0 (with a message) when it is
+// wider or taller than the picture.
+int LoadMergeSourceFromClipboard(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size);
+
+// Places the merge source with its top-left at (x0, y0), in place on the
+// pixel buffer; source pixels falling outside the picture are skipped.
+// Transparent: copies source pixels that differ from the key; otherwise the
+// mode combines target and source bytes.
+void Merge(CMirellDoc& doc, int x0, int y0, bool transparent, ColorRef key, int mode);
+
+// The placement's commit: whole-image flag, backup, merge, mask and
+// redisplay, merge source released, undo available.
+bool PlaceMerge(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks, int x0,
+                int y0, const MergeSettings& s, bool& undoAvailable);
+
+// Replaces the current image by a CF_DIB block ("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", with backup).
+// The current image is given up only once the block has been decoded.
+bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size);
+
+// A new record holding the rectangle: width rounded down to a multiple of 4,
+// buffer exactly the picture's size. False when it cannot be made.
+bool CopyRectangle(const CMirellDoc& doc, int left, int top, int right, int bottom,
+                   image::ImageRecord& out);
+
+// Whether a file extension (".tif", dot included) names a format the copy
+// to a file writes: "*" + ext must start with "*.bmp", "*.tif", "*.jpg",
+// "*.gif" or "*.tga", so ".tiff" passes and ".jpeg" does not.
+bool CopyExtensionAccepted(const std::string& ext);
+
+// "ﾌｧｲﾙへｺﾋﾟｰ" after its save dialog: copies the rectangle and writes it to
+// `path`, remembering the folder and extension for the next dialog.
+bool CopyToFile(const CMirellDoc& doc, int left, int top, int right, int bottom,
+                const std::string& path);
+
+}  // namespace processing

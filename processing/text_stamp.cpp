@@ -1,0 +1,132 @@
+#include "processing/text_stamp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "image/bitmap_header.h"
+#include "image/image_record.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+#include "platform/sjis.h"
+#include "platform/workdir.h"
+
+namespace processing {
+
+namespace {
+TextRenderer g_renderer = nullptr;
+constexpr const char* kStringInf = "STRING.INF";
+}  // namespace
+
+void SetTextRenderer(TextRenderer r) { g_renderer = r; }
+TextRenderer CurrentTextRenderer() { return g_renderer; }
+
+std::string FaceName(const LogFontA& f) { return platform::GetSjisField(f.lfFaceName, sizeof f.lfFaceName); }
+
+void SetFaceName(LogFontA& f, const std::string& utf8) {
+    platform::PutSjisField(f.lfFaceName, sizeof f.lfFaceName, utf8);
+}
+
+TextSettings DefaultTextSettings() {
+    TextSettings s;
+    s.font.lfHeight = -10;
+    s.font.lfWeight = 600;
+    s.font.lfCharSet = 128;
+    s.font.lfPitchAndFamily = 0x22;
+    SetFaceName(s.font, "ＭＳ 明朝");
+    s.colour = 0;
+    return s;
+}
+
+void SerializeTextSettings(const TextSettings& s, std::uint8_t out[kStringInfBytes]) {
+    const LogFontA& f = s.font;
+    image::PutU32(out + 0, std::uint32_t(f.lfHeight));
+    image::PutU32(out + 4, std::uint32_t(f.lfWidth));
+    image::PutU32(out + 8, std::uint32_t(f.lfEscapement));
+    image::PutU32(out + 12, std::uint32_t(f.lfOrientation));
+    image::PutU32(out + 16, std::uint32_t(f.lfWeight));
+    const std::uint8_t bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
+                                   f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
+    std::memcpy(out + 20, bytes, 8);
+    std::memcpy(out + 28, f.lfFaceName, 32);
+    image::PutU32(out + 60, s.colour);
+}
+
+TextSettings ParseTextSettings(const std::uint8_t in[kStringInfBytes]) {
+    TextSettings s;
+    LogFontA& f = s.font;
+    f.lfHeight = std::int32_t(image::GetU32(in + 0));
+    f.lfWidth = std::int32_t(image::GetU32(in + 4));
+    f.lfEscapement = std::int32_t(image::GetU32(in + 8));
+    f.lfOrientation = std::int32_t(image::GetU32(in + 12));
+    f.lfWeight = std::int32_t(image::GetU32(in + 16));
+    f.lfItalic = in[20];
+    f.lfUnderline = in[21];
+    f.lfStrikeOut = in[22];
+    f.lfCharSet = in[23];
+    f.lfOutPrecision = in[24];
+    f.lfClipPrecision = in[25];
+    f.lfQuality = in[26];
+    f.lfPitchAndFamily = in[27];
+    std::memcpy(f.lfFaceName, in + 28, 32);
+    f.lfFaceName[31] = '\0';  // a full field from elsewhere must still end
+    s.colour = image::GetU32(in + 60) & 0xFFFFFF;
+    return s;
+}
+
+TextSettings LoadTextSettings() {
+    std::string bytes;
+    if (!platform::ReadWholeFile(platform::WorkFile(kStringInf), bytes) || bytes.size() < kStringInfBytes)
+        return DefaultTextSettings();
+    return ParseTextSettings(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+}
+
+bool SaveTextSettings(const TextSettings& s) {
+    std::uint8_t buf[kStringInfBytes];
+    SerializeTextSettings(s, buf);
+    platform::AtomicFile f;
+    if (!f.Open(platform::WorkFile(kStringInf))) return false;
+    if (f.file().Write(buf, sizeof buf) != sizeof buf) return false;
+    return f.Commit();
+}
+
+bool StampText(CMirellDoc& doc, const std::string& utf8, const LogFontA& font, ColorRef colour,
+               int left, int top, int right, int bottom) {
+    auto& im = doc.image;
+    if (!im.pixels) return false;
+    if (!g_renderer) return false;
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int x1 = std::min(right, im.width - 1), y1 = std::min(bottom, im.height - 1);
+    if (x0 > x1 || y0 > y1) return true;
+    const int rw = x1 - x0 + 1, rh = y1 - y0 + 1;
+    colour &= 0xFFFFFF;
+    const std::uint32_t want = 0xFF000000u | (std::uint32_t(GetR(colour)) << 16) |
+                               (std::uint32_t(GetG(colour)) << 8) | std::uint32_t(GetB(colour));
+
+    std::vector<std::uint32_t> raster(std::size_t(rw) * rh);
+    platform::MemLockGuard<> px(im.pixels);
+    for (int y = 0; y < rh; ++y) {
+        const std::uint8_t* s = px.get() + image::PixelOffset(im, x0, y0 + y);
+        std::uint32_t* d = &raster[std::size_t(y) * rw];
+        for (int x = 0; x < rw; ++x, s += 3)
+            d[x] = 0xFF000000u | (std::uint32_t(s[2]) << 16) | (std::uint32_t(s[1]) << 8) | s[0];
+    }
+    // The box clips like a drawing rectangle: its right and bottom bounds
+    // are not drawn on, although the read-back covers them.
+    TextRaster tr{raster.data(), rw, rh, left - x0, top - y0, right - left, bottom - top};
+    if (!g_renderer(tr, utf8, font, colour)) return false;
+    for (int y = 0; y < rh; ++y) {
+        std::uint8_t* d = px.get() + image::PixelOffset(im, x0, y0 + y);
+        const std::uint32_t* s = &raster[std::size_t(y) * rw];
+        for (int x = 0; x < rw; ++x, d += 3) {
+            if ((s[x] | 0xFF000000u) != want) continue;
+            d[0] = std::uint8_t(GetB(colour));
+            d[1] = std::uint8_t(GetG(colour));
+            d[2] = std::uint8_t(GetR(colour));
+        }
+    }
+    image::RefreshDisplay(im);
+    return true;
+}
+
+}  // namespace processing

@@ -1,0 +1,79 @@
+// Text stamped into the picture: the font description kept in STRING.INF,
+// and the stamp that draws the text with the platform's font engine and then
+// writes into the pixel buffer exactly those pixels of the text box that
+// came out in the text colour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "image/document.h"
+
+namespace processing {
+
+// The classic 60-byte logical font record, fields in file order.
+struct LogFontA {
+    std::int32_t lfHeight = 0;  // < 0: character height in pixels; > 0: cell height
+    std::int32_t lfWidth = 0;   // average character width, 0 for the face's own
+    std::int32_t lfEscapement = 0;  // tenths of a degree, counter-clockwise
+    std::int32_t lfOrientation = 0;
+    std::int32_t lfWeight = 0;  // 0 default, 400 normal, 700 bold
+    std::uint8_t lfItalic = 0;
+    std::uint8_t lfUnderline = 0;
+    std::uint8_t lfStrikeOut = 0;
+    std::uint8_t lfCharSet = 0;  // 128: Shift-JIS
+    std::uint8_t lfOutPrecision = 0;
+    std::uint8_t lfClipPrecision = 0;
+    std::uint8_t lfQuality = 0;
+    std::uint8_t lfPitchAndFamily = 0;
+    char lfFaceName[32] = {};  // Shift-JIS, NUL-terminated
+};
+inline constexpr std::size_t kLogFontBytes = 60;
+static_assert(sizeof(LogFontA) == kLogFontBytes, "the record is stored as it lies in memory");
+inline constexpr std::size_t kStringInfBytes = 64;
+
+struct TextSettings {
+    LogFontA font;
+    ColorRef colour = 0;
+};
+
+// The settings used when STRING.INF does not exist: "ＭＳ 明朝", height −10,
+// weight 600, Shift-JIS, variable pitch Swiss family, black.
+TextSettings DefaultTextSettings();
+// STRING.INF in the work directory, or the defaults when it is missing or
+// shorter than its 64 bytes.
+TextSettings LoadTextSettings();
+// Writes STRING.INF (exactly 64 bytes); false when it could not be written.
+bool SaveTextSettings(const TextSettings& s);
+void SerializeTextSettings(const TextSettings& s, std::uint8_t out[kStringInfBytes]);
+TextSettings ParseTextSettings(const std::uint8_t in[kStringInfBytes]);
+
+// Face name of a font record as UTF-8, and the other way round.
+std::string FaceName(const LogFontA& f);
+void SetFaceName(LogFontA& f, const std::string& utf8);
+
+// A scratch raster for the font engine: `width` × `height` pixels of
+// 0xFFRRGGBB, rows top-down, holding the picture under the text box cut to
+// the picture. The text box proper starts at (boxX, boxY) in it and is
+// boxWidth × boxHeight; drawing is clipped to it.
+struct TextRaster {
+    std::uint32_t* pixels;
+    int width, height;
+    int boxX, boxY, boxWidth, boxHeight;
+};
+// Draws `utf8` (lines broken at CR LF, LF or CR only, top-left aligned,
+// transparent background) into the raster in `colour`. Installed by the
+// QtGui library; false when drawing is impossible.
+using TextRenderer = bool (*)(TextRaster& raster, const std::string& utf8, const LogFontA& font,
+                              ColorRef colour);
+void SetTextRenderer(TextRenderer r);
+TextRenderer CurrentTextRenderer();
+
+// Stamps the text into the pixel buffer inside the text box (inclusive
+// bounds, picture coordinates): drawn over the picture, then every pixel of
+// the box inside the picture that equals `colour` exactly is written with
+// it. Takes no backup. False when no font engine is installed.
+bool StampText(CMirellDoc& doc, const std::string& utf8, const LogFontA& font, ColorRef colour,
+               int left, int top, int right, int bottom);
+
+}  // namespace processing
