@@ -558,6 +558,7 @@ TEST_F(HostileReaders, CrashersFailCleanlyOrReadAPicture) {
     namespace fs = std::filesystem;
     const std::pair<const char*, const char*> fuzzers[] = {
         {"bmp", ".bmp"}, {"gif", ".gif"}, {"targa", ".tga"}, {"jpeg", ".jpg"}, {"tiff", ".tif"}};
+    int files = 0;
     for (const auto& [fuzzer, ext] : fuzzers) {
         const fs::path dir = fs::path(MIRELL_SOURCE_DIR) / "tests" / "crashers" / fuzzer;
         std::error_code ec;
@@ -566,8 +567,10 @@ TEST_F(HostileReaders, CrashersFailCleanlyOrReadAPicture) {
             if (!entry.is_regular_file() || entry.path().filename().string()[0] == '.') continue;
             ExpectClean(ext, fmttest::Bytes(entry.path().string()), Expect::Either, nullptr,
                         entry.path().filename().string());
+            ++files;
         }
     }
+    if (files == 0) GTEST_SKIP() << "no crashers kept yet";
 }
 
 }  // namespace
