@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "processing/frame.h"
+#include "processing/pixels.h"
 #include "processing/tone.h"
 #include "processing/vector_clones.h"
 
@@ -12,8 +13,6 @@ namespace processing {
 using platform::MemLockGuard;
 
 namespace {
-
-inline int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 enum class Mode { Replace, Add };
 
@@ -36,7 +35,7 @@ template <Mode M, typename KW>
 inline std::uint8_t Out(int sum, int current, const KW& kw) {
     if (kw.Div() > 1) sum /= kw.Div();
     if constexpr (M == Mode::Add) sum += current;
-    return std::uint8_t(Clamp(sum));
+    return Clamp255(sum);
 }
 
 // Interior bytes [q0, q1) of a row whose neighbourhood lies wholly inside
@@ -283,7 +282,7 @@ void Relief(CMirellDoc& doc, int left, int top, int right, int bottom, int shift
     ReliefOffset(shift, direction, dx, dy);
     // Y0 − Y1 + 255 spans 0…510: the product with the factor, once each.
     int out[511];
-    for (int i = 0; i < 511; ++i) out[i] = Clamp(int(i * factor));
+    for (int i = 0; i < 511; ++i) out[i] = Clamp255(int(i * factor));
     MemLockGuard<> px(im.pixels);
     MemLockGuard<> bk(im.backup);
     const int w = im.width, h = im.height;

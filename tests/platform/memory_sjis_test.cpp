@@ -37,6 +37,29 @@ TEST(Memory, FaultHookFailsOrShortensTheNthAllocation) {
     for (MemHandle h : {a, c, d}) MemFree(h);
 }
 
+class CheckedAlloc : public testenv::MirellTest {};
+
+TEST_F(CheckedAlloc, SaysWhichWayTheBlockFailedAndLeavesNothing) {
+    const long live = MemLiveBlocks();
+    struct Case {
+        MemFault kind;
+        const char* said;
+    } cases[] = {{MemFault::Fail, "none"}, {MemFault::Short, "short"}};
+    for (const Case& c : cases) {
+        messages.messages.clear();
+        MemFailAt(1, c.kind);
+        EXPECT_EQ(MemAllocChecked(10, "none", "short"), nullptr);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.said});
+        EXPECT_EQ(MemLiveBlocks(), live);
+    }
+    messages.messages.clear();
+    MemHandle h = MemAllocChecked(10, "none", "short");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(MemSize(h), 10u);
+    EXPECT_TRUE(messages.messages.empty());
+    MemFree(h);
+}
+
 TEST(Memory, RefusesBlocksBeyondTheLimit) {
     std::size_t old = MemLimit();
     SetMemLimit(1000);
