@@ -46,13 +46,13 @@ TEST_F(CheckedAlloc, SaysWhichWayTheBlockFailedAndLeavesNothing) {
         const char* said;
     } cases[] = {{MemFault::Fail, "none"}, {MemFault::Short, "short"}};
     for (const Case& c : cases) {
-        messages.messages.clear();
+        messages.Clear();
         MemFailAt(1, c.kind);
         EXPECT_EQ(MemAllocChecked(10, "none", "short"), nullptr);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.said});
         EXPECT_EQ(MemLiveBlocks(), live);
     }
-    messages.messages.clear();
+    messages.Clear();
     MemHandle h = MemAllocChecked(10, "none", "short");
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(MemSize(h), 10u);
