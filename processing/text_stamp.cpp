@@ -49,10 +49,7 @@ TextSettings LoadTextSettings() {
 bool SaveTextSettings(const TextSettings& s) {
     std::uint8_t buf[kStringInfBytes];
     SerializeTextSettings(s, buf);
-    platform::AtomicFile f;
-    if (!f.Open(platform::WorkFile(kStringInf))) return false;
-    if (f.file().Write(buf, sizeof buf) != sizeof buf) return false;
-    return f.Commit();
+    return platform::WriteWholeFile(platform::WorkFile(kStringInf), buf, sizeof buf);
 }
 
 bool StampText(CMirellDoc& doc, const std::string& utf8, const LogFontA& font, ColorRef colour,

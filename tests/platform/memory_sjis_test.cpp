@@ -117,6 +117,20 @@ TEST_F(AtomicFileTest, UncommittedWriteLeavesTheOldFile) {
     EXPECT_EQ(s, "new");
 }
 
+TEST_F(AtomicFileTest, WholeFileWritesReplaceOrFailCleanly) {
+    const std::string path = TempPath("y.bin");
+    std::string s;
+    ASSERT_TRUE(WriteWholeFile(path, "first", 5));
+    ASSERT_TRUE(WriteWholeFile(path, "2nd", 3));
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "2nd");
+    ASSERT_TRUE(WriteWholeFile(path, nullptr, 0));  // an empty list is a file too
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "");
+    EXPECT_FALSE(WriteWholeFile(TempPath("missing/z.bin"), "x", 1));
+    EXPECT_EQ(ListDirectory(TempDir()).size(), 3u);  // config, work, y.bin
+}
+
 TEST(Paths, SplitJoinAndAbsolute) {
     PathParts p = SplitPath("/pics/holiday.photo.JPG");
     EXPECT_EQ(p.dir, "/pics/");
