@@ -20,10 +20,6 @@ using platform::MemHandle;
 using platform::MemLockGuard;
 using platform::MemSize;
 
-namespace {
-constexpr double kPi = 3.141592654;
-}
-
 void Rotate180(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
     Rect rc = ClipRect(doc.image, l, t, r, b);
