@@ -41,6 +41,38 @@ using app::S;
 
 // ---------------------------------------------------------------- program-wide pieces
 
+namespace {
+
+// A status pane of a set width that still yields when the frame is narrower
+// than all panes together (the frame follows the picture's size): fixed-width
+// labels would be laid over one another there and their texts overprinted.
+class StatusPaneLabel : public QLabel {
+public:
+    explicit StatusPaneLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    void SetPaneWidth(int w) {
+        if (w == width_) return;
+        width_ = w;
+        updateGeometry();
+    }
+    QSize sizeHint() const override {
+        QSize s = QLabel::sizeHint();
+        if (width_ >= 0) s.setWidth(width_);
+        return s;
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    int width_ = -1;
+};
+
+void SetPaneWidth(QLabel* pane, int w) {
+    if (auto* p = dynamic_cast<StatusPaneLabel*>(pane)) p->SetPaneWidth(w);
+}
+
+}  // namespace
+
 namespace app {
 
 QString& StatusBuffer(int pane) {
@@ -234,7 +266,7 @@ void CMainFrame::BuildStatusBar() {
     QStatusBar* sb = statusBar();
     const QFontMetrics fm(sb->font());
     for (int i = 0; i < 6; ++i) {
-        panes_[i] = new QLabel(sb);
+        panes_[i] = new StatusPaneLabel(sb);
         panes_[i]->setFrameShape(QFrame::Panel);
         panes_[i]->setFrameShadow(QFrame::Sunken);
         panes_[i]->setContentsMargins(3, 0, 3, 0);
@@ -254,7 +286,7 @@ void CMainFrame::BuildStatusBar() {
     for (int i = 1; i <= 3; ++i) {
         const int w = std::max(fm.horizontalAdvance(samples[i - 1][0]),
                                fm.horizontalAdvance(samples[i - 1][1]));
-        panes_[i]->setFixedWidth(w + 10);
+        SetPaneWidth(panes_[i], w + 10);
         sb->addPermanentWidget(panes_[i]);
     }
     panes_[4]->setObjectName(QStringLiteral("%1").arg(cmd::kPaneDate));
@@ -533,7 +565,7 @@ void CMainFrame::UpdateDateAndClock() {
     panes_[4]->setText(TimeText("%A, %y %-m %d, "));
     panes_[5]->setText(TimeText("%X"));
     for (int i = 4; i <= 5; ++i)
-        panes_[i]->setFixedWidth(panes_[i]->fontMetrics().horizontalAdvance(panes_[i]->text()) + 10);
+        SetPaneWidth(panes_[i], panes_[i]->fontMetrics().horizontalAdvance(panes_[i]->text()) + 10);
     if (!isVisible()) return;
     // The rectangles of the frame and the two smaller bars, for whoever
     // wants them; only written when they moved.

@@ -96,6 +96,7 @@ private slots:
     void japaneseGlyphsInTheUiFont();
     void menusEvaluateRulesAsTheyOpen();
     void clockUpdateShowsDateAndWritesBarRectangles();
+    void narrowFrameClipsStatusPanesInsteadOfOverlapping();
     void cursorInfoStartsAtBottomRightOfTheView();
     void spaceKeyHidesThePicture();
 
@@ -825,6 +826,27 @@ void WindowTest::clockUpdateShowsDateAndWritesBarRectangles() {
     QCOMPARE(ReadKey("WINDOW", "Width0"), std::to_string(frame_->frameGeometry().width()));
     QCOMPARE(ReadKey("WINDOW", "Width1"), std::to_string(frame_->ToolBar(147)->width()));
     QCOMPARE(ReadKey("WINDOW", "Height2"), std::to_string(frame_->ToolBar(180)->height()));
+}
+
+void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
+    // A picture narrower than the six panes together: the frame fits the
+    // picture, so the panes must share the little room without one
+    // painting its text over the next.
+    frame_->UpdateDateAndClock();
+    ShowPicture(300, 40);
+    QApplication::processEvents();
+    QVERIFY(frame_->statusBar()->width() < 600);
+    for (int i = 1; i < 5; ++i) {
+        const QRect a = frame_->StatusPane(i)->geometry(), b = frame_->StatusPane(i + 1)->geometry();
+        QVERIFY2(a.right() < b.left(), qPrintable(QStringLiteral("pane %1 ends at %2, pane %3 starts at %4")
+                                                      .arg(i).arg(a.right()).arg(i + 1).arg(b.left())));
+    }
+    // With room again every pane has its full width.
+    ShowPicture(900, 40);
+    QApplication::processEvents();
+    const QFontMetrics fm(frame_->StatusPane(3)->font());
+    QVERIFY(frame_->StatusPane(3)->width() >= fm.horizontalAdvance(frame_->StatusPane(3)->text()));
+    QVERIFY(frame_->StatusPane(4)->width() >= fm.horizontalAdvance(frame_->StatusPane(4)->text()));
 }
 
 void WindowTest::cursorInfoStartsAtBottomRightOfTheView() {
