@@ -74,6 +74,7 @@ private slots:
     void statusPanesShowZoomSizeAndRegion();
     void mappingThroughTheRealView();
     void windowFitsThePicture();
+    void actualSizeInTheFittedWindowDropsTheScrollBars();
     void displayThatCannotBeBuiltIsReportedOnce();
     void creationAndDestructionUseWindowKeys();
     void dropOfPicturesAndTextLeavesKeysAndFiles();
@@ -430,6 +431,30 @@ void WindowTest::windowFitsThePicture() {
     ShowPicture(700, 420);
     QCOMPARE(view()->viewport()->size(), QSize(700, 420));
     QCOMPARE(doc_->image.originX, 0);
+}
+
+void WindowTest::actualSizeInTheFittedWindowDropsTheScrollBars() {
+    // The window fits the picture; zooming in brings scroll bars, and back
+    // at 1.0 the picture fits the area again, so they must go instead of
+    // holding each other up by the room they take.
+    ShowPicture(300, 200);
+    QCOMPARE(view()->viewport()->size(), QSize(300, 200));
+    view()->ZoomInAt({150, 100});
+    QApplication::processEvents();
+    QVERIFY(view()->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(view()->verticalScrollBar()->maximum() > 0);
+    frame_->OnCommand(kActualSize);
+    QApplication::processEvents();
+    QCOMPARE(view()->zoom, 1.0);
+    QCOMPARE(view()->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(view()->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(view()->viewport()->size(), QSize(300, 200));
+    // One direction too big: only that bar, and the page is what is left.
+    view()->SetScrollSize(300, 400);
+    QApplication::processEvents();
+    QCOMPARE(view()->horizontalScrollBar()->maximum(),
+             300 - view()->viewport()->width());
+    QCOMPARE(view()->verticalScrollBar()->maximum(), 400 - view()->viewport()->height());
 }
 
 namespace {
