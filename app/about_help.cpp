@@ -98,12 +98,7 @@ void ShowHelp() {
         QFile cur(path);
         const bool same = cur.open(QIODevice::ReadOnly) && cur.readAll() == ours;
         cur.close();
-        if (!same) {
-            platform::AtomicFile out;
-            if (out.Open(S(path)) && out.file().Write(ours.constData(), std::size_t(ours.size())) ==
-                                         std::size_t(ours.size()))
-                out.Commit();
-        }
+        if (!same) platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()));
     }
     if (Opener()) Opener()(path);
     else QDesktopServices::openUrl(QUrl::fromLocalFile(path));

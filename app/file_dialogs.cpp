@@ -12,6 +12,7 @@
 
 #include "app/store_logic.h"
 #include "app/ui_support.h"
+#include "formats/format_settings.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 
@@ -24,15 +25,13 @@ std::function<int(QFileDialog&)>& Driver() {
     return d;
 }
 
-int ClampQuality(int q) { return q < 5 ? 5 : q > 95 ? 95 : q; }
-
 }  // namespace
 
 void SetFileDialogDriver(std::function<int(QFileDialog&)> d) { Driver() = std::move(d); }
 int ExecFileDialog(QFileDialog& d) { return Driver() ? Driver()(d) : d.exec(); }
 
 QualityControls::QualityControls(int quality, QWidget* parent)
-    : QWidget(parent), quality_(ClampQuality(quality)) {
+    : QWidget(parent), quality_(formats::ClampJpegQuality(quality)) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     auto* caption = new QLabel(QStringLiteral("画像ｸｵﾘﾃｨｰ"), this);
@@ -44,9 +43,9 @@ QualityControls::QualityControls(int quality, QWidget* parent)
     right->setAlignment(Qt::AlignCenter);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setObjectName(QStringLiteral("1003"));
-    slider_->setRange(5, 95);
+    slider_->setRange(formats::kJpegQualityMin, formats::kJpegQualityMax);
     slider_->setTickPosition(QSlider::TicksBelow);
-    slider_->setTickInterval(5);
+    slider_->setTickInterval(formats::kJpegQualityTick);
     slider_->setSingleStep(1);
     slider_->setPageStep(5);
     slider_->setValue(quality_);

@@ -7,35 +7,15 @@
 
 using namespace platform;
 
-namespace {
-
-// A zero-filled block of exactly `bytes`, or null after the matching message
-// (a short block is freed first).
-MemHandle AllocChecked(std::size_t bytes, const char* nullMessage, const char* shortMessage) {
-    MemHandle h = MemAlloc(bytes);
-    if (!h) {
-        AppMessage(nullMessage);
-        return nullptr;
-    }
-    if (MemSize(h) < bytes) {
-        MemFree(h);
-        AppMessage(shortMessage);
-        return nullptr;
-    }
-    return h;
-}
-
-}  // namespace
-
 bool CMirellDoc::TakeBackup() {
     if (!image.pixels || image.bufSize <= 0) return false;
     if (sizeChanged) {
         // The picture before the resize is given up: the backup now follows
         // the new size.
         image.backup = MemFree(image.backup);
-        image.backup = AllocChecked(std::size_t(image.bufSize),
-                                    "新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰがｱﾛｹｰﾄできません",
-                                    "新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰが確保できません");
+        image.backup = MemAllocChecked(std::size_t(image.bufSize),
+                                       "新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰがｱﾛｹｰﾄできません",
+                                       "新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰが確保できません");
         if (!image.backup) return false;
         sizeChanged = false;
     }
@@ -54,9 +34,9 @@ bool CMirellDoc::Restore(int left, int top, int right, int bottom) {
         image.pixels = MemFree(image.pixels);
         delete image.display;
         image.display = nullptr;
-        image.pixels = AllocChecked(std::size_t(std::max(savedBufSize, 0)),
-                                    "元の画像ｻｲｽﾞのﾒﾓﾘｰがｱﾛｹｰﾄできません",
-                                    "元の画像ｻｲｽﾞのﾒﾓﾘｰが確保できません");
+        image.pixels = MemAllocChecked(std::size_t(std::max(savedBufSize, 0)),
+                                       "元の画像ｻｲｽﾞのﾒﾓﾘｰがｱﾛｹｰﾄできません",
+                                       "元の画像ｻｲｽﾞのﾒﾓﾘｰが確保できません");
         if (!image.pixels) return false;
         image.bufWidth = savedBufWidth;
         image.bufHeight = savedBufHeight;

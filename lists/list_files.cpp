@@ -47,10 +47,7 @@ bool WriteList(const std::string& path, const std::vector<std::string>& entries,
         PutRecord(p, e);
         p += kRecordSize;
     }
-    platform::AtomicFile out;
-    if (!out.Open(path)) return false;
-    if (out.file().Write(buf.data(), buf.size()) != buf.size()) return false;
-    return out.Commit();
+    return platform::WriteWholeFile(path, buf.data(), buf.size());
 }
 
 }  // namespace

@@ -122,6 +122,13 @@ void AtomicFile::Abort() {
     temp_.clear();
 }
 
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+    AtomicFile out;
+    if (!out.Open(path)) return false;
+    if (size && out.file().Write(data, size) != size) return false;
+    return out.Commit();
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out) {
     File f = File::Open(path, File::Mode::Read);
     if (!f) return false;

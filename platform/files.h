@@ -69,6 +69,9 @@ private:
 
 // Reads a whole file; false when it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out);
+// Replaces (or creates) a file with `size` bytes through an AtomicFile: false,
+// and the old file untouched, when any step fails.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size);
 
 struct DirEntry {
     std::string name;

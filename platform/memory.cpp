@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/message.h"
+
 namespace platform {
 
 struct MemBlock {
@@ -69,5 +71,19 @@ MemHandle MemFree(MemHandle h) {
 }
 
 std::size_t MemSize(MemHandle h) { return h ? h->size : 0; }
+
+MemHandle MemAllocChecked(std::size_t bytes, const char* noHandle, const char* tooSmall) {
+    MemHandle h = MemAlloc(bytes);
+    if (!h) {
+        AppMessage(noHandle);
+        return nullptr;
+    }
+    if (MemSize(h) < bytes) {
+        MemFree(h);
+        AppMessage(tooSmall);
+        return nullptr;
+    }
+    return h;
+}
 
 }  // namespace platform

@@ -25,6 +25,11 @@ MemHandle MemFree(MemHandle h);
 // Usable size in bytes; 0 for a null handle.
 std::size_t MemSize(MemHandle h);
 
+// MemAlloc for callers with the usual two messages: the block, or null after
+// AppMessage(noHandle) when there is none or AppMessage(tooSmall) when it came
+// back shorter than `bytes` (freed first).
+MemHandle MemAllocChecked(std::size_t bytes, const char* noHandle, const char* tooSmall);
+
 // Largest single block MemAlloc will try (default 3 GiB). Fuzzers lower it.
 void SetMemLimit(std::size_t bytes);
 std::size_t MemLimit();

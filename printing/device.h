@@ -14,42 +14,22 @@
 #include <string>
 
 #include "image/bitmap_header.h"
+#include "image/log_font.h"
 
 namespace printing {
 
 // 0x00BBGGRR, red in the lowest byte (as image/document.h's ColorRef).
 using Colour = std::uint32_t;
 
-// The 60-byte logical font, field for field as it lies in CALENDER.INF and
-// REPORT.INF. lfFaceName holds Shift-JIS bytes, NUL-terminated.
-struct LOGFONTA {
-    std::int32_t lfHeight = 0;       // < 0: character height; > 0: cell height; 0: default
-    std::int32_t lfWidth = 0;        // average character width, 0 = natural
-    std::int32_t lfEscapement = 0;   // tenths of a degree, anticlockwise
-    std::int32_t lfOrientation = 0;
-    std::int32_t lfWeight = 0;       // 0 = normal, 100..900
-    std::uint8_t lfItalic = 0;
-    std::uint8_t lfUnderline = 0;
-    std::uint8_t lfStrikeOut = 0;
-    std::uint8_t lfCharSet = 0;
-    std::uint8_t lfOutPrecision = 0;
-    std::uint8_t lfClipPrecision = 0;
-    std::uint8_t lfQuality = 0;
-    std::uint8_t lfPitchAndFamily = 0;
-    char lfFaceName[32] = {};
-};
-inline constexpr std::size_t kLogFontBytes = 60;
+// The 60-byte logical font of CALENDER.INF and REPORT.INF (image/log_font.h).
+using image::LOGFONTA;
+using image::kLogFontBytes;
+using image::SerializeLogFont;
+using image::ParseLogFont;
+using image::FaceNameOf;
+using image::SetFaceName;
+using image::DefaultLogFont;
 
-// 60 little-endian bytes from a font, and back.
-void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out);
-LOGFONTA ParseLogFont(const std::uint8_t* in);
-// Face name as UTF-8, and set from UTF-8 (stored as Shift-JIS, truncated to 31 bytes).
-std::string FaceNameOf(const LOGFONTA& f);
-void SetFaceName(LOGFONTA& f, const std::string& utf8);
-
-// The program's default font: lfHeight −10, FW_SEMIBOLD, SHIFTJIS_CHARSET,
-// lfPitchAndFamily 0x22, "ＭＳ 明朝".
-LOGFONTA DefaultLogFont();
 
 inline constexpr int FW_LIGHT = 300;
 inline constexpr int FW_NORMAL = 400;

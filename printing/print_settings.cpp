@@ -96,10 +96,7 @@ bool SavePrintSettings(const PrintSettings& settings) {
     std::size_t at = 4 + settings.devMode.size();
     image::PutU32(out.data() + at, std::uint32_t(settings.devNames.size()));
     std::copy(settings.devNames.begin(), settings.devNames.end(), out.begin() + at + 4);
-    platform::AtomicFile f;
-    if (!f.Open(platform::WorkFile(kPrinterFile))) return false;
-    if (f.file().Write(out.data(), out.size()) != out.size()) return false;
-    return f.Commit();
+    return platform::WriteWholeFile(platform::WorkFile(kPrinterFile), out.data(), out.size());
 }
 
 bool DecodePrinterChoice(const PrintSettings& s, PrinterChoice& c) {

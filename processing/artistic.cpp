@@ -25,21 +25,10 @@ constexpr const char* kNoWorkHandle = "処理のための作業領域をｱﾛ�
 constexpr const char* kNoMapHandle = "作業領域をｱﾛｹｰﾄできません";
 constexpr const char* kWorkTooSmall = "作業領域の容量を確保できませんでした";
 constexpr const char* kWorkNoAccess = "作業領域にｱｸｾｽできません";
-constexpr double kPi = 3.141592654;
 
 // A zero-filled work block, or null after the matching message.
 MemHandle AllocWork(std::size_t bytes, const char* noHandle) {
-    MemHandle h = MemAlloc(bytes);
-    if (!h) {
-        platform::AppMessage(noHandle);
-        return nullptr;
-    }
-    if (MemSize(h) < bytes) {
-        MemFree(h);
-        platform::AppMessage(kWorkTooSmall);
-        return nullptr;
-    }
-    return h;
+    return platform::MemAllocChecked(bytes, noHandle, kWorkTooSmall);
 }
 
 // Stamp shapes, rows top to bottom, '1' a painted cell.

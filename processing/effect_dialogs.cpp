@@ -71,23 +71,22 @@ void ResizeDialogModel::SetLock(bool on) {
     }
 }
 
-namespace {
-std::string SizeLabel(int w, int h) {
+std::string ResizeSizeLabel(int w, int h) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "横:%d X 縦:%d", w, h);
     return buf;
 }
-std::string FactorLabel(double f) {
+
+std::string ResizeFactorLabel(double f) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2f倍", f);
     return buf;
 }
-}  // namespace
 
-std::string ResizeDialogModel::CurrentSizeLabel() const { return SizeLabel(w_, h_); }
-std::string ResizeDialogModel::NewSizeLabel() const { return SizeLabel(NewWidth(), NewHeight()); }
-std::string ResizeDialogModel::HorizontalLabel() const { return FactorLabel(xs_); }
-std::string ResizeDialogModel::VerticalLabel() const { return FactorLabel(ys_); }
+std::string ResizeDialogModel::CurrentSizeLabel() const { return ResizeSizeLabel(w_, h_); }
+std::string ResizeDialogModel::NewSizeLabel() const { return ResizeSizeLabel(NewWidth(), NewHeight()); }
+std::string ResizeDialogModel::HorizontalLabel() const { return ResizeFactorLabel(xs_); }
+std::string ResizeDialogModel::VerticalLabel() const { return ResizeFactorLabel(ys_); }
 
 bool ResizeDialogModel::Close(bool ok) const {
     SaveMagFix(locked_);
@@ -101,15 +100,19 @@ void MergeDialogModel::SelectMode(int mode) {
     s.transparent = false;
 }
 
-MergeDialogModel::Area MergeDialogModel::Preview(int fw, int fh) const {
-    Area a{0, 0, 0, 0, 0};
-    if (src_.width <= 0 || src_.height <= 0 || fw <= 0 || fh <= 0) return a;
-    a.scale = std::min(double(fw) / src_.width, double(fh) / src_.height);
-    a.width = int(src_.width * a.scale);
-    a.height = int(src_.height * a.scale);
+FitArea FitIntoFrame(int fw, int fh, int sw, int sh) {
+    FitArea a{0, 0, 0, 0, 0};
+    if (sw <= 0 || sh <= 0 || fw <= 0 || fh <= 0) return a;
+    a.scale = std::min(double(fw) / sw, double(fh) / sh);
+    a.width = int(sw * a.scale);
+    a.height = int(sh * a.scale);
     a.left = (fw - a.width) / 2;
     a.top = (fh - a.height) / 2;
     return a;
+}
+
+MergeDialogModel::Area MergeDialogModel::Preview(int fw, int fh) const {
+    return FitIntoFrame(fw, fh, src_.width, src_.height);
 }
 
 bool MergeDialogModel::Click(int fw, int fh, int x, int y) {

@@ -34,6 +34,10 @@ struct DodgeDialogModel {
     void Ok() const { SaveDodgeSettings(s); }
 };
 
+// The resize dialog's labels: "横:%d X 縦:%d" and "%.2f倍".
+std::string ResizeSizeLabel(int width, int height);
+std::string ResizeFactorLabel(double factor);
+
 // "画像ﾃﾞｰﾀの拡大縮小".
 class ResizeDialogModel {
 public:
@@ -80,6 +84,15 @@ private:
     bool locked_;
 };
 
+// A source of sw × sh scaled to fit a frame of fw × fh with its aspect kept,
+// centred: the scale and the area it covers in frame pixels (all 0 when
+// either is empty).
+struct FitArea {
+    double scale;
+    int left, top, width, height;
+};
+FitArea FitIntoFrame(int fw, int fh, int sw, int sh);
+
 // "画像合成の指定", from and to [IMAGE].
 class MergeDialogModel {
 public:
@@ -93,10 +106,7 @@ public:
 
     // The preview: the source scaled to fit the frame with its aspect kept,
     // centred. Area in frame pixels.
-    struct Area {
-        double scale;
-        int left, top, width, height;
-    };
+    using Area = FitArea;
     Area Preview(int frameWidth, int frameHeight) const;
     // A left click at (x, y) in the frame: with the transparent flag, the
     // source pixel under it becomes the key colour. True when it did.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "processing/frame.h"
+#include "processing/pixels.h"
 #include "processing/tone.h"
 #include "processing/vector_clones.h"
 
@@ -12,8 +13,6 @@ namespace processing {
 using platform::MemLockGuard;
 
 namespace {
-
-inline int Clamp(int v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 enum class Mode { Replace, Add };
 
@@ -36,7 +35,7 @@ template <Mode M, typename KW>
 inline std::uint8_t Out(int sum, int current, const KW& kw) {
     if (kw.Div() > 1) sum /= kw.Div();
     if constexpr (M == Mode::Add) sum += current;
-    return std::uint8_t(Clamp(sum));
+    return Clamp255(sum);
 }
 
 // Interior bytes [q0, q1) of a row whose neighbourhood lies wholly inside
@@ -53,8 +52,13 @@ MIRELL_VECTOR_CLONES void InteriorBytes(const std::uint8_t* __restrict a, const 
     }
 }
 
-template <Mode M, bool Colour, typename KW>
-void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW& kw) {
+// Visits the clipped rectangle row by row with the backup rows above, at and
+// below (null outside the picture) and the pixel row: `edge(rows, d, x)` for
+// each pixel whose 3 × 3 neighbourhood leaves the picture, `interior(rows, d,
+// x0, x1)` once a row for the columns x0…x1 whose neighbourhood lies inside.
+template <typename Edge, typename Interior>
+void ForNeighbourhoods(CMirellDoc& doc, int left, int top, int right, int bottom, Edge&& edge,
+                       Interior&& interior) {
     auto& im = doc.image;
     if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
     MemLockGuard<> px(im.pixels);
@@ -67,10 +71,24 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW&
             y + 1 < h ? image::RowPtr(bk.get(), im, y + 1) : nullptr,
         };
         std::uint8_t* d = image::RowPtr(px.get(), im, y);
-        // Columns whose whole neighbourhood lies inside the picture.
         int fast0 = std::max(left, 1), fast1 = std::min(right, w - 2);
         if (!rows[0] || !rows[2]) fast0 = right + 1, fast1 = right;
-        auto pixel = [&](int x) {
+        int x = left;
+        for (; x <= right && x < fast0; ++x) edge(rows, d, x);
+        if (x <= fast1) {
+            interior(rows, d, x, fast1);
+            x = fast1 + 1;
+        }
+        for (; x <= right; ++x) edge(rows, d, x);
+    }
+}
+
+template <Mode M, bool Colour, typename KW>
+void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW& kw) {
+    const int w = doc.image.width;
+    ForNeighbourhoods(
+        doc, left, top, right, bottom,
+        [&](const std::uint8_t* const* rows, std::uint8_t* d, int x) {
             int sb = 0, sg = 0, sr = 0;
             for (int j = 0; j < 3; ++j) {
                 if (!rows[j]) continue;
@@ -96,16 +114,13 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW&
                 o[1] = Out<M>(sr, o[1], kw);
                 o[2] = Out<M>(sr, o[2], kw);
             }
-        };
-        int x = left;
-        for (; x <= right && x < fast0; ++x) pixel(x);
-        if (x <= fast1) {
+        },
+        [&](const std::uint8_t* const* rows, std::uint8_t* d, int x0, int x1) {
             if constexpr (Colour) {
-                InteriorBytes<M>(rows[0], rows[1], rows[2], d, 3 * x, 3 * (fast1 + 1), kw);
-                x = fast1 + 1;
+                InteriorBytes<M>(rows[0], rows[1], rows[2], d, 3 * x0, 3 * (x1 + 1), kw);
             } else {
                 const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
-                for (; x <= fast1; ++x) {
+                for (int x = x0; x <= x1; ++x) {
                     int q = 3 * x + 2;  // red
                     int sr = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] +
                              kw(3) * m[q - 3] + kw(4) * m[q] + kw(5) * m[q + 3] +
@@ -116,9 +131,7 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW&
                     o[2] = Out<M>(sr, o[2], kw);
                 }
             }
-        }
-        for (; x <= right; ++x) pixel(x);
-    }
+        });
 }
 
 template <Kernel K, int D>
@@ -226,21 +239,10 @@ MIRELL_VECTOR_CLONES void MedianBytes(const std::uint8_t* __restrict a, const st
 }  // namespace
 
 void Median(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    auto& im = doc.image;
-    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
-    MemLockGuard<> px(im.pixels);
-    MemLockGuard<> bk(im.backup);
-    const int w = im.width, h = im.height;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* rows[3] = {
-            y > 0 ? image::RowPtr(bk.get(), im, y - 1) : nullptr,
-            image::RowPtr(bk.get(), im, y),
-            y + 1 < h ? image::RowPtr(bk.get(), im, y + 1) : nullptr,
-        };
-        std::uint8_t* d = image::RowPtr(px.get(), im, y);
-        int fast0 = std::max(left, 1), fast1 = std::min(right, w - 2);
-        if (!rows[0] || !rows[2]) fast0 = right + 1, fast1 = right;
-        auto slow = [&](int x) {
+    const int w = doc.image.width;
+    ForNeighbourhoods(
+        doc, left, top, right, bottom,
+        [w](const std::uint8_t* const* rows, std::uint8_t* d, int x) {
             int v[3][9];
             int n = 0;
             for (int j = 0; j < 3; ++j) {
@@ -256,15 +258,10 @@ void Median(CMirellDoc& doc, int left, int top, int right, int bottom) {
                 std::sort(v[c], v[c] + n);
                 d[3 * x + c] = std::uint8_t(v[c][n / 2]);
             }
-        };
-        int x = left;
-        for (; x <= right && x < fast0; ++x) slow(x);
-        if (x <= fast1) {
-            MedianBytes(rows[0], rows[1], rows[2], d, 3 * x, 3 * (fast1 + 1));
-            x = fast1 + 1;
-        }
-        for (; x <= right; ++x) slow(x);
-    }
+        },
+        [](const std::uint8_t* const* rows, std::uint8_t* d, int x0, int x1) {
+            MedianBytes(rows[0], rows[1], rows[2], d, 3 * x0, 3 * (x1 + 1));
+        });
 }
 
 void ReliefOffset(int shift, int direction, int& dx, int& dy) {
@@ -283,7 +280,7 @@ void Relief(CMirellDoc& doc, int left, int top, int right, int bottom, int shift
     ReliefOffset(shift, direction, dx, dy);
     // Y0 − Y1 + 255 spans 0…510: the product with the factor, once each.
     int out[511];
-    for (int i = 0; i < 511; ++i) out[i] = Clamp(int(i * factor));
+    for (int i = 0; i < 511; ++i) out[i] = Clamp255(int(i * factor));
     MemLockGuard<> px(im.pixels);
     MemLockGuard<> bk(im.backup);
     const int w = im.width, h = im.height;

@@ -14,14 +14,11 @@
 namespace processing {
 
 using platform::MemAlloc;
+using platform::MemAllocChecked;
 using platform::MemFree;
 using platform::MemHandle;
 using platform::MemLockGuard;
 using platform::MemSize;
-
-namespace {
-constexpr double kPi = 3.141592654;
-}
 
 void Rotate180(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
@@ -320,21 +317,6 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
     }
 }
 
-// Zero-filled block, or null after the message for a missing or short one.
-MemHandle AllocChecked(std::size_t bytes, const char* noHandle, const char* tooSmall) {
-    MemHandle h = MemAlloc(bytes);
-    if (!h) {
-        platform::AppMessage(noHandle);
-        return nullptr;
-    }
-    if (MemSize(h) < bytes) {
-        MemFree(h);
-        platform::AppMessage(tooSmall);
-        return nullptr;
-    }
-    return h;
-}
-
 // Target size of a resample, or false when it is empty or beyond one block.
 bool TargetSize(double xs, double ys, int w, int h, bool roundHeight, int& w2, int& h2,
                 std::int32_t& bw, std::int32_t& bh, std::int64_t& size) {
@@ -370,11 +352,12 @@ int Resize(CMirellDoc& doc, double xs, double ys) {
     const char* kNoRowHandle = "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません";
     const char* kRowTooSmall = "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰが確保されませんでした";
     const std::size_t rowBytes = std::size_t(w2) * 3;
-    MemHandle row1 = AllocChecked(rowBytes, kNoRowHandle, kRowTooSmall);
-    MemHandle row2 = row1 ? AllocChecked(rowBytes, kNoRowHandle, kRowTooSmall) : nullptr;
-    MemHandle px = row2 ? AllocChecked(std::size_t(size2), "新しい画像ｻｲｽﾞのﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                       "新しい画像ｻｲｽﾞのﾒﾓﾘｰが確保されませんでした")
-                        : nullptr;
+    MemHandle row1 = MemAllocChecked(rowBytes, kNoRowHandle, kRowTooSmall);
+    MemHandle row2 = row1 ? MemAllocChecked(rowBytes, kNoRowHandle, kRowTooSmall) : nullptr;
+    MemHandle px =
+        row2 ? MemAllocChecked(std::size_t(size2), "新しい画像ｻｲｽﾞのﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                               "新しい画像ｻｲｽﾞのﾒﾓﾘｰが確保されませんでした")
+             : nullptr;
     if (!px) {
         MemFree(row2);
         MemFree(row1);
@@ -449,15 +432,16 @@ int ResampleInto(double xs, double ys, const image::ImageRecord& source, image::
         return 0;
     }
     const std::size_t rowBytes = std::size_t(bw2) * 3;
-    MemHandle row1 = AllocChecked(rowBytes, "作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "作業ﾒﾓﾘｰが確保されませんでした");
-    MemHandle row2 = row1 ? AllocChecked(rowBytes, "作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                         "作業ﾒﾓﾘｰが確保されませんでした")
+    MemHandle row1 = MemAllocChecked(rowBytes, "作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                                     "作業ﾒﾓﾘｰが確保されませんでした");
+    MemHandle row2 = row1 ? MemAllocChecked(rowBytes, "作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                                            "作業ﾒﾓﾘｰが確保されませんでした")
                           : nullptr;
-    MemHandle px = row2 ? AllocChecked(std::size_t(size2), "画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                       "画像のﾒﾓﾘｰが確保されませんでした")
+    MemHandle px = row2 ? MemAllocChecked(std::size_t(size2), "画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                                          "画像のﾒﾓﾘｰが確保されませんでした")
                         : nullptr;
-    MemHandle hdr = px ? AllocChecked(40, "画像情報のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                      "画像情報のﾒﾓﾘｰが確保されませんでした")
+    MemHandle hdr = px ? MemAllocChecked(40, "画像情報のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                                         "画像情報のﾒﾓﾘｰが確保されませんでした")
                        : nullptr;
     if (!hdr) {
         MemFree(px);

@@ -13,14 +13,7 @@ namespace processing {
 
 namespace {
 
-using RectOp = void (*)(CMirellDoc&, int, int, int, int);
-
-// A plain operation over the region's rectangle through the frame.
-OperationInfo Plain(const char* name, const char* summary, RectOp op) {
-    return {name, summary, {}, [op](OpContext& c) {
-                return RunOperation(c.doc, c.region, c.hooks, op, c.undoAvailable);
-            }};
-}
+constexpr auto& Plain = PlainOperation;
 
 // "A,B,..." as exactly n whole numbers.
 bool ParseInts(OpContext& c, const std::string& name, int n, int* out) {

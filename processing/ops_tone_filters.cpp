@@ -11,15 +11,11 @@ namespace processing {
 
 namespace {
 
-using Op4 = void (*)(CMirellDoc&, int, int, int, int);
-
 bool Frame(OpContext& c, const Operation& op) {
     return RunOperation(c.doc, c.region, c.hooks, op, c.undoAvailable);
 }
 
-OperationInfo Plain(const char* name, const char* summary, Op4 fn) {
-    return {name, summary, {}, [fn](OpContext& c) { return Frame(c, fn); }};
-}
+constexpr auto& Plain = PlainOperation;
 
 bool InRange(OpContext& c, const std::string& name, double v, double lo, double hi) {
     if (v >= lo && v <= hi) return true;

@@ -40,6 +40,10 @@ inline Rect ClipRect(const image::ImageRecord& im, int l, int t, int r, int b) {
                 std::min(b, im.height - 1)};
 }
 
+// π as the program has always rounded it, so turned pictures, discs and
+// colour-wheel angles come out as they always did.
+inline constexpr double kPi = 3.141592654;
+
 inline std::uint8_t Clamp255(int v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 }  // namespace processing

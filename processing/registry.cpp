@@ -41,6 +41,13 @@ bool OpContext::GetDouble(const std::string& name, double& out, double def) {
     return true;
 }
 
+OperationInfo PlainOperation(const char* name, const char* summary,
+                             void (*op)(CMirellDoc&, int, int, int, int)) {
+    return {name, summary, {}, [op](OpContext& c) {
+                return RunOperation(c.doc, c.region, c.hooks, op, c.undoAvailable);
+            }};
+}
+
 const std::vector<OperationInfo>& Operations() {
     static const std::vector<OperationInfo> all = [] {
         std::vector<OperationInfo> v = ToneFilterOperations();

@@ -48,6 +48,11 @@ struct OperationInfo {
     std::function<bool(OpContext&)> run;
 };
 
+// An entry for an operation without parameters over the region's rectangle,
+// run through the frame.
+OperationInfo PlainOperation(const char* name, const char* summary,
+                             void (*op)(CMirellDoc&, int, int, int, int));
+
 // Every operation, in menu order.
 const std::vector<OperationInfo>& Operations();
 const OperationInfo* FindOperation(const std::string& name);

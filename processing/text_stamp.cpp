@@ -1,14 +1,12 @@
 #include "processing/text_stamp.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "image/bitmap_header.h"
 #include "image/image_record.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/sjis.h"
 #include "platform/workdir.h"
 
 namespace processing {
@@ -21,55 +19,22 @@ constexpr const char* kStringInf = "STRING.INF";
 void SetTextRenderer(TextRenderer r) { g_renderer = r; }
 TextRenderer CurrentTextRenderer() { return g_renderer; }
 
-std::string FaceName(const LogFontA& f) { return platform::GetSjisField(f.lfFaceName, sizeof f.lfFaceName); }
-
-void SetFaceName(LogFontA& f, const std::string& utf8) {
-    platform::PutSjisField(f.lfFaceName, sizeof f.lfFaceName, utf8);
-}
-
 TextSettings DefaultTextSettings() {
     TextSettings s;
-    s.font.lfHeight = -10;
-    s.font.lfWeight = 600;
-    s.font.lfCharSet = 128;
-    s.font.lfPitchAndFamily = 0x22;
-    SetFaceName(s.font, "ＭＳ 明朝");
+    s.font = image::DefaultLogFont();
     s.colour = 0;
     return s;
 }
 
 void SerializeTextSettings(const TextSettings& s, std::uint8_t out[kStringInfBytes]) {
-    const LogFontA& f = s.font;
-    image::PutU32(out + 0, std::uint32_t(f.lfHeight));
-    image::PutU32(out + 4, std::uint32_t(f.lfWidth));
-    image::PutU32(out + 8, std::uint32_t(f.lfEscapement));
-    image::PutU32(out + 12, std::uint32_t(f.lfOrientation));
-    image::PutU32(out + 16, std::uint32_t(f.lfWeight));
-    const std::uint8_t bytes[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
-                                   f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
-    std::memcpy(out + 20, bytes, 8);
-    std::memcpy(out + 28, f.lfFaceName, 32);
+    image::SerializeLogFont(s.font, out);
     image::PutU32(out + 60, s.colour);
 }
 
 TextSettings ParseTextSettings(const std::uint8_t in[kStringInfBytes]) {
     TextSettings s;
-    LogFontA& f = s.font;
-    f.lfHeight = std::int32_t(image::GetU32(in + 0));
-    f.lfWidth = std::int32_t(image::GetU32(in + 4));
-    f.lfEscapement = std::int32_t(image::GetU32(in + 8));
-    f.lfOrientation = std::int32_t(image::GetU32(in + 12));
-    f.lfWeight = std::int32_t(image::GetU32(in + 16));
-    f.lfItalic = in[20];
-    f.lfUnderline = in[21];
-    f.lfStrikeOut = in[22];
-    f.lfCharSet = in[23];
-    f.lfOutPrecision = in[24];
-    f.lfClipPrecision = in[25];
-    f.lfQuality = in[26];
-    f.lfPitchAndFamily = in[27];
-    std::memcpy(f.lfFaceName, in + 28, 32);
-    f.lfFaceName[31] = '\0';  // a full field from elsewhere must still end
+    s.font = image::ParseLogFont(in);
+    s.font.lfFaceName[31] = '\0';  // a full field from elsewhere must still end
     s.colour = image::GetU32(in + 60) & 0xFFFFFF;
     return s;
 }
@@ -84,10 +49,7 @@ TextSettings LoadTextSettings() {
 bool SaveTextSettings(const TextSettings& s) {
     std::uint8_t buf[kStringInfBytes];
     SerializeTextSettings(s, buf);
-    platform::AtomicFile f;
-    if (!f.Open(platform::WorkFile(kStringInf))) return false;
-    if (f.file().Write(buf, sizeof buf) != sizeof buf) return false;
-    return f.Commit();
+    return platform::WriteWholeFile(platform::WorkFile(kStringInf), buf, sizeof buf);
 }
 
 bool StampText(CMirellDoc& doc, const std::string& utf8, const LogFontA& font, ColorRef colour,

@@ -8,28 +8,14 @@
 #include <string>
 
 #include "image/document.h"
+#include "image/log_font.h"
 
 namespace processing {
 
-// The classic 60-byte logical font record, fields in file order.
-struct LogFontA {
-    std::int32_t lfHeight = 0;  // < 0: character height in pixels; > 0: cell height
-    std::int32_t lfWidth = 0;   // average character width, 0 for the face's own
-    std::int32_t lfEscapement = 0;  // tenths of a degree, counter-clockwise
-    std::int32_t lfOrientation = 0;
-    std::int32_t lfWeight = 0;  // 0 default, 400 normal, 700 bold
-    std::uint8_t lfItalic = 0;
-    std::uint8_t lfUnderline = 0;
-    std::uint8_t lfStrikeOut = 0;
-    std::uint8_t lfCharSet = 0;  // 128: Shift-JIS
-    std::uint8_t lfOutPrecision = 0;
-    std::uint8_t lfClipPrecision = 0;
-    std::uint8_t lfQuality = 0;
-    std::uint8_t lfPitchAndFamily = 0;
-    char lfFaceName[32] = {};  // Shift-JIS, NUL-terminated
-};
-inline constexpr std::size_t kLogFontBytes = 60;
-static_assert(sizeof(LogFontA) == kLogFontBytes, "the record is stored as it lies in memory");
+// The 60-byte logical font record (image/log_font.h).
+using LogFontA = image::LOGFONTA;
+using image::kLogFontBytes;
+using image::SetFaceName;
 inline constexpr std::size_t kStringInfBytes = 64;
 
 struct TextSettings {
@@ -48,9 +34,8 @@ bool SaveTextSettings(const TextSettings& s);
 void SerializeTextSettings(const TextSettings& s, std::uint8_t out[kStringInfBytes]);
 TextSettings ParseTextSettings(const std::uint8_t in[kStringInfBytes]);
 
-// Face name of a font record as UTF-8, and the other way round.
-std::string FaceName(const LogFontA& f);
-void SetFaceName(LogFontA& f, const std::string& utf8);
+// Face name of a font record as UTF-8 (SetFaceName sets it from UTF-8).
+inline std::string FaceName(const LogFontA& f) { return image::FaceNameOf(f); }
 
 // A scratch raster for the font engine: `width` × `height` pixels of
 // 0xFFRRGGBB, rows top-down, holding the picture under the text box cut to

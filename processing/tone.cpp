@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "processing/frame.h"
+#include "processing/pixels.h"
 #include "processing/vector_clones.h"
 
 namespace processing {
@@ -23,8 +24,6 @@ int Luminance(int red, int green, int blue) {
 }
 
 namespace {
-
-inline std::uint8_t Clamp255(int v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 // Visits the clipped rectangle row by row with the backup row (source) and
 // the pixel row (destination), both already offset to the left column.

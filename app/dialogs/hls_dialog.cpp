@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "processing/pixels.h"
 #include "processing/tone.h"
 
 #include "app/dialogs/dialog_common.h"
@@ -14,7 +15,9 @@
 namespace dialogs {
 
 namespace {
-constexpr double kPi = 3.141592654;
+
+using processing::kPi;
+
 QColor HueQColor(double h) {
     int r = 0, g = 0, b = 0;
     processing::HueColour(h, r, g, b);

@@ -7,12 +7,13 @@
 #include <cstdlib>
 
 #include "platform/message.h"
+#include "processing/pixels.h"
 
 namespace tools {
 
 namespace {
 
-constexpr double kPi = 3.141592654;
+using processing::kPi;
 constexpr std::size_t kMaxPoints = processing::ProcessingRegion::kMaxOutline;
 
 int Trunc(double v) { return int(std::trunc(v)); }

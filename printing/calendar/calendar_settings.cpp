@@ -117,10 +117,7 @@ CalendarSettings LoadCalendarSettings() {
 bool SaveCalendarSettings(const CalendarSettings& s) {
     std::uint8_t buf[kCalendarFileBytes];
     SerializeCalendarFile(s, buf);
-    bool ok = false;
-    platform::AtomicFile out;
-    if (out.Open(platform::WorkFile(kCalendarFile)) && out.file().Write(buf, sizeof buf) == sizeof buf)
-        ok = out.Commit();
+    bool ok = platform::WriteWholeFile(platform::WorkFile(kCalendarFile), buf, sizeof buf);
     for (const Key& k : kKeys) ok = platform::ProfileWriteInt(kCalendarSection, k.name, s.*k.field) && ok;
     return ok;
 }

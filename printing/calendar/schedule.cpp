@@ -76,10 +76,7 @@ bool SaveMonthSchedule(const MonthSchedule& schedule, int year, int month) {
     if (platform::FileExists(path) && !platform::ReadWholeFile(path, old)) return false;
     const std::vector<std::uint8_t> file = UpdateScheduleFile(
         reinterpret_cast<const std::uint8_t*>(old.data()), old.size(), schedule, year, month);
-    platform::AtomicFile out;
-    if (!out.Open(path)) return false;
-    if (!file.empty() && out.file().Write(file.data(), file.size()) != file.size()) return false;
-    return out.Commit();
+    return platform::WriteWholeFile(path, file.data(), file.size());
 }
 
 std::vector<std::uint8_t> UpdateScheduleFile(const std::uint8_t* old, std::size_t size,

@@ -1,59 +1,17 @@
 #include "printing/qt/font_map.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/qt/font_families.h"
+
 namespace printing {
 
-namespace {
-
-const QStringList& MinchoFamilies() {
-    static const QStringList f = {QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"),
-                                  QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAPMincho")};
-    return f;
-}
-const QStringList& ProportionalMinchoFamilies() {
-    static const QStringList f = {QStringLiteral("IPAPMincho"), QStringLiteral("IPAexMincho"),
-                                  QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAMincho")};
-    return f;
-}
-const QStringList& GothicFamilies() {
-    static const QStringList f = {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
-                                  QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic")};
-    return f;
-}
-const QStringList& ProportionalGothicFamilies() {
-    static const QStringList f = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                                  QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")};
-    return f;
-}
-
-}  // namespace
-
 QStringList FamiliesForFace(const LOGFONTA& font) {
-    const QString face = QString::fromStdString(FaceNameOf(font)).trimmed();
-    // Full-width and half-width spellings of the same faces.
-    QString key = face.normalized(QString::NormalizationForm_KC).toLower();
-    key.remove(QLatin1Char(' '));
-    QStringList out;
-    if (key == QStringLiteral("ms明朝") || key == QStringLiteral("msmincho"))
-        out = MinchoFamilies();
-    else if (key == QStringLiteral("msp明朝") || key == QStringLiteral("mspmincho"))
-        out = ProportionalMinchoFamilies();
-    else if (key == QStringLiteral("msゴシック") || key == QStringLiteral("msgothic"))
-        out = GothicFamilies();
-    else if (key == QStringLiteral("mspゴシック") || key == QStringLiteral("mspgothic") || key == QStringLiteral("msuigothic"))
-        out = ProportionalGothicFamilies();
-    else {
-        if (!face.isEmpty()) out << face;
-        const int family = font.lfPitchAndFamily & 0xF0;
-        out << ((family == FF_ROMAN) ? MinchoFamilies() : GothicFamilies());
-    }
-    return out;
+    return platform::qt::FamiliesForFace(FaceNameOf(font), font.lfPitchAndFamily);
 }
 
 QFont MakeQFont(const LOGFONTA& lf, const QPaintDevice* device) {

@@ -10,7 +10,8 @@
 
 namespace printing {
 
-// Installed families to try for a stored face name, best first.
+// Installed families to try for a stored face name, best first
+// (platform/qt/font_families.h).
 QStringList FamiliesForFace(const LOGFONTA& font);
 // A font whose metrics on `device` follow the GDI rules for lfHeight
 // (negative: character height, positive: cell height, 0: 10 points).

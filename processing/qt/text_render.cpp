@@ -1,7 +1,5 @@
 #include "processing/qt/text_render.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
@@ -9,57 +7,13 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "platform/qt/font_families.h"
 #include "processing/qt/gui_app.h"
 
 namespace processing::qt {
 
-namespace {
-
-bool ContainsAny(const QString& s, std::initializer_list<const char*> words) {
-    for (const char* w : words)
-        if (s.contains(QString::fromUtf8(w), Qt::CaseInsensitive)) return true;
-    return false;
-}
-
-// fontconfig's best family for "<generic>:lang=ja".
-QString FontconfigFamily(bool serif) {
-    QString found;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(serif ? "serif:lang=ja" : "sans-serif:lang=ja"));
-    if (!pat) return found;
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    if (match) {
-        FcChar8* family = nullptr;
-        if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
-            found = QString::fromUtf8(reinterpret_cast<const char*>(family));
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pat);
-    return found;
-}
-
-}  // namespace
-
 QString ResolveFamily(const std::string& utf8Face, std::uint8_t pitchAndFamily) {
-    const QString face = QString::fromUtf8(utf8Face.c_str());
-    if (!face.isEmpty() && QFontDatabase::hasFamily(face)) return face;
-    bool serif;
-    if (ContainsAny(face, {"明朝", "Mincho", "Serif", "Roman", "Times", "Century", "教科書", "楷書"}))
-        serif = true;
-    else if (ContainsAny(face, {"ゴシック", "Gothic", "Sans", "Meiryo", "メイリオ", "Arial", "Helvetica",
-                                "丸ゴ", "Tahoma", "Verdana"}))
-        serif = false;
-    else
-        serif = (pitchAndFamily & 0xF0) == 0x10;  // FF_ROMAN
-    static QString cache[2];
-    QString& fam = cache[serif ? 1 : 0];
-    if (fam.isEmpty()) {
-        fam = FontconfigFamily(serif);
-        if (fam.isEmpty()) fam = QString::fromUtf8(serif ? "IPAMincho" : "IPAGothic");
-    }
-    return fam;
+    return platform::qt::InstalledFamilyForFace(utf8Face, pitchAndFamily);
 }
 
 QFont FontFromLogFont(const LogFontA& lf) {

@@ -8,10 +8,8 @@
 
 namespace processing::qt {
 
-// An installed family for a face name from a font record: the face itself
-// when installed, otherwise a Japanese Mincho (serif) or Gothic (sans) face
-// chosen through fontconfig, by the name ("ＭＳ 明朝", "ＭＳ ゴシック",
-// "MS PMincho", "Meiryo" ...) or, for unknown names, by the family bits.
+// The installed family for a face name from a font record, chosen as the
+// printed page chooses it (platform/qt/font_families.h).
 QString ResolveFamily(const std::string& utf8Face, std::uint8_t pitchAndFamily);
 
 // QFont from a font record, sized in pixels as the record asks.

@@ -6,21 +6,12 @@
 #include <QTest>
 
 #include "app/dialogs/preview_dialog.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
 namespace qtfix {
 
-inline QApplication& App() {
-    static int argc = 1;
-    static char name[] = "mirell-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+inline QApplication& App() { return testenv::QtApp(); }
 
 inline int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 

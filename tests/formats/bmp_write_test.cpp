@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "formats/bmp.h"
 #include "formats/io.h"
 #include "formats/quantize.h"
 #include "platform/files.h"
 #include "tests/formats/bmp_test_util.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 using namespace bmptest;
@@ -16,6 +14,8 @@ using image::GetU32;
 using image::ImageRecord;
 
 namespace {
+
+using testenv::FileSizeLimit;
 
 ColorRef Colour(int x, int y) { return MakeRgb(10 + x * 20, 100 + y * 50, 200 - x * 10 - y); }
 
@@ -123,26 +123,6 @@ TEST_F(BmpWrite, UnwritableFolderCannotBeOpened) {
     }
     image::ClearImage(rec);
 }
-
-// A file-size limit makes the disk "full" partway through the write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit lim = old_;
-        lim.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int);
-};
 
 TEST_F(BmpWrite, FullDiskShowsTheMessageAndKeepsTheOldFile) {
     ImageRecord rec;

@@ -1,18 +1,18 @@
 // TIFF writer: the fixed layout byte for byte, and files that libtiff and
 // ImageMagick open without a word of complaint.
-#include <signal.h>
-#include <sys/resource.h>
-
 #include "formats/dispatch.h"
 #include "formats/tiff/tiff.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/formats/tiff_test_util.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 using namespace tifftest;
 
 namespace {
+
+using testenv::FileSizeLimit;
 
 class TiffWriter : public testenv::MirellTest {};
 
@@ -186,27 +186,6 @@ TEST_F(TiffWriter, FailuresLeaveTheOldFileAlone) {
               3u);  // config, work, keep.tif: no temporaries
     image::ClearImage(rec);
 }
-
-// Files cannot grow beyond `bytes` while this lives: a full disk, as far as
-// the writer can tell.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit l = old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-  private:
-    rlimit old_;
-    sighandler_t oldHandler_;
-};
 
 TEST_F(TiffWriter, AFullDiskKeepsTheOldFile) {
     image::ImageRecord big;

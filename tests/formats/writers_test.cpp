@@ -1,8 +1,6 @@
 // What the GIF, Targa and JPEG writers share: a write that fails part-way
 // leaves the file that was there untouched and no temporary behind.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -10,30 +8,12 @@
 #include "formats/dispatch.h"
 #include "platform/files.h"
 #include "tests/formats/format_test_util.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-// Files beyond `bytes` cannot grow while this lives: a full disk, as far as
-// the writer can tell.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        old_handler_ = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit l = old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_;
-    sighandler_t old_handler_;
-};
+using testenv::FileSizeLimit;
 
 class WriterTest : public testenv::MirellTest, public ::testing::WithParamInterface<const char*> {
 protected:

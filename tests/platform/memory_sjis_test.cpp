@@ -37,6 +37,29 @@ TEST(Memory, FaultHookFailsOrShortensTheNthAllocation) {
     for (MemHandle h : {a, c, d}) MemFree(h);
 }
 
+class CheckedAlloc : public testenv::MirellTest {};
+
+TEST_F(CheckedAlloc, SaysWhichWayTheBlockFailedAndLeavesNothing) {
+    const long live = MemLiveBlocks();
+    struct Case {
+        MemFault kind;
+        const char* said;
+    } cases[] = {{MemFault::Fail, "none"}, {MemFault::Short, "short"}};
+    for (const Case& c : cases) {
+        messages.Clear();
+        MemFailAt(1, c.kind);
+        EXPECT_EQ(MemAllocChecked(10, "none", "short"), nullptr);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{c.said});
+        EXPECT_EQ(MemLiveBlocks(), live);
+    }
+    messages.Clear();
+    MemHandle h = MemAllocChecked(10, "none", "short");
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(MemSize(h), 10u);
+    EXPECT_TRUE(messages.messages.empty());
+    MemFree(h);
+}
+
 TEST(Memory, RefusesBlocksBeyondTheLimit) {
     std::size_t old = MemLimit();
     SetMemLimit(1000);
@@ -92,6 +115,20 @@ TEST_F(AtomicFileTest, UncommittedWriteLeavesTheOldFile) {
     ASSERT_TRUE(b.Commit());
     ASSERT_TRUE(ReadWholeFile(path, s));
     EXPECT_EQ(s, "new");
+}
+
+TEST_F(AtomicFileTest, WholeFileWritesReplaceOrFailCleanly) {
+    const std::string path = TempPath("y.bin");
+    std::string s;
+    ASSERT_TRUE(WriteWholeFile(path, "first", 5));
+    ASSERT_TRUE(WriteWholeFile(path, "2nd", 3));
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "2nd");
+    ASSERT_TRUE(WriteWholeFile(path, nullptr, 0));  // an empty list is a file too
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "");
+    EXPECT_FALSE(WriteWholeFile(TempPath("missing/z.bin"), "x", 1));
+    EXPECT_EQ(ListDirectory(TempDir()).size(), 3u);  // config, work, y.bin
 }
 
 TEST(Paths, SplitJoinAndAbsolute) {

@@ -242,6 +242,12 @@ TEST_F(RasterPage, JapaneseFacesMapToInstalledFonts) {
     EXPECT_EQ(mincho.first(), QStringLiteral("IPAMincho"));
     EXPECT_EQ(FamiliesForFace(Font(-10, "ＭＳ Ｐゴシック")).first(), QStringLiteral("IPAPGothic"));
     EXPECT_EQ(FamiliesForFace(Font(-10, "MS Gothic")).first(), QStringLiteral("IPAGothic"));
+    // Other names are tried first, then a face of their kind by the words in
+    // the name, whatever the (swiss) family bits say.
+    const QStringList brush = FamiliesForFace(Font(-10, "HG正楷書体-PRO"));
+    ASSERT_GE(brush.size(), 2);
+    EXPECT_EQ(brush[0], QStringLiteral("HG正楷書体-PRO"));
+    EXPECT_EQ(brush[1], QStringLiteral("IPAMincho"));
     RasterDevice d(200, 100);
     d.SelectFont(Font(-40, "ＭＳ ゴシック"));
     const QString family = QFontInfo(d.CurrentFont()).family();

@@ -59,6 +59,14 @@ protected:
         platform::MemLockGuard<> p(doc.image.pixels);
         return std::vector<std::uint8_t>(p.get(), p.get() + doc.image.bufSize);
     }
+    std::vector<std::uint8_t> BackupBytes() const {
+        platform::MemLockGuard<> p(doc.image.backup);
+        return std::vector<std::uint8_t>(p.get(), p.get() + doc.image.bufSize);
+    }
+    image::BitmapInfoHeader Header() const {
+        platform::MemLockGuard<image::BitmapInfoHeader> h(doc.image.header);
+        return *h.get();
+    }
 
     CMirellDoc doc;
     processing::ProcessingRegion region;

@@ -49,21 +49,19 @@ struct RandomCase {
 class SeededEffectTest : public effecttest::EffectTest, public ::testing::WithParamInterface<RandomCase> {};
 
 TEST_P(SeededEffectTest, SameSeedSameBytesAndNothingOutsideTheOutline) {
-    Load(40, 30);
-    SetRect(5, 4, 33, 25);
-    region.mask = true;
-    region.outline = {{8, 5}, {30, 9}, {20, 24}};
-    FixClock(4242);
-    ASSERT_TRUE(Run(GetParam().op));
+    auto run = [this](std::time_t seed) {
+        Load(40, 30);
+        SetRect(5, 4, 33, 25);
+        region.mask = true;
+        region.outline = {{8, 5}, {30, 9}, {20, 24}};
+        FixClock(seed);
+        return Run(GetParam().op);
+    };
+    ASSERT_TRUE(run(4242));
     const auto first = Bytes();
     const std::uint32_t sum = Checksum();
 
-    Load(40, 30);
-    SetRect(5, 4, 33, 25);
-    region.mask = true;
-    region.outline = {{8, 5}, {30, 9}, {20, 24}};
-    FixClock(4242);
-    ASSERT_TRUE(Run(GetParam().op));
+    ASSERT_TRUE(run(4242));
     EXPECT_EQ(Bytes(), first);
 
     bool changedInside = false;
@@ -78,12 +76,7 @@ TEST_P(SeededEffectTest, SameSeedSameBytesAndNothingOutsideTheOutline) {
         }
     EXPECT_TRUE(changedInside);
 
-    Load(40, 30);
-    SetRect(5, 4, 33, 25);
-    region.mask = true;
-    region.outline = {{8, 5}, {30, 9}, {20, 24}};
-    FixClock(4243);
-    ASSERT_TRUE(Run(GetParam().op));
+    ASSERT_TRUE(run(4243));
     EXPECT_NE(Checksum(), sum);
 }
 

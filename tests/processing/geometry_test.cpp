@@ -12,17 +12,7 @@ using effecttest::Busy;
 
 namespace {
 
-class GeometryTest : public effecttest::EffectTest {
-protected:
-    image::BitmapInfoHeader Header() const {
-        platform::MemLockGuard<image::BitmapInfoHeader> h(doc.image.header);
-        return *h.get();
-    }
-    std::vector<std::uint8_t> BackupBytes() const {
-        platform::MemLockGuard<> p(doc.image.backup);
-        return std::vector<std::uint8_t>(p.get(), p.get() + doc.image.bufSize);
-    }
-};
+class GeometryTest : public effecttest::EffectTest {};
 
 TEST_F(GeometryTest, RotateAndMirrorMovePixelsInsideTheRectangleOnly) {
     struct Case {

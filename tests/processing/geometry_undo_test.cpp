@@ -11,13 +11,7 @@ using effecttest::Busy;
 
 namespace {
 
-class GeometryUndoTest : public effecttest::EffectTest {
-protected:
-    image::BitmapInfoHeader Header() const {
-        platform::MemLockGuard<image::BitmapInfoHeader> h(doc.image.header);
-        return *h.get();
-    }
-};
+class GeometryUndoTest : public effecttest::EffectTest {};
 
 TEST_F(GeometryUndoTest, UndoOfADoubleResizeGivesTheOldRecordBack) {
     Load(5, 3);

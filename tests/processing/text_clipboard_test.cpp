@@ -11,6 +11,7 @@
 #include <QMimeData>
 
 #include "platform/files.h"
+#include "platform/qt/font_families.h"
 #include "platform/sjis.h"
 #include "platform/workdir.h"
 #include "processing/clipboard_dib.h"
@@ -82,6 +83,21 @@ TEST_F(TextTest, WindowsFacesFallBackToInstalledJapaneseFaces) {
     EXPECT_TRUE(QFontDatabase::hasFamily(gothic));
     EXPECT_FALSE(gothic.contains("Serif", Qt::CaseInsensitive)) << gothic.toStdString();
     EXPECT_TRUE(QFontDatabase::writingSystems(gothic).contains(QFontDatabase::Japanese)) << gothic.toStdString();
+}
+
+TEST_F(TextTest, StampUsesTheFirstInstalledFaceThePrintedPageTries) {
+    // The stamp and the printer device share one face mapping, so stamped
+    // text and printed text agree.
+    for (const char* face : {"ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "MS UI Gothic", "HG正楷書体-PRO", "Verdana"}) {
+        QString first;
+        for (const QString& f : platform::qt::FamiliesForFace(face, 0x22))
+            if (QFontDatabase::hasFamily(f)) {
+                first = f;
+                break;
+            }
+        ASSERT_FALSE(first.isEmpty()) << face;
+        EXPECT_EQ(qt::ResolveFamily(face, 0x22), first) << face;
+    }
 }
 
 TEST_F(TextTest, FontRecordSetsPixelHeightAndStyle) {

@@ -20,21 +20,12 @@
 #include "image/document.h"
 #include "processing/frame.h"
 #include "resources/commands.h"
+#include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "mirell-tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
+QApplication& App() { return testenv::QtApp(); }
 
 class ViewToolsTest : public testenv::MirellTest {
 protected:

@@ -1,22 +1,18 @@
-#include "printing/device.h"
+#include "image/log_font.h"
 
 #include <cstring>
 
+#include "image/bitmap_header.h"
 #include "platform/sjis.h"
 
-namespace printing {
-
-namespace {
-void Put32(std::uint8_t* p, std::int32_t v) { image::PutU32(p, std::uint32_t(v)); }
-std::int32_t Get32(const std::uint8_t* p) { return std::int32_t(image::GetU32(p)); }
-}  // namespace
+namespace image {
 
 void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out) {
-    Put32(out + 0, f.lfHeight);
-    Put32(out + 4, f.lfWidth);
-    Put32(out + 8, f.lfEscapement);
-    Put32(out + 12, f.lfOrientation);
-    Put32(out + 16, f.lfWeight);
+    PutU32(out + 0, std::uint32_t(f.lfHeight));
+    PutU32(out + 4, std::uint32_t(f.lfWidth));
+    PutU32(out + 8, std::uint32_t(f.lfEscapement));
+    PutU32(out + 12, std::uint32_t(f.lfOrientation));
+    PutU32(out + 16, std::uint32_t(f.lfWeight));
     out[20] = f.lfItalic;
     out[21] = f.lfUnderline;
     out[22] = f.lfStrikeOut;
@@ -30,11 +26,11 @@ void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out) {
 
 LOGFONTA ParseLogFont(const std::uint8_t* in) {
     LOGFONTA f;
-    f.lfHeight = Get32(in + 0);
-    f.lfWidth = Get32(in + 4);
-    f.lfEscapement = Get32(in + 8);
-    f.lfOrientation = Get32(in + 12);
-    f.lfWeight = Get32(in + 16);
+    f.lfHeight = std::int32_t(GetU32(in + 0));
+    f.lfWidth = std::int32_t(GetU32(in + 4));
+    f.lfEscapement = std::int32_t(GetU32(in + 8));
+    f.lfOrientation = std::int32_t(GetU32(in + 12));
+    f.lfWeight = std::int32_t(GetU32(in + 16));
     f.lfItalic = in[20];
     f.lfUnderline = in[21];
     f.lfStrikeOut = in[22];
@@ -58,12 +54,12 @@ void SetFaceName(LOGFONTA& f, const std::string& utf8) {
 LOGFONTA DefaultLogFont() {
     LOGFONTA f;
     f.lfHeight = -10;
-    f.lfWeight = FW_SEMIBOLD;
-    f.lfCharSet = SHIFTJIS_CHARSET;
-    // 0x22, as every stored font of the program has it (variable pitch, swiss).
-    f.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    f.lfWeight = 600;
+    f.lfCharSet = 128;
+    // Variable pitch, swiss, as every stored font of the program has it.
+    f.lfPitchAndFamily = 0x22;
     SetFaceName(f, "ＭＳ 明朝");
     return f;
 }
 
-}  // namespace printing
+}  // namespace image
