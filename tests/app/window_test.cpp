@@ -866,6 +866,17 @@ void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
         QVERIFY2(a.right() < b.left(), qPrintable(QStringLiteral("pane %1 ends at %2, pane %3 starts at %4")
                                                       .arg(i).arg(a.right()).arg(i + 1).arg(b.left())));
     }
+    // Room for the zoom, size and region but not for the date and clock:
+    // the first three keep their texts whole, the date gives way.
+    int firstThree = 0;
+    for (int i = 1; i <= 3; ++i) firstThree += frame_->StatusPane(i)->sizeHint().width() + 12;
+    ShowPicture(firstThree + 40, 40);
+    QApplication::processEvents();
+    for (int i = 1; i <= 3; ++i) {
+        const QLabel* p = frame_->StatusPane(i);
+        QVERIFY2(p->width() >= p->fontMetrics().horizontalAdvance(p->text()), qPrintable(p->text()));
+    }
+    QVERIFY(frame_->StatusPane(4)->width() < frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
     // With room again every pane has its full width.
     ShowPicture(900, 40);
     QApplication::processEvents();
