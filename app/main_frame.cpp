@@ -8,6 +8,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 #include <ctime>
 
 #include "app/about_help.h"
@@ -40,6 +42,73 @@ using app::Q;
 using app::S;
 
 // ---------------------------------------------------------------- program-wide pieces
+
+namespace {
+
+// A status pane of a set width that still yields when the frame is narrower
+// than all panes together (the frame follows the picture's size): fixed-width
+// labels would be laid over one another there and their texts overprinted.
+class StatusPaneLabel : public QLabel {
+public:
+    explicit StatusPaneLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    int PaneWidth() const { return width_; }
+    void SetPaneWidth(int w) { Set(width_, w); }
+    // What the bar's room leaves this pane; -1: all of its width.
+    void SetAllotted(int w) { Set(allotted_, w); }
+    QSize sizeHint() const override {
+        QSize s = QLabel::sizeHint();
+        if (width_ >= 0) s.setWidth(allotted_ >= 0 ? std::min(width_, allotted_) : width_);
+        return s;
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    void Set(int& field, int w) {
+        if (w == field) return;
+        field = w;
+        updateGeometry();
+    }
+    int width_ = -1;
+    int allotted_ = -1;
+};
+
+void SetPaneWidth(QLabel* pane, int w) {
+    if (auto* p = dynamic_cast<StatusPaneLabel*>(pane)) p->SetPaneWidth(w);
+}
+
+// When the bar is too narrow the zoom, size and region keep their room and
+// the date and clock give way first, in the panes' order from the left.
+void AllotPanes(QStatusBar* sb, QLabel* const* panes) {
+    const int gap = sb->layout() && sb->layout()->spacing() > 0 ? sb->layout()->spacing() : 6;
+    int room = sb->contentsRect().width() - 6 * gap - (sb->isSizeGripEnabled() ? 16 : 0);
+    for (int i = 1; i < 6; ++i) {
+        auto* p = dynamic_cast<StatusPaneLabel*>(panes[i]);
+        if (!p) continue;
+        const int w = std::max(p->PaneWidth(), 0);
+        const int give = std::clamp(room, 0, w);
+        p->SetAllotted(give == w ? -1 : give);
+        room -= give;
+    }
+}
+
+class PaneAllotter : public QObject {
+public:
+    PaneAllotter(QStatusBar* sb, QLabel* const* panes) : QObject(sb), sb_(sb), panes_(panes) {
+        sb->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) AllotPanes(sb_, panes_);
+        return false;
+    }
+
+private:
+    QStatusBar* sb_;
+    QLabel* const* panes_;
+};
+
+}  // namespace
 
 namespace app {
 
@@ -234,7 +303,7 @@ void CMainFrame::BuildStatusBar() {
     QStatusBar* sb = statusBar();
     const QFontMetrics fm(sb->font());
     for (int i = 0; i < 6; ++i) {
-        panes_[i] = new QLabel(sb);
+        panes_[i] = new StatusPaneLabel(sb);
         panes_[i]->setFrameShape(QFrame::Panel);
         panes_[i]->setFrameShadow(QFrame::Sunken);
         panes_[i]->setContentsMargins(3, 0, 3, 0);
@@ -254,13 +323,14 @@ void CMainFrame::BuildStatusBar() {
     for (int i = 1; i <= 3; ++i) {
         const int w = std::max(fm.horizontalAdvance(samples[i - 1][0]),
                                fm.horizontalAdvance(samples[i - 1][1]));
-        panes_[i]->setFixedWidth(w + 10);
+        SetPaneWidth(panes_[i], w + 10);
         sb->addPermanentWidget(panes_[i]);
     }
     panes_[4]->setObjectName(QStringLiteral("%1").arg(cmd::kPaneDate));
     panes_[5]->setObjectName(QStringLiteral("%1").arg(cmd::kPaneTime));
     sb->addPermanentWidget(panes_[4]);
     sb->addPermanentWidget(panes_[5]);
+    new PaneAllotter(sb, panes_);
 }
 
 // ---------------------------------------------------------------- command table
@@ -533,7 +603,8 @@ void CMainFrame::UpdateDateAndClock() {
     panes_[4]->setText(TimeText("%A, %y %-m %d, "));
     panes_[5]->setText(TimeText("%X"));
     for (int i = 4; i <= 5; ++i)
-        panes_[i]->setFixedWidth(panes_[i]->fontMetrics().horizontalAdvance(panes_[i]->text()) + 10);
+        SetPaneWidth(panes_[i], panes_[i]->fontMetrics().horizontalAdvance(panes_[i]->text()) + 10);
+    AllotPanes(statusBar(), panes_);
     if (!isVisible()) return;
     // The rectangles of the frame and the two smaller bars, for whoever
     // wants them; only written when they moved.

@@ -117,10 +117,19 @@ void CMirellView::SetScrollSize(int w, int h) {
 }
 
 void CMirellView::UpdateScrollBars() {
-    const QSize vp = viewport()->size();
+    // Decide the bars from the area they would leave, not from the viewport
+    // as the bars now shown have cut it: otherwise bars that are no longer
+    // needed (back at actual size in a window fitted to the picture) keep
+    // the viewport small enough to need themselves.
+    const QSize full = maximumViewportSize();
     QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
     const int total[2] = {scrollSize_.width(), scrollSize_.height()};
-    const int page[2] = {vp.width(), vp.height()};
+    const int extent[2] = {bars[0]->sizeHint().height(), bars[1]->sizeHint().width()};
+    bool need[2] = {total[0] > full.width(), total[1] > full.height()};
+    if (need[0] && !need[1]) need[1] = total[1] > full.height() - extent[0];
+    if (need[1] && !need[0]) need[0] = total[0] > full.width() - extent[1];
+    const int page[2] = {full.width() - (need[1] ? extent[1] : 0),
+                         full.height() - (need[0] ? extent[0] : 0)};
     for (int i = 0; i < 2; ++i) {
         // Page one tenth of the size, line one tenth of a page.
         const int pg = std::max(total[i] / 10, 1);

@@ -74,6 +74,7 @@ private slots:
     void statusPanesShowZoomSizeAndRegion();
     void mappingThroughTheRealView();
     void windowFitsThePicture();
+    void actualSizeInTheFittedWindowDropsTheScrollBars();
     void displayThatCannotBeBuiltIsReportedOnce();
     void creationAndDestructionUseWindowKeys();
     void dropOfPicturesAndTextLeavesKeysAndFiles();
@@ -96,6 +97,7 @@ private slots:
     void japaneseGlyphsInTheUiFont();
     void menusEvaluateRulesAsTheyOpen();
     void clockUpdateShowsDateAndWritesBarRectangles();
+    void narrowFrameClipsStatusPanesInsteadOfOverlapping();
     void cursorInfoStartsAtBottomRightOfTheView();
     void spaceKeyHidesThePicture();
 
@@ -429,6 +431,30 @@ void WindowTest::windowFitsThePicture() {
     ShowPicture(700, 420);
     QCOMPARE(view()->viewport()->size(), QSize(700, 420));
     QCOMPARE(doc_->image.originX, 0);
+}
+
+void WindowTest::actualSizeInTheFittedWindowDropsTheScrollBars() {
+    // The window fits the picture; zooming in brings scroll bars, and back
+    // at 1.0 the picture fits the area again, so they must go instead of
+    // holding each other up by the room they take.
+    ShowPicture(300, 200);
+    QCOMPARE(view()->viewport()->size(), QSize(300, 200));
+    view()->ZoomInAt({150, 100});
+    QApplication::processEvents();
+    QVERIFY(view()->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(view()->verticalScrollBar()->maximum() > 0);
+    frame_->OnCommand(kActualSize);
+    QApplication::processEvents();
+    QCOMPARE(view()->zoom, 1.0);
+    QCOMPARE(view()->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(view()->verticalScrollBar()->maximum(), 0);
+    QCOMPARE(view()->viewport()->size(), QSize(300, 200));
+    // One direction too big: only that bar, and the page is what is left.
+    view()->SetScrollSize(300, 400);
+    QApplication::processEvents();
+    QCOMPARE(view()->horizontalScrollBar()->maximum(),
+             300 - view()->viewport()->width());
+    QCOMPARE(view()->verticalScrollBar()->maximum(), 400 - view()->viewport()->height());
 }
 
 namespace {
@@ -825,6 +851,38 @@ void WindowTest::clockUpdateShowsDateAndWritesBarRectangles() {
     QCOMPARE(ReadKey("WINDOW", "Width0"), std::to_string(frame_->frameGeometry().width()));
     QCOMPARE(ReadKey("WINDOW", "Width1"), std::to_string(frame_->ToolBar(147)->width()));
     QCOMPARE(ReadKey("WINDOW", "Height2"), std::to_string(frame_->ToolBar(180)->height()));
+}
+
+void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
+    // A picture narrower than the six panes together: the frame fits the
+    // picture, so the panes must share the little room without one
+    // painting its text over the next.
+    frame_->UpdateDateAndClock();
+    ShowPicture(300, 40);
+    QApplication::processEvents();
+    QVERIFY(frame_->statusBar()->width() < 600);
+    for (int i = 1; i < 5; ++i) {
+        const QRect a = frame_->StatusPane(i)->geometry(), b = frame_->StatusPane(i + 1)->geometry();
+        QVERIFY2(a.right() < b.left(), qPrintable(QStringLiteral("pane %1 ends at %2, pane %3 starts at %4")
+                                                      .arg(i).arg(a.right()).arg(i + 1).arg(b.left())));
+    }
+    // Room for the zoom, size and region but not for the date and clock:
+    // the first three keep their texts whole, the date gives way.
+    int firstThree = 0;
+    for (int i = 1; i <= 3; ++i) firstThree += frame_->StatusPane(i)->sizeHint().width() + 12;
+    ShowPicture(firstThree + 40, 40);
+    QApplication::processEvents();
+    for (int i = 1; i <= 3; ++i) {
+        const QLabel* p = frame_->StatusPane(i);
+        QVERIFY2(p->width() >= p->fontMetrics().horizontalAdvance(p->text()), qPrintable(p->text()));
+    }
+    QVERIFY(frame_->StatusPane(4)->width() < frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
+    // With room again every pane has its full width.
+    ShowPicture(900, 40);
+    QApplication::processEvents();
+    const QFontMetrics fm(frame_->StatusPane(3)->font());
+    QVERIFY(frame_->StatusPane(3)->width() >= fm.horizontalAdvance(frame_->StatusPane(3)->text()));
+    QVERIFY(frame_->StatusPane(4)->width() >= fm.horizontalAdvance(frame_->StatusPane(4)->text()));
 }
 
 void WindowTest::cursorInfoStartsAtBottomRightOfTheView() {
