@@ -10,6 +10,7 @@
 #include "app/view_tools.h"
 #include "app/intake.h"
 #include "app/main_frame.h"
+#include "app/print_dialogs.h"
 #include "app/qt_display.h"
 #include "app/ui_support.h"
 #include "app/view.h"
@@ -63,6 +64,7 @@ bool CMirellApp::InitInstance() {
     // The desktop's printers serve the print frame; printer setup is theirs.
     printing::SetPrinterSystem(&printing::DesktopPrinters());
     app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
+    app::RegisterPrintCommands();
     printing::DesktopPrinters().SetParentWindow(frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);

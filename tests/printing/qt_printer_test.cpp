@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/workdir.h"
+#include "printing/placed_print.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
 #include "tests/printing/printing_test_util.h"
@@ -249,6 +251,70 @@ TEST_F(QtPrinters, CupsQueueJobArrivesAsAPdf) {
     ASSERT_TRUE(Render(pdf, 1, page));
     EXPECT_LT(page.Grey(0.375, 0.375), 40);
     EXPECT_GT(page.Grey(0.75, 0.75), 215);
+    platform::DeleteFile(pdf);
+}
+
+TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
+    if (QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)).isNull())
+        GTEST_SKIP() << "no CUPS queue " << kQueue << " (scripts/start-cups.sh)";
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    const std::string folder = CupsPdfFolder();
+    if (folder.empty()) GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
+    PrinterChoice c;
+    c.driver = "CUPS";
+    c.device = kQueue;
+    c.port = "cups-pdf:/";
+    c.paperSize = devmode::DMPAPER_A4;
+    Choose(c);
+    RefreshPrinterPageSize();
+    ASSERT_TRUE(PrinterPageSize().Portrait());
+    const double w = PrinterPageSize().width, h = PrinterPageSize().height;
+
+    // 200 × 100, left half red, right half blue: on a portrait page the
+    // width decides, so at size 0.5 it covers half the page's width.
+    image::ImageRecord rec;
+    testenv::MakeImage(rec, 200, 100, [](int x, int) { return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
+    const PlacedPrintSettings placed{0.5, 0.25, 0.5};
+    // cups-pdf names the file after the job's title, the fixed "Mirell 印刷".
+    const auto before = platform::ListDirectory(folder);
+    auto known = [&](const std::string& name) {
+        for (const auto& e : before)
+            if (e.name == name) return true;
+        return false;
+    };
+    ASSERT_TRUE(PlacedPrintJob(rec, placed));
+    image::ClearImage(rec);
+    EXPECT_TRUE(messages.messages.empty());
+
+    std::string pdf, info;
+    for (int i = 0; i < 240 && info.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (pdf.empty())
+            for (const auto& e : platform::ListDirectory(folder))
+                if (!known(e.name) && e.name.find("Mirell") != std::string::npos && e.name.size() > 4 &&
+                    e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
+                    pdf = folder + "/" + e.name;
+        if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
+    }
+    ASSERT_FALSE(info.empty()) << "no new PDF in " << folder;
+    EXPECT_EQ(Pages(info), 1) << info;
+    Ppm page;
+    ASSERT_TRUE(Render(pdf, 1, page));
+    auto rgb = [&](double fx, double fy) {
+        const int x = int(fx * page.width), y = int(fy * page.height);
+        const std::size_t o = (std::size_t(y) * page.width + x) * 3;
+        return MakeRgb(std::uint8_t(page.rgb[o]) > 128 ? 255 : 0, std::uint8_t(page.rgb[o + 1]) > 128 ? 255 : 0,
+                       std::uint8_t(page.rgb[o + 2]) > 128 ? 255 : 0);
+    };
+    const double mid = 0.25 + (w / 8) / h;   // the picture's middle row
+    EXPECT_EQ(rgb(0.625, mid), MakeRgb(255, 0, 0));
+    EXPECT_EQ(rgb(0.875, mid), MakeRgb(0, 0, 255));
+    EXPECT_EQ(rgb(0.45, mid), MakeRgb(255, 255, 255));    // left of it
+    EXPECT_EQ(rgb(0.625, 0.22), MakeRgb(255, 255, 255));  // above it
+    EXPECT_EQ(rgb(0.625, 0.25 + (w / 4) / h + 0.03), MakeRgb(255, 255, 255));  // below it
+    const std::string png = TempPath("placed");
+    testenv::Run("pdftoppm -r 30 -png -singlefile '" + pdf + "' '" + png + "'");
+    if (const char* keep = std::getenv("MIRELL_KEEP_PRINT")) testenv::Run("cp '" + png + ".png' '" + keep + "'");
     platform::DeleteFile(pdf);
 }
 
