@@ -190,8 +190,10 @@ void PrintDialogTest::printButtonPrintsAndKeepsTheDialogOpen() {
     ShowPicture(100, 50);
     app::PlacedPrintDialog dlg(*doc_, frame_.get());
     dlg.show();
+    const int before = sys_.deletions;  // opening looked at the printer
     dlg.PrintButton()->click();
-    QCOMPARE(sys_.deletions, 1);
+    QCOMPARE(sys_.deletions, before + 1);
+    QCOMPARE(sys_.lastDeviceName, std::string("Office"));
     QVERIFY(dlg.isVisible());
     QVERIFY(folder_->sink.messages.empty());
     QVERIFY(!platform::FileExists(platform::WorkFile(printing::kPlacedPrintFile)));
