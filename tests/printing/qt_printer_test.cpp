@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -275,12 +277,18 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     image::ImageRecord rec;
     testenv::MakeImage(rec, 200, 100, [](int x, int) { return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
     const PlacedPrintSettings placed{0.5, 0.25, 0.5};
-    // cups-pdf names the file after the job's title, the fixed "Mirell 印刷".
-    const auto before = platform::ListDirectory(folder);
+    // cups-pdf names the file after the job's title, the fixed "Mirell 印刷",
+    // so a later job overwrites an earlier one: a file counts once it is new
+    // or rewritten.
+    auto stamp = [&](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::last_write_time(folder + "/" + name, ec);
+    };
+    std::map<std::string, std::filesystem::file_time_type> before;
+    for (const auto& e : platform::ListDirectory(folder)) before[e.name] = stamp(e.name);
     auto known = [&](const std::string& name) {
-        for (const auto& e : before)
-            if (e.name == name) return true;
-        return false;
+        auto it = before.find(name);
+        return it != before.end() && it->second == stamp(name);
     };
     ASSERT_TRUE(PlacedPrintJob(rec, placed));
     image::ClearImage(rec);
