@@ -166,6 +166,7 @@ CListWindow::~CListWindow() {
     lists::WriteListSettings(hide_->isChecked() ? 1 : 0, seconds_->value());
 }
 
+QWidget* CListWindow::PictureArea() const { return area_; }
 int CListWindow::Current() const { return list_->currentRow(); }
 int CListWindow::ScrollRow() const { return scroll_->value(); }
 QString CListWindow::LabelText() const { return label_->text(); }

@@ -54,7 +54,7 @@ public:
     bool AutoRunning() const { return timer_.isActive(); }
     QString LabelText() const;
     QListWidget* ListBox() const { return list_; }
-    ListPictureArea* PictureArea() const { return area_; }
+    QWidget* PictureArea() const;
     // Folder choice for move and copy; tests replace it.
     std::function<QString(const QString& prompt)> chooseFolder;
 
