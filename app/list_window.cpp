@@ -20,10 +20,13 @@
 #include <algorithm>
 
 #include "app/extensions.h"
+#include "app/file_dialogs.h"
+#include "app/store_logic.h"
 #include "app/progress_window.h"
 #include "app/ui_support.h"
 #include "app/view.h"
 #include "formats/dispatch.h"
+#include "image/document.h"
 #include "image/image_record.h"
 #include "lists/list_files.h"
 #include "lists/list_folder.h"
@@ -102,15 +105,15 @@ CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
         return b;
     };
     button("参照ｲﾒｰｼﾞを作成", [this] { BuildCatalogue(); });
-    // Batch conversion, renaming, list printing, storing the catalogue and
-    // the slide show settings plug in here once they exist.
+    // Batch conversion, renaming, list printing and the slide show settings
+    // plug in here once they exist.
     button("ﾌｫｰﾏｯﾄ一括変換", [] {}, false);
     button("一括ﾘﾈｰﾑ", [] {}, false);
     button("別のﾘｽﾄを作成", [this] {
         view_.ListWindowMessage(cmd::kListCommand, cmd::kImageList);
     });
     button("画像ﾘｽﾄの印刷", [] {}, false);
-    button("画像ﾘｽﾄの格納", [] {}, false);
+    storeButton_ = button("画像ﾘｽﾄの格納", [this] { StoreCatalogue(); }, false);
     button("選択画像を表示", [this] { OpenEntry(Current()); });
     button("選択画像を移動", [this] { MoveEntry(Current()); });
     button("選択画像をｺﾋﾟｰ", [this] { CopyEntry(Current()); });
@@ -214,7 +217,7 @@ void CListWindow::LoadList() {
             }
         }
     }
-    area_->update();
+    CatalogueChanged();
 }
 
 void CListWindow::DrawLabels(int k, const QString& name, int W, int H) {
@@ -247,7 +250,9 @@ bool CListWindow::BuildCatalogue() {
     outlined_ = -1;
 
     CProgressWnd progress;
-    progress.Create(this);
+    // The main window is the owner: disabling it keeps the list window and
+    // every command still while the thumbnails are made.
+    progress.Create(view_.window());
     progress.SetStatus(QStringLiteral("画像イメージをセット中"));
     progress.SetRange(0, n);
     for (int k = 0; k < n; ++k) {
@@ -258,7 +263,7 @@ bool CListWindow::BuildCatalogue() {
             platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
             platform::DeleteFile(lists::CataloguePath());
             scroll_->setRange(0, 0);
-            area_->update();
+            CatalogueChanged();
             return false;
         }
         const QString text = list_->item(k)->text();
@@ -289,8 +294,36 @@ bool CListWindow::BuildCatalogue() {
     lists::WriteCatalogue(View(), lists::CataloguePath());
     scroll_->setRange(0, layout_.Rows() - 1);
     scroll_->setValue(0);
-    area_->update();
+    CatalogueChanged();
     return true;
+}
+
+void CListWindow::CatalogueChanged() {
+    storeButton_->setEnabled(HasCatalogue());
+    area_->update();
+}
+
+bool CListWindow::StoreCatalogue() {
+    if (!HasCatalogue()) return false;
+    CMirellDoc store;
+    if (!lists::CatalogueRecord(View(), store.image)) return false;
+    const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
+    const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
+    int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
+    bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+    QFileDialog d(this, QStringLiteral("画像ﾌｧｲﾙの格納"));
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilters(StoreFilters());
+    if (const int f = StoreFilterIndex(ext)) d.selectNameFilter(StoreFilters()[f - 1]);
+    if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+    if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+    if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    const std::string path = S(d.selectedFiles().front());
+    const std::string pext = platform::SplitPath(path).ext;
+    if (pext == ".jpg" && !RunJpegQualityDialog(this, quality)) return false;
+    if (pext == ".gif" && !RunGifFormatDialog(this, interlace)) return false;
+    return StoreAfterDialog(store, path, quality, interlace) == StoreResult::Written;
 }
 
 void CListWindow::ScrollTo(int row) { scroll_->setValue(std::clamp(row, 0, scroll_->maximum())); }
@@ -452,6 +485,10 @@ void CListWindow::contextMenuEvent(QContextMenuEvent* e) {
 void CListWindow::keyPressEvent(QKeyEvent* e) {
     // Esc would close the dialog; the list stays until the view hides it.
     if (e->key() == Qt::Key_Escape) return;
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        ShowContextMenu(mapToGlobal(QPoint(5, 5)));
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 

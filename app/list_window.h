@@ -42,6 +42,8 @@ public:
     void ToggleAutoDisplay();
     void StopAutoDisplay();
     void AutoDisplayTick();
+    // "画像ﾘｽﾄの格納": the catalogue as an image file of the user's choice.
+    bool StoreCatalogue();
 
     // State for tests and painting.
     int Count() const { return int(entries_.size()); }
@@ -72,6 +74,7 @@ private:
     void DrawLabels(int k, const QString& name, int W, int H);
     void OpenNextAuto();
     void ScrollTo(int row);
+    void CatalogueChanged();
 
     CMirellView& view_;
     std::vector<std::string> entries_;
@@ -89,6 +92,7 @@ private:
     QCheckBox* hide_ = nullptr;
     QSpinBox* seconds_ = nullptr;
     QPushButton* autoButton_ = nullptr;
+    QPushButton* storeButton_ = nullptr;
 };
 
 // Installs the list window factory and the command "画像ﾘｽﾄの作成と表示".

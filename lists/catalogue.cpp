@@ -155,8 +155,7 @@ void DrawMissingCross(const RgbView& v, Rect cell) {
 
 std::string CataloguePath() { return platform::WorkFile(kCatalogueName); }
 
-bool WriteCatalogue(const RgbView& v, const std::string& path) {
-    image::ImageRecord rec;
+bool CatalogueRecord(const RgbView& v, image::ImageRecord& rec) {
     // Image and buffer of exactly the catalogue's size.
     const auto res = image::AllocateImage(rec, v.width, v.height, v.height, false);
     if (res != image::AllocResult::Ok) {
@@ -183,6 +182,12 @@ bool WriteCatalogue(const RgbView& v, const std::string& path) {
             }
         }
     }
+    return true;
+}
+
+bool WriteCatalogue(const RgbView& v, const std::string& path) {
+    image::ImageRecord rec;
+    if (!CatalogueRecord(v, rec)) return false;
     const bool ok = formats::SaveImage(path, rec, false, 75);
     image::ClearImage(rec);
     if (!ok) platform::AppMessage("画像の格納に失敗しました");

@@ -74,6 +74,9 @@ void DrawMissingCross(const RgbView& v, Rect cell);
 
 // ListImage.BMP in the work directory, as a 24-bit BMP.
 std::string CataloguePath();
+// A record of exactly the block's size (no backup) holding its pixels; the
+// storing messages on failure.
+bool CatalogueRecord(const RgbView& v, image::ImageRecord& rec);
 // Writes the block through the format dispatch; messages on failure.
 bool WriteCatalogue(const RgbView& v, const std::string& path);
 // Reads a BMP into `pixels` (RGB, rows top-down, stride 3·w); false (with the

@@ -2,6 +2,7 @@
 // a list with a missing entry, the catalogue built, stored and reused, the
 // entries opened, moved and shown one after another.
 #include <QApplication>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +10,7 @@
 
 #include "app/builtin_tools.h"
 #include "app/extensions.h"
+#include "app/file_dialogs.h"
 #include "app/list_window.h"
 #include "app/main_frame.h"
 #include "app/progress_window.h"
@@ -134,17 +136,50 @@ TEST_F(ListWindowTest, BuildsStoresAndReusesTheCatalogue) {
     EXPECT_EQ(w->Current(), 1);
 }
 
+TEST_F(ListWindowTest, StoresTheCatalogueAsAnImageFile) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->StoreCatalogue());  // nothing built yet
+    ASSERT_TRUE(w->BuildCatalogue());
+    std::string target;
+    app::SetFileDialogDriver([&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(target));
+        return int(QDialog::Accepted);
+    });
+    target = TempPath("cat.tga");
+    EXPECT_TRUE(w->StoreCatalogue());
+    image::ImageRecord back;
+    ASSERT_TRUE(formats::LoadImage(target, back, false));
+    EXPECT_EQ(back.width, 400);
+    EXPECT_EQ(back.height, 200);
+    image::ClearImage(back);
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveExt", ""), "*.tga");
+
+    messages.Clear();
+    target = TempPath("cat.png");
+    EXPECT_FALSE(w->StoreCatalogue());
+    EXPECT_FALSE(platform::FileExists(target));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text,
+              "格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
+    app::SetFileDialogDriver(nullptr);
+}
+
 TEST_F(ListWindowTest, CancelledBuildLeavesNoCatalogue) {
     MakeList();
     app::CListWindow* w = Open();
     ASSERT_TRUE(w);
     platform::ProfileWriteInt("IMAGE", "OldFiles", 5);
     // Cancel as soon as the progress window shows.
-    QTimer::singleShot(0, [] {
+    bool ownerWasDisabled = false;
+    QTimer::singleShot(0, [&] {
+        ownerWasDisabled = !frame->isEnabled() && !w->isEnabled();
         for (QWidget* t : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<app::CProgressWnd*>(t)) p->CancelButton()->click();
     });
     EXPECT_FALSE(w->BuildCatalogue());
+    EXPECT_TRUE(ownerWasDisabled);
     EXPECT_FALSE(w->HasCatalogue());
     EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", 9), 0);
     EXPECT_FALSE(platform::FileExists(platform::WorkFile("ListImage.BMP")));
