@@ -33,6 +33,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/workdir.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
 
@@ -63,6 +64,11 @@ private:
 };
 
 namespace {
+
+ListActionRunner& ActionRunner(ListAction a) {
+    static ListActionRunner runners[4];
+    return runners[int(a)];
+}
 
 QString Fmt(const char* fmt, const QString& a) { return QString::fromUtf8(fmt).arg(a); }
 
@@ -105,21 +111,23 @@ CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
         return b;
     };
     button("参照ｲﾒｰｼﾞを作成", [this] { BuildCatalogue(); });
-    // Batch conversion, renaming, list printing and the slide show settings
-    // plug in here once they exist.
-    button("ﾌｫｰﾏｯﾄ一括変換", [] {}, false);
-    button("一括ﾘﾈｰﾑ", [] {}, false);
+    actionButtons_[int(ListAction::Convert)] =
+        button("ﾌｫｰﾏｯﾄ一括変換", [this] { RunAction(ListAction::Convert); }, false);
+    actionButtons_[int(ListAction::Rename)] =
+        button("一括ﾘﾈｰﾑ", [this] { RunAction(ListAction::Rename); }, false);
     button("別のﾘｽﾄを作成", [this] {
         view_.ListWindowMessage(cmd::kListCommand, cmd::kImageList);
     });
-    button("画像ﾘｽﾄの印刷", [] {}, false);
+    actionButtons_[int(ListAction::Print)] =
+        button("画像ﾘｽﾄの印刷", [this] { RunAction(ListAction::Print); }, false);
     storeButton_ = button("画像ﾘｽﾄの格納", [this] { StoreCatalogue(); }, false);
     button("選択画像を表示", [this] { OpenEntry(Current()); });
     button("選択画像を移動", [this] { MoveEntry(Current()); });
     button("選択画像をｺﾋﾟｰ", [this] { CopyEntry(Current()); });
     button("選択画像を削除", [this] { DeleteEntry(Current()); });
     autoButton_ = button("自動連続表示", [this] { ToggleAutoDisplay(); });
-    button("スライドショー", [] {}, false);
+    actionButtons_[int(ListAction::SlideShow)] =
+        button("スライドショー", [this] { RunAction(ListAction::SlideShow); }, false);
     button("このﾘｽﾄを非表示", [this] {
         view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList);
     });
@@ -298,8 +306,33 @@ bool CListWindow::BuildCatalogue() {
     return true;
 }
 
+void RegisterListAction(ListAction action, ListActionRunner run) {
+    ActionRunner(action) = std::move(run);
+}
+
+void ClearListActions() {
+    for (ListAction a : {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
+        ActionRunner(a) = nullptr;
+}
+
+void CListWindow::RunAction(ListAction action) {
+    const ListActionRunner& run = ActionRunner(action);
+    if (!run) return;
+    StopAutoDisplay();
+    const bool handsOverFiles = action == ListAction::Convert || action == ListAction::Rename;
+    if (handsOverFiles && !lists::WriteConversionList(entries_, missing_)) return;
+    const bool ok = run(this, Count(), seconds_->value());
+    if (handsOverFiles) platform::DeleteFile(platform::WorkFile(lists::kCFListName));
+    if (action == ListAction::Rename && ok)
+        platform::AppMessage(
+            "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。\nしたがってこの一覧は既に使用できません\n"
+            "もう一度画像一覧を作成し直して下さい。");
+}
+
 void CListWindow::CatalogueChanged() {
     storeButton_->setEnabled(HasCatalogue());
+    for (ListAction a : {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
+        actionButtons_[int(a)]->setEnabled(bool(ActionRunner(a)));
     area_->update();
 }
 

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QTimer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ class QSpinBox;
 namespace app {
 
 class ListPictureArea;
+
+// The list's hand-overs to the batch dialogs, list printing and the slide
+// show, registered by those pieces; a button whose runner is absent stays
+// disabled. The runner gets the window, the entry count and DispSecond, and
+// returns true when its dialog ended with OK. Conversion and renaming find
+// the entries that exist in CFLIST.INF while they run.
+enum class ListAction { Convert, Rename, Print, SlideShow };
+using ListActionRunner = std::function<bool(QWidget* parent, int n, int dispSecond)>;
+void RegisterListAction(ListAction action, ListActionRunner run);
+void ClearListActions();
+
 
 class CListWindow : public QDialog {
     Q_OBJECT
@@ -75,6 +87,7 @@ private:
     void OpenNextAuto();
     void ScrollTo(int row);
     void CatalogueChanged();
+    void RunAction(ListAction action);
 
     CMirellView& view_;
     std::vector<std::string> entries_;
@@ -93,6 +106,7 @@ private:
     QSpinBox* seconds_ = nullptr;
     QPushButton* autoButton_ = nullptr;
     QPushButton* storeButton_ = nullptr;
+    QPushButton* actionButtons_[4] = {};
 };
 
 // Installs the list window factory and the command "画像ﾘｽﾄの作成と表示".

@@ -166,6 +166,37 @@ TEST_F(ListWindowTest, StoresTheCatalogueAsAnImageFile) {
     app::SetFileDialogDriver(nullptr);
 }
 
+TEST_F(ListWindowTest, BatchDialogsGetTheEntriesThatExist) {
+    MakeList();
+    std::vector<std::string> handed;
+    int count = 0;
+    app::RegisterListAction(app::ListAction::Convert, [&](QWidget*, int n, int) {
+        count = n;
+        lists::ReadCountedList(platform::WorkFile("CFLIST.INF"), handed);
+        return true;
+    });
+    app::RegisterListAction(app::ListAction::Rename, [](QWidget*, int, int) { return true; });
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (b->text() == "スライドショー") EXPECT_FALSE(b->isEnabled());
+        if (b->text() == "ﾌｫｰﾏｯﾄ一括変換") {
+            ASSERT_TRUE(b->isEnabled());
+            b->click();
+        }
+    }
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(handed, (std::vector<std::string>{paths[0], paths[1], paths[3], paths[4]}));
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("CFLIST.INF")));
+
+    messages.Clear();
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == "一括ﾘﾈｰﾑ") b->click();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text.rfind("ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。", 0), 0u);
+    app::ClearListActions();
+}
+
 TEST_F(ListWindowTest, CancelledBuildLeavesNoCatalogue) {
     MakeList();
     app::CListWindow* w = Open();
