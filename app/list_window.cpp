@@ -21,8 +21,8 @@
 
 #include "app/extensions.h"
 #include "app/file_dialogs.h"
-#include "app/store_logic.h"
 #include "app/progress_window.h"
+#include "app/store_logic.h"
 #include "app/ui_support.h"
 #include "app/view.h"
 #include "formats/dispatch.h"
@@ -40,14 +40,14 @@
 namespace app {
 
 class ListPictureArea : public QWidget {
-public:
+  public:
     explicit ListPictureArea(CListWindow& w) : QWidget(&w), w_(w) {
         setAttribute(Qt::WA_OpaquePaintEvent);
         setMinimumSize(399, 300);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         w_.PaintArea(p, size());
@@ -59,7 +59,7 @@ protected:
         if (e->button() == Qt::LeftButton) w_.ClickArea(e->position().toPoint(), true);
     }
 
-private:
+  private:
     CListWindow& w_;
 };
 
@@ -111,26 +111,25 @@ CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
         return b;
     };
     button("参照ｲﾒｰｼﾞを作成", [this] { BuildCatalogue(); });
-    actionButtons_[int(ListAction::Convert)] =
-        button("ﾌｫｰﾏｯﾄ一括変換", [this] { RunAction(ListAction::Convert); }, false);
-    actionButtons_[int(ListAction::Rename)] =
-        button("一括ﾘﾈｰﾑ", [this] { RunAction(ListAction::Rename); }, false);
-    button("別のﾘｽﾄを作成", [this] {
-        view_.ListWindowMessage(cmd::kListCommand, cmd::kImageList);
-    });
-    actionButtons_[int(ListAction::Print)] =
-        button("画像ﾘｽﾄの印刷", [this] { RunAction(ListAction::Print); }, false);
-    storeButton_ = button("画像ﾘｽﾄの格納", [this] { StoreCatalogue(); }, false);
+    actionButtons_[int(ListAction::Convert)] = button(
+        "ﾌｫｰﾏｯﾄ一括変換", [this] { RunAction(ListAction::Convert); }, false);
+    actionButtons_[int(ListAction::Rename)] = button(
+        "一括ﾘﾈｰﾑ", [this] { RunAction(ListAction::Rename); }, false);
+    button("別のﾘｽﾄを作成",
+           [this] { view_.ListWindowMessage(cmd::kListCommand, cmd::kImageList); });
+    actionButtons_[int(ListAction::Print)] = button(
+        "画像ﾘｽﾄの印刷", [this] { RunAction(ListAction::Print); }, false);
+    storeButton_ = button(
+        "画像ﾘｽﾄの格納", [this] { StoreCatalogue(); }, false);
     button("選択画像を表示", [this] { OpenEntry(Current()); });
     button("選択画像を移動", [this] { MoveEntry(Current()); });
     button("選択画像をｺﾋﾟｰ", [this] { CopyEntry(Current()); });
     button("選択画像を削除", [this] { DeleteEntry(Current()); });
     autoButton_ = button("自動連続表示", [this] { ToggleAutoDisplay(); });
-    actionButtons_[int(ListAction::SlideShow)] =
-        button("スライドショー", [this] { RunAction(ListAction::SlideShow); }, false);
-    button("このﾘｽﾄを非表示", [this] {
-        view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList);
-    });
+    actionButtons_[int(ListAction::SlideShow)] = button(
+        "スライドショー", [this] { RunAction(ListAction::SlideShow); }, false);
+    button("このﾘｽﾄを非表示",
+           [this] { view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList); });
     hide_ = new QCheckBox(QStringLiteral("画像表示後非表示"), this);
     right->addWidget(hide_);
     auto* sec = new QHBoxLayout;
@@ -279,8 +278,8 @@ bool CListWindow::BuildCatalogue() {
         if (missing_[k]) {
             label_->setText(Fmt("画像 [%1] は削除か移動されています", text));
         } else if (platform::FileExists(entries_[k])) {
-            const QString status = QString::asprintf("%d/%d ", k + 1, n) +
-                                   Fmt("画像 [%1] をｾｯﾄ中....", text);
+            const QString status =
+                QString::asprintf("%d/%d ", k + 1, n) + Fmt("画像 [%1] をｾｯﾄ中....", text);
             label_->setText(status);
             progress.SetStatus(status);
             image::ImageRecord rec;
@@ -311,7 +310,8 @@ void RegisterListAction(ListAction action, ListActionRunner run) {
 }
 
 void ClearListActions() {
-    for (ListAction a : {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
+    for (ListAction a :
+         {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
         ActionRunner(a) = nullptr;
 }
 
@@ -325,13 +325,15 @@ void CListWindow::RunAction(ListAction action) {
     if (handsOverFiles) platform::DeleteFile(platform::WorkFile(lists::kCFListName));
     if (action == ListAction::Rename && ok)
         platform::AppMessage(
-            "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。\nしたがってこの一覧は既に使用できません\n"
+            "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。\nしたがってこの一覧は既に使用で"
+            "きません\n"
             "もう一度画像一覧を作成し直して下さい。");
 }
 
 void CListWindow::CatalogueChanged() {
     storeButton_->setEnabled(HasCatalogue());
-    for (ListAction a : {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
+    for (ListAction a :
+         {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
         actionButtons_[int(a)]->setEnabled(bool(ActionRunner(a)));
     area_->update();
 }
@@ -377,7 +379,8 @@ void CListWindow::PaintArea(QPainter& p, const QSize& size) {
     p.fillRect(QRect(QPoint(0, 0), size), QColor(50, 50, 50));
     if (!HasCatalogue()) return;
     const int top = ScrollRow() * layout_.d;
-    p.drawImage(QPoint(0, 0), catalogue_, QRect(0, top, catalogue_.width(), catalogue_.height() - top));
+    p.drawImage(QPoint(0, 0), catalogue_,
+                QRect(0, top, catalogue_.width(), catalogue_.height() - top));
     if (outlined_ >= 0) {
         const lists::Rect c = layout_.Cell(outlined_);
         const int y = c.y - top;
@@ -406,9 +409,9 @@ void CListWindow::ClickArea(QPoint at, bool open) {
 void CListWindow::OpenEntry(int k) {
     if (k < 0 || k >= Count()) return;
     if (Missing(k)) {
-        platform::AppMessage(S(Fmt("画像 [%1] は削除されているか移動されています",
-                                   list_->item(k)->text())),
-                             platform::MsgIcon::Warning);
+        platform::AppMessage(
+            S(Fmt("画像 [%1] は削除されているか移動されています", list_->item(k)->text())),
+            platform::MsgIcon::Warning);
         return;
     }
     view_.ListWindowMessage(cmd::kListOpenChosen, 0, Q(entries_[k]));
@@ -534,13 +537,15 @@ void RegisterImageList() {
         }
         // The files of one folder, chosen with the desktop's file dialog.
         QStringList patterns;
-        for (const char* p : lists::ListFormats().front().patterns) patterns << QString::fromLatin1(p);
+        for (const char* p : lists::ListFormats().front().patterns)
+            patterns << QString::fromLatin1(p);
         const QString start = Q(lists::InitialListFolder());
         const QStringList files = QFileDialog::getOpenFileNames(
             &v, QStringLiteral("画像ﾘｽﾄﾃﾞｨﾚｸﾄﾘｰの指定"), start,
             QStringLiteral("全てのﾌｫｰﾏｯﾄ (") + patterns.join(' ') + ')');
         if (files.isEmpty()) return;
-        const std::string folder = platform::StripTrailingSep(platform::SplitPath(S(files.front())).dir);
+        const std::string folder =
+            platform::StripTrailingSep(platform::SplitPath(S(files.front())).dir);
         std::vector<std::string> names;
         for (const QString& f : files) names.push_back(platform::SplitPath(S(f)).name());
         if (!lists::WriteFolderSelection(folder, names)) return;

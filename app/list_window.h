@@ -36,10 +36,9 @@ using ListActionRunner = std::function<bool(QWidget* parent, int n, int dispSeco
 void RegisterListAction(ListAction action, ListActionRunner run);
 void ClearListActions();
 
-
 class CListWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CListWindow(CMirellView& view);
     ~CListWindow() override;
 
@@ -75,11 +74,11 @@ public:
     void PaintArea(QPainter& p, const QSize& size);
     void ClickArea(QPoint at, bool open);
 
-protected:
+  protected:
     void contextMenuEvent(QContextMenuEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
-private:
+  private:
     void ShowContextMenu(QPoint global);
     void MarkMissing(int k);
     lists::RgbView View();

@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 namespace app {
 
 QString ProgressPercentText(int p, int lower, int upper) {
     int percent = 0;
     if (upper != lower) {
-        percent = int((static_cast<long long>(p) - lower) * 100 / (static_cast<long long>(upper) - lower));
+        percent = int((static_cast<long long>(p) - lower) * 100 /
+                      (static_cast<long long>(upper) - lower));
         if (percent != 100) percent %= 100;
     }
     return QString::asprintf("%d%c", percent, '%');
@@ -62,7 +62,8 @@ bool CProgressWnd::Create(QWidget* owner) {
     bar_->setRange(lower_, upper_);
     bar_->setValue(lower_);
     pos_ = lower_;
-    if (top) move(top->geometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
+    if (top)
+        move(top->geometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
     show();
     if (!isVisible()) {
         if (ownerDisabled_ && owner_) owner_->setEnabled(true);
@@ -91,7 +92,8 @@ int CProgressWnd::MoveTo(int pos) {
     // The bar wraps at its end, as the percentage does.
     int shown = pos;
     if (upper_ > lower_ && (pos < lower_ || pos > upper_))
-        shown = lower_ + ((pos - lower_) % (upper_ - lower_) + (upper_ - lower_)) % (upper_ - lower_);
+        shown =
+            lower_ + ((pos - lower_) % (upper_ - lower_) + (upper_ - lower_)) % (upper_ - lower_);
     bar_->setValue(shown);
     const QString text = ProgressPercentText(pos, lower_, upper_);
     if (percent_->text() != text) percent_->setText(text);

@@ -22,7 +22,7 @@ QString ProgressPercentText(int p, int lower, int upper);
 
 class CProgressWnd : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Caption string number; the default (106) names no string, so the
     // caption is empty.
     explicit CProgressWnd(unsigned captionId = 0);
@@ -48,11 +48,11 @@ public:
     QString StatusText() const;
     QPushButton* CancelButton() const { return cancel_; }
 
-protected:
+  protected:
     void reject() override;  // Esc and the cancel button: only a request
     void closeEvent(QCloseEvent*) override;
 
-private:
+  private:
     static void PumpMessages();
     int MoveTo(int pos);
 

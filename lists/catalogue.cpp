@@ -1,10 +1,10 @@
 #include "lists/catalogue.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 
 #include "formats/dispatch.h"
 #include "lists/list_files.h"
@@ -222,7 +222,8 @@ bool ReadCatalogue(const std::string& path, std::vector<std::uint8_t>& pixels, i
 
 bool TransferFile(const std::string& from, const std::string& toFolder) {
     const std::string to = platform::JoinPath(toFolder, platform::SplitPath(from).name());
-    struct stat src {}, dst {};
+    struct stat src {
+    }, dst{};
     if (::stat(from.c_str(), &src) != 0) {
         platform::AppMessage("転送元のﾌｧｲﾙ情報を取得できません");
         return false;
@@ -231,9 +232,10 @@ bool TransferFile(const std::string& from, const std::string& toFolder) {
         // Copying a file onto itself would truncate it, and a move would then
         // delete the only copy.
         if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
-        if (platform::ShowMessage("ファイルの転送先に既に同じ名前のファイルが存在します\n転送しますか？",
-                                  platform::kAppTitle, platform::MsgButtons::OkCancel,
-                                  platform::MsgIcon::Question) != platform::MsgResult::Ok)
+        if (platform::ShowMessage(
+                "ファイルの転送先に既に同じ名前のファイルが存在します\n転送しますか？",
+                platform::kAppTitle, platform::MsgButtons::OkCancel,
+                platform::MsgIcon::Question) != platform::MsgResult::Ok)
             return false;
     }
     if (!platform::CopyFile(from, to, false)) {

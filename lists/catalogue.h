@@ -26,7 +26,9 @@ struct CatalogueLayout {
     int Rows() const { return (n + kCatalogueColumns - 1) / kCatalogueColumns; }
     int Width() const { return kCatalogueColumns * d; }
     int Height() const { return d * Rows(); }
-    Rect Cell(int k) const { return {(k % kCatalogueColumns) * d, (k / kCatalogueColumns) * d, d, d}; }
+    Rect Cell(int k) const {
+        return {(k % kCatalogueColumns) * d, (k / kCatalogueColumns) * d, d, d};
+    }
 };
 
 // d = (area width + 1) / 4.

@@ -1,6 +1,8 @@
 // The image list window and the progress window driven as the user would:
 // a list with a missing entry, the catalogue built, stored and reused, the
 // entries opened, moved and shown one after another.
+#include "app/list_window.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QListWidget>
@@ -11,7 +13,6 @@
 #include "app/builtin_tools.h"
 #include "app/extensions.h"
 #include "app/file_dialogs.h"
-#include "app/list_window.h"
 #include "app/main_frame.h"
 #include "app/progress_window.h"
 #include "app/qt_display.h"
@@ -38,7 +39,7 @@ TEST(ProgressWindow, PercentTexts) {
 }
 
 class ListWindowTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         App();
@@ -60,13 +61,19 @@ protected:
     }
     // Five pictures of their own colour; the third removed after listing.
     void MakeList() {
-        struct P { int w, h; ColorRef c; } pics[] = {
-            {300, 150, MakeRgb(200, 0, 0)}, {150, 300, MakeRgb(0, 200, 0)}, {64, 64, 0},
-            {80, 80, MakeRgb(0, 0, 200)},   {40, 30, MakeRgb(10, 20, 30)}};
+        struct P {
+            int w, h;
+            ColorRef c;
+        } pics[] = {{300, 150, MakeRgb(200, 0, 0)},
+                    {150, 300, MakeRgb(0, 200, 0)},
+                    {64, 64, 0},
+                    {80, 80, MakeRgb(0, 0, 200)},
+                    {40, 30, MakeRgb(10, 20, 30)}};
         platform::MakeDirectories(TempPath("pics"));
         for (int i = 0; i < 5; ++i) {
             image::ImageRecord r;
-            testenv::MakeImage(r, pics[i].w, pics[i].h, [&](int, int) { return pics[i].c; }, false);
+            testenv::MakeImage(
+                r, pics[i].w, pics[i].h, [&](int, int) { return pics[i].c; }, false);
             const std::string p = TempPath("pics/p" + std::to_string(i) + ".bmp");
             ASSERT_TRUE(formats::SaveImage(p, r, false, 75));
             image::ClearImage(r);
@@ -120,7 +127,7 @@ TEST_F(ListWindowTest, BuildsStoresAndReusesTheCatalogue) {
     EXPECT_EQ(At(w, 50, 50), QColor(200, 0, 0));
     EXPECT_EQ(At(w, 50, 33), QColor(192, 192, 192));
     EXPECT_EQ(At(w, 150, 50), QColor(0, 200, 0));
-    EXPECT_EQ(At(w, 250, 50), QColor(255, 0, 0));  // the missing entry's cross
+    EXPECT_EQ(At(w, 250, 50), QColor(255, 0, 0));    // the missing entry's cross
     EXPECT_EQ(At(w, 3, 50), QColor(250, 250, 250));  // raised frame
     EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", 0), 5);
     ASSERT_TRUE(platform::FileExists(platform::WorkFile("ListImage.BMP")));
@@ -193,7 +200,9 @@ TEST_F(ListWindowTest, BatchDialogsGetTheEntriesThatExist) {
     for (QPushButton* b : w->findChildren<QPushButton*>())
         if (b->text() == "一括ﾘﾈｰﾑ") b->click();
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text.rfind("ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。", 0), 0u);
+    EXPECT_EQ(messages.messages[0].text.rfind(
+                  "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。", 0),
+              0u);
     app::ClearListActions();
 }
 

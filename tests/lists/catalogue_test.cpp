@@ -1,8 +1,9 @@
+#include "lists/catalogue.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "lists/catalogue.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/workdir.h"
@@ -13,7 +14,7 @@ using namespace lists;
 namespace {
 
 class Catalogue : public testenv::MirellTest {
-protected:
+  protected:
     std::string Bytes(const std::string& path) {
         std::string s;
         platform::ReadWholeFile(path, s);
@@ -38,7 +39,10 @@ TEST(CatalogueLayout, CellsOfNineEntriesIn399PixelArea) {
 }
 
 TEST(CatalogueLayout, ThumbnailKeepsProportions) {
-    struct Case { int W, H, d; Rect want; } cases[] = {
+    struct Case {
+        int W, H, d;
+        Rect want;
+    } cases[] = {
         {300, 150, 100, {10, 35, 80, 30}},
         {150, 300, 100, {35, 10, 30, 80}},
         {100, 100, 100, {10, 10, 80, 80}},
@@ -53,7 +57,7 @@ TEST(CatalogueLayout, ClicksAndSelection) {
     const CatalogueLayout l = MakeLayout(399, 9);
     EXPECT_EQ(EntryAtPoint(l, 0, 150, 120), 5);
     EXPECT_EQ(EntryAtPoint(l, 1, 5, 105), 8);
-    EXPECT_EQ(EntryAtPoint(l, 0, 150, 250), -1);  // past the ninth entry
+    EXPECT_EQ(EntryAtPoint(l, 0, 150, 250), -1);                  // past the ninth entry
     EXPECT_EQ(EntryAtPoint(MakeLayout(399, 40), 0, 5, 405), -1);  // fifth visible row
     const Selection s = SelectionFor(9);
     EXPECT_EQ(s.scrollRow, 1);
