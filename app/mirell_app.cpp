@@ -1,3 +1,4 @@
+#include "app/list_window.h"
 #include "app/mirell_app.h"
 
 #include <QLibraryInfo>
@@ -59,6 +60,7 @@ bool CMirellApp::InitInstance() {
     app::RegisterBuiltinTools();
     app::RegisterRegionTools();
     app::RegisterDialogRunners();
+    app::RegisterImageList();
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
     // The desktop's printers serve the print frame; printer setup is theirs.
