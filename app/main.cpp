@@ -1,4 +1,4 @@
-#include "app/mirell_app.h"
+#include "app/main_window/mirell_app.h"
 
 int main(int argc, char** argv) {
     CMirellApp app(argc, argv);

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/builtin_tools.h"
-#include "app/main_frame.h"
-#include "app/qt_display.h"
-#include "app/view.h"
+#include "app/tools/builtin_tools.h"
+#include "app/main_window/main_frame.h"
+#include "app/main_window/qt_display.h"
+#include "app/main_window/view.h"
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "platform/files.h"

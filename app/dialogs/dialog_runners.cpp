@@ -1,0 +1,223 @@
+// The operation dialogs and the picture-navigation commands on the main
+// window: each dialog gets the document, the view's region and the view's
+// repaint hooks, and previews through the engine's own operations.
+#include "app/dialogs/dialog_runners.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+
+#include "app/dialogs/colour_table_dialog.h"
+#include "app/dialogs/contrast_dialog.h"
+#include "app/dialogs/dodge_dialog.h"
+#include "app/dialogs/gradation_dialog.h"
+#include "app/dialogs/hls_dialog.h"
+#include "app/dialogs/lookup_dialog.h"
+#include "app/dialogs/merge_dialog.h"
+#include "app/dialogs/noise_dialog.h"
+#include "app/dialogs/relief_dialog.h"
+#include "app/dialogs/resize_dialog.h"
+#include "app/main_window/extensions.h"
+#include "app/main_window/main_frame.h"
+#include "app/tools/navigation.h"
+#include "app/main_window/ui_support.h"
+#include "app/main_window/view.h"
+#include "app/tools/view_tools.h"
+#include "image/document.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "processing/filters.h"
+#include "processing/tone.h"
+#include "resources/commands.h"
+
+#include "app/main_window/file_dialogs.h"
+#include "processing/composition.h"
+#include "processing/qt/clipboard.h"
+
+namespace app {
+
+namespace {
+
+dialogs::PreviewTarget TargetOf(CMirellView& v) {
+    if (!v.regionSet) v.SetRegionWhole();
+    dialogs::PreviewTarget t;
+    t.doc = &v.Document();
+    t.region = v.region;
+    t.hooks = v.Hooks();
+    return t;
+}
+
+template <typename Dialog>
+bool RunToneDialog(CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
+    Dialog dlg(TargetOf(v), &v);
+    if (!dlg.started()) return false;
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void AfterLoad(CMainFrame& f, CMirellView& v) {
+    // Typed text belonged to the picture that is gone.
+    v.textPending = false;
+    v.viewport()->update();
+    f.UpdateCommandUI();
+}
+
+}  // namespace
+
+void RegisterDialogRunners() {
+    RegisterDialog(cmd::kGradation, RunToneDialog<dialogs::GradationDialog>);
+    RegisterDialog(cmd::kColourTable, RunToneDialog<dialogs::ColourTableDialog>);
+    RegisterDialog(cmd::kContrast, RunToneDialog<dialogs::ContrastDialog>);
+    RegisterDialog(cmd::kLookup, RunToneDialog<dialogs::LookupDialog>);
+    RegisterDialog(cmd::kHls, RunToneDialog<dialogs::HlsDialog>);
+    RegisterDialog(cmd::kRelief, RunToneDialog<dialogs::ReliefDialog>);
+
+    RegisterDialog(cmd::kNoise, [](CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
+        dialogs::NoiseDialog dlg(v.noiseStrength, &v);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        v.noiseStrength = dlg.strength();
+        RunOperationByName(v, "noise", {{"strength", std::to_string(v.noiseStrength)}});
+        return true;
+    });
+
+    RegisterDialog(cmd::kDodge, [](CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
+        dialogs::DodgeDialog dlg(&v);
+        if (dlg.exec() != QDialog::Accepted) return false;
+        if (!v.PreStepAsk()) return false;
+        const auto& m = dlg.model();
+        if (!v.regionSet) v.SetRegionWhole();
+        const processing::ProcessingRegion taken = v.region;
+        // The operation takes the region; the view gives it up.
+        v.SetRegionWhole();
+        v.regionSet = false;
+        processing::ProcessingRegion keep = v.region;
+        v.region = taken;
+        RunOperationByName(v, "dodge",
+                           {{"gradual", m.gradual ? "1" : "0"},
+                            {"lighten", m.lighten ? "1" : "0"},
+                            {"density", std::to_string(m.density)},
+                            {"step", std::to_string(m.step)}});
+        v.region = keep;
+        return true;
+    });
+
+    RegisterDialog(cmd::kResize, [](CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
+        CMirellDoc& doc = v.Document();
+        dialogs::ResizeDialog dlg(doc.image.width, doc.image.height, &v);
+        if (dlg.exec() != QDialog::Accepted || !dlg.model().Changes()) return false;
+        if (!v.PreStepAsk()) return false;
+        v.SetRegionWhole();
+        v.regionSet = false;
+        char xs[32], ys[32];
+        std::snprintf(xs, sizeof xs, "%.17g", dlg.model().xs);
+        std::snprintf(ys, sizeof ys, "%.17g", dlg.model().ys);
+        RunOperationByName(v, "resize", {{"x", xs}, {"y", ys}});
+        v.zoom = 1.0;
+        v.PictureSizeChanged();
+        return true;
+    });
+
+    MergePlacement() = [](CMirellView& v, const tools::PlacementState& p) {
+        processing::MergeSettings s;
+        s.transparent = p.transparent;
+        s.mode = p.mode;
+        s.key = p.keyColour;
+        processing::PlaceMerge(v.Document(), v.region, v.Hooks(), p.position.x, p.position.y, s,
+                               v.undoAvailable);
+    };
+    auto startPlacement = [](CMirellView& v) {
+        CMirellDoc& doc = v.Document();
+        image::BuildDisplay(doc.merge);
+        image::RefreshDisplay(doc.merge);
+        dialogs::MergeDialog dlg(doc.merge, &v);
+        if (dlg.exec() != QDialog::Accepted) {
+            image::ClearImage(doc.merge);
+            return false;
+        }
+        const auto& m = dlg.model();
+        ToolsBridge& b = ToolsBridge::Of(v);
+        const int before = v.tool;
+        if (!v.SetTool(tools::kPlacement)) return false;
+        v.previousTool = before;
+        b.SyncIn();
+        b.machine.tool = before;
+        b.machine.StartPlacement(doc.merge.width, doc.merge.height, m.transparent, m.key, m.mode);
+        b.SyncOut();
+        return false;  // undo comes with the commit, not with the dialog
+    };
+    RegisterDialog(cmd::kMergeFile, [startPlacement](CMainFrame&, CMirellView& v,
+                                                     const processing::OperationInfo*) {
+        const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", " ");
+        QFileDialog d(&v, QStringLiteral("合成画像ﾌｧｲﾙのｵｰﾌﾟﾝ"));
+        d.setAcceptMode(QFileDialog::AcceptOpen);
+        d.setFileMode(QFileDialog::ExistingFile);
+        d.setNameFilters(OpenFilters());
+        if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+        const QString path = d.selectedFiles().front();
+        if (path.isEmpty()) return false;
+        int ok;
+        {
+            WaitCursor wait;
+            ok = processing::LoadMergeSourceFromFile(v.Document(), S(path));
+        }
+        return ok == 1 && startPlacement(v);
+    });
+    RegisterDialog(cmd::kMergeClipboard, [startPlacement](CMainFrame&, CMirellView& v,
+                                                          const processing::OperationInfo*) {
+        int ok;
+        {
+            WaitCursor wait;
+            ok = processing::qt::LoadMergeSourceFromSystemClipboard(v.Document());
+        }
+        return ok == 1 && startPlacement(v);
+    });
+
+    // The clipboard and the copy into a file.
+    RegisterCommand(cmd::kCopyToClipboard, [](CMainFrame&, CMirellView& v) {
+        if (!v.regionSet) v.SetRegionWhole();
+        const auto& r = v.region;
+        processing::qt::CopyToClipboard(v.Document(), r.left, r.top, r.right, r.bottom);
+    });
+    RegisterCommand(cmd::kPasteFromClipboard, [](CMainFrame& f, CMirellView& v) {
+        {
+            WaitCursor wait;
+            processing::qt::ReadFromClipboard(v.Document());  // path "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", clipboard flag
+        }
+        AfterLoad(f, v);
+    });
+    RegisterCommand(cmd::kCopyToFile, [](CMainFrame&, CMirellView& v) {
+        if (!v.regionSet) v.SetRegionWhole();
+        const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
+        const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
+        QFileDialog d(&v, QStringLiteral("ﾌｧｲﾙの画像ｺﾋﾟｰ"));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilters(StoreFilters());
+        if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+        if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+        const auto& r = v.region;
+        WaitCursor wait;
+        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
+                               S(d.selectedFiles().front()));
+    });
+
+    RegisterCommand(cmd::kReload, [](CMainFrame& f, CMirellView& v) {
+        {
+            WaitCursor wait;
+            tools::ReloadPicture(v.Document());
+        }
+        AfterLoad(f, v);
+    });
+    auto step = [](int delta) {
+        return [delta](CMainFrame& f, CMirellView& v) {
+            tools::StepPicture(v.Document(), delta, [](bool on) {
+                if (on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                else QGuiApplication::restoreOverrideCursor();
+            });
+            AfterLoad(f, v);
+        };
+    };
+    RegisterCommand(cmd::kNext, step(+1));
+    RegisterCommand(cmd::kPrevious, step(-1));
+}
+
+}  // namespace app

@@ -1,0 +1,556 @@
+#include "app/lists/list_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/main_window/extensions.h"
+#include "app/main_window/file_dialogs.h"
+#include "app/lists/progress_window.h"
+#include "app/logic/store_logic.h"
+#include "app/main_window/ui_support.h"
+#include "app/main_window/view.h"
+#include "formats/dispatch.h"
+#include "image/document.h"
+#include "image/image_record.h"
+#include "lists/list_files.h"
+#include "lists/list_folder.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+#include "resources/commands.h"
+#include "resources/menu.h"
+
+namespace app {
+
+class ListPictureArea : public QWidget {
+  public:
+    explicit ListPictureArea(CListWindow& w) : QWidget(&w), w_(w) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMinimumSize(399, 300);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        w_.PaintArea(p, size());
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) w_.ClickArea(e->position().toPoint(), false);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) w_.ClickArea(e->position().toPoint(), true);
+    }
+
+  private:
+    CListWindow& w_;
+};
+
+namespace {
+
+ListActionRunner& ActionRunner(ListAction a) {
+    static ListActionRunner runners[4];
+    return runners[int(a)];
+}
+
+QString Fmt(const char* fmt, const QString& a) { return QString::fromUtf8(fmt).arg(a); }
+
+}  // namespace
+
+CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("画像ﾘｽﾄ"));
+    setModal(false);
+
+    auto* top = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("選択画像一覧"), this));
+    list_ = new QListWidget(this);
+    list_->setMinimumWidth(180);
+    left->addWidget(list_, 1);
+    top->addLayout(left);
+
+    auto* mid = new QVBoxLayout;
+    auto* pic = new QHBoxLayout;
+    area_ = new ListPictureArea(*this);
+    scroll_ = new QScrollBar(Qt::Vertical, this);
+    scroll_->setRange(0, 0);
+    scroll_->setSingleStep(1);
+    scroll_->setPageStep(2);
+    pic->addWidget(area_, 1);
+    pic->addWidget(scroll_);
+    mid->addLayout(pic, 1);
+    label_ = new QLabel(this);
+    label_->setMinimumWidth(300);
+    mid->addWidget(label_);
+    top->addLayout(mid, 1);
+
+    auto* right = new QVBoxLayout;
+    auto button = [&](const char* text, auto slot, bool enabled = true) {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setEnabled(enabled);
+        connect(b, &QPushButton::clicked, this, slot);
+        right->addWidget(b);
+        return b;
+    };
+    button("参照ｲﾒｰｼﾞを作成", [this] { BuildCatalogue(); });
+    actionButtons_[int(ListAction::Convert)] = button(
+        "ﾌｫｰﾏｯﾄ一括変換", [this] { RunAction(ListAction::Convert); }, false);
+    actionButtons_[int(ListAction::Rename)] = button(
+        "一括ﾘﾈｰﾑ", [this] { RunAction(ListAction::Rename); }, false);
+    button("別のﾘｽﾄを作成",
+           [this] { view_.ListWindowMessage(cmd::kListCommand, cmd::kImageList); });
+    actionButtons_[int(ListAction::Print)] = button(
+        "画像ﾘｽﾄの印刷", [this] { RunAction(ListAction::Print); }, false);
+    storeButton_ = button(
+        "画像ﾘｽﾄの格納", [this] { StoreCatalogue(); }, false);
+    button("選択画像を表示", [this] { OpenEntry(Current()); });
+    button("選択画像を移動", [this] { MoveEntry(Current()); });
+    button("選択画像をｺﾋﾟｰ", [this] { CopyEntry(Current()); });
+    button("選択画像を削除", [this] { DeleteEntry(Current()); });
+    autoButton_ = button("自動連続表示", [this] { ToggleAutoDisplay(); });
+    actionButtons_[int(ListAction::SlideShow)] = button(
+        "スライドショー", [this] { RunAction(ListAction::SlideShow); }, false);
+    button("このﾘｽﾄを非表示",
+           [this] { view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList); });
+    hide_ = new QCheckBox(QStringLiteral("画像表示後非表示"), this);
+    right->addWidget(hide_);
+    auto* sec = new QHBoxLayout;
+    seconds_ = new QSpinBox(this);
+    seconds_->setRange(1, 600);
+    sec->addWidget(seconds_);
+    sec->addWidget(new QLabel(QStringLiteral("秒間隔"), this));
+    right->addLayout(sec);
+    right->addStretch();
+    top->addLayout(right);
+
+    hide_->setChecked(lists::ReadHideFlag() == 1);
+    seconds_->setValue(lists::ReadDispSecond());
+
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int k) {
+        if (k >= 0) SelectEntry(k);
+    });
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OpenEntry(Current()); });
+    connect(scroll_, &QScrollBar::valueChanged, area_, qOverload<>(&QWidget::update));
+    connect(seconds_, &QSpinBox::valueChanged, this, [this](int s) {
+        if (timer_.isActive()) timer_.start(s * 1000);
+    });
+    connect(&timer_, &QTimer::timeout, this, [this] { AutoDisplayTick(); });
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && screen->size().width() > 900) {
+        const QSize hint = sizeHint();
+        const int w = int(0.68 * screen->size().width());
+        const int h = hint.width() > 0 ? hint.height() * w / hint.width() : hint.height();
+        resize(w, std::max(h, hint.height()));
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+
+    // The view's right button stops the automatic display.
+    view_.rightButtonFilter = [this](QMouseEvent*) {
+        if (!timer_.isActive()) return false;
+        StopAutoDisplay();
+        return true;
+    };
+}
+
+CListWindow::~CListWindow() {
+    view_.rightButtonFilter = nullptr;
+    lists::WriteListSettings(hide_->isChecked() ? 1 : 0, seconds_->value());
+}
+
+QWidget* CListWindow::PictureArea() const { return area_; }
+int CListWindow::Current() const { return list_->currentRow(); }
+int CListWindow::ScrollRow() const { return scroll_->value(); }
+QString CListWindow::LabelText() const { return label_->text(); }
+
+lists::RgbView CListWindow::View() {
+    return {catalogue_.bits(), catalogue_.bytesPerLine(), catalogue_.width(), catalogue_.height()};
+}
+
+void CListWindow::LoadList() {
+    StopAutoDisplay();
+    const int n = std::max(platform::ProfileGetInt(lists::kImageSection, "ListFiles", 1), 0);
+    entries_.clear();
+    for (int k = 0; k < n; ++k) entries_.push_back(lists::GetListEntry(k));
+    missing_ = lists::MissingFlags(entries_);
+    {
+        const QSignalBlocker block(list_);
+        list_->clear();
+        for (int k = 0; k < n; ++k) list_->addItem(Q(lists::ListText(k + 1, entries_[k])));
+    }
+    outlined_ = -1;
+    catalogue_ = QImage();
+    scroll_->setRange(0, 0);
+    label_->setText(n > 0 ? Q(entries_[0]) : QString());
+    if (n > 0) {
+        const QSignalBlocker block(list_);
+        list_->setCurrentRow(0);
+    }
+    hide_->setChecked(lists::ReadHideFlag() == 1);
+    seconds_->setValue(lists::ReadDispSecond());
+
+    layout_ = lists::MakeLayout(area_->width(), n);
+    const std::string path = lists::CataloguePath();
+    if (platform::FileExists(path) && layout_.d > 0 && layout_.Rows() > 0) {
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        if (lists::ReadCatalogue(path, px, w, h)) {
+            catalogue_ = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB888);
+            if (!catalogue_.isNull()) {
+                catalogue_.fill(QColor(192, 192, 192));
+                const QImage stored(px.data(), w, h, 3 * w, QImage::Format_RGB888);
+                QPainter p(&catalogue_);
+                p.drawImage(0, 0, stored);
+                p.end();
+                scroll_->setRange(0, layout_.Rows() - 1);
+            }
+        }
+    }
+    CatalogueChanged();
+}
+
+void CListWindow::DrawLabels(int k, const QString& name, int W, int H) {
+    const lists::Rect c = layout_.Cell(k);
+    QPainter p(&catalogue_);
+    QFont f = QApplication::font();
+    f.setPixelSize(std::max(layout_.d / 10, 1));
+    f.setWeight(QFont::Thin);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    const QFontMetrics fm(f);
+    p.drawText(QRect(c.x, c.y + 2, c.w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, name);
+    p.drawText(QRect(c.x, c.y + c.h - 2 - fm.height(), c.w, fm.height()),
+               Qt::AlignHCenter | Qt::AlignBottom, QString::asprintf("%d X %d", W, H));
+}
+
+bool CListWindow::BuildCatalogue() {
+    StopAutoDisplay();
+    const int n = Count();
+    layout_ = lists::MakeLayout(area_->width(), n);
+    QImage cat;
+    if (layout_.d > 0 && layout_.Rows() > 0)
+        cat = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB888);
+    if (cat.isNull()) {
+        platform::AppMessage("画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");
+        return false;
+    }
+    cat.fill(QColor(192, 192, 192));
+    catalogue_ = cat;
+    outlined_ = -1;
+
+    CProgressWnd progress;
+    // The main window is the owner: disabling it keeps the list window and
+    // every command still while the thumbnails are made.
+    progress.Create(view_.window());
+    progress.SetStatus(QStringLiteral("画像イメージをセット中"));
+    progress.SetRange(0, n);
+    for (int k = 0; k < n; ++k) {
+        if (progress.CheckCancel()) {
+            progress.DestroyWindow();
+            catalogue_ = QImage();
+            label_->clear();
+            platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+            platform::DeleteFile(lists::CataloguePath());
+            scroll_->setRange(0, 0);
+            CatalogueChanged();
+            return false;
+        }
+        const QString text = list_->item(k)->text();
+        const lists::Rect cell = layout_.Cell(k);
+        if (missing_[k]) {
+            label_->setText(Fmt("画像 [%1] は削除か移動されています", text));
+        } else if (platform::FileExists(entries_[k])) {
+            const QString status =
+                QString::asprintf("%d/%d ", k + 1, n) + Fmt("画像 [%1] をｾｯﾄ中....", text);
+            label_->setText(status);
+            progress.SetStatus(status);
+            image::ImageRecord rec;
+            if (formats::LoadImage(entries_[k], rec, false)) {
+                lists::Rect r = lists::ThumbnailRect(rec.width, rec.height, layout_.d);
+                r.x += cell.x;
+                r.y += cell.y;
+                lists::DrawScaled(View(), r, rec);
+                DrawLabels(k, Q(platform::SplitPath(entries_[k]).name()), rec.width, rec.height);
+            }
+            image::ClearImage(rec);
+        }
+        lists::DrawCellFrame(View(), cell);
+        if (missing_[k]) lists::DrawMissingCross(View(), cell);
+        progress.SetPos(k + 1);
+    }
+    progress.DestroyWindow();
+    platform::ProfileWriteInt(lists::kImageSection, "OldFiles", n);
+    lists::WriteCatalogue(View(), lists::CataloguePath());
+    scroll_->setRange(0, layout_.Rows() - 1);
+    scroll_->setValue(0);
+    CatalogueChanged();
+    return true;
+}
+
+void RegisterListAction(ListAction action, ListActionRunner run) {
+    ActionRunner(action) = std::move(run);
+}
+
+void ClearListActions() {
+    for (ListAction a :
+         {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
+        ActionRunner(a) = nullptr;
+}
+
+void CListWindow::RunAction(ListAction action) {
+    const ListActionRunner& run = ActionRunner(action);
+    if (!run) return;
+    StopAutoDisplay();
+    const bool handsOverFiles = action == ListAction::Convert || action == ListAction::Rename;
+    if (handsOverFiles && !lists::WriteConversionList(entries_, missing_)) return;
+    const bool ok = run(this, Count(), seconds_->value());
+    if (handsOverFiles) platform::DeleteFile(platform::WorkFile(lists::kCFListName));
+    if (action == ListAction::Rename && ok)
+        platform::AppMessage(
+            "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。\nしたがってこの一覧は既に使用で"
+            "きません\n"
+            "もう一度画像一覧を作成し直して下さい。");
+}
+
+void CListWindow::CatalogueChanged() {
+    storeButton_->setEnabled(HasCatalogue());
+    for (ListAction a :
+         {ListAction::Convert, ListAction::Rename, ListAction::Print, ListAction::SlideShow})
+        actionButtons_[int(a)]->setEnabled(bool(ActionRunner(a)));
+    area_->update();
+}
+
+bool CListWindow::StoreCatalogue() {
+    if (!HasCatalogue()) return false;
+    CMirellDoc store;
+    if (!lists::CatalogueRecord(View(), store.image)) return false;
+    const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
+    const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
+    int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
+    bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+    QFileDialog d(this, QStringLiteral("画像ﾌｧｲﾙの格納"));
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilters(StoreFilters());
+    if (const int f = StoreFilterIndex(ext)) d.selectNameFilter(StoreFilters()[f - 1]);
+    if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+    if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+    if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    const std::string path = S(d.selectedFiles().front());
+    const std::string pext = platform::SplitPath(path).ext;
+    if (pext == ".jpg" && !RunJpegQualityDialog(this, quality)) return false;
+    if (pext == ".gif" && !RunGifFormatDialog(this, interlace)) return false;
+    return StoreAfterDialog(store, path, quality, interlace) == StoreResult::Written;
+}
+
+void CListWindow::ScrollTo(int row) { scroll_->setValue(std::clamp(row, 0, scroll_->maximum())); }
+
+void CListWindow::SelectEntry(int k) {
+    if (k < 0 || k >= Count()) return;
+    if (list_->currentRow() != k) {
+        const QSignalBlocker block(list_);
+        list_->setCurrentRow(k);
+    }
+    label_->setText(Q(entries_[k]));
+    outlined_ = k;
+    if (HasCatalogue()) ScrollTo(lists::SelectionFor(k).scrollRow);
+    area_->update();
+}
+
+void CListWindow::PaintArea(QPainter& p, const QSize& size) {
+    p.fillRect(QRect(QPoint(0, 0), size), QColor(50, 50, 50));
+    if (!HasCatalogue()) return;
+    const int top = ScrollRow() * layout_.d;
+    p.drawImage(QPoint(0, 0), catalogue_,
+                QRect(0, top, catalogue_.width(), catalogue_.height() - top));
+    if (outlined_ >= 0) {
+        const lists::Rect c = layout_.Cell(outlined_);
+        const int y = c.y - top;
+        if (y + c.h > 0 && y < size.height()) {
+            p.setPen(QPen(QColor(255, 255, 0), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(c.x + 1, y + 1, c.w - 2, c.h - 2));
+        }
+    }
+}
+
+void CListWindow::ClickArea(QPoint at, bool open) {
+    if (!HasCatalogue()) return;
+    const int k = lists::EntryAtPoint(layout_, ScrollRow(), at.x(), at.y());
+    if (k < 0) return;
+    {
+        const QSignalBlocker block(list_);
+        list_->setCurrentRow(k);
+    }
+    label_->setText(Q(entries_[k]));
+    outlined_ = k;
+    area_->update();
+    if (open) OpenEntry(k);
+}
+
+void CListWindow::OpenEntry(int k) {
+    if (k < 0 || k >= Count()) return;
+    if (Missing(k)) {
+        platform::AppMessage(
+            S(Fmt("画像 [%1] は削除されているか移動されています", list_->item(k)->text())),
+            platform::MsgIcon::Warning);
+        return;
+    }
+    view_.ListWindowMessage(cmd::kListOpenChosen, 0, Q(entries_[k]));
+    if (hide_->isChecked() && view_.imageListShown)
+        view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList);
+}
+
+void CListWindow::MarkMissing(int k) {
+    missing_[k] = true;
+    if (HasCatalogue()) {
+        lists::DrawMissingCross(View(), layout_.Cell(k));
+        area_->update();
+    }
+}
+
+static QString AskFolder(const std::function<QString(const QString&)>& choose, const char* prompt,
+                         QWidget* parent) {
+    const QString p = QString::fromUtf8(prompt);
+    if (choose) return choose(p);
+    return QFileDialog::getExistingDirectory(parent, p, Q(platform::CurrentDirectory()));
+}
+
+void CListWindow::MoveEntry(int k) {
+    if (k < 0 || k >= Count()) return;
+    if (Missing(k)) {
+        platform::AppMessage(entries_[k] + " は削除されているか移動されています");
+        return;
+    }
+    const QString to = AskFolder(chooseFolder, "移動先のディレクトリーを指定して下さい", this);
+    if (to.isEmpty()) return;
+    if (lists::MoveListedFile(entries_[k], S(to))) MarkMissing(k);
+}
+
+void CListWindow::CopyEntry(int k) {
+    if (k < 0 || k >= Count()) return;
+    if (Missing(k)) {
+        platform::AppMessage(entries_[k] + " は削除されているか移動されています");
+        return;
+    }
+    const QString to = AskFolder(chooseFolder, "コピー先のディレクトリーを指定して下さい", this);
+    if (to.isEmpty()) return;
+    lists::CopyListedFile(entries_[k], S(to));
+}
+
+void CListWindow::DeleteEntry(int k) {
+    if (k < 0 || k >= Count()) return;
+    if (Missing(k)) {
+        platform::AppMessage(
+            S(Fmt("画像 [%1] すでに削除されているか移動されています", list_->item(k)->text())));
+        return;
+    }
+    if (lists::DeleteListedFile(entries_[k])) MarkMissing(k);
+}
+
+void CListWindow::StopAutoDisplay() {
+    if (!timer_.isActive()) return;
+    timer_.stop();
+    autoButton_->setText(QStringLiteral("自動連続表示"));
+    view_.SetStatusText(0, QString::fromUtf8(res::kReady));
+}
+
+void CListWindow::ToggleAutoDisplay() {
+    if (timer_.isActive()) {
+        StopAutoDisplay();
+        return;
+    }
+    autoNext_ = 0;
+    timer_.start(seconds_->value() * 1000);
+    view_.SetStatusText(0, QStringLiteral("画像を連続表示中..."));
+    autoButton_->setText(QStringLiteral("連続表示の停止"));
+    if (view_.imageListShown) view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList);
+    OpenNextAuto();
+}
+
+void CListWindow::OpenNextAuto() {
+    while (autoNext_ < Count() && Missing(autoNext_)) ++autoNext_;
+    if (autoNext_ >= Count()) {
+        // Past the last entry: the list comes back.
+        StopAutoDisplay();
+        if (!view_.imageListShown) view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList);
+        return;
+    }
+    view_.ListWindowMessage(cmd::kListOpenChosen, 0, Q(entries_[autoNext_]));
+    ++autoNext_;
+}
+
+void CListWindow::AutoDisplayTick() { OpenNextAuto(); }
+
+void CListWindow::ShowContextMenu(QPoint global) {
+    const int k = Current();
+    const bool on = k >= 0 && k < Count() && !Missing(k);
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("表示"), this, [this, k] { OpenEntry(k); })->setEnabled(on);
+    menu.addAction(QStringLiteral("移動"), this, [this, k] { MoveEntry(k); })->setEnabled(on);
+    menu.addAction(QStringLiteral("ｺﾋﾟｰ"), this, [this, k] { CopyEntry(k); })->setEnabled(on);
+    menu.addAction(QStringLiteral("削除"), this, [this, k] { DeleteEntry(k); })->setEnabled(on);
+    menu.exec(global);
+}
+
+void CListWindow::contextMenuEvent(QContextMenuEvent* e) {
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        ShowContextMenu(mapToGlobal(QPoint(5, 5)));
+    else
+        ShowContextMenu(e->globalPos());
+}
+
+void CListWindow::keyPressEvent(QKeyEvent* e) {
+    // Esc would close the dialog; the list stays until the view hides it.
+    if (e->key() == Qt::Key_Escape) return;
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        ShowContextMenu(mapToGlobal(QPoint(5, 5)));
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void RegisterImageList() {
+    SetImageListFactory([](CMirellView& v) -> QWidget* { return new CListWindow(v); });
+    RegisterCommand(cmd::kImageList, [](CMainFrame&, CMirellView& v) {
+        if (lists::ReusePreviousList()) {
+            v.ShowImageList();
+            return;
+        }
+        // The files of one folder, chosen with the desktop's file dialog.
+        QStringList patterns;
+        for (const char* p : lists::ListFormats().front().patterns)
+            patterns << QString::fromLatin1(p);
+        const QString start = Q(lists::InitialListFolder());
+        const QStringList files = QFileDialog::getOpenFileNames(
+            &v, QStringLiteral("画像ﾘｽﾄﾃﾞｨﾚｸﾄﾘｰの指定"), start,
+            QStringLiteral("全てのﾌｫｰﾏｯﾄ (") + patterns.join(' ') + ')');
+        if (files.isEmpty()) return;
+        const std::string folder =
+            platform::StripTrailingSep(platform::SplitPath(S(files.front())).dir);
+        std::vector<std::string> names;
+        for (const QString& f : files) names.push_back(platform::SplitPath(S(f)).name());
+        if (!lists::WriteFolderSelection(folder, names)) return;
+        if (lists::TakeOverFList() > 0) v.ShowImageList();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,107 @@
+#include "app/main_window/about_help.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <sstream>
+
+#include "app/main_window/icons.h"
+#include "app/main_window/ui_support.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+
+// Compiled-in resources of a static library must be registered by hand.
+static void InitMirellResources() { Q_INIT_RESOURCE(mirell); }
+
+namespace app {
+
+bool ParseMemInfo(const std::string& text, long& total, long& avail) {
+    bool haveTotal = false, haveFree = false;
+    std::istringstream in(text);
+    std::string key;
+    long value = 0;
+    std::string unit;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        if (!(ls >> key >> value)) continue;
+        if (key == "MemTotal:") {
+            total = value;
+            haveTotal = true;
+        } else if (key == "MemAvailable:") {
+            avail = value;
+            haveFree = true;
+        }
+    }
+    return haveTotal && haveFree;
+}
+
+QString TotalMemoryLine(long kib) { return QString::asprintf("Total Physical Memory : %5ld KBytes", kib); }
+QString FreeMemoryLine(long kib) { return QString::asprintf("Free  Physical Memory : %5ld KBytes", kib); }
+
+void RunAboutBox(QWidget* parent) {
+    QDialog d(parent);
+    d.setObjectName(QStringLiteral("100"));
+    d.setWindowTitle(QStringLiteral("Mirell for Windoes95/NT4.0 ﾊﾞｰｼﾞｮﾝ情報"));
+    auto* grid = new QGridLayout(&d);
+    auto* icon = new QLabel(&d);
+    icon->setPixmap(ProgramIcon().pixmap(32, 32));
+    grid->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    grid->addWidget(new QLabel(QStringLiteral("写真ビュアー　Mirell Version 3.20"), &d), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("for Windows95/NT4.0"), &d), 1, 1);
+    long total = 0, avail = 0;
+    // /proc files report no size: read to the end.
+    QFile info(QStringLiteral("/proc/meminfo"));
+    std::string text;
+    if (info.open(QIODevice::ReadOnly)) text = info.readAll().toStdString();
+    ParseMemInfo(text, total, avail);
+    QFont mono(JapaneseMonospaceFamily());
+    auto* t = new QLabel(TotalMemoryLine(total), &d);
+    auto* f = new QLabel(FreeMemoryLine(avail), &d);
+    t->setFont(mono);
+    f->setFont(mono);
+    grid->addWidget(t, 2, 1);
+    grid->addWidget(f, 3, 1);
+    auto* buttons = new QDialogButtonBox(&d);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    grid->addWidget(buttons, 4, 0, 1, 2);
+    d.exec();
+}
+
+namespace {
+std::function<bool(const QString&)>& Opener() {
+    static std::function<bool(const QString&)> o;
+    return o;
+}
+}  // namespace
+
+void SetHelpOpener(std::function<bool(const QString&)> o) { Opener() = std::move(o); }
+
+QString HelpPagePath() { return Q(platform::WorkFile("Mirell.html")); }
+
+void ShowHelp() {
+    // The work directory as it stands in the settings now.
+    const std::string dir = platform::ProfileGetString("DIRECTORY", "CurrentDir", " ");
+    if (!dir.empty() && dir != " " && platform::IsDirectory(dir)) platform::SetWorkDirectory(dir);
+    InitMirellResources();
+    const QString path = HelpPagePath();
+    QFile res(QStringLiteral(":/mirell/Mirell.html"));
+    if (res.open(QIODevice::ReadOnly)) {
+        const QByteArray ours = res.readAll();
+        QFile cur(path);
+        const bool same = cur.open(QIODevice::ReadOnly) && cur.readAll() == ours;
+        cur.close();
+        if (!same) platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()));
+    }
+    if (Opener()) Opener()(path);
+    else QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+}  // namespace app

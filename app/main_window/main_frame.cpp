@@ -1,0 +1,676 @@
+#include "app/main_window/main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <algorithm>
+#include <ctime>
+
+#include "app/main_window/about_help.h"
+#include "app/logic/command_table.h"
+#include "app/main_window/extensions.h"
+#include "app/main_window/file_dialogs.h"
+#include "app/main_window/icons.h"
+#include "app/logic/intake.h"
+#include "app/logic/store_logic.h"
+#include "app/main_window/ui_support.h"
+#include "app/main_window/view.h"
+#include "formats/dispatch.h"
+#include "image/document.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "printing/print_frame.h"
+#include "processing/registry.h"
+#include "resources/commands.h"
+#include "resources/menu.h"
+
+using app::Q;
+using app::S;
+
+// ---------------------------------------------------------------- program-wide pieces
+
+namespace {
+
+// A status pane of a set width that still yields when the frame is narrower
+// than all panes together (the frame follows the picture's size): fixed-width
+// labels would be laid over one another there and their texts overprinted.
+class StatusPaneLabel : public QLabel {
+public:
+    explicit StatusPaneLabel(QWidget* parent) : QLabel(parent) {
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    }
+    int PaneWidth() const { return width_; }
+    void SetPaneWidth(int w) { Set(width_, w); }
+    // What the bar's room leaves this pane; -1: all of its width.
+    void SetAllotted(int w) { Set(allotted_, w); }
+    QSize sizeHint() const override {
+        QSize s = QLabel::sizeHint();
+        if (width_ >= 0) s.setWidth(allotted_ >= 0 ? std::min(width_, allotted_) : width_);
+        return s;
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+private:
+    void Set(int& field, int w) {
+        if (w == field) return;
+        field = w;
+        updateGeometry();
+    }
+    int width_ = -1;
+    int allotted_ = -1;
+};
+
+void SetPaneWidth(QLabel* pane, int w) {
+    if (auto* p = dynamic_cast<StatusPaneLabel*>(pane)) p->SetPaneWidth(w);
+}
+
+// When the bar is too narrow the zoom, size and region keep their room and
+// the date and clock give way first, in the panes' order from the left.
+void AllotPanes(QStatusBar* sb, QLabel* const* panes) {
+    const int gap = sb->layout() && sb->layout()->spacing() > 0 ? sb->layout()->spacing() : 6;
+    int room = sb->contentsRect().width() - 6 * gap - (sb->isSizeGripEnabled() ? 16 : 0);
+    for (int i = 1; i < 6; ++i) {
+        auto* p = dynamic_cast<StatusPaneLabel*>(panes[i]);
+        if (!p) continue;
+        const int w = std::max(p->PaneWidth(), 0);
+        const int give = std::clamp(room, 0, w);
+        p->SetAllotted(give == w ? -1 : give);
+        room -= give;
+    }
+}
+
+class PaneAllotter : public QObject {
+public:
+    PaneAllotter(QStatusBar* sb, QLabel* const* panes) : QObject(sb), sb_(sb), panes_(panes) {
+        sb->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) AllotPanes(sb_, panes_);
+        return false;
+    }
+
+private:
+    QStatusBar* sb_;
+    QLabel* const* panes_;
+};
+
+}  // namespace
+
+namespace app {
+
+QString& StatusBuffer(int pane) {
+    static QString buffers[4];
+    return buffers[pane < 0 ? 0 : pane > 3 ? 3 : pane];
+}
+
+namespace {
+std::function<PageSize()>& PageProvider() {
+    static std::function<PageSize()> f;
+    return f;
+}
+std::function<void()>& PageRefresher() {
+    static std::function<void()> f;
+    return f;
+}
+}  // namespace
+
+void SetPrinterPageSizeProvider(std::function<PageSize()> p) { PageProvider() = std::move(p); }
+PageSize PrinterPageSize() {
+    if (PageProvider()) return PageProvider()();
+    const printing::PageSize p = printing::PrinterPageSize();
+    return {p.width, p.height};
+}
+void SetPrinterPageSizeRefresher(std::function<void()> r) { PageRefresher() = std::move(r); }
+void RefreshPrinterPageSize() {
+    if (PageRefresher()) PageRefresher()();
+    else printing::RefreshPrinterPageSize();
+}
+
+bool ClipboardHasPicture() {
+    const QClipboard* c = QGuiApplication::clipboard();
+    const QMimeData* m = c ? c->mimeData() : nullptr;
+    return m && (m->hasImage() || m->hasFormat(QStringLiteral("image/bmp")));
+}
+
+}  // namespace app
+
+namespace {
+
+// Commands whose menu item or button carries a check mark.
+bool HasMark(int id) {
+    using namespace cmd;
+    switch (id) {
+        case kRectangleTool: case kMagnifyTool: case kTextTool:
+        case kGrid1: case kGrid2: case kGrid4: case kGrid6: case kGrid8: case kGrid16: case kGrid32:
+        case kHidePicture: case kToolBar: case kMaskToolBar: case kRegionToolBar: case kStatusBar:
+        case kShowImageList: case kCursorInfo:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int GridOf(int id) {
+    using namespace cmd;
+    switch (id) {
+        case kGrid1: return 1;
+        case kGrid2: return 2;
+        case kGrid4: return 4;
+        case kGrid6: return 6;
+        case kGrid8: return 8;
+        case kGrid16: return 16;
+        case kGrid32: return 32;
+        default: return 0;
+    }
+}
+
+QString TimeText(const char* format) {
+    char buf[128];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    if (std::strftime(buf, sizeof buf, format, &tm) == 0) return {};
+    return QString::fromLocal8Bit(buf);
+}
+
+QRect ScreenRect(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- construction
+
+CMainFrame::CMainFrame(CMirellDoc& doc, QWidget* parent) : QMainWindow(parent), doc_(doc) {
+    setWindowTitle(QString::fromUtf8(res::kCaptionEmpty));
+    setWindowIcon(app::ProgramIcon());
+    view_ = new CMirellView(doc_, this, this);
+    setCentralWidget(view_);
+    view_->setFocus();  // arrow keys and tools go to the view
+    BuildActions();
+    BuildMenus();
+    BuildToolBars();
+    BuildStatusBar();
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+    // Idle-time enabling of the buttons, and the clock.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, [this] { UpdateCommandUI(); });
+    idle->start(250);
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, [this] { UpdateDateAndClock(); });
+    clock->start(1000);
+    UpdateDateAndClock();
+    UpdateCommandUI();
+}
+
+CMainFrame::~CMainFrame() { SavePlacement(); }
+
+void CMainFrame::BuildActions() {
+    auto make = [this](int id) {
+        if (actions_.count(id)) return;
+        auto* a = new QAction(this);
+        a->setData(id);
+        a->setStatusTip(Q(res::CommandPrompt(id)));
+        const std::string tip = res::CommandToolTip(id);
+        if (!tip.empty()) a->setToolTip(Q(tip));
+        a->setCheckable(HasMark(id));
+        a->setIcon(app::CommandIcon(id));
+        a->setIconVisibleInMenu(false);
+        connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        actions_[id] = a;
+        order_.push_back(id);
+        addAction(a);  // keys work whether or not its bar is shown
+    };
+    for (const auto& e : res::MainMenu())
+        if (e.kind == res::MenuKind::Item) {
+            make(e.id);
+            actions_[e.id]->setText(QString::fromUtf8(e.text));
+        }
+    for (const auto& bar : res::ToolBars())
+        for (int id : bar.buttons)
+            if (id) {
+                make(id);
+                if (actions_[id]->text().isEmpty()) actions_[id]->setText(Q(res::CommandToolTip(id)));
+            }
+    for (const auto& k : res::Accelerators()) {
+        QAction* a = actions_.at(k.id);
+        a->setShortcut(QKeySequence(QString::fromLatin1(k.keys)));
+        a->setShortcutContext(Qt::WindowShortcut);
+    }
+}
+
+void CMainFrame::BuildMenus() {
+    std::vector<QMenu*> stack;
+    for (const auto& e : res::MainMenu()) {
+        switch (e.kind) {
+            case res::MenuKind::Popup: {
+                QMenu* m = stack.empty() ? menuBar()->addMenu(QString::fromUtf8(e.text))
+                                         : stack.back()->addMenu(QString::fromUtf8(e.text));
+                // Enabling is evaluated as the menu opens.
+                connect(m, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+                stack.push_back(m);
+                break;
+            }
+            case res::MenuKind::Item: stack.back()->addAction(actions_.at(e.id)); break;
+            case res::MenuKind::Separator: stack.back()->addSeparator(); break;
+            case res::MenuKind::End: stack.pop_back(); break;
+        }
+    }
+}
+
+void CMainFrame::BuildToolBars() {
+    for (const auto& def : res::ToolBars()) {
+        auto* bar = new QToolBar(this);
+        bar->setObjectName(QStringLiteral("ToolBar%1").arg(def.resource));
+        const char* title = def.resource == 128 ? "ﾂｰﾙ ﾊﾞｰ" : def.resource == 147 ? "ﾏｽｸﾂｰﾙﾊﾞｰ" : "領域指定ﾂｰﾙﾊﾞｰ";
+        bar->setWindowTitle(QString::fromUtf8(title));
+        bar->setIconSize(QSize(def.buttonWidth, def.buttonHeight));
+        bar->setMovable(true);
+        bar->setFloatable(true);
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        for (int id : def.buttons) {
+            if (id == 0) bar->addSeparator();
+            else bar->addAction(actions_.at(id));
+        }
+        if (def.resource == 147) {
+            addToolBar(Qt::LeftToolBarArea, bar);
+        } else {
+            if (def.resource == 180) addToolBarBreak(Qt::TopToolBarArea);
+            addToolBar(Qt::TopToolBarArea, bar);
+        }
+        bars_[def.resource] = bar;
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* sb = statusBar();
+    const QFontMetrics fm(sb->font());
+    for (int i = 0; i < 6; ++i) {
+        panes_[i] = new StatusPaneLabel(sb);
+        panes_[i]->setFrameShape(QFrame::Panel);
+        panes_[i]->setFrameShadow(QFrame::Sunken);
+        panes_[i]->setContentsMargins(3, 0, 3, 0);
+    }
+    panes_[0]->setText(QString::fromUtf8(res::kReady));
+    // Pane 0 takes what is left and gives way first when the frame is narrow.
+    panes_[0]->setMinimumWidth(0);
+    panes_[0]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    sb->addWidget(panes_[0], 1);
+    // The sample texts give the widths; with four-digit sizes the real text
+    // is wider than its sample, so the wider of the two is taken and a
+    // picture's size and region are never cut off.
+    const QString samples[3][2] = {
+        {QStringLiteral("X.XX倍"), QStringLiteral("10.00倍")},
+        {QStringLiteral("XXXX*XXXX"), QStringLiteral("9999 X 9999")},
+        {QStringLiteral("(XXXX,XXXX)-(XXXXX)"), QStringLiteral("(9999,9999)-(9999,9999)")}};
+    for (int i = 1; i <= 3; ++i) {
+        const int w = std::max(fm.horizontalAdvance(samples[i - 1][0]),
+                               fm.horizontalAdvance(samples[i - 1][1]));
+        SetPaneWidth(panes_[i], w + 10);
+        sb->addPermanentWidget(panes_[i]);
+    }
+    panes_[4]->setObjectName(QStringLiteral("%1").arg(cmd::kPaneDate));
+    panes_[5]->setObjectName(QStringLiteral("%1").arg(cmd::kPaneTime));
+    sb->addPermanentWidget(panes_[4]);
+    sb->addPermanentWidget(panes_[5]);
+    new PaneAllotter(sb, panes_);
+}
+
+// ---------------------------------------------------------------- command table
+
+QAction* CMainFrame::Action(int id) const {
+    auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+std::vector<int> CMainFrame::CommandIds() const { return order_; }
+
+bool CMainFrame::CommandEnabled(int id, bool* checked) const {
+    using namespace cmd;
+    using app::Kind;
+    using app::Rule;
+    if (checked) *checked = false;
+    const app::CommandSpec* spec = app::FindCommand(id);
+    if (!spec) return false;
+    const CMirellView& v = *view_;
+    const bool a = v.HasPicture() && v.free;
+    bool on = false;
+    switch (spec->rule) {
+        case Rule::A: on = a; break;
+        case Rule::F: on = v.free; break;
+        case Rule::P: {
+            const app::PageSize page = app::PrinterPageSize();
+            on = a && page.width != 0 && page.height != 0;
+            break;
+        }
+        case Rule::N: on = a && !doc_.fromClipboard && doc_.folderList.size() > 1; break;
+        case Rule::R: on = a && !doc_.fromClipboard; break;
+        case Rule::Always: on = true; break;
+    }
+    // The piece that carries the command must be there.
+    const bool opThere = !spec->op || processing::FindOperation(spec->op) != nullptr;
+    switch (spec->kind) {
+        case Kind::Builtin: break;
+        case Kind::Frame: case Kind::Rotate90: case Kind::FrameRegion: on = on && opThere; break;
+        case Kind::Dialog: on = on && opThere && app::HasDialog(id); break;
+        case Kind::ToggleTool: case Kind::OneShot: case Kind::OneShotNoPrev:
+            on = on && opThere && app::HasTool(id);
+            break;
+        case Kind::Hook: on = on && app::RegisteredConditionHolds(id, *this, v); break;
+    }
+    switch (id) {
+        case kUndo: on = on && v.undoAvailable; break;
+        case kStoreRegion: on = on && v.regionSet; break;
+        case kRestoreRegion: on = on && v.regionStored; break;
+        case kPasteFromClipboard: case kMergeClipboard: on = on && app::ClipboardHasPicture(); break;
+        case kShowImageList: on = on && v.imageListWindow; break;
+        case kActualSize: on = on && v.zoom != 1.0; break;
+        default: break;
+    }
+    if (checked && on) {
+        bool mark = false;
+        switch (id) {
+            case kRectangleTool: case kMagnifyTool: case kTextTool: mark = v.tool == id; break;
+            case kHidePicture: mark = v.pictureHidden; break;
+            case kToolBar: case kMaskToolBar: case kRegionToolBar: {
+                const int res = id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180;
+                mark = !bars_.at(res)->isHidden();
+                break;
+            }
+            case kStatusBar: mark = !statusBar()->isHidden(); break;
+            case kShowImageList: mark = v.imageListShown; break;
+            case kCursorInfo: mark = v.CursorInfoShown(); break;
+            default: mark = GridOf(id) != 0 && v.region.grid == GridOf(id); break;
+        }
+        *checked = mark;
+    }
+    return on;
+}
+
+void CMainFrame::UpdateCommandUI() {
+    for (const auto& [id, a] : actions_) {
+        bool checked = false;
+        const bool on = CommandEnabled(id, &checked);
+        if (a->isEnabled() != on) a->setEnabled(on);
+        if (a->isCheckable() && a->isChecked() != checked) a->setChecked(checked);
+    }
+}
+
+void CMainFrame::OnCommand(int id) {
+    // A key may arrive between two idle updates: the rule decides now.
+    if (CommandEnabled(id)) RunCommand(id);
+    UpdateCommandUI();
+}
+
+namespace {
+
+void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec) {
+    const processing::OperationInfo* op = processing::FindOperation(spec.op);
+    if (!op) return;
+    CMirellDoc& doc = f.Document();
+    processing::Params params;
+    if (spec.id == cmd::kMosaic || spec.id == cmd::kInvertGlass)
+        params["grid"] = std::to_string(v.region.grid);
+    if (!v.regionSet) v.SetRegionWhole();
+    const processing::FrameHooks hooks = v.Hooks();
+    processing::ProcessingRegion region = v.region;
+    if (spec.kind == app::Kind::FrameRegion) {
+        // The operation takes the region; the view gives it up.
+        v.SetRegionWhole();
+        v.regionSet = false;
+    }
+    processing::OpContext ctx{doc, region, hooks, params, v.undoAvailable, {}};
+    const bool ok = op->run(ctx);
+    if (!ctx.error.empty()) platform::AppMessage(ctx.error);
+    if (spec.kind == app::Kind::Frame) v.region = region;
+    if (spec.kind == app::Kind::Rotate90 && ok) {
+        v.PictureSizeChanged();
+        doc.TakeBackup();
+        v.undoAvailable = false;
+    }
+    v.viewport()->update();
+}
+
+void Undo(CMainFrame& f, CMirellView& v) {
+    CMirellDoc& doc = f.Document();
+    app::WaitCursor wait;
+    if (doc.sizeChanged) {
+        doc.Restore(0, 0, doc.savedWidth - 1, doc.savedHeight - 1);
+        v.zoom = 1.0;
+        doc.sizeChanged = false;
+        if (v.HasPicture()) v.PictureSizeChanged();
+    } else {
+        doc.Restore(v.region.left, v.region.top, v.region.right, v.region.bottom);
+        processing::MaskAndRedisplay(doc, v.region, v.Hooks());
+    }
+    doc.wholeImage = false;
+    v.undoAvailable = false;
+    v.viewport()->update();
+}
+
+}  // namespace
+
+void CMainFrame::RunCommand(int id) {
+    using namespace cmd;
+    using app::Kind;
+    const app::CommandSpec* spec = app::FindCommand(id);
+    if (!spec) return;
+    CMirellView& v = *view_;
+    if (spec->pre == app::Pre::Ask && !v.PreStepAsk()) return;
+    if (spec->pre == app::Pre::Stamp) v.PreStepStamp();
+    switch (spec->kind) {
+        case Kind::Frame: case Kind::Rotate90: case Kind::FrameRegion:
+            RunThroughFrame(*this, v, *spec);
+            return;
+        case Kind::Dialog: {
+            // The curve dialog previews from a backup taken before it opens.
+            if (id == kLookup) doc_.TakeBackup();
+            const processing::OperationInfo* op = spec->op ? processing::FindOperation(spec->op) : nullptr;
+            if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
+            v.viewport()->update();
+            return;
+        }
+        case Kind::ToggleTool: v.SetTool(v.tool == id ? 0 : id); return;
+        case Kind::OneShot: {
+            const int before = v.tool;
+            if (v.SetTool(id)) {
+                v.previousTool = before;
+                v.free = false;
+            }
+            return;
+        }
+        case Kind::OneShotNoPrev:
+            if (v.SetTool(id)) v.free = false;
+            return;
+        case Kind::Hook: app::RunRegisteredCommand(id, *this, v); return;
+        case Kind::Builtin: break;
+    }
+    if (const int g = GridOf(id)) {
+        v.region.grid = g;
+        return;
+    }
+    switch (id) {
+        case kOpen: OnFileOpen(); break;
+        case kSaveAs: OnSaveAs(); break;
+        case kExit: close(); break;
+        case kUndo: Undo(*this, v); break;
+        case kHidePicture: v.ToggleHidePicture(); break;
+        case kToolBar: case kMaskToolBar: case kRegionToolBar: {
+            QToolBar* bar = bars_.at(id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180);
+            bar->setVisible(bar->isHidden());
+            break;
+        }
+        case kStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
+        case kShowImageList: v.ToggleImageList(); break;
+        case kCursorInfo: v.ToggleCursorInfo(); break;
+        case kActualSize: v.ActualSize(); break;
+        case kHelp: app::ShowHelp(); break;
+        case kAbout: app::RunAboutBox(this); break;
+        default: break;
+    }
+}
+
+// ---------------------------------------------------------------- open and store
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+    bool ok;
+    {
+        app::WaitCursor wait;
+        ok = formats::OpenDocument(doc_, S(path));
+    }
+    // A one-shot tool waiting for the old picture (a drop arrives at any
+    // time) is given up, or every command would stay disabled.
+    if (!view_->free) {
+        view_->SetTool(0);
+        view_->free = true;
+    }
+    if (ok) {
+        view_->InitialUpdate();
+        view_->FirstDisplay();
+    } else {
+        view_->viewport()->update();
+        SetCaption(QString::fromUtf8(res::kCaptionEmpty));
+    }
+    UpdateCommandUI();
+    return ok;
+}
+
+void CMainFrame::OnFileOpen() {
+    const QString path = app::RunOpenDialog(this);
+    if (path.isEmpty()) return;
+    OpenDocumentFile(path);
+    doc_.fromClipboard = false;
+}
+
+bool CMainFrame::OnSaveAs() {
+    const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
+    const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
+    const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
+    const bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+    app::CSpecialFileDialog d(this, quality, interlace);
+    d.setWindowTitle(QStringLiteral("画像ﾌｧｲﾙの格納"));
+    d.setNameFilters(app::StoreFilters());
+    if (const int f = app::StoreFilterIndex(ext)) d.selectNameFilter(app::StoreFilters()[f - 1]);
+    if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+    if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+    d.selectFile(Q(app::DefaultStoreName(doc_, ext)));
+    if (app::ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    app::WaitCursor wait;
+    return app::StoreAfterDialog(doc_, S(d.selectedFiles().front()), d.Quality(), d.Interlace()) !=
+           app::StoreResult::Refused;
+}
+
+// ---------------------------------------------------------------- status bar
+
+void CMainFrame::ShowStatusPane(int pane) {
+    if (pane < 0 || pane > 3 || !panes_[pane]) return;
+    const QString& t = app::StatusBuffer(pane);
+    if (panes_[pane]->text() != t) {
+        panes_[pane]->setText(t);
+    }
+}
+
+QLabel* CMainFrame::StatusPane(int i) const { return i >= 0 && i < 6 ? panes_[i] : nullptr; }
+QToolBar* CMainFrame::ToolBar(int res) const {
+    auto it = bars_.find(res);
+    return it == bars_.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SetCaption(const QString& c) {
+    if (windowTitle() != c) setWindowTitle(c);
+}
+
+void CMainFrame::UpdateDateAndClock() {
+    // Weekday from the user's locale, two-digit year, month without a
+    // leading zero, two-digit day.
+    panes_[4]->setText(TimeText("%A, %y %-m %d, "));
+    panes_[5]->setText(TimeText("%X"));
+    for (int i = 4; i <= 5; ++i)
+        SetPaneWidth(panes_[i], panes_[i]->fontMetrics().horizontalAdvance(panes_[i]->text()) + 10);
+    AllotPanes(statusBar(), panes_);
+    if (!isVisible()) return;
+    // The rectangles of the frame and the two smaller bars, for whoever
+    // wants them; only written when they moved.
+    const QRect rects[3] = {frameGeometry(), ScreenRect(bars_.at(147)), ScreenRect(bars_.at(180))};
+    QString keys;
+    for (const QRect& r : rects) keys += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    if (keys == lastKeys_) return;
+    lastKeys_ = keys;
+    for (int i = 0; i < 3; ++i) {
+        const std::string n = std::to_string(i);
+        platform::ProfileWriteInt("WINDOW", "PosX" + n, rects[i].x());
+        platform::ProfileWriteInt("WINDOW", "PosY" + n, rects[i].y());
+        platform::ProfileWriteInt("WINDOW", "Width" + n, rects[i].width());
+        platform::ProfileWriteInt("WINDOW", "Height" + n, rects[i].height());
+    }
+}
+
+// ---------------------------------------------------------------- placement
+
+void CMainFrame::ApplySavedPlacement() {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const QSize screen = s ? s->size() : QSize(1024, 768);
+    const app::FrameRect r = app::FrameCreationRect(
+        platform::ProfileGetInt("WINDOW", "PosX", 0), platform::ProfileGetInt("WINDOW", "PosY", 0),
+        platform::ProfileGetInt("WINDOW", "Width", 640), platform::ProfileGetInt("WINDOW", "Height", 480),
+        screen.width(), screen.height());
+    resize(r.width, r.height);
+    move(r.x, r.y);
+}
+
+void CMainFrame::SavePlacement() {
+    if (placementSaved_) return;
+    placementSaved_ = true;
+    const QPoint at = frameGeometry().topLeft();
+    platform::ProfileWriteInt("WINDOW", "PosX", at.x());
+    platform::ProfileWriteInt("WINDOW", "PosY", at.y());
+    platform::ProfileWriteInt("WINDOW", "Width", width());
+    platform::ProfileWriteInt("WINDOW", "Height", height());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    SavePlacement();
+    QMainWindow::closeEvent(e);
+}
+
+// ---------------------------------------------------------------- drop
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dragMoveEvent(QDragMoveEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+    std::vector<std::string> paths;
+    for (const QUrl& u : e->mimeData()->urls())
+        if (u.isLocalFile()) paths.push_back(S(u.toLocalFile()).substr(0, 770));
+    e->acceptProposedAction();
+    DropPaths(paths);
+}
+
+void CMainFrame::DropPaths(const std::vector<std::string>& paths) {
+    app::IntakeCounter counter;
+    for (const auto& p : paths) app::IntakePath(p, counter);
+    app::CompleteIntake(counter.count);
+    if (counter.count > 0) OpenDocumentFile(Q(app::FirstIntakePath()));
+}

@@ -1,0 +1,483 @@
+#include "app/main_window/view.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "app/main_window/cursor_info.h"
+#include "app/main_window/main_frame.h"
+#include "app/main_window/qt_display.h"
+#include "app/main_window/ui_support.h"
+#include "image/document.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "resources/commands.h"
+#include "resources/menu.h"
+
+using app::PicturePoint;
+using app::Scaled;
+
+namespace {
+
+ImageListFactory& ListFactory() {
+    static ImageListFactory f;
+    return f;
+}
+
+int ValidGrid(int g) {
+    for (int v : {1, 2, 4, 6, 8, 16, 32})
+        if (g == v) return g;
+    return 1;
+}
+
+QSize ScreenSize(const QWidget* w) {
+    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+void SetImageListFactory(ImageListFactory f) { ListFactory() = std::move(f); }
+
+namespace {
+CMirellView* g_listTarget = nullptr;
+}
+
+CMirellView* CMirellView::ListTarget() { return g_listTarget; }
+
+void CMirellView::ListWindowMessage(int message, int command, const QString& path) {
+    if (message == cmd::kListOpenChosen) {
+        if (frame_ && !path.isEmpty()) frame_->OpenDocumentFile(path);
+    } else if (message == cmd::kListCommand) {
+        if ((command == cmd::kShowImageList || command == cmd::kImageList) && frame_)
+            frame_->OnCommand(command);
+    }
+}
+
+CMirellView::CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), frame_(frame) {
+    setFrameShape(QFrame::NoFrame);
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
+    UpdateScrollBars();
+}
+
+CMirellView::~CMirellView() {
+    if (g_listTarget == this) g_listTarget = nullptr;
+    delete imageListWindow.data();
+    if (cursorInfo_) {
+        cursorInfo_->SavePosition();
+        delete cursorInfo_;
+        cursorInfo_ = nullptr;
+    }
+    platform::ProfileWriteInt("IMAGE", "CursorStep", region.grid);
+    platform::ProfileWriteInt("IMAGE", "CursorInfo", cursorInfoShown_ ? 1 : 0);
+    platform::ProfileWriteString("IMAGE", "DropFiles", "1");
+}
+
+bool CMirellView::HasPicture() const { return !doc_.image.Empty(); }
+
+// ---------------------------------------------------------------- mapping
+
+app::ViewMapping CMirellView::Mapping() const {
+    const QPoint s = ScrollPosition();
+    return {s.x(), s.y(), zoom, doc_.image.originX, doc_.image.originY};
+}
+
+PicturePoint CMirellView::ClientToPicture(QPoint c) const {
+    return app::ClientToPicture(Mapping(), c.x(), c.y());
+}
+
+QPoint CMirellView::PictureToClient(int column, int row) const {
+    PicturePoint p = app::PictureToClient(Mapping(), column, row);
+    return {p.x, p.y};
+}
+
+bool CMirellView::InsidePicture(PicturePoint p) const {
+    return p.x >= 0 && p.y >= 0 && p.x < doc_.image.width && p.y < doc_.image.height;
+}
+
+QPoint CMirellView::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CMirellView::SetScrollSize(int w, int h) {
+    scrollSize_ = QSize(std::max(w, 0), std::max(h, 0));
+    UpdateScrollBars();
+}
+
+void CMirellView::UpdateScrollBars() {
+    // Decide the bars from the area they would leave, not from the viewport
+    // as the bars now shown have cut it: otherwise bars that are no longer
+    // needed (back at actual size in a window fitted to the picture) keep
+    // the viewport small enough to need themselves.
+    const QSize full = maximumViewportSize();
+    QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
+    const int total[2] = {scrollSize_.width(), scrollSize_.height()};
+    const int extent[2] = {bars[0]->sizeHint().height(), bars[1]->sizeHint().width()};
+    bool need[2] = {total[0] > full.width(), total[1] > full.height()};
+    if (need[0] && !need[1]) need[1] = total[1] > full.height() - extent[0];
+    if (need[1] && !need[0]) need[0] = total[0] > full.width() - extent[1];
+    const int page[2] = {full.width() - (need[1] ? extent[1] : 0),
+                         full.height() - (need[0] ? extent[0] : 0)};
+    for (int i = 0; i < 2; ++i) {
+        // Page one tenth of the size, line one tenth of a page.
+        const int pg = std::max(total[i] / 10, 1);
+        bars[i]->setRange(0, std::max(total[i] - page[i], 0));
+        bars[i]->setPageStep(pg);
+        bars[i]->setSingleStep(std::max(pg / 10, 1));
+    }
+}
+
+void CMirellView::ScrollTo(int x, int y) {
+    UpdateScrollBars();
+    horizontalScrollBar()->setValue(x);
+    verticalScrollBar()->setValue(y);
+}
+
+void CMirellView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    UpdateScrollBars();
+}
+
+void CMirellView::scrollContentsBy(int, int) { viewport()->update(); }
+
+// ---------------------------------------------------------------- zoom
+
+namespace {
+void AfterZoom(CMirellView& v, PicturePoint p) {
+    const auto& im = v.Document().image;
+    v.SetScrollSize(Scaled(v.zoom, im.width), Scaled(v.zoom, im.height));
+    if (v.zoom == 1.0) {
+        v.ScrollTo(0, 0);
+    } else {
+        const QSize c = v.viewport()->size();
+        v.ScrollTo(int(p.x * v.zoom) - c.width() / 2, int(p.y * v.zoom) - c.height() / 2);
+    }
+    v.viewport()->update();
+}
+}  // namespace
+
+void CMirellView::ZoomInAt(PicturePoint p) {
+    const double z = app::ZoomInStep(zoom);
+    if (z == zoom) return;
+    zoom = z;
+    AfterZoom(*this, p);
+}
+
+void CMirellView::ZoomOutAt(PicturePoint p) {
+    const double z = app::ZoomOutStep(zoom);
+    if (z == zoom) return;
+    zoom = z;
+    AfterZoom(*this, p);
+}
+
+void CMirellView::ActualSize() {
+    zoom = 1.0;
+    SetScrollSize(doc_.image.width, doc_.image.height);
+    viewport()->update();
+}
+
+void CMirellView::FitWindowToPicture(int w, int h) {
+    if (!frame_ || frame_->isMaximized() || frame_->isFullScreen()) {
+        viewport()->update();
+        return;
+    }
+    SetScrollSize(0, 0);
+    // Twice: once for borders, menu and bars, once more for whatever the
+    // layout decided on the way (a wrapped tool bar, scroll bars).
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (frame_->layout()) frame_->layout()->activate();
+        const QSize diff = QSize(w, h) - viewport()->size();
+        if (diff.isNull()) break;
+        frame_->resize(frame_->size() + diff);
+    }
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- document events
+
+void CMirellView::SetRegionWhole() { region.SetWhole(doc_.image.width, doc_.image.height); }
+
+void CMirellView::FirstDisplay() {
+    firstDisplayQueued_ = false;
+    if (!HasPicture()) return;
+    zoom = 1.0;
+    regionSet = false;
+    region.mask = false;
+    undoAvailable = false;
+    doc_.sizeChanged = false;
+    doc_.wholeImage = false;
+    if (image::BuildDisplay(doc_.image)) {
+        image::RefreshDisplay(doc_.image);
+        displayFailedFor_ = nullptr;
+    } else if (displayFailedFor_ != doc_.image.pixels) {
+        // Too large for a screen image: say so once, and do not retry at
+        // every paint (each try would lay the window out again).
+        displayFailedFor_ = doc_.image.pixels;
+        platform::AppMessage("メモリが確保できません。");
+    }
+    FitWindowToPicture(doc_.image.width, doc_.image.height);
+    SetRegionWhole();
+    SetScrollSize(doc_.image.width, doc_.image.height);
+    WriteCaption();
+    viewport()->update();
+    if (frame_) frame_->UpdateCommandUI();
+}
+
+void CMirellView::WriteCaption() {
+    if (!frame_) return;
+    if (!HasPicture()) {
+        frame_->SetCaption(QString::fromUtf8(res::kCaptionEmpty));
+        return;
+    }
+    std::string path = doc_.pathName;
+    if (platform::SplitPath(path).name().empty()) path = doc_.lastLoadedPath;
+    const auto pp = platform::SplitPath(path);
+    frame_->SetCaption(QStringLiteral("[%1%2] ").arg(app::Q(pp.stem), app::Q(pp.ext)) +
+                       QString::fromUtf8(res::kCaptionEmpty));
+}
+
+void CMirellView::InitialUpdate() {
+    SetScrollSize(100, 100);
+    g_listTarget = this;
+    if (!initialised_) {
+        initialised_ = true;
+        cursorInfoShown_ = platform::ProfileGetInt("IMAGE", "CursorInfo", 0) == 1;
+        cursorInfo_ = new CursorInfoWindow(this);
+        const QSize scr = ScreenSize(this);
+        const QPoint br = viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
+        const QSize sz = cursorInfo_->frameGeometry().size();
+        const PicturePoint at = app::CursorInfoPlacement(
+            platform::ProfileGetInt("IMAGE", "CursorInfoPosX", -1),
+            platform::ProfileGetInt("IMAGE", "CursorInfoPosY", -1), scr.width(), scr.height(),
+            br.x(), br.y(), sz.width(), sz.height());
+        cursorInfo_->move(at.x, at.y);
+        cursorInfo_->setVisible(cursorInfoShown_);
+    }
+    const int a = platform::ProfileGetInt("IMAGE", "DropFiles", 1);
+    platform::ProfileWriteString("IMAGE", "DropFiles", "1");
+    platform::ProfileWriteInt("IMAGE", "ListFiles", a);
+    if (a >= 2) ShowImageList();
+}
+
+void CMirellView::PictureSizeChanged() {
+    if (image::BuildDisplay(doc_.image)) image::RefreshDisplay(doc_.image);
+    regionSet = false;
+    FitWindowToPicture(doc_.image.width, doc_.image.height);
+    SetRegionWhole();
+    // Scaled, so the whole picture stays reachable at any zoom.
+    SetScrollSize(Scaled(zoom, doc_.image.width), Scaled(zoom, doc_.image.height));
+    viewport()->update();
+}
+
+processing::FrameHooks CMirellView::Hooks() {
+    processing::FrameHooks h;
+    h.waitCursor = [](bool on) {
+        if (on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else QGuiApplication::restoreOverrideCursor();
+    };
+    h.invalidate = [this](int, int, int, int, bool) { viewport()->update(); };
+    return h;
+}
+
+// ---------------------------------------------------------------- tools
+
+app::ViewTool* CMirellView::CurrentTool() {
+    if (tool == 0) return BaseTool();
+    auto it = tools_.find(tool);
+    if (it != tools_.end()) return it->second.get();
+    auto made = app::MakeTool(tool);
+    if (!made) return nullptr;
+    return (tools_[tool] = std::move(made)).get();
+}
+
+app::ViewTool* CMirellView::BaseTool() {
+    auto it = tools_.find(0);
+    if (it != tools_.end()) return it->second.get();
+    auto made = app::MakeTool(0);
+    if (!made) return nullptr;
+    return (tools_[0] = std::move(made)).get();
+}
+
+bool CMirellView::SetTool(int id) {
+    if (id == tool) return true;
+    const int old = tool;
+    app::ViewTool* before = tool ? CurrentTool() : nullptr;
+    tool = id;
+    app::ViewTool* now = id ? CurrentTool() : nullptr;
+    if (now && !now->Activate(*this)) {
+        tool = old;
+        return false;
+    }
+    if (before) before->Deactivate(*this);
+    viewport()->update();
+    return true;
+}
+
+bool CMirellView::PreStepAsk() {
+    if (tool != cmd::kTextTool || !textPending) return true;
+    if (!platform::AskYesNo("入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"))
+        return false;
+    PreStepStamp();
+    return true;
+}
+
+void CMirellView::PreStepStamp() {
+    if (tool != cmd::kTextTool || !textPending) return;
+    if (stampText) stampText();
+    textPending = false;
+    undoAvailable = true;
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- status
+
+void CMirellView::SetStatusText(int pane, const QString& text) {
+    if (pane < 0 || pane > 3) return;
+    app::StatusBuffer(pane) = text;
+    if (frame_) frame_->ShowStatusPane(pane);
+}
+
+void CMirellView::UpdateStatusPanes() {
+    SetStatusText(1, QString::asprintf("%.2f", zoom) + QStringLiteral("倍"));
+    SetStatusText(2, QString::asprintf("%4d X %4d", doc_.image.width, doc_.image.height));
+    SetStatusText(3, QString::asprintf("(%4d,%4d)-(%4d,%4d)", region.left, region.top, region.right,
+                                       region.bottom));
+}
+
+// ---------------------------------------------------------------- side windows
+
+void CMirellView::ToggleCursorInfo() {
+    cursorInfoShown_ = !cursorInfoShown_;
+    if (cursorInfo_) cursorInfo_->setVisible(cursorInfoShown_);
+}
+
+void CMirellView::UpdateCursorInfo(PicturePoint p) {
+    if (!cursorInfo_ || !cursorInfoShown_ || !HasPicture()) return;
+    const int x = std::clamp(p.x, 0, doc_.image.width - 1);
+    const int y = std::clamp(p.y, 0, doc_.image.height - 1);
+    const ColorRef c = doc_.ReadPixel(x, y);
+    cursorInfo_->SetInfo(x, y, GetR(c), GetG(c), GetB(c));
+}
+
+void CMirellView::ShowImageList() {
+    if (!imageListWindow && ListFactory()) imageListWindow = ListFactory()(*this);
+    if (!imageListWindow) return;
+    imageListWindow->show();
+    imageListShown = true;
+    QMetaObject::invokeMethod(imageListWindow.data(), "LoadList");
+}
+
+void CMirellView::ToggleImageList() {
+    if (!imageListWindow) return;
+    imageListShown = !imageListShown;
+    imageListWindow->setVisible(imageListShown);
+}
+
+void CMirellView::ToggleHidePicture() {
+    pictureHidden = !pictureHidden;
+    if (pictureHidden && imageListShown && imageListWindow) {
+        imageListWindow->hide();
+        imageListShown = false;
+    }
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------- painting
+
+void CMirellView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    if (!HasPicture()) {
+        WriteCaption();
+        return;
+    }
+    if (!doc_.image.display) {
+        // Just loaded: lay out first, draw on the repaint that follows.
+        if (!firstDisplayQueued_ && displayFailedFor_ != doc_.image.pixels) {
+            firstDisplayQueued_ = true;
+            QMetaObject::invokeMethod(this, [this] { FirstDisplay(); }, Qt::QueuedConnection);
+        }
+        return;
+    }
+    PaintPicture(p);
+}
+
+void CMirellView::PaintPicture(QPainter& p) {
+    auto& im = doc_.image;
+    const QSize client = viewport()->size();
+    const int pw = Scaled(zoom, im.width), ph = Scaled(zoom, im.height);
+    im.originX = app::CentreOrigin(client.width(), pw);
+    im.originY = app::CentreOrigin(client.height(), ph);
+    const QPoint s = ScrollPosition();
+    if (im.originX || im.originY) {
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRect(QRect(im.originX - 1 - s.x(), im.originY - 1 - s.y(), pw + 1, ph + 1));
+    }
+    const QImage* surface = app::DisplayImage(im.display);
+    if (!pictureHidden && surface) {
+        const QSize screen = ScreenSize(this);
+        const auto tiles = app::VisibleTiles({im.width, im.height, zoom, screen.width(),
+                                              screen.height(), s.x(), s.y(), client.width(),
+                                              client.height(), im.originX, im.originY});
+        for (const auto& t : tiles)
+            p.drawImage(QRect(t.dstX, t.dstY, t.dstW, t.dstH), *surface,
+                        QRect(t.srcX, t.srcY, t.srcW, t.srcH));
+    }
+    if (app::ViewTool* base = BaseTool()) base->PaintOverlay(*this, p);
+    if (tool)
+        if (app::ViewTool* t = CurrentTool()) t->PaintOverlay(*this, p);
+    UpdateStatusPanes();
+}
+
+QImage CMirellView::Render() {
+    QImage out(viewport()->size(), QImage::Format_RGB32);
+    QPainter p(&out);
+    p.fillRect(out.rect(), palette().color(QPalette::Base));
+    if (HasPicture() && doc_.image.display) PaintPicture(p);
+    return out;
+}
+
+// ---------------------------------------------------------------- input
+
+void CMirellView::mousePressEvent(QMouseEvent* e) {
+    if (!HasPicture()) return;
+    if (e->button() == Qt::RightButton && rightButtonFilter && rightButtonFilter(e)) return;
+    const PicturePoint pt = ClientToPicture(e->position().toPoint());
+    if (app::ViewTool* t = CurrentTool()) t->MousePress(*this, e, pt);
+}
+
+void CMirellView::mouseMoveEvent(QMouseEvent* e) {
+    if (!HasPicture()) return;
+    const PicturePoint pt = ClientToPicture(e->position().toPoint());
+    app::ViewTool* t = CurrentTool();
+    viewport()->setCursor(t && InsidePicture(pt) ? t->Cursor(*this, pt) : QCursor(Qt::ArrowCursor));
+    UpdateCursorInfo(pt);
+    if (t) t->MouseMove(*this, e, pt);
+}
+
+void CMirellView::mouseReleaseEvent(QMouseEvent* e) {
+    if (!HasPicture()) return;
+    const PicturePoint pt = ClientToPicture(e->position().toPoint());
+    if (app::ViewTool* t = CurrentTool()) t->MouseRelease(*this, e, pt);
+}
+
+void CMirellView::keyPressEvent(QKeyEvent* e) {
+    app::ViewTool* t = tool ? CurrentTool() : nullptr;
+    if (t && t->KeyPress(*this, e)) return;
+    if (app::ViewTool* b = BaseTool(); b && b->KeyPress(*this, e)) return;
+    QAbstractScrollArea::keyPressEvent(e);
+}

@@ -1,0 +1,147 @@
+// CMirellView: the scrolling view that shows the document's picture. Owns
+// the zoom, the hidden-picture flag, the processing region, the tool state,
+// the undo-available flag and the cursor-information window.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "app/main_window/extensions.h"
+#include "app/logic/view_geometry.h"
+#include "processing/frame.h"
+#include "processing/region.h"
+
+class CMirellDoc;
+class CMainFrame;
+class CursorInfoWindow;
+
+class CMirellView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent = nullptr);
+    ~CMirellView() override;
+
+    CMirellDoc& Document() { return doc_; }
+    const CMirellDoc& Document() const { return doc_; }
+    CMainFrame* Frame() const { return frame_; }
+    bool HasPicture() const;
+
+    // --- state (read by the command table and the tools)
+    double zoom = 1.0;
+    bool pictureHidden = false;
+    processing::ProcessingRegion region;  // whole picture while !regionSet
+    bool regionSet = false;
+    processing::ProcessingRegion storedRegion;
+    bool regionStored = false;
+    bool draggingRectangle = false;
+    int tool = 0;          // current tool: 0 or a tool command number
+    int previousTool = 0;  // restored when a one-shot tool is cancelled
+    bool free = true;      // false while a one-shot tool waits for the mouse
+    bool textPending = false;
+    bool undoAvailable = false;
+    int noiseStrength = 5;
+    // Installed by the text tool: stamps the pending text into the pixels.
+    std::function<void()> stampText;
+
+    // --- side windows
+    QPointer<QWidget> imageListWindow;
+    bool imageListShown = false;
+    bool CursorInfoShown() const { return cursorInfoShown_; }
+    void ToggleCursorInfo();
+    CursorInfoWindow* CursorInfo() const { return cursorInfo_; }
+    // Shows the position and colour under the mouse (clamped into the picture).
+    void UpdateCursorInfo(app::PicturePoint p);
+
+    // --- mapping and zoom
+    app::ViewMapping Mapping() const;
+    app::PicturePoint ClientToPicture(QPoint client) const;
+    QPoint PictureToClient(int column, int row) const;
+    bool InsidePicture(app::PicturePoint p) const;
+    void ZoomInAt(app::PicturePoint p);
+    void ZoomOutAt(app::PicturePoint p);
+    void ActualSize();
+    // Scrollable size in screen pixels; 0 × 0 removes the scroll bars.
+    void SetScrollSize(int width, int height);
+    QSize ScrollSize() const { return scrollSize_; }
+    void ScrollTo(int x, int y);
+    QPoint ScrollPosition() const;
+    void FitWindowToPicture(int width, int height);
+
+    // --- document events
+    // The picture was just loaded or replaced: zoom, region and undo reset,
+    // display built, window fitted, caption set.
+    void FirstDisplay();
+    // Every document open: cursor window (once), image list from DropFiles.
+    void InitialUpdate();
+    // The picture changed size (rotation by 90 degrees, resize, undo of a
+    // resize): display rebuilt, window fitted, region whole, scroll size.
+    void PictureSizeChanged();
+    void SetRegionWhole();
+    // The frame hooks for operations run from this view.
+    processing::FrameHooks Hooks();
+
+    // --- tools
+    // Makes `id` the current tool (0: none). False when the tool refused.
+    bool SetTool(int id);
+    app::ViewTool* CurrentTool();
+    app::ViewTool* BaseTool();
+
+    // --- pre-steps of the commands: commit pending text of the text tool.
+    // Ask: question first (No → false). Stamp: without question.
+    bool PreStepAsk();
+    void PreStepStamp();
+
+    // --- status texts: panes 1–3 from the current state, pane 0 free text.
+    void UpdateStatusPanes();
+    void SetStatusText(int pane, const QString& text);
+
+    // Hide picture (command 32833).
+    void ToggleHidePicture();
+    // Messages of the image list window: kListOpenChosen opens `path` as the
+    // document; kListCommand runs command 32777 or 32776 (others: nothing).
+    void ListWindowMessage(int message, int command, const QString& path = QString());
+    // The view that list-window messages go to (the one last set up).
+    static CMirellView* ListTarget();
+    // Sees every right-button press first; true swallows it (the list
+    // window stops its automatic display this way).
+    std::function<bool(QMouseEvent*)> rightButtonFilter;
+
+    // Opens (or creates) the image list window and asks it to load its list.
+    void ShowImageList();
+    void ToggleImageList();
+
+    // Test hook: paint into an image as the screen would show it.
+    QImage Render();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void keyPressEvent(QKeyEvent*) override;
+
+private:
+    void PaintPicture(QPainter& p);
+    void UpdateScrollBars();
+    void WriteCaption();
+
+    CMirellDoc& doc_;
+    CMainFrame* frame_;
+    QSize scrollSize_{100, 100};
+    std::map<int, std::unique_ptr<app::ViewTool>> tools_;
+    CursorInfoWindow* cursorInfo_ = nullptr;
+    bool cursorInfoShown_ = false;
+    bool initialised_ = false;
+    bool firstDisplayQueued_ = false;
+    const void* displayFailedFor_ = nullptr;  // pixel block whose display could not be built
+};
+
+// Image list window of the list engineer: made on demand by this factory;
+// the widget must offer an invokable LoadList().
+using ImageListFactory = std::function<QWidget*(CMirellView&)>;
+void SetImageListFactory(ImageListFactory f);

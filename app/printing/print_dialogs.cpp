@@ -1,0 +1,206 @@
+#include "app/printing/print_dialogs.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "app/main_window/extensions.h"
+#include "app/main_window/main_frame.h"
+#include "app/main_window/qt_display.h"
+#include "app/main_window/view.h"
+#include "image/document.h"
+#include "printing/print_frame.h"
+#include "resources/commands.h"
+#include "resources/menu.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kPreviewWidth = 370;
+constexpr int kPreviewHeight = 460;
+
+QRect ToQt(const printing::Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+bool Inside(const printing::Rect& r, QPoint p) {
+    return p.x() >= r.left && p.x() < r.right && p.y() >= r.top && p.y() < r.bottom;
+}
+// A GDI outline covers left..right−1; a one-pixel Qt pen on drawRect(w−1, h−1) does the same.
+void Outline(QPainter& p, const printing::Rect& r, const QColor& c) {
+    if (r.Width() <= 0 || r.Height() <= 0) return;
+    p.setPen(QPen(c, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r.left, r.top, r.Width() - 1, r.Height() - 1);
+}
+
+}  // namespace
+
+class PlacedPreview : public QWidget {
+public:
+    explicit PlacedPreview(PlacedPrintDialog& dlg) : QWidget(&dlg), dlg_(dlg) {
+        setFixedSize(kPreviewWidth, kPreviewHeight);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const printing::Rect box{0, 0, width(), height()};
+        p.fillRect(rect(), QColor(192, 192, 192));
+        Outline(p, box, Qt::black);
+        const printing::Rect& page = dlg_.layout_.fit.page;
+        p.fillRect(ToQt(page), Qt::white);
+        Outline(p, page, Qt::black);
+        p.setClipRect(rect());
+        const image::ImageRecord& rec = dlg_.doc_.image;
+        const printing::Rect& img = dlg_.layout_.image;
+        if (const QImage* shown = DisplayImage(rec.display); shown && !rec.Empty())
+            p.drawImage(ToQt(img), *shown, QRect(0, 0, rec.width, rec.height));
+        Outline(p, img, QColor(200, 195, 0));
+        // The outline that follows the mouse while dragging.
+        if (dlg_.dragging_) Outline(p, dlg_.dragRect_, QColor(200, 195, 0));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) dlg_.PressAt(e->position().toPoint());
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        const QPoint at = e->position().toPoint();
+        setCursor(Inside(dlg_.DragRect(), at) ? Qt::SizeAllCursor : Qt::ArrowCursor);
+        dlg_.MoveTo(at);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton) dlg_.ReleaseAt(e->position().toPoint());
+    }
+
+private:
+    PlacedPrintDialog& dlg_;
+};
+
+PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
+    setWindowTitle(QStringLiteral("画像の大きさと位置を指定しての印刷"));
+    printerLine_ = new QLabel(this);
+    preview_ = new PlacedPreview(*this);
+    slider_ = new QSlider(Qt::Vertical, this);
+    slider_->setInvertedAppearance(true);
+    centreX_ = new QPushButton(QStringLiteral("横ｾﾝﾀﾘﾝｸﾞ"), this);
+    centreY_ = new QPushButton(QStringLiteral("縦ｾﾝﾀﾘﾝｸﾞ"), this);
+    auto* properties = new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀｰのﾌﾟﾛﾊﾟﾃｨｰ"), this);
+    print_ = new QPushButton(QStringLiteral("印刷"), this);
+    auto* close = new QPushButton(QStringLiteral("終了"), this);
+    print_->setDefault(true);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(new QLabel(QStringLiteral("画像の大きさ"), this));
+    side->addWidget(slider_, 1, Qt::AlignHCenter);
+    side->addWidget(centreX_);
+    side->addWidget(centreY_);
+    side->addWidget(properties);
+    side->addSpacing(12);
+    side->addWidget(print_);
+    side->addWidget(close);
+    auto* row = new QHBoxLayout;
+    row->addWidget(preview_);
+    row->addLayout(side);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(printerLine_);
+    top->addLayout(row);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    printing::RefreshPrinterPageSize();
+    printerLine_->setText(QString::fromStdString(printing::FormatPrinterLine()));
+    printing::LoadPlacedPrintSettings(settings_);
+    Recompute();
+    slider_->setRange(10, 100);
+    slider_->setValue(int(settings_.size * 100));
+
+    connect(slider_, &QSlider::valueChanged, this, [this](int pos) {
+        settings_.size = pos / 100.0;
+        Recompute();
+    });
+    connect(centreX_, &QPushButton::clicked, this, [this] {
+        settings_.xRatio = -1.0;
+        Recompute();
+    });
+    connect(centreY_, &QPushButton::clicked, this, [this] {
+        settings_.yRatio = -1.0;
+        Recompute();
+    });
+    connect(properties, &QPushButton::clicked, this, [this] { Properties(); });
+    connect(print_, &QPushButton::clicked, this, [this] { PrintOnePage(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget* PlacedPrintDialog::Preview() const { return preview_; }
+
+void PlacedPrintDialog::Recompute() {
+    const printing::PageSize page = printing::PrinterPageSize();
+    const printing::Rect box{0, 0, preview_->width(), preview_->height()};
+    layout_ = printing::PlacedGeometry(box, page.width, page.height, doc_.image.width, doc_.image.height,
+                                       settings_);
+    preview_->update();
+}
+
+void PlacedPrintDialog::Properties() {
+    if (printing::PrinterPropertiesButton())
+        printerLine_->setText(QString::fromStdString(printing::FormatPrinterLine()));
+    Recompute();
+}
+
+void PlacedPrintDialog::PrintOnePage() {
+    if (doc_.image.Empty()) return;
+    printing::PlacedPrintJob(doc_.image, settings_);
+}
+
+void PlacedPrintDialog::PressAt(QPoint p) {
+    if (!Inside(layout_.image, p)) return;
+    dragging_ = true;
+    dragRect_ = layout_.image;
+    last_ = p;
+    preview_->update();
+}
+
+void PlacedPrintDialog::MoveTo(QPoint p) {
+    if (!dragging_) return;
+    dragRect_ = printing::DragImageRect(dragRect_, layout_.fit.page, p.x() - last_.x(), p.y() - last_.y());
+    last_ = p;
+    preview_->update();
+}
+
+void PlacedPrintDialog::ReleaseAt(QPoint p) {
+    if (!dragging_) return;
+    MoveTo(p);
+    dragging_ = false;
+    printing::RatiosFromImageRect(dragRect_, layout_.fit.page, settings_);
+    Recompute();
+}
+
+void PlacedPrintDialog::reject() {
+    printing::SavePlacedPrintSettings(settings_);
+    QDialog::reject();
+}
+
+void RegisterPrintCommands() {
+    RegisterCommand(cmd::kPrint, [](CMainFrame& f, CMirellView& v) {
+        // Text still being typed goes into the picture without asking.
+        v.PreStepStamp();
+        printing::NormalPrintJob(v.Document().image, [&f] {
+            StatusBuffer(0) = QStringLiteral("画像を印刷中...");
+            f.ShowStatusPane(0);
+            QApplication::processEvents();
+            StatusBuffer(0) = QString::fromUtf8(res::kReady);
+        });
+        f.ShowStatusPane(0);
+        f.UpdateCommandUI();
+    });
+    RegisterCommand(cmd::kPlacedPrint, [](CMainFrame& f, CMirellView& v) {
+        PlacedPrintDialog dlg(v.Document(), &f);
+        dlg.exec();
+        f.UpdateCommandUI();
+    });
+}
+
+}  // namespace app

@@ -1,0 +1,300 @@
+// The image list window and the progress window driven as the user would:
+// a list with a missing entry, the catalogue built, stored and reused, the
+// entries opened, moved and shown one after another.
+#include "app/lists/list_window.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/tools/builtin_tools.h"
+#include "app/main_window/extensions.h"
+#include "app/main_window/file_dialogs.h"
+#include "app/main_window/main_frame.h"
+#include "app/lists/progress_window.h"
+#include "app/main_window/qt_display.h"
+#include "app/main_window/view.h"
+#include "formats/dispatch.h"
+#include "image/document.h"
+#include "lists/list_files.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+#include "resources/commands.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+QApplication& App() { return testenv::QtApp(); }
+
+TEST(ProgressWindow, PercentTexts) {
+    EXPECT_EQ(app::ProgressPercentText(7, 0, 7), "100%");
+    EXPECT_EQ(app::ProgressPercentText(150, 0, 200), "75%");
+    EXPECT_EQ(app::ProgressPercentText(3, 0, 7), "42%");
+    EXPECT_EQ(app::ProgressPercentText(5, 0, 0), "0%");  // empty range
+}
+
+class ListWindowTest : public testenv::MirellTest {
+  protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        App();
+        image::SetDisplayFactory(&factory);
+        app::ClearExtensions();
+        app::RegisterBuiltinTools();
+        app::RegisterImageList();
+        frame = std::make_unique<CMainFrame>(doc);
+        frame->show();
+        view = frame->View();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        frame.reset();
+        image::ClearImage(doc.image);
+        image::SetDisplayFactory(nullptr);
+        app::ClearExtensions();
+        MirellTest::TearDown();
+    }
+    // Five pictures of their own colour; the third removed after listing.
+    void MakeList() {
+        struct P {
+            int w, h;
+            ColorRef c;
+        } pics[] = {{300, 150, MakeRgb(200, 0, 0)},
+                    {150, 300, MakeRgb(0, 200, 0)},
+                    {64, 64, 0},
+                    {80, 80, MakeRgb(0, 0, 200)},
+                    {40, 30, MakeRgb(10, 20, 30)}};
+        platform::MakeDirectories(TempPath("pics"));
+        for (int i = 0; i < 5; ++i) {
+            image::ImageRecord r;
+            testenv::MakeImage(
+                r, pics[i].w, pics[i].h, [&](int, int) { return pics[i].c; }, false);
+            const std::string p = TempPath("pics/p" + std::to_string(i) + ".bmp");
+            ASSERT_TRUE(formats::SaveImage(p, r, false, 75));
+            image::ClearImage(r);
+            lists::SetListEntry(i, p);
+            paths.push_back(p);
+        }
+        platform::DeleteFile(paths[2]);
+        platform::ProfileWriteInt("IMAGE", "ListFiles", 5);
+    }
+    app::CListWindow* Open() {
+        view->ShowImageList();
+        auto* w = qobject_cast<app::CListWindow*>(view->imageListWindow.data());
+        if (!w) return nullptr;
+        w->PictureArea()->setFixedSize(399, 400);
+        QApplication::processEvents();
+        w->LoadList();
+        return w;
+    }
+    QColor At(app::CListWindow* w, int x, int y) { return w->Catalogue().pixelColor(x, y); }
+
+    app::QtDisplayFactory factory;
+    CMirellDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+    CMirellView* view = nullptr;
+    std::vector<std::string> paths;
+};
+
+TEST_F(ListWindowTest, ListsEntriesAndMarksMissing) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(frame->CommandEnabled(cmd::kShowImageList));
+    ASSERT_EQ(w->Count(), 5);
+    EXPECT_EQ(w->ListBox()->item(0)->text(), "001 p0.bmp");
+    EXPECT_EQ(w->Current(), 0);
+    EXPECT_EQ(w->LabelText(), QString::fromStdString(paths[0]));
+    EXPECT_TRUE(w->Missing(2));
+    EXPECT_FALSE(w->Missing(3));
+    EXPECT_FALSE(w->HasCatalogue());
+}
+
+TEST_F(ListWindowTest, BuildsStoresAndReusesTheCatalogue) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->BuildCatalogue());
+    EXPECT_TRUE(frame->isEnabled());  // the progress window gave its owner back
+    ASSERT_EQ(w->Layout().d, 100);
+    EXPECT_EQ(w->Catalogue().size(), QSize(400, 200));
+    // 300 × 150 drawn 80 × 30 at (10, 35) of cell 0.
+    EXPECT_EQ(At(w, 50, 50), QColor(200, 0, 0));
+    EXPECT_EQ(At(w, 50, 33), QColor(192, 192, 192));
+    EXPECT_EQ(At(w, 150, 50), QColor(0, 200, 0));
+    EXPECT_EQ(At(w, 250, 50), QColor(255, 0, 0));    // the missing entry's cross
+    EXPECT_EQ(At(w, 3, 50), QColor(250, 250, 250));  // raised frame
+    EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", 0), 5);
+    ASSERT_TRUE(platform::FileExists(platform::WorkFile("ListImage.BMP")));
+
+    // Opened again: the stored catalogue comes back without building.
+    const QImage built = w->Catalogue();
+    w->LoadList();
+    ASSERT_TRUE(w->HasCatalogue());
+    EXPECT_EQ(w->Catalogue(), built);
+
+    // A click on the second cell selects it.
+    QTest::mouseClick(w->PictureArea(), Qt::LeftButton, {}, QPoint(150, 50));
+    EXPECT_EQ(w->Current(), 1);
+}
+
+TEST_F(ListWindowTest, StoresTheCatalogueAsAnImageFile) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->StoreCatalogue());  // nothing built yet
+    ASSERT_TRUE(w->BuildCatalogue());
+    std::string target;
+    app::SetFileDialogDriver([&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(target));
+        return int(QDialog::Accepted);
+    });
+    target = TempPath("cat.tga");
+    EXPECT_TRUE(w->StoreCatalogue());
+    image::ImageRecord back;
+    ASSERT_TRUE(formats::LoadImage(target, back, false));
+    EXPECT_EQ(back.width, 400);
+    EXPECT_EQ(back.height, 200);
+    image::ClearImage(back);
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveExt", ""), "*.tga");
+
+    messages.Clear();
+    target = TempPath("cat.png");
+    EXPECT_FALSE(w->StoreCatalogue());
+    EXPECT_FALSE(platform::FileExists(target));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_EQ(messages.messages.back().text,
+              "格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
+    app::SetFileDialogDriver(nullptr);
+}
+
+TEST_F(ListWindowTest, BatchDialogsGetTheEntriesThatExist) {
+    MakeList();
+    std::vector<std::string> handed;
+    int count = 0;
+    app::RegisterListAction(app::ListAction::Convert, [&](QWidget*, int n, int) {
+        count = n;
+        lists::ReadCountedList(platform::WorkFile("CFLIST.INF"), handed);
+        return true;
+    });
+    app::RegisterListAction(app::ListAction::Rename, [](QWidget*, int, int) { return true; });
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (b->text() == "スライドショー") EXPECT_FALSE(b->isEnabled());
+        if (b->text() == "ﾌｫｰﾏｯﾄ一括変換") {
+            ASSERT_TRUE(b->isEnabled());
+            b->click();
+        }
+    }
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(handed, (std::vector<std::string>{paths[0], paths[1], paths[3], paths[4]}));
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("CFLIST.INF")));
+
+    messages.Clear();
+    for (QPushButton* b : w->findChildren<QPushButton*>())
+        if (b->text() == "一括ﾘﾈｰﾑ") b->click();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text.rfind(
+                  "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。", 0),
+              0u);
+    app::ClearListActions();
+}
+
+TEST_F(ListWindowTest, CancelledBuildLeavesNoCatalogue) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    platform::ProfileWriteInt("IMAGE", "OldFiles", 5);
+    // Cancel as soon as the progress window shows.
+    bool ownerWasDisabled = false;
+    QTimer::singleShot(0, [&] {
+        ownerWasDisabled = !frame->isEnabled() && !w->isEnabled();
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<app::CProgressWnd*>(t)) p->CancelButton()->click();
+    });
+    EXPECT_FALSE(w->BuildCatalogue());
+    EXPECT_TRUE(ownerWasDisabled);
+    EXPECT_FALSE(w->HasCatalogue());
+    EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", 9), 0);
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("ListImage.BMP")));
+    EXPECT_TRUE(frame->isEnabled());
+}
+
+TEST_F(ListWindowTest, OpensMovesAndRefusesMissing) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    w->OpenEntry(1);
+    EXPECT_EQ(doc.pathName, paths[1]);
+    EXPECT_EQ(doc.image.width, 150);
+
+    messages.Clear();
+    w->OpenEntry(2);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "画像 [003 p2.bmp] は削除されているか移動されています");
+    EXPECT_EQ(doc.pathName, paths[1]);
+
+    const std::string dest = TempPath("dest");
+    platform::MakeDirectories(dest);
+    w->chooseFolder = [&](const QString& prompt) {
+        EXPECT_EQ(prompt, "移動先のディレクトリーを指定して下さい");
+        return QString::fromStdString(dest);
+    };
+    w->MoveEntry(3);
+    EXPECT_TRUE(w->Missing(3));
+    EXPECT_TRUE(platform::FileExists(dest + "/p3.bmp"));
+    EXPECT_FALSE(platform::FileExists(paths[3]));
+}
+
+TEST_F(ListWindowTest, AutoDisplayOverMissingEntriesStopsAtOnce) {
+    MakeList();
+    for (int i : {0, 1, 3, 4}) platform::DeleteFile(paths[i]);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    w->ToggleAutoDisplay();
+    EXPECT_FALSE(w->AutoRunning());
+    EXPECT_TRUE(doc.pathName.empty());
+    EXPECT_TRUE(view->imageListShown);
+}
+
+TEST_F(ListWindowTest, AutoDisplayWalksTheEntriesThatExist) {
+    MakeList();
+    platform::ProfileWriteInt("FILELIST", "HideFlag", 0);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    w->ToggleAutoDisplay();
+    EXPECT_TRUE(w->AutoRunning());
+    EXPECT_FALSE(view->imageListShown);
+    EXPECT_EQ(doc.pathName, paths[0]);
+    w->AutoDisplayTick();
+    EXPECT_EQ(doc.pathName, paths[1]);
+    w->AutoDisplayTick();  // the third is missing
+    EXPECT_EQ(doc.pathName, paths[3]);
+    w->AutoDisplayTick();
+    w->AutoDisplayTick();
+    EXPECT_FALSE(w->AutoRunning());
+    EXPECT_TRUE(view->imageListShown);
+}
+
+TEST_F(ListWindowTest, ProgressCancelCountsOnceAndOwnerComesBack) {
+    app::CProgressWnd p;
+    ASSERT_TRUE(p.Create(frame.get()));
+    EXPECT_FALSE(frame->isEnabled());
+    p.SetRange(0, 200);
+    p.SetPos(150);
+    EXPECT_EQ(p.PercentText(), "75%");
+    p.CancelButton()->click();
+    p.CancelButton()->click();
+    EXPECT_TRUE(p.CheckCancel());
+    EXPECT_FALSE(p.CheckCancel());
+    p.DestroyWindow();
+    EXPECT_TRUE(frame->isEnabled());
+}
+
+}  // namespace
