@@ -58,7 +58,12 @@ void BM_ReadBmp(benchmark::State& state) {
     }
     SetBytes(state);
 }
-BENCHMARK(BM_ReadBmp)->ArgName("backup")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadBmp)
+    ->ArgName("backup")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_PlainRead(benchmark::State& state) {
     std::vector<char> buf(std::size_t(platform::FileSize(Shared().source)));

@@ -50,7 +50,8 @@ void FillPhoto(image::ImageRecord& rec) {
 
 void WritePpm(const image::ImageRecord& rec, const std::string& path) {
     platform::File f = platform::File::Open(path, platform::File::Mode::Write);
-    std::string head = "P6\n" + std::to_string(rec.width) + " " + std::to_string(rec.height) + "\n255\n";
+    std::string head =
+        "P6\n" + std::to_string(rec.width) + " " + std::to_string(rec.height) + "\n255\n";
     f.Write(head.data(), head.size());
     platform::MemLockGuard<> p(rec.pixels);
     std::string row(std::size_t(rec.width) * 3, '\0');
@@ -113,7 +114,9 @@ void BM_JpegEncode_cjpeg(benchmark::State& s) {
 }
 
 void BM_GifDecode(benchmark::State& s) { Decode<formats::ReadGif>(s, Setup().gif); }
-void BM_GifDecode_ImageMagick(benchmark::State& s) { Shell(s, "convert " + Setup().gif + " ppm:/dev/null"); }
+void BM_GifDecode_ImageMagick(benchmark::State& s) {
+    Shell(s, "convert " + Setup().gif + " ppm:/dev/null");
+}
 void BM_GifEncode(benchmark::State& s) {
     const std::string out = Setup().dir + "/out.gif";
     for (auto _ : s) formats::WriteGif(out, Setup().photo, false);
@@ -123,7 +126,9 @@ void BM_GifEncode_ImageMagick(benchmark::State& s) {
 }
 
 void BM_TargaDecode(benchmark::State& s) { Decode<formats::ReadTarga>(s, Setup().tga); }
-void BM_TargaDecode_ImageMagick(benchmark::State& s) { Shell(s, "convert " + Setup().tga + " ppm:/dev/null"); }
+void BM_TargaDecode_ImageMagick(benchmark::State& s) {
+    Shell(s, "convert " + Setup().tga + " ppm:/dev/null");
+}
 void BM_TargaEncode(benchmark::State& s) {
     const std::string out = Setup().dir + "/out.tga";
     for (auto _ : s) formats::WriteTarga(out, Setup().photo);

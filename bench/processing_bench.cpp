@@ -57,7 +57,8 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
-void RunOp(benchmark::State& state, const std::function<void(CMirellDoc&, int, int, int, int)>& op) {
+void RunOp(benchmark::State& state,
+           const std::function<void(CMirellDoc&, int, int, int, int)>& op) {
     auto& doc = Picture();
     for (auto _ : state) {
         op(doc, 0, 0, kW - 1, kH - 1);
@@ -95,10 +96,10 @@ void BM_MaskStep(benchmark::State& state) {
 }
 BENCHMARK(BM_MaskStep)->Unit(benchmark::kMillisecond);
 
-#define OP(name, expr)                                          \
-    void BM_##name(benchmark::State& state) {                   \
+#define OP(name, expr)                                                         \
+    void BM_##name(benchmark::State& state) {                                  \
         RunOp(state, [](CMirellDoc& d, int l, int t, int r, int b) { expr; }); \
-    }                                                           \
+    }                                                                          \
     BENCHMARK(BM_##name)->Unit(benchmark::kMillisecond);
 
 OP(Invert, Invert(d, l, t, r, b))

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/tools/builtin_tools.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "platform/files.h"
@@ -81,8 +81,10 @@ void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
     frame.resize(1024, 768);
     CMirellView& v = *frame.View();
     for (int i = 0; i < int(std::abs(zoomSteps)); ++i) {
-        if (zoomSteps > 0) v.ZoomInAt({3000, 2000});
-        else v.ZoomOutAt({3000, 2000});
+        if (zoomSteps > 0)
+            v.ZoomInAt({3000, 2000});
+        else
+            v.ZoomOutAt({3000, 2000});
     }
     QScrollBar* bar = v.verticalScrollBar();
     int step = std::max(bar->singleStep(), 1);
@@ -106,7 +108,8 @@ BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication qapp(argc, argv);
     platform::StderrMessageSink sink;
     platform::SetMessageSink(&sink);

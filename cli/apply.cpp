@@ -21,12 +21,13 @@ const cli::CliCommand kApply(
     Apply);
 
 void PrintList() {
-    std::printf("general options:\n"
-                "  --rect L,T,R,B       processing rectangle, bounds inclusive (default: the "
-                "whole picture)\n"
-                "  --outline \"x,y;...\"  mask outline (even-odd); rectangle = its bounding box\n"
-                "  --seed N             seed of the random generator and of the clock\n\n"
-                "operations:\n");
+    std::printf(
+        "general options:\n"
+        "  --rect L,T,R,B       processing rectangle, bounds inclusive (default: the "
+        "whole picture)\n"
+        "  --outline \"x,y;...\"  mask outline (even-odd); rectangle = its bounding box\n"
+        "  --seed N             seed of the random generator and of the clock\n\n"
+        "operations:\n");
     for (const auto& op : processing::Operations()) {
         std::printf("  %s", op.name.c_str());
         for (const auto& p : op.params) std::printf(" [--%s V]", p.name.c_str());
@@ -93,10 +94,14 @@ int Apply(const cli::Args& args) {
             } else {
                 return cli::UsageError(kApply, "--" + name + " needs a value");
             }
-            if (name == "rect") rectText = value, haveRect = true;
-            else if (name == "outline") outlineText = value, haveOutline = true;
-            else if (name == "seed") seedText = value, haveSeed = true;
-            else params[name] = value;
+            if (name == "rect")
+                rectText = value, haveRect = true;
+            else if (name == "outline")
+                outlineText = value, haveOutline = true;
+            else if (name == "seed")
+                seedText = value, haveSeed = true;
+            else
+                params[name] = value;
         } else {
             positional.push_back(a);
         }
@@ -104,8 +109,8 @@ int Apply(const cli::Args& args) {
     if (positional.size() != 3) return cli::UsageError(kApply, "needs OP IN OUT");
     const processing::OperationInfo* op = processing::FindOperation(positional[0]);
     if (!op)
-        return cli::UsageError(kApply, "unknown operation '" + positional[0] +
-                                           "' (see mirell-cli apply --list)");
+        return cli::UsageError(
+            kApply, "unknown operation '" + positional[0] + "' (see mirell-cli apply --list)");
     std::set<std::string> known;
     for (const auto& p : op->params) known.insert(p.name);
     for (const auto& [name, value] : params)

@@ -40,7 +40,8 @@ int RunConvert(const cli::Args& args) {
             } else {
                 v = a.substr(10);
             }
-            if (!ParseQuality(v, quality)) return cli::UsageError(kConvert, "quality must be 5 to 95");
+            if (!ParseQuality(v, quality))
+                return cli::UsageError(kConvert, "quality must be 5 to 95");
         } else if (a.size() > 1 && a[0] == '-') {
             return cli::UsageError(kConvert, "unknown option " + a);
         } else {

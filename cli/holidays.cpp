@@ -28,10 +28,12 @@ const cli::CliCommand kEra("era", "era YEAR MONTH", RunEra);
 int RunHolidays(const cli::Args& args) {
     int year = 0;
     if (args.size() != 1) return cli::UsageError(kHolidays);
-    if (!ParseInt(args[0], 1, 9999, year)) return cli::UsageError(kHolidays, "YEAR must be 1..9999");
+    if (!ParseInt(args[0], 1, 9999, year))
+        return cli::UsageError(kHolidays, "YEAR must be 1..9999");
     for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= printing::DaysInMonth(year, m); ++d)
-            if (printing::IsNationalHoliday(year, m, d)) std::printf("%04d-%02d-%02d\n", year, m, d);
+            if (printing::IsNationalHoliday(year, m, d))
+                std::printf("%04d-%02d-%02d\n", year, m, d);
     return 0;
 }
 

@@ -39,8 +39,7 @@ using platform::MemSize;
 namespace {
 
 constexpr const char* kNotBitmap = "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。";
-constexpr const char* kCompressed =
-    "このﾌｧｲﾙは圧縮ﾌｧｲﾙです\n圧縮ﾋﾞｯﾄﾏｯﾌﾟには対応しておりません。";
+constexpr const char* kCompressed = "このﾌｧｲﾙは圧縮ﾌｧｲﾙです\n圧縮ﾋﾞｯﾄﾏｯﾌﾟには対応しておりません。";
 constexpr const char* kNotSupported = "この形式はサポートしていません。";
 constexpr const char* kBadBitCount = "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。";
 
@@ -51,7 +50,7 @@ constexpr std::size_t kBlockSize = 65536;
 // Sequential reader over an open file, in blocks of kBlockSize. Reads past
 // the end return short; nothing else can happen.
 class Cursor {
-public:
+  public:
     Cursor(File& f, std::uint8_t* block, std::size_t cap) : f_(f), buf_(block), cap_(cap) {}
 
     int Byte() {
@@ -88,7 +87,7 @@ public:
         }
     }
 
-private:
+  private:
     bool Fill() {
         if (eof_) return false;
         pos_ = 0;
@@ -110,7 +109,7 @@ private:
 struct Channel {
     int shift = 0;
     int bits = 0;
-    std::uint32_t mask = 0;      // after shifting
+    std::uint32_t mask = 0;        // after shifting
     std::uint8_t widen[256] = {};  // for bits <= 8
 
     explicit Channel(std::uint32_t fieldMask = 0) {
@@ -381,9 +380,7 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     const std::int64_t bw = rec.bufWidth;
     const std::size_t rowBytes = std::size_t(bw) * 3;
     // The part of a file row that can land in the buffer; the rest is skipped.
-    std::int64_t keep = info.bits == 4   ? (bw + 1) / 2
-                        : info.bits == 8 ? bw
-                                         : bw * bytesPerPixel;
+    std::int64_t keep = info.bits == 4 ? (bw + 1) / 2 : info.bits == 8 ? bw : bw * bytesPerPixel;
     keep = std::min(keep, rowLen);
 
     WorkBlocks work;
@@ -408,11 +405,11 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     }
     if (paletted && info.compression != 0) return true;  // unknown coding: black picture
 
-    Masks masks = info.fileMasks ? info.masks
+    Masks masks = info.fileMasks    ? info.masks
                   : info.bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F}
                                     : Masks{0xFF0000, 0x00FF00, 0x0000FF};
-    const bool plain32 = info.bits == 32 && masks.r == 0xFF0000 && masks.g == 0xFF00 &&
-                         masks.b == 0xFF;
+    const bool plain32 =
+        info.bits == 32 && masks.r == 0xFF0000 && masks.g == 0xFF00 && masks.b == 0xFF;
     Channel cr(masks.r), cg(masks.g), cb(masks.b);
     if (info.bits == 16) {
         // Channels wider than 16 bits would read past the pixel.
@@ -456,7 +453,8 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
                 break;
             case 32:
                 if (plain32) {
-                    for (std::size_t x = 0; x < got / 4; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+                    for (std::size_t x = 0; x < got / 4; ++x)
+                        std::memcpy(dst + 3 * x, src + 4 * x, 3);
                 } else {
                     for (std::size_t x = 0; x < got / 4; ++x) {
                         std::uint32_t v = GetU32(src + 4 * x);

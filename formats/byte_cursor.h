@@ -9,7 +9,7 @@
 namespace formats {
 
 class ByteCursor {
-public:
+  public:
     ByteCursor(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
 
     std::size_t Left() const { return std::size_t(end_ - p_); }
@@ -31,7 +31,7 @@ public:
     // Next byte, or -1 at the end.
     int Byte() { return p_ < end_ ? *p_++ : -1; }
 
-private:
+  private:
     const std::uint8_t* p_;
     const std::uint8_t* end_;
 };

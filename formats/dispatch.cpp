@@ -26,7 +26,7 @@ struct Entry {
 
 // First match wins; only the leading characters count.
 constexpr Entry kTable[] = {
-    {".bmp", 4, Kind::Bmp},  {".gif", 4, Kind::Gif},  {".tif", 4, Kind::Tiff},
+    {".bmp", 4, Kind::Bmp},   {".gif", 4, Kind::Gif},  {".tif", 4, Kind::Tiff},
     {".tiff", 5, Kind::Tiff}, {".jpg", 4, Kind::Jpeg}, {".jpeg", 5, Kind::Jpeg},
     {".tga", 4, Kind::Tga},
 };
@@ -44,11 +44,16 @@ std::string FormatOfPath(const std::string& path) {
     const Entry* e = Lookup(platform::SplitPath(path).ext);
     if (!e) return std::string();
     switch (e->kind) {
-        case Kind::Bmp: return "BMP";
-        case Kind::Gif: return "GIF";
-        case Kind::Tiff: return "TIFF";
-        case Kind::Jpeg: return "JPEG";
-        case Kind::Tga: return "TGA";
+        case Kind::Bmp:
+            return "BMP";
+        case Kind::Gif:
+            return "GIF";
+        case Kind::Tiff:
+            return "TIFF";
+        case Kind::Jpeg:
+            return "JPEG";
+        case Kind::Tga:
+            return "TGA";
     }
     return std::string();
 }
@@ -62,18 +67,28 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
     }
     bool ok = false;
     switch (e->kind) {
-        case Kind::Bmp: ok = ReadBmp(path, rec, withBackup); break;
-        case Kind::Gif: ok = ReadGif(path, rec, withBackup); break;
-        case Kind::Tiff: ok = ReadTiff(path, rec, withBackup); break;
-        case Kind::Jpeg: ok = ReadJpeg(path, rec, withBackup); break;
-        case Kind::Tga: ok = ReadTarga(path, rec, withBackup); break;
+        case Kind::Bmp:
+            ok = ReadBmp(path, rec, withBackup);
+            break;
+        case Kind::Gif:
+            ok = ReadGif(path, rec, withBackup);
+            break;
+        case Kind::Tiff:
+            ok = ReadTiff(path, rec, withBackup);
+            break;
+        case Kind::Jpeg:
+            ok = ReadJpeg(path, rec, withBackup);
+            break;
+        case Kind::Tga:
+            ok = ReadTarga(path, rec, withBackup);
+            break;
     }
     if (!ok) image::ClearImage(rec);
     return ok;
 }
 
-bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace,
-               int quality, std::string* writtenPath) {
+bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
+               std::string* writtenPath) {
     platform::PathParts pp = platform::SplitPath(path);
     if (pp.ext.empty() || pp.ext[0] != '.') {
         std::string p = path + ".bmp";
@@ -87,11 +102,16 @@ bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool inte
         return false;
     }
     switch (e->kind) {
-        case Kind::Bmp: return WriteBmp(path, rec);
-        case Kind::Gif: return WriteGif(path, rec, interlace);
-        case Kind::Tiff: return WriteTiff(path, rec, "Mirell");
-        case Kind::Jpeg: return WriteJpeg(path, rec, quality);
-        case Kind::Tga: return WriteTarga(path, rec);
+        case Kind::Bmp:
+            return WriteBmp(path, rec);
+        case Kind::Gif:
+            return WriteGif(path, rec, interlace);
+        case Kind::Tiff:
+            return WriteTiff(path, rec, "Mirell");
+        case Kind::Jpeg:
+            return WriteJpeg(path, rec, quality);
+        case Kind::Tga:
+            return WriteTarga(path, rec);
     }
     return false;
 }

@@ -20,8 +20,8 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
 // "<path>--ファイル名が不適当です。". `writtenPath`, if given, receives the path
 // actually written. Never changes the record. Every writer replaces the
 // target only after its last byte was written.
-bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace,
-               int quality, std::string* writtenPath = nullptr);
+bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
+               std::string* writtenPath = nullptr);
 
 // Which format a path names, for listing and information: "BMP", "GIF",
 // "TIFF", "JPEG", "TGA", or empty.

@@ -18,7 +18,9 @@ void StoreJpegQuality(int quality) {
     platform::ProfileWriteInt(kImageParaSection, kJpegQualityKey, quality);
 }
 
-bool LoadGifInterlace() { return platform::ProfileGetInt(kImageParaSection, kGifInterlaceKey, 0) != 0; }
+bool LoadGifInterlace() {
+    return platform::ProfileGetInt(kImageParaSection, kGifInterlaceKey, 0) != 0;
+}
 
 void StoreGifInterlace(bool interlace) {
     platform::ProfileWriteInt(kImageParaSection, kGifInterlaceKey, interlace ? 1 : 0);

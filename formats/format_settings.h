@@ -31,7 +31,7 @@ void StoreGifInterlace(bool interlace);  // 1 or 0
 // JPEG quality dialog 153 ("JPEG 画質指定") and the quality group of the
 // store dialog: a slider over 5–95 with a tick every 5 and a number field.
 class JpegQualityDialogModel {
-public:
+  public:
     explicit JpegQualityDialogModel(int quality) : quality_(quality) {}
     static constexpr int SliderMin() { return kJpegQualityMin; }
     static constexpr int SliderMax() { return kJpegQualityMax; }
@@ -44,7 +44,7 @@ public:
     void OnSliderMoved(int position) { quality_ = ClampJpegQuality(position); }
     int quality() const { return quality_; }
 
-private:
+  private:
     int quality_;
 };
 
@@ -52,14 +52,14 @@ private:
 // "ｲﾝﾀｰﾚｰｽﾌｫｰﾏｯﾄにする" shows the choice; OK takes the box's state,
 // Cancel leaves the choice as it was.
 class GifFormatDialogModel {
-public:
+  public:
     explicit GifFormatDialogModel(bool interlace) : interlace_(interlace), checked_(interlace) {}
     bool Checked() const { return checked_; }
     void OnCheckClicked(bool checked) { checked_ = checked; }
     // The choice after the dialog closed with OK (true) or Cancel (false).
     bool Result(bool ok) const { return ok ? checked_ : interlace_; }
 
-private:
+  private:
     bool interlace_;
     bool checked_;
 };

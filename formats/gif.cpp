@@ -39,7 +39,7 @@ constexpr int kMaxCodes = 4096;
 // Rows of an image in the order they are stored: top to bottom, or the
 // four interlace passes.
 class RowOrder {
-public:
+  public:
     RowOrder(int height, bool interlaced) : height_(height), interlaced_(interlaced) {}
     // Next row, or -1 after the last.
     int Next() {
@@ -57,7 +57,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     int height_;
     bool interlaced_;
     int pass_ = 0;
@@ -66,7 +66,7 @@ private:
 
 // LZW decoding of one image's data sub-blocks.
 class LzwDecoder {
-public:
+  public:
     LzwDecoder(ByteCursor& in, int codeSize) : in_(in), initBits_(codeSize) {
         clear_ = 1 << codeSize;
         end_ = clear_ + 1;
@@ -107,7 +107,7 @@ public:
         }
     }
 
-private:
+  private:
     void Reset() {
         width_ = initBits_ + 1;
         limit_ = clear_ << 1;
@@ -361,7 +361,8 @@ bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) 
         return false;
     }
     const int paletteSize = tableLength <= 16 ? 16 : 256;
-    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok) {
+    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) !=
+        image::AllocResult::Ok) {
         ShowIOError(kNoMemoryMessage);
         return false;
     }
@@ -406,10 +407,8 @@ constexpr int kHashSize = 5003;
 // The compress(1)-style GIF code writer: codes packed least significant bit
 // first into 255-byte sub-blocks.
 class LzwEncoder {
-public:
-    explicit LzwEncoder(OutputBuffer& out) : out_(out) {
-        std::memset(codes_, 0, sizeof codes_);
-    }
+  public:
+    explicit LzwEncoder(OutputBuffer& out) : out_(out) { std::memset(codes_, 0, sizeof codes_); }
 
     void Start() { Output(kClear); }
 
@@ -459,7 +458,7 @@ public:
         FlushPacket();
     }
 
-private:
+  private:
     static constexpr int kClear = 256, kEnd = 257, kFirstFree = 258;
 
     void Output(int code) {

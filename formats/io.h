@@ -9,7 +9,8 @@
 namespace formats {
 
 inline constexpr const char* kIOErrorCaption = "画像ﾌｧｲﾙI/Oｴﾗｰ";
-inline constexpr const char* kDiskFullMessage = "転送先のドライブはいっぱいです。\n保存は失敗しました。";
+inline constexpr const char* kDiskFullMessage =
+    "転送先のドライブはいっぱいです。\n保存は失敗しました。";
 inline constexpr const char* kNoMemoryMessage = "メモリが確保できません。";
 inline constexpr const char* kCannotOpenMessage = "ファイルが開けません。";
 

@@ -131,7 +131,8 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
 
     if (image::AllocateImage(rec, std::int32_t(cinfo->image_width),
-                             std::int32_t(cinfo->image_height), withBackup) != image::AllocResult::Ok) {
+                             std::int32_t(cinfo->image_height),
+                             withBackup) != image::AllocResult::Ok) {
         jpeg_destroy_decompress(cinfo);
         std::fclose(r->fp);
         ShowIOError(kNoMemoryMessage);

@@ -14,7 +14,7 @@
 namespace formats {
 
 class OutputBuffer {
-public:
+  public:
     explicit OutputBuffer(platform::File& f, std::size_t capacity = 1 << 16)
         : file_(f), buf_(capacity) {}
     OutputBuffer(const OutputBuffer&) = delete;
@@ -53,7 +53,7 @@ public:
     // True while every byte handed over so far reached the file (after Flush).
     bool ok() const { return ok_; }
 
-private:
+  private:
     void Direct(const std::uint8_t* p, std::size_t n) {
         if (!ok_ || n == 0) return;
         if (file_.Write(p, n) != n) ok_ = false;

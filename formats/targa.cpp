@@ -54,7 +54,7 @@ void ConvertRow(Pixel kind, const std::uint8_t* src, int w, const std::uint8_t (
 
 // Run-length packets, which may run across row ends.
 class RleSource {
-public:
+  public:
     RleSource(ByteCursor& in, int bpp) : in_(in), bpp_(std::size_t(bpp)) {}
     // Fills w raw pixels; false when the file ends first.
     bool Row(std::uint8_t* out, int w) {
@@ -80,7 +80,7 @@ public:
         return true;
     }
 
-private:
+  private:
     ByteCursor& in_;
     std::size_t bpp_;
     bool run_ = false;
@@ -132,7 +132,8 @@ bool ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup
     }
     // A colour-mapped picture needs 8-bit indices and a map to mean anything.
     if (type == 1 && (bpp != 1 || mapType != 1))
-        return Fail("Unsupported colour-mapped Targa file: it needs 8-bit indices and a colour map");
+        return Fail(
+            "Unsupported colour-mapped Targa file: it needs 8-bit indices and a colour map");
     if (width == 0 || height == 0) return Fail("Empty Targa image");
 
     Pixel kind = Pixel::Mapped;

@@ -11,7 +11,7 @@
 
 namespace {
 class Silent : public platform::MessageSink {
-public:
+  public:
     platform::MsgResult Show(const platform::Message&) override { return platform::MsgResult::No; }
 };
 }  // namespace

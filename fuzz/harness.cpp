@@ -25,7 +25,8 @@ namespace {
 
 void CheckRecord(const image::ImageRecord& rec, bool ok) {
     if (!ok) {
-        if (!rec.Empty() || rec.backup || rec.header) Broken("failed read left blocks in the record");
+        if (!rec.Empty() || rec.backup || rec.header)
+            Broken("failed read left blocks in the record");
         return;
     }
     if (rec.Empty() || !rec.header) Broken("successful read without pixel or header block");
@@ -41,7 +42,7 @@ void CheckRecord(const image::ImageRecord& rec, bool ok) {
 }
 
 class Silent : public platform::MessageSink {
-public:
+  public:
     platform::MsgResult Show(const platform::Message&) override { return platform::MsgResult::No; }
 };
 }  // namespace

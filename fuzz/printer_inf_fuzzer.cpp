@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (printing::DecodePrinterChoice(s, c)) {
         printing::PrintSettings again = printing::EncodePrinterChoice(c, &s);
         printing::PrinterChoice back;
-        if (!printing::DecodePrinterChoice(again, back) || back.device != c.device) __builtin_trap();
+        if (!printing::DecodePrinterChoice(again, back) || back.device != c.device)
+            __builtin_trap();
     }
     return 0;
 }

@@ -64,14 +64,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     using namespace processing;
     Operation ops[] = {
-        Invert, Grey, Sepia, BlueTone, SharpenStrong, SharpenWeak, SmoothAverage, SmoothCircle,
-        SmoothCentre, Median, Prewitt, Sobel, Laplacian, LineDetect, SoftTone,
-        [&](CMirellDoc& d, int l, int t, int r, int bb) { GradationCount(d, l, t, r, bb, 2 + a % 255); },
-        [&](CMirellDoc& d, int l, int t, int r, int bb) { ColourTable(d, l, t, r, bb, a - 128, b - 128, a - b); },
-        [&](CMirellDoc& d, int l, int t, int r, int bb) { ContrastBrightness(d, l, t, r, bb, a - 128, b - 128); },
-        [&](CMirellDoc& d, int l, int t, int r, int bb) { Hls(d, l, t, r, bb, a * 1.4, b / 255.0, (a ^ b) / 255.0); },
-        [&](CMirellDoc& d, int l, int t, int r, int bb) { WhiteBalance(d, l, t, r, bb, a % w, b % h); },
-        [&](CMirellDoc& d, int l, int t, int r, int bb) { Relief(d, l, t, r, bb, 1 + a % 5, b % 8, (1 + b % 10) / 10.0); },
+        Invert,
+        Grey,
+        Sepia,
+        BlueTone,
+        SharpenStrong,
+        SharpenWeak,
+        SmoothAverage,
+        SmoothCircle,
+        SmoothCentre,
+        Median,
+        Prewitt,
+        Sobel,
+        Laplacian,
+        LineDetect,
+        SoftTone,
+        [&](CMirellDoc& d, int l, int t, int r, int bb) {
+            GradationCount(d, l, t, r, bb, 2 + a % 255);
+        },
+        [&](CMirellDoc& d, int l, int t, int r, int bb) {
+            ColourTable(d, l, t, r, bb, a - 128, b - 128, a - b);
+        },
+        [&](CMirellDoc& d, int l, int t, int r, int bb) {
+            ContrastBrightness(d, l, t, r, bb, a - 128, b - 128);
+        },
+        [&](CMirellDoc& d, int l, int t, int r, int bb) {
+            Hls(d, l, t, r, bb, a * 1.4, b / 255.0, (a ^ b) / 255.0);
+        },
+        [&](CMirellDoc& d, int l, int t, int r, int bb) {
+            WhiteBalance(d, l, t, r, bb, a % w, b % h);
+        },
+        [&](CMirellDoc& d, int l, int t, int r, int bb) {
+            Relief(d, l, t, r, bb, 1 + a % 5, b % 8, (1 + b % 10) / 10.0);
+        },
     };
     const int nops = int(sizeof ops / sizeof ops[0]);
     auto before = Snapshot(doc.image);
@@ -81,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto after = Snapshot(doc.image);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < doc.image.bufWidth; ++x) {  // spare columns included
-            bool inside = x < w && x >= region.left && x <= region.right &&
-                          y >= region.top && y <= region.bottom &&
+            bool inside = x < w && x >= region.left && x <= region.right && y >= region.top &&
+                          y <= region.bottom &&
                           (!region.mask || PointInOutline(region.outline, x, y));
             if (inside) continue;
             std::int64_t off = image::PixelOffset(doc.image, x, y);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int d = 1; d <= printing::DaysInMonth(year, month); ++d) {
         const auto& a = s.days[d - 1].thisMonth;
         const auto& b = back.days[d - 1].thisMonth;
-        if ((a.holiday || a.hasText) && (a.holiday != b.holiday || std::strcmp(a.note, b.note) != 0))
+        if ((a.holiday || a.hasText) &&
+            (a.holiday != b.holiday || std::strcmp(a.note, b.note) != 0))
             __builtin_trap();
     }
     return 0;

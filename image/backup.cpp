@@ -51,12 +51,12 @@ bool CMirellDoc::Restore(int left, int top, int right, int bottom) {
         }
     }
     if (!image.pixels) return false;
-    std::size_t bytes = std::min({std::size_t(std::max(image.bufSize, 0)), MemSize(image.pixels),
-                                  MemSize(image.backup)});
+    std::size_t bytes = std::min(
+        {std::size_t(std::max(image.bufSize, 0)), MemSize(image.pixels), MemSize(image.backup)});
     MemLockGuard<> src(image.backup);
     MemLockGuard<> dst(image.pixels);
-    if (wholeImage || (left == 0 && top == 0 && right == image.width - 1 &&
-                       bottom == image.height - 1)) {
+    if (wholeImage ||
+        (left == 0 && top == 0 && right == image.width - 1 && bottom == image.height - 1)) {
         std::memcpy(dst.get(), src.get(), bytes);
         return true;
     }

@@ -11,7 +11,7 @@ namespace image {
 struct BitmapInfoHeader;
 
 class DisplaySurface {
-public:
+  public:
     virtual ~DisplaySurface() = default;
     // Copies all buffer rows (bottom-up 24-bit, as in the record) into the
     // surface. Called once per change, never at paint time.
@@ -20,7 +20,7 @@ public:
 
 // Makes display surfaces for records; the program installs one at start.
 class DisplayFactory {
-public:
+  public:
     virtual ~DisplayFactory() = default;
     virtual DisplaySurface* Create(int bufferWidth, int bufferHeight) = 0;
 };

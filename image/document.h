@@ -21,7 +21,7 @@ inline constexpr int GetG(ColorRef c) { return int((c >> 8) & 0xFF); }
 inline constexpr int GetB(ColorRef c) { return int((c >> 16) & 0xFF); }
 
 class CMirellDoc {
-public:
+  public:
     static constexpr int kMaxFolderList = 500;
 
     CMirellDoc() = default;
@@ -48,11 +48,11 @@ public:
     bool HasImage() const { return !image.Empty(); }
 
     // --- state
-    image::ImageRecord image;   // the current picture
-    image::ImageRecord merge;   // composition / paste source
+    image::ImageRecord image;  // the current picture
+    image::ImageRecord merge;  // composition / paste source
 
-    std::string pathName;        // the document's own path name (set by open)
-    std::string lastLoadedPath;  // file most recently loaded into `image`
+    std::string pathName;                 // the document's own path name (set by open)
+    std::string lastLoadedPath;           // file most recently loaded into `image`
     std::vector<std::string> folderList;  // ≤ 500 sorted paths of the folder
     int folderIndex = 0;
     bool fromClipboard = false;  // current picture came from the clipboard

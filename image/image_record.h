@@ -20,23 +20,23 @@
 namespace image {
 
 struct ImageRecord {
-    platform::MemHandle pixels = nullptr;   // pixel buffer
-    platform::MemHandle backup = nullptr;   // backup buffer, same size, or null
-    std::uint8_t* pixelAddr = nullptr;      // while locked
-    std::uint8_t* backupAddr = nullptr;     // while locked
-    platform::MemHandle header = nullptr;   // 40-byte header + 4 × paletteSize bytes
+    platform::MemHandle pixels = nullptr;        // pixel buffer
+    platform::MemHandle backup = nullptr;        // backup buffer, same size, or null
+    std::uint8_t* pixelAddr = nullptr;           // while locked
+    std::uint8_t* backupAddr = nullptr;          // while locked
+    platform::MemHandle header = nullptr;        // 40-byte header + 4 × paletteSize bytes
     platform::MemHandle paletteBlock = nullptr;  // temporary while reading; null at rest
     void* palette = nullptr;                     // temporary; null at rest
     BitmapInfoHeader* headerAddr = nullptr;      // while locked
     std::int32_t bufWidth = 0;
     std::int32_t bufHeight = 0;
-    std::int32_t bufSize = 0;               // bufWidth · 3 · bufHeight
-    DisplaySurface* display = nullptr;      // null: the view builds one
-    std::int32_t srcPaletteSize = 0;        // 0, 16 or 256
-    std::int32_t originX = 0;               // where the view last placed the picture
+    std::int32_t bufSize = 0;           // bufWidth · 3 · bufHeight
+    DisplaySurface* display = nullptr;  // null: the view builds one
+    std::int32_t srcPaletteSize = 0;    // 0, 16 or 256
+    std::int32_t originX = 0;           // where the view last placed the picture
     std::int32_t originY = 0;
-    std::int32_t width = 0;                 // image width
-    std::int32_t height = 0;                // image height
+    std::int32_t width = 0;   // image width
+    std::int32_t height = 0;  // image height
 
     bool Empty() const { return pixels == nullptr; }
 };

@@ -11,20 +11,20 @@
 namespace image {
 
 struct LOGFONTA {
-    std::int32_t lfHeight = 0;       // < 0: character height; > 0: cell height; 0: default
-    std::int32_t lfWidth = 0;        // average character width, 0 = natural
-    std::int32_t lfEscapement = 0;   // tenths of a degree, anticlockwise
+    std::int32_t lfHeight = 0;      // < 0: character height; > 0: cell height; 0: default
+    std::int32_t lfWidth = 0;       // average character width, 0 = natural
+    std::int32_t lfEscapement = 0;  // tenths of a degree, anticlockwise
     std::int32_t lfOrientation = 0;
-    std::int32_t lfWeight = 0;       // 0 = normal, 100..900
+    std::int32_t lfWeight = 0;  // 0 = normal, 100..900
     std::uint8_t lfItalic = 0;
     std::uint8_t lfUnderline = 0;
     std::uint8_t lfStrikeOut = 0;
-    std::uint8_t lfCharSet = 0;      // 128: Shift-JIS
+    std::uint8_t lfCharSet = 0;  // 128: Shift-JIS
     std::uint8_t lfOutPrecision = 0;
     std::uint8_t lfClipPrecision = 0;
     std::uint8_t lfQuality = 0;
     std::uint8_t lfPitchAndFamily = 0;
-    char lfFaceName[32] = {};        // Shift-JIS, NUL-terminated
+    char lfFaceName[32] = {};  // Shift-JIS, NUL-terminated
 };
 inline constexpr std::size_t kLogFontBytes = 60;
 static_assert(sizeof(LOGFONTA) == kLogFontBytes, "the record is stored as it lies in memory");

@@ -108,7 +108,8 @@ bool ReusePreviousList() {
     return true;
 }
 
-bool WriteConversionList(const std::vector<std::string>& entries, const std::vector<bool>& missing) {
+bool WriteConversionList(const std::vector<std::string>& entries,
+                         const std::vector<bool>& missing) {
     std::vector<std::string> present;
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (i >= missing.size() || !missing[i]) present.push_back(entries[i]);

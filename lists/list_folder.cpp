@@ -11,7 +11,8 @@ namespace lists {
 
 const std::vector<ListFormat>& ListFormats() {
     static const std::vector<ListFormat> formats = {
-        {"全てのﾌｫｰﾏｯﾄ", {"*.bmp", "*.dib", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.gif", "*.tga"}},
+        {"全てのﾌｫｰﾏｯﾄ",
+         {"*.bmp", "*.dib", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.gif", "*.tga"}},
         {"BITMAP", {"*.bmp", "*.dib"}},
         {"JPEG", {"*.jpg", "*.jpeg"}},
         {"TIFF", {"*.tif", "*.tiff"}},
@@ -64,7 +65,8 @@ std::vector<std::string> ListFolderImages(const std::string& folder, int formatI
         std::vector<std::string> hits;
         for (const auto& e : entries) {
             if (e.isDir || e.name.size() <= ext.size()) continue;
-            if (platform::EqualsNoCase(e.name.c_str() + e.name.size() - ext.size(), ext.c_str(), ext.size()))
+            if (platform::EqualsNoCase(e.name.c_str() + e.name.size() - ext.size(), ext.c_str(),
+                                       ext.size()))
                 hits.push_back(e.name);
         }
         std::sort(hits.begin(), hits.end(), LessNoCase);
@@ -75,7 +77,8 @@ std::vector<std::string> ListFolderImages(const std::string& folder, int formatI
 
 std::string ImageCountLabel(int count) { return "画像ﾘｽﾄ [" + std::to_string(count) + "]"; }
 
-bool WriteFolderSelection(const std::string& folder, const std::vector<std::string>& selectedNames) {
+bool WriteFolderSelection(const std::string& folder,
+                          const std::vector<std::string>& selectedNames) {
     platform::ProfileWriteString("DIRECTORY", "ImageDir", folder);
     std::string dir = folder;
     if (!dir.empty() && dir.back() == platform::kSep) dir.pop_back();  // the root becomes ""

@@ -2,13 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace platform {
 
@@ -24,9 +24,15 @@ File& File::operator=(File&& o) noexcept {
 File File::Open(const std::string& path, Mode mode) {
     int flags = O_CLOEXEC;
     switch (mode) {
-        case Mode::Read: flags |= O_RDONLY; break;
-        case Mode::Write: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-        case Mode::ReadWrite: flags |= O_RDWR | O_CREAT; break;
+        case Mode::Read:
+            flags |= O_RDONLY;
+            break;
+        case Mode::Write:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case Mode::ReadWrite:
+            flags |= O_RDWR | O_CREAT;
+            break;
     }
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0 && mode == Mode::Read) {
@@ -255,7 +261,8 @@ std::string JoinPath(const std::string& dir, const std::string& name) {
 }
 
 std::string AbsolutePath(const std::string& path) {
-    std::string full = (!path.empty() && path[0] == kSep) ? path : JoinPath(CurrentDirectory(), path);
+    std::string full =
+        (!path.empty() && path[0] == kSep) ? path : JoinPath(CurrentDirectory(), path);
     std::vector<std::string> parts;
     std::size_t i = 0;
     while (i <= full.size()) {

@@ -12,7 +12,7 @@ inline constexpr char kSep = '/';
 
 // A plain file handle in place of OpenFile/_lread/_lwrite/_llseek/_lclose.
 class File {
-public:
+  public:
     enum class Mode { Read, Write /* create or truncate */, ReadWrite };
 
     File() = default;
@@ -38,7 +38,7 @@ public:
     void Close();
     int fd() const { return fd_; }
 
-private:
+  private:
     explicit File(int fd) : fd_(fd) {}
     int fd_ = -1;
 };
@@ -48,7 +48,7 @@ private:
 // Commit renames over the target. Without Commit the temporary is removed and
 // whatever stood at the target before is untouched.
 class AtomicFile {
-public:
+  public:
     AtomicFile() = default;
     ~AtomicFile() { Abort(); }
     AtomicFile(const AtomicFile&) = delete;
@@ -61,7 +61,7 @@ public:
     bool Commit(bool durable = true);
     void Abort();
 
-private:
+  private:
     File file_;
     std::string target_;
     std::string temp_;
@@ -83,8 +83,8 @@ std::vector<DirEntry> ListDirectory(const std::string& dir);
 
 bool FileExists(const std::string& path);  // a regular file
 bool IsDirectory(const std::string& path);
-std::int64_t FileSize(const std::string& path);       // -1 when absent
-std::int64_t FileModTime(const std::string& path);    // seconds since 1970, -1 when absent
+std::int64_t FileSize(const std::string& path);     // -1 when absent
+std::int64_t FileModTime(const std::string& path);  // seconds since 1970, -1 when absent
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& dir);
 bool DeleteFile(const std::string& path);

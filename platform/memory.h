@@ -46,7 +46,7 @@ void MemFailAt(int n, MemFault kind = MemFault::Fail);
 // RAII lock for the common "lock, use, unlock" pattern.
 template <typename T = std::uint8_t>
 class MemLockGuard {
-public:
+  public:
     explicit MemLockGuard(MemHandle h) : h_(h), p_(static_cast<T*>(MemLock(h))) {}
     ~MemLockGuard() { MemUnlock(h_); }
     MemLockGuard(const MemLockGuard&) = delete;
@@ -54,7 +54,7 @@ public:
     T* get() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
 
-private:
+  private:
     MemHandle h_;
     T* p_;
 };

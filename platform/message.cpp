@@ -12,9 +12,12 @@ MessageSink* g_sink = nullptr;
 MsgResult StderrMessageSink::Show(const Message& m) {
     std::fprintf(stderr, "%s: %s\n", m.caption.c_str(), m.text.c_str());
     switch (m.buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::YesNo: return MsgResult::No;
-        default: return MsgResult::Cancel;
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        default:
+            return MsgResult::Cancel;
     }
 }
 

@@ -22,7 +22,7 @@ struct Message {
 };
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     virtual MsgResult Show(const Message& m) = 0;
 };
@@ -45,7 +45,7 @@ bool AskYesNo(const std::string& text, const std::string& caption = kAppTitle,
 // Prints "caption: text" to standard error and answers No/Cancel to every
 // question, so that a script never changes anything it was not asked to.
 class StderrMessageSink : public MessageSink {
-public:
+  public:
     MsgResult Show(const Message& m) override;
 };
 

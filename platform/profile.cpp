@@ -1,9 +1,9 @@
 #include "platform/profile.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <strings.h>
 #include <vector>
 
 #include "platform/files.h"

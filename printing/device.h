@@ -22,14 +22,13 @@ namespace printing {
 using Colour = std::uint32_t;
 
 // The 60-byte logical font of CALENDER.INF and REPORT.INF (image/log_font.h).
-using image::LOGFONTA;
-using image::kLogFontBytes;
-using image::SerializeLogFont;
-using image::ParseLogFont;
-using image::FaceNameOf;
-using image::SetFaceName;
 using image::DefaultLogFont;
-
+using image::FaceNameOf;
+using image::kLogFontBytes;
+using image::LOGFONTA;
+using image::ParseLogFont;
+using image::SerializeLogFont;
+using image::SetFaceName;
 
 inline constexpr int FW_LIGHT = 300;
 inline constexpr int FW_NORMAL = 400;
@@ -67,8 +66,8 @@ inline constexpr unsigned TA_BASELINE = 24;
 inline constexpr unsigned DT_LEFT = 0x0;
 inline constexpr unsigned DT_CENTER = 0x1;
 inline constexpr unsigned DT_RIGHT = 0x2;
-inline constexpr unsigned DT_VCENTER = 0x4;   // single line only
-inline constexpr unsigned DT_BOTTOM = 0x8;    // single line only
+inline constexpr unsigned DT_VCENTER = 0x4;  // single line only
+inline constexpr unsigned DT_BOTTOM = 0x8;   // single line only
 inline constexpr unsigned DT_WORDBREAK = 0x10;
 inline constexpr unsigned DT_SINGLELINE = 0x20;
 inline constexpr unsigned DT_NOCLIP = 0x100;
@@ -103,7 +102,7 @@ struct Brush {
 };
 
 class PrinterDevice {
-public:
+  public:
     virtual ~PrinterDevice() = default;
 
     // --- job (the print frame's business, not the page routines') ---

@@ -5,8 +5,8 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
-#include "printing/printer_system.h"
 #include "platform/workdir.h"
+#include "printing/printer_system.h"
 
 namespace printing {
 
@@ -46,7 +46,8 @@ bool LoadPlacedPrintSettings(PlacedPrintSettings& s) {
     return true;
 }
 
-void SerializePlacedPrintSettings(const PlacedPrintSettings& s, std::uint8_t out[kPlacedPrintFileBytes]) {
+void SerializePlacedPrintSettings(const PlacedPrintSettings& s,
+                                  std::uint8_t out[kPlacedPrintFileBytes]) {
     PutF64(out, s.xRatio);
     PutF64(out + 8, s.yRatio);
     PutF64(out + 16, s.size);
@@ -115,14 +116,16 @@ bool NormalPrintJob(const image::ImageRecord& picture, const std::function<void(
     SavePrintSettings(s);
     if (beforePrint) beforePrint();
     SetPrinterPageSize(dc->HorzRes(), dc->VertRes());
-    return PrintOnDevice(std::move(dc), DocumentName(PrintPath::Normal),
-                         [&](PrinterDevice& d, int w, int h) { NormalPrintPage(d, w, h, picture); },
-                         JobOptionsOf(PrintPath::Normal));
+    return PrintOnDevice(
+        std::move(dc), DocumentName(PrintPath::Normal),
+        [&](PrinterDevice& d, int w, int h) { NormalPrintPage(d, w, h, picture); },
+        JobOptionsOf(PrintPath::Normal));
 }
 
 bool PlacedPrintJob(const image::ImageRecord& picture, const PlacedPrintSettings& s) {
-    return RunPrintJob(PrintPath::Placed,
-                       [&](PrinterDevice& d, int w, int h) { PlacedPrintPage(d, w, h, picture, s); });
+    return RunPrintJob(PrintPath::Placed, [&](PrinterDevice& d, int w, int h) {
+        PlacedPrintPage(d, w, h, picture, s);
+    });
 }
 
 PlacedLayout PlacedGeometry(const Rect& box, int pageW, int pageH, int width, int height,

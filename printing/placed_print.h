@@ -34,7 +34,8 @@ struct PlacedPrintSettings {
 bool LoadPlacedPrintSettings(PlacedPrintSettings& s);
 void ParsePlacedPrintSettings(const std::uint8_t* data, std::size_t size, PlacedPrintSettings& s);
 bool SavePlacedPrintSettings(const PlacedPrintSettings& s);
-void SerializePlacedPrintSettings(const PlacedPrintSettings& s, std::uint8_t out[kPlacedPrintFileBytes]);
+void SerializePlacedPrintSettings(const PlacedPrintSettings& s,
+                                  std::uint8_t out[kPlacedPrintFileBytes]);
 
 // The largest scale at which a width × height picture fits the page, kept
 // so that the truncated size never exceeds the page. 0 for an empty picture
@@ -43,7 +44,8 @@ double FitScale(int pageW, int pageH, int width, int height);
 
 // One page: the picture at (0, 0) fitted to the page, framed with the
 // device's default pen. False when the page could not be started.
-bool NormalPrintPage(PrinterDevice& device, int pageW, int pageH, const image::ImageRecord& picture);
+bool NormalPrintPage(PrinterDevice& device, int pageW, int pageH,
+                     const image::ImageRecord& picture);
 // One page: the picture at (pageW × xRatio, pageH × yRatio) at size × the
 // fitting scale, unframed. Ratios must already be resolved (no −1.0 left:
 // PlacedGeometry does that).
@@ -55,7 +57,8 @@ bool PlacedPrintPage(PrinterDevice& device, int pageW, int pageH, const image::I
 // (status line), the page size is taken from the device and the page printed
 // as the job "Mirell". A dialog without a device shows the driver message.
 // False when nothing was printed.
-bool NormalPrintJob(const image::ImageRecord& picture, const std::function<void()>& beforePrint = {});
+bool NormalPrintJob(const image::ImageRecord& picture,
+                    const std::function<void()>& beforePrint = {});
 // One placed page as the job "Mirell 印刷" on the job's printer.
 bool PlacedPrintJob(const image::ImageRecord& picture, const PlacedPrintSettings& s);
 

@@ -111,12 +111,18 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
 
 const char* DocumentName(PrintPath path) {
     switch (path) {
-    case PrintPath::Normal: return "Mirell";
-    case PrintPath::Placed: return "Mirell 印刷";
-    case PrintPath::Calendar: return "Mirell ｶﾚﾝﾀﾞｰ";
-    case PrintPath::Report: return "Mirell ﾚﾎﾟｰﾄ";
-    case PrintPath::MultiImage: return "Mirell 多重画像印刷";
-    case PrintPath::ImageList: return "Mirell 画像ﾘｽﾄ印刷";
+        case PrintPath::Normal:
+            return "Mirell";
+        case PrintPath::Placed:
+            return "Mirell 印刷";
+        case PrintPath::Calendar:
+            return "Mirell ｶﾚﾝﾀﾞｰ";
+        case PrintPath::Report:
+            return "Mirell ﾚﾎﾟｰﾄ";
+        case PrintPath::MultiImage:
+            return "Mirell 多重画像印刷";
+        case PrintPath::ImageList:
+            return "Mirell 画像ﾘｽﾄ印刷";
     }
     return "Mirell";
 }
@@ -124,11 +130,21 @@ const char* DocumentName(PrintPath path) {
 JobOptions JobOptionsOf(PrintPath path) {
     JobOptions o;
     switch (path) {
-    case PrintPath::Calendar: o.shrinkWidth = 2; o.shrinkHeight = 5; break;
-    case PrintPath::Report: o.silentOpen = true; o.updatePageSize = true; break;
-    case PrintPath::MultiImage:
-    case PrintPath::ImageList: o.shrinkWidth = 5; o.shrinkHeight = 5; break;
-    default: break;
+        case PrintPath::Calendar:
+            o.shrinkWidth = 2;
+            o.shrinkHeight = 5;
+            break;
+        case PrintPath::Report:
+            o.silentOpen = true;
+            o.updatePageSize = true;
+            break;
+        case PrintPath::MultiImage:
+        case PrintPath::ImageList:
+            o.shrinkWidth = 5;
+            o.shrinkHeight = 5;
+            break;
+        default:
+            break;
     }
     return o;
 }
@@ -137,7 +153,8 @@ bool RunPrintJob(PrintPath path, const PageRoutine& routine) {
     return RunPrintJob(DocumentName(path), routine, JobOptionsOf(path));
 }
 
-bool RunPrintJob(const std::string& docName, const PageRoutine& routine, const JobOptions& options) {
+bool RunPrintJob(const std::string& docName, const PageRoutine& routine,
+                 const JobOptions& options) {
     bool refused = false;
     std::unique_ptr<PrinterDevice> dc = OpenJobPrinter(refused, options.silentOpen);
     if (refused) return false;
@@ -213,14 +230,16 @@ PreviewFit FitPageToPreview(const Rect& box, int pageW, int pageH) {
     return f;
 }
 
-bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x, int y, double scale) {
+bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x, int y,
+                      double scale) {
     if (r.Empty() || !r.header || r.width <= 0 || r.height <= 0) return false;
     platform::MemLockGuard<> bits(r.pixels);
     platform::MemLockGuard<> header(r.header);
     if (!bits || !header || platform::MemSize(r.header) < 40) return false;
     const image::BitmapInfoHeader info = image::ParseInfoHeader(header.get());
-    device.StretchDIBits(x, y, int(scale * r.width), int(scale * r.height), 0, r.bufHeight - r.height,
-                         r.width, r.height, bits.get(), platform::MemSize(r.pixels), info);
+    device.StretchDIBits(x, y, int(scale * r.width), int(scale * r.height), 0,
+                         r.bufHeight - r.height, r.width, r.height, bits.get(),
+                         platform::MemSize(r.pixels), info);
     return true;
 }
 

@@ -15,7 +15,8 @@
 namespace printing {
 
 // Messages (exact texts).
-inline constexpr const char* kMsgNoPrinterDriver = "適切なプリンタードライバーが選択されておりません";
+inline constexpr const char* kMsgNoPrinterDriver =
+    "適切なプリンタードライバーが選択されておりません";
 inline constexpr const char* kMsgNoPrinterDevice = "ﾌﾟﾘﾝﾀｰのﾃﾞﾊﾞｲｽが取得できません。";
 inline constexpr const char* kMsgNoPrinterCdc = "ﾌﾟﾘﾝﾀｰの CDC が取得できません。";
 inline constexpr const char* kMsgStartDoc = "STARTDOC escape problem";
@@ -55,10 +56,10 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent = false
 
 enum class PrintPath { Normal, Placed, Calendar, Report, MultiImage, ImageList };
 struct JobOptions {
-    int shrinkWidth = 0;   // taken off HORZRES / VERTRES for the page routine
+    int shrinkWidth = 0;  // taken off HORZRES / VERTRES for the page routine
     int shrinkHeight = 0;
-    bool silentOpen = false;       // the report path opens its printer without messages
-    bool updatePageSize = false;   // ... and takes the page size from the job's device
+    bool silentOpen = false;      // the report path opens its printer without messages
+    bool updatePageSize = false;  // ... and takes the page size from the job's device
 };
 // The document name the spooler shows, and the job options of each path.
 const char* DocumentName(PrintPath path);
@@ -90,8 +91,8 @@ std::string FormatPrinterLine(const PrintSettings& settings);
 std::string FormatPrinterLine();
 
 struct PreviewFit {
-    Rect page;          // the page inside the preview box
-    double scale = 0;   // printer pixels to preview pixels
+    Rect page;         // the page inside the preview box
+    double scale = 0;  // printer pixels to preview pixels
 };
 // Fits the page to the box's height when portrait, to its width otherwise
 // (a square page is landscape), centred across. A page without size gives an

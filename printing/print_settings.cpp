@@ -122,7 +122,8 @@ bool DecodePrinterChoice(const PrintSettings& s, PrinterChoice& c) {
     if (fields & DM_PAPERWIDTH) c.paperWidth = GetS16(m, kPaperWidth);
     if (fields & DM_COPIES) c.copies = std::max<int>(1, GetS16(m, kCopies));
     if (fields & DM_YRESOLUTION) c.resolution = std::max<int>(0, GetS16(m, kYResolution));
-    if (!c.resolution && (fields & DM_PRINTQUALITY)) c.resolution = std::max<int>(0, GetS16(m, kPrintQuality));
+    if (!c.resolution && (fields & DM_PRINTQUALITY))
+        c.resolution = std::max<int>(0, GetS16(m, kPrintQuality));
     if (fields & DM_COLOR) c.color = GetS16(m, kColor);
     if (fields & DM_DUPLEX) c.duplex = GetS16(m, kDuplex);
     return true;
@@ -142,7 +143,9 @@ PrintSettings EncodePrinterChoice(const PrinterChoice& c, const PrintSettings* b
         image::PutU16(s.devMode.data() + kSize, std::uint16_t(kStructBytes));
     }
     auto& m = s.devMode;
-    if (!same) std::memcpy(m.data() + kDeviceName, c.device.data(), std::min<std::size_t>(c.device.size(), 31));
+    if (!same)
+        std::memcpy(m.data() + kDeviceName, c.device.data(),
+                    std::min<std::size_t>(c.device.size(), 31));
     std::uint32_t fields = GetU32(m, kFields);
     fields |= DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
     PutS16(m, kOrientation, c.orientation);
@@ -175,7 +178,8 @@ PrintSettings EncodePrinterChoice(const PrinterChoice& c, const PrintSettings* b
         PrinterChoice oldNames;
         PrintSettings namesOnly{{}, base->devNames};
         if (DecodePrinterChoice(namesOnly, oldNames) && oldNames.driver == c.driver &&
-            oldNames.device == c.device && oldNames.port == c.port && oldNames.isDefault == c.isDefault)
+            oldNames.device == c.device && oldNames.port == c.port &&
+            oldNames.isDefault == c.isDefault)
             s.devNames = base->devNames;
     }
     return s;

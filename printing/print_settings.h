@@ -19,28 +19,28 @@ inline constexpr const char* kPrinterFile = "PRINTER.INF";
 
 // DEVMODEA, the public layout of the 32-bit platform (spec version 0x0401).
 namespace devmode {
-inline constexpr std::size_t kDeviceName = 0;     // 32 bytes
-inline constexpr std::size_t kSpecVersion = 32;   // u16
-inline constexpr std::size_t kDriverVersion = 34; // u16
-inline constexpr std::size_t kSize = 36;          // u16: bytes of the public part
-inline constexpr std::size_t kDriverExtra = 38;   // u16: private bytes after it
-inline constexpr std::size_t kFields = 40;        // u32: DM_* bits of valid fields
-inline constexpr std::size_t kOrientation = 44;   // s16
-inline constexpr std::size_t kPaperSize = 46;     // s16: DMPAPER_*
-inline constexpr std::size_t kPaperLength = 48;   // s16: tenths of a millimetre
-inline constexpr std::size_t kPaperWidth = 50;    // s16
-inline constexpr std::size_t kScale = 52;         // s16
-inline constexpr std::size_t kCopies = 54;        // s16
-inline constexpr std::size_t kDefaultSource = 56; // s16
-inline constexpr std::size_t kPrintQuality = 58;  // s16: dpi, or a negative DMRES_*
-inline constexpr std::size_t kColor = 60;         // s16: 1 monochrome, 2 colour
-inline constexpr std::size_t kDuplex = 62;        // s16: 1 simplex, 2 long edge, 3 short edge
-inline constexpr std::size_t kYResolution = 64;   // s16
-inline constexpr std::size_t kTTOption = 66;      // s16
-inline constexpr std::size_t kCollate = 68;       // s16
-inline constexpr std::size_t kFormName = 70;      // 32 bytes
-inline constexpr std::size_t kLogPixels = 102;    // u16
-inline constexpr std::size_t kBitsPerPel = 104;   // u32
+inline constexpr std::size_t kDeviceName = 0;      // 32 bytes
+inline constexpr std::size_t kSpecVersion = 32;    // u16
+inline constexpr std::size_t kDriverVersion = 34;  // u16
+inline constexpr std::size_t kSize = 36;           // u16: bytes of the public part
+inline constexpr std::size_t kDriverExtra = 38;    // u16: private bytes after it
+inline constexpr std::size_t kFields = 40;         // u32: DM_* bits of valid fields
+inline constexpr std::size_t kOrientation = 44;    // s16
+inline constexpr std::size_t kPaperSize = 46;      // s16: DMPAPER_*
+inline constexpr std::size_t kPaperLength = 48;    // s16: tenths of a millimetre
+inline constexpr std::size_t kPaperWidth = 50;     // s16
+inline constexpr std::size_t kScale = 52;          // s16
+inline constexpr std::size_t kCopies = 54;         // s16
+inline constexpr std::size_t kDefaultSource = 56;  // s16
+inline constexpr std::size_t kPrintQuality = 58;   // s16: dpi, or a negative DMRES_*
+inline constexpr std::size_t kColor = 60;          // s16: 1 monochrome, 2 colour
+inline constexpr std::size_t kDuplex = 62;         // s16: 1 simplex, 2 long edge, 3 short edge
+inline constexpr std::size_t kYResolution = 64;    // s16
+inline constexpr std::size_t kTTOption = 66;       // s16
+inline constexpr std::size_t kCollate = 68;        // s16
+inline constexpr std::size_t kFormName = 70;       // 32 bytes
+inline constexpr std::size_t kLogPixels = 102;     // u16
+inline constexpr std::size_t kBitsPerPel = 104;    // u32
 inline constexpr std::size_t kPelsWidth = 108;
 inline constexpr std::size_t kPelsHeight = 112;
 inline constexpr std::size_t kDisplayFlags = 116;
@@ -74,8 +74,8 @@ inline constexpr int DMPAPER_LEGAL = 5;
 inline constexpr int DMPAPER_A3 = 8;
 inline constexpr int DMPAPER_A4 = 9;
 inline constexpr int DMPAPER_A5 = 11;
-inline constexpr int DMPAPER_B4 = 12;   // JIS B4
-inline constexpr int DMPAPER_B5 = 13;   // JIS B5
+inline constexpr int DMPAPER_B4 = 12;  // JIS B4
+inline constexpr int DMPAPER_B5 = 13;  // JIS B5
 inline constexpr int DMPAPER_JAPANESE_POSTCARD = 43;
 inline constexpr int DMPAPER_A6 = 70;
 inline constexpr int DMPAPER_USER = 256;
@@ -111,9 +111,9 @@ struct PrinterChoice {
     int paperLength = 0;  // tenths of a millimetre, for DMPAPER_USER
     int paperWidth = 0;
     int copies = 1;
-    int resolution = 0;   // dpi, 0 = the device's own
-    int color = 0;        // 0 unknown, 1 monochrome, 2 colour
-    int duplex = 0;       // 0 unknown, 1..3
+    int resolution = 0;  // dpi, 0 = the device's own
+    int color = 0;       // 0 unknown, 1 monochrome, 2 colour
+    int duplex = 0;      // 0 unknown, 1..3
 };
 
 inline constexpr const char* kPdfDriver = "Mirell PDF";

@@ -13,14 +13,14 @@ namespace printing {
 
 enum class DeviceStatus {
     Ok,
-    NoDevice,   // no device can be made for these settings (unknown or stale printer)
-    Unusable,   // a device exists but cannot be drawn on
+    NoDevice,  // no device can be made for these settings (unknown or stale printer)
+    Unusable,  // a device exists but cannot be drawn on
 };
 
 enum class DialogForm { Setup, Print };
 
 class PrinterSystem {
-public:
+  public:
     virtual ~PrinterSystem() = default;
     // The default printer's blocks; false when the system has no printer.
     virtual bool DefaultPrinter(PrintSettings& out) = 0;

@@ -40,28 +40,111 @@ struct Shape {
 
 // Painting pattern 1's brushes 12 … 20.
 constexpr Shape kBrushes[9] = {
-    {5, "00100" "01100" "11110" "01110" "00011"},
-    {5, "00011" "00111" "00111" "01110" "11100"},
-    {5, "00100" "00110" "11111" "00110" "00110"},
-    {7, "0001000" "0011000" "0011100" "0111100" "1111100" "0011110" "0001111"},
-    {7, "0000011" "0000111" "0001111" "0011111" "0111110" "1111100" "1111000"},
-    {7, "0001100" "0001100" "0001110" "0011111" "1111111" "1111100" "0011000"},
-    {9, "000011000" "000011000" "000111100" "000111100" "001111100" "111111110" "111111110"
-        "001111111" "000011111"},
-    {9, "000001111" "000001111" "000011111" "000111111" "011111100" "011111100" "011111100"
-        "111111000" "111110000"},
-    {9, "000111000" "000111000" "000111000" "001111100" "011111100" "111111110" "111111110"
-        "001111111" "000110011"},
+    {5,
+     "00100"
+     "01100"
+     "11110"
+     "01110"
+     "00011"},
+    {5,
+     "00011"
+     "00111"
+     "00111"
+     "01110"
+     "11100"},
+    {5,
+     "00100"
+     "00110"
+     "11111"
+     "00110"
+     "00110"},
+    {7,
+     "0001000"
+     "0011000"
+     "0011100"
+     "0111100"
+     "1111100"
+     "0011110"
+     "0001111"},
+    {7,
+     "0000011"
+     "0000111"
+     "0001111"
+     "0011111"
+     "0111110"
+     "1111100"
+     "1111000"},
+    {7,
+     "0001100"
+     "0001100"
+     "0001110"
+     "0011111"
+     "1111111"
+     "1111100"
+     "0011000"},
+    {9,
+     "000011000"
+     "000011000"
+     "000111100"
+     "000111100"
+     "001111100"
+     "111111110"
+     "111111110"
+     "001111111"
+     "000011111"},
+    {9,
+     "000001111"
+     "000001111"
+     "000011111"
+     "000111111"
+     "011111100"
+     "011111100"
+     "011111100"
+     "111111000"
+     "111110000"},
+    {9,
+     "000111000"
+     "000111000"
+     "000111000"
+     "001111100"
+     "011111100"
+     "111111110"
+     "111111110"
+     "001111111"
+     "000110011"},
 };
 
 // Discs of size 1 … 4 (index 0 unused).
 constexpr Shape kDiscs[5] = {
     {1, "0"},
-    {3, "010" "111" "010"},
-    {5, "00100" "01110" "11111" "01110" "00100"},
-    {7, "0001000" "0111110" "0111110" "1111111" "0111110" "0111110" "0001000"},
-    {9, "000111000" "011111110" "011111110" "111111111" "111111111" "111111111" "011111110"
-        "011111110" "000111000"},
+    {3,
+     "010"
+     "111"
+     "010"},
+    {5,
+     "00100"
+     "01110"
+     "11111"
+     "01110"
+     "00100"},
+    {7,
+     "0001000"
+     "0111110"
+     "0111110"
+     "1111111"
+     "0111110"
+     "0111110"
+     "0001000"},
+    {9,
+     "000111000"
+     "011111110"
+     "011111110"
+     "111111111"
+     "111111111"
+     "111111111"
+     "011111110"
+     "011111110"
+     "000111000"},
 };
 
 void SeedFromClock() { SeedRandom(std::uint32_t(Now())); }
@@ -562,7 +645,8 @@ void Dodge(CMirellDoc& doc, int l, int t, int r, int b, bool mask,
             const std::uint8_t* mp = m.get();
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    if (mp[std::size_t(y) * w + x] == 0) ChangeFromBackup(li, x, y, sign * s.density);
+                    if (mp[std::size_t(y) * w + x] == 0)
+                        ChangeFromBackup(li, x, y, sign * s.density);
         }
     }
     MemFree(mh);
@@ -580,9 +664,10 @@ bool RunAroundOutline(CMirellDoc& doc, ProcessingRegion& region, const FrameHook
     region.SetWhole(doc.image.width, doc.image.height);
     FrameHooks rest = hooks;
     rest.commitText = nullptr;
-    return RunOperation(doc, region, rest,
-                        [&](CMirellDoc& d, int, int, int, int) { effect(d, l, t, r, b, mask, outline); },
-                        undoAvailable);
+    return RunOperation(
+        doc, region, rest,
+        [&](CMirellDoc& d, int, int, int, int) { effect(d, l, t, r, b, mask, outline); },
+        undoAvailable);
 }
 }  // namespace
 
@@ -593,11 +678,10 @@ bool RunWhiteFrame(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& 
 
 bool RunDodge(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
               const DodgeSettings& s, bool& undoAvailable) {
-    return RunAroundOutline(doc, region, hooks, undoAvailable,
-                            [&](CMirellDoc& d, int l, int t, int r, int b, bool mask,
-                                const std::vector<Point>& outline) {
-                                Dodge(d, l, t, r, b, mask, outline, s);
-                            });
+    return RunAroundOutline(
+        doc, region, hooks, undoAvailable,
+        [&](CMirellDoc& d, int l, int t, int r, int b, bool mask,
+            const std::vector<Point>& outline) { Dodge(d, l, t, r, b, mask, outline, s); });
 }
 
 int& NoiseStrength() {

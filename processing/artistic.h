@@ -41,10 +41,10 @@ void WhiteFrame(CMirellDoc& doc, int left, int top, int right, int bottom, bool 
 
 // Dodge settings, [WLAP] in Mirell.INI.
 struct DodgeSettings {
-    bool gradual = true;  // "grFlag"
-    bool lighten = false; // "DarkLight": 0 darken, 1 lighten
-    int density = 0;      // "LastDensity", 0…255
-    int step = 5;         // "DensityStep", 1…20
+    bool gradual = true;   // "grFlag"
+    bool lighten = false;  // "DarkLight": 0 darken, 1 lighten
+    int density = 0;       // "LastDensity", 0…255
+    int step = 5;          // "DensityStep", 1…20
 };
 DodgeSettings LoadDodgeSettings();
 void SaveDodgeSettings(const DodgeSettings& s);

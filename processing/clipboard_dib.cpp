@@ -78,7 +78,8 @@ DibResult DecodeClipboardBitmap(const std::uint8_t* data, std::size_t size, imag
     if (rowLen < need) rowLen = padded;
     const std::uint64_t tableAt = headerBytes;
     const std::uint64_t dataAt = tableAt + 4 * tableEntries;
-    if (dataAt > size || rowLen * std::uint64_t(h - 1) + need > size - dataAt) return DibResult::Truncated;
+    if (dataAt > size || rowLen * std::uint64_t(h - 1) + need > size - dataAt)
+        return DibResult::Truncated;
 
     const int palette = bpp == 4 ? 16 : bpp == 8 ? 256 : 0;
     if (image::AllocateImage(rec, std::int32_t(w), std::int32_t(h), withBackup, palette) !=
@@ -95,22 +96,22 @@ DibResult DecodeClipboardBitmap(const std::uint8_t* data, std::size_t size, imag
         const int y = int(topDown ? r : h - 1 - r);
         std::uint8_t* d = px.get() + image::PixelOffset(rec, 0, y);
         switch (bpp) {
-        case 24:
-            std::memcpy(d, s, std::size_t(w) * 3);
-            break;
-        case 32:
-            for (std::int64_t x = 0; x < w; ++x, d += 3, s += 4) std::memcpy(d, s, 3);
-            break;
-        case 8:
-            for (std::int64_t x = 0; x < w; ++x, d += 3)
-                if (s[x] < usable) std::memcpy(d, table[s[x]], 3);
-            break;
-        case 4:
-            for (std::int64_t x = 0; x < w; ++x, d += 3) {
-                unsigned idx = (x & 1) ? (s[x / 2] & 0x0F) : (s[x / 2] >> 4);
-                if (idx < usable) std::memcpy(d, table[idx], 3);
-            }
-            break;
+            case 24:
+                std::memcpy(d, s, std::size_t(w) * 3);
+                break;
+            case 32:
+                for (std::int64_t x = 0; x < w; ++x, d += 3, s += 4) std::memcpy(d, s, 3);
+                break;
+            case 8:
+                for (std::int64_t x = 0; x < w; ++x, d += 3)
+                    if (s[x] < usable) std::memcpy(d, table[s[x]], 3);
+                break;
+            case 4:
+                for (std::int64_t x = 0; x < w; ++x, d += 3) {
+                    unsigned idx = (x & 1) ? (s[x / 2] & 0x0F) : (s[x / 2] >> 4);
+                    if (idx < usable) std::memcpy(d, table[idx], 3);
+                }
+                break;
         }
     }
     return DibResult::Ok;

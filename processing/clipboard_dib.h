@@ -29,7 +29,7 @@ enum class DibResult { Ok, Unsupported, Truncated, NoMemory };
 // 24-bit record whose picture fills the top-left corner of a buffer rounded
 // up to multiples of 4. Never reads a byte beyond the block, whatever its
 // header claims; a colour index beyond the table gives black.
-DibResult DecodeClipboardBitmap(const std::uint8_t* data, std::size_t size,
-                                image::ImageRecord& rec, bool withBackup);
+DibResult DecodeClipboardBitmap(const std::uint8_t* data, std::size_t size, image::ImageRecord& rec,
+                                bool withBackup);
 
 }  // namespace processing

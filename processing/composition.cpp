@@ -40,7 +40,8 @@ int LoadMergeSourceFromFile(CMirellDoc& doc, const std::string& path) {
         return 0;
     }
     if (!(doc.image.width >= doc.merge.width || doc.image.height >= doc.merge.height)) {
-        platform::AppMessage("合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません");
+        platform::AppMessage(
+            "合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません");
         image::ClearImage(doc.merge);
         return 0;
     }
@@ -56,7 +57,8 @@ int LoadMergeSourceFromClipboard(CMirellDoc& doc, const std::uint8_t* dib, std::
     }
     if (doc.merge.width > doc.image.width || doc.merge.height > doc.image.height) {
         platform::AppMessage(
-            "合成するためのクリップボードの画像の方が\n現在表示している画像よりも大きいため\n画像の合成は出来ません。");
+            "合成するためのクリップボードの画像の方が\n現在表示している画像よりも大きいため\n画像の"
+            "合成は出来ません。");
         image::ClearImage(doc.merge);
         return 0;
     }
@@ -87,18 +89,18 @@ void Merge(CMirellDoc& doc, int x0, int y0, bool transparent, ColorRef key, int 
             continue;
         }
         switch (mode) {
-        case kMergeOr:
-            for (std::size_t i = 0; i < 3 * n; ++i) d[i] |= s[i];
-            break;
-        case kMergeAnd:
-            for (std::size_t i = 0; i < 3 * n; ++i) d[i] &= s[i];
-            break;
-        case kMergeXor:
-            for (std::size_t i = 0; i < 3 * n; ++i) d[i] ^= s[i];
-            break;
-        default:
-            std::memcpy(d, s, 3 * n);
-            break;
+            case kMergeOr:
+                for (std::size_t i = 0; i < 3 * n; ++i) d[i] |= s[i];
+                break;
+            case kMergeAnd:
+                for (std::size_t i = 0; i < 3 * n; ++i) d[i] &= s[i];
+                break;
+            case kMergeXor:
+                for (std::size_t i = 0; i < 3 * n; ++i) d[i] ^= s[i];
+                break;
+            default:
+                std::memcpy(d, s, 3 * n);
+                break;
         }
     }
 }
@@ -169,8 +171,8 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
         MemLockGuard<> s(im.pixels);
         const std::size_t rowBytes = std::size_t(wc) * 3;
         for (int row = 0; row < hc; ++row)
-            std::memcpy(d.get() + rowBytes * row, s.get() + image::PixelOffset(im, rc.left, rc.bottom - row),
-                        rowBytes);
+            std::memcpy(d.get() + rowBytes * row,
+                        s.get() + image::PixelOffset(im, rc.left, rc.bottom - row), rowBytes);
     }
     out.header = hd;
     out.pixels = px;
@@ -197,7 +199,8 @@ bool CopyToFile(const CMirellDoc& doc, int l, int t, int r, int b, const std::st
     const platform::PathParts parts = platform::SplitPath(path);
     bool saved = false;
     if (CopyExtensionAccepted(parts.ext)) {
-        platform::ProfileWriteString("DIRECTORY", "ImageSaveDir", platform::StripTrailingSep(parts.dir));
+        platform::ProfileWriteString("DIRECTORY", "ImageSaveDir",
+                                     platform::StripTrailingSep(parts.dir));
         platform::ProfileWriteString("DIRECTORY", "ImageSaveExt", "*" + parts.ext);
         const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
         const bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;

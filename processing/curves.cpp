@@ -140,10 +140,9 @@ bool CurveEditor::InsertPoint(int channel, int input) {
     for (int c : targets) {
         auto& list = points_[c];
         ControlPoint np{input, tables_[c][std::size_t(input)]};
-        auto at = std::upper_bound(list.begin(), list.end(), np,
-                                   [](const ControlPoint& a, const ControlPoint& b) {
-                                       return a.input < b.input;
-                                   });
+        auto at = std::upper_bound(
+            list.begin(), list.end(), np,
+            [](const ControlPoint& a, const ControlPoint& b) { return a.input < b.input; });
         int idx = int(at - list.begin());
         list.insert(at, np);
         if (c == channel) selected_[c] = idx;

@@ -35,7 +35,7 @@ struct CurvePanel {
 // The editor without its window: three tables and their control points.
 // Channels are 0 red, 1 green, 2 blue.
 class CurveEditor {
-public:
+  public:
     static constexpr int kMaxPoints = 100;
     static constexpr int kReach = 5;  // how near the pointer must be
 
@@ -71,7 +71,7 @@ public:
     bool rgbLock = true;
     int lineType = 1;
 
-private:
+  private:
     ChannelTable tables_[3];
     std::vector<ControlPoint> points_[3];
     int selected_[3] = {-1, -1, -1};

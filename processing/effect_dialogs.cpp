@@ -16,7 +16,8 @@ void DodgeDialogModel::StepBy(int delta) {
 
 void DodgeDialogModel::DensityBy(int delta) { s.density = std::clamp(s.density + delta, 0, 255); }
 
-ResizeDialogModel::ResizeDialogModel(int width, int height) : w_(width), h_(height), locked_(LoadMagFix()) {}
+ResizeDialogModel::ResizeDialogModel(int width, int height)
+    : w_(width), h_(height), locked_(LoadMagFix()) {}
 
 void ResizeDialogModel::MoveHorizontal(int pos) {
     hpos_ = std::clamp(pos, 1, 500);
@@ -36,7 +37,8 @@ void ResizeDialogModel::MoveVertical(int pos) {
     }
 }
 
-std::optional<std::string> ResizeDialogModel::Type(const std::string& text, int size, double& factor, int& pos) {
+std::optional<std::string> ResizeDialogModel::Type(const std::string& text, int size,
+                                                   double& factor, int& pos) {
     if (locked_ || size <= 0) return std::nullopt;
     const long a = std::strtol(text.c_str(), nullptr, 10);
     const long most = long(5.0 * size);
@@ -84,7 +86,9 @@ std::string ResizeFactorLabel(double f) {
 }
 
 std::string ResizeDialogModel::CurrentSizeLabel() const { return ResizeSizeLabel(w_, h_); }
-std::string ResizeDialogModel::NewSizeLabel() const { return ResizeSizeLabel(NewWidth(), NewHeight()); }
+std::string ResizeDialogModel::NewSizeLabel() const {
+    return ResizeSizeLabel(NewWidth(), NewHeight());
+}
 std::string ResizeDialogModel::HorizontalLabel() const { return ResizeFactorLabel(xs_); }
 std::string ResizeDialogModel::VerticalLabel() const { return ResizeFactorLabel(ys_); }
 
@@ -118,7 +122,8 @@ MergeDialogModel::Area MergeDialogModel::Preview(int fw, int fh) const {
 bool MergeDialogModel::Click(int fw, int fh, int x, int y) {
     if (!s.transparent || !src_.pixels) return false;
     const Area a = Preview(fw, fh);
-    if (a.scale <= 0 || x < a.left || y < a.top || x >= a.left + a.width || y >= a.top + a.height) return false;
+    if (a.scale <= 0 || x < a.left || y < a.top || x >= a.left + a.width || y >= a.top + a.height)
+        return false;
     const int sx = std::min(int((x - a.left) / a.scale), src_.width - 1);
     const int sy = std::min(int((y - a.top) / a.scale), src_.height - 1);
     platform::MemLockGuard<> p(src_.pixels);

@@ -40,7 +40,7 @@ std::string ResizeFactorLabel(double factor);
 
 // "画像ﾃﾞｰﾀの拡大縮小".
 class ResizeDialogModel {
-public:
+  public:
     // Opens at 1.00 × 1.00 with the aspect lock from [MAGNIFY] "MagFix".
     ResizeDialogModel(int width, int height);
 
@@ -65,7 +65,7 @@ public:
     int VerticalPos() const { return vpos_; }
     std::string CurrentSizeLabel() const;  // "横:%d X 縦:%d"
     std::string NewSizeLabel() const;
-    std::string HorizontalLabel() const;   // "%.2f倍"
+    std::string HorizontalLabel() const;  // "%.2f倍"
     std::string VerticalLabel() const;
     std::string WidthText() const { return std::to_string(NewWidth()); }
     std::string HeightText() const { return std::to_string(NewHeight()); }
@@ -76,7 +76,7 @@ public:
     // resize to run (a factor other than 1).
     bool Close(bool ok) const;
 
-private:
+  private:
     std::optional<std::string> Type(const std::string& text, int size, double& factor, int& pos);
     int w_, h_;
     double xs_ = 1.0, ys_ = 1.0;
@@ -95,7 +95,7 @@ FitArea FitIntoFrame(int fw, int fh, int sw, int sh);
 
 // "画像合成の指定", from and to [IMAGE].
 class MergeDialogModel {
-public:
+  public:
     explicit MergeDialogModel(const image::ImageRecord& source);
     MergeSettings s = LoadMergeSettings();
 
@@ -115,7 +115,7 @@ public:
 
     void Ok() const { SaveMergeSettings(s); }
 
-private:
+  private:
     const image::ImageRecord& src_;
 };
 

@@ -41,9 +41,10 @@ inline std::uint8_t Out(int sum, int current, const KW& kw) {
 // Interior bytes [q0, q1) of a row whose neighbourhood lies wholly inside
 // the picture; every byte is its own channel three bytes from the next pixel.
 template <Mode M, typename KW>
-MIRELL_VECTOR_CLONES void InteriorBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
-                   const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1,
-                   const KW& kw) {
+MIRELL_VECTOR_CLONES void InteriorBytes(const std::uint8_t* __restrict a,
+                                        const std::uint8_t* __restrict m,
+                                        const std::uint8_t* __restrict c,
+                                        std::uint8_t* __restrict d, int q0, int q1, const KW& kw) {
     for (int q = q0; q < q1; ++q) {
         int s = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] + kw(3) * m[q - 3] +
                 kw(4) * m[q] + kw(5) * m[q + 3] + kw(6) * c[q - 3] + kw(7) * c[q] +
@@ -122,9 +123,9 @@ void Engine(CMirellDoc& doc, int left, int top, int right, int bottom, const KW&
                 const std::uint8_t *a = rows[0], *m = rows[1], *c = rows[2];
                 for (int x = x0; x <= x1; ++x) {
                     int q = 3 * x + 2;  // red
-                    int sr = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] +
-                             kw(3) * m[q - 3] + kw(4) * m[q] + kw(5) * m[q + 3] +
-                             kw(6) * c[q - 3] + kw(7) * c[q] + kw(8) * c[q + 3];
+                    int sr = kw(0) * a[q - 3] + kw(1) * a[q] + kw(2) * a[q + 3] + kw(3) * m[q - 3] +
+                             kw(4) * m[q] + kw(5) * m[q + 3] + kw(6) * c[q - 3] + kw(7) * c[q] +
+                             kw(8) * c[q + 3];
                     std::uint8_t* o = d + 3 * x;
                     o[0] = Out<M>(sr, o[0], kw);
                     o[1] = Out<M>(sr, o[1], kw);
@@ -220,20 +221,35 @@ inline void Sort2(std::uint8_t& a, std::uint8_t& b) {
 inline std::uint8_t Median9(std::uint8_t p0, std::uint8_t p1, std::uint8_t p2, std::uint8_t p3,
                             std::uint8_t p4, std::uint8_t p5, std::uint8_t p6, std::uint8_t p7,
                             std::uint8_t p8) {
-    Sort2(p1, p2); Sort2(p4, p5); Sort2(p7, p8);
-    Sort2(p0, p1); Sort2(p3, p4); Sort2(p6, p7);
-    Sort2(p1, p2); Sort2(p4, p5); Sort2(p7, p8);
-    Sort2(p0, p3); Sort2(p5, p8); Sort2(p4, p7);
-    Sort2(p3, p6); Sort2(p1, p4); Sort2(p2, p5);
-    Sort2(p4, p7); Sort2(p4, p2); Sort2(p6, p4);
+    Sort2(p1, p2);
+    Sort2(p4, p5);
+    Sort2(p7, p8);
+    Sort2(p0, p1);
+    Sort2(p3, p4);
+    Sort2(p6, p7);
+    Sort2(p1, p2);
+    Sort2(p4, p5);
+    Sort2(p7, p8);
+    Sort2(p0, p3);
+    Sort2(p5, p8);
+    Sort2(p4, p7);
+    Sort2(p3, p6);
+    Sort2(p1, p4);
+    Sort2(p2, p5);
+    Sort2(p4, p7);
+    Sort2(p4, p2);
+    Sort2(p6, p4);
     Sort2(p4, p2);
     return p4;
 }
 
-MIRELL_VECTOR_CLONES void MedianBytes(const std::uint8_t* __restrict a, const std::uint8_t* __restrict m,
-                 const std::uint8_t* __restrict c, std::uint8_t* __restrict d, int q0, int q1) {
+MIRELL_VECTOR_CLONES void MedianBytes(const std::uint8_t* __restrict a,
+                                      const std::uint8_t* __restrict m,
+                                      const std::uint8_t* __restrict c, std::uint8_t* __restrict d,
+                                      int q0, int q1) {
     for (int q = q0; q < q1; ++q)
-        d[q] = Median9(a[q - 3], a[q], a[q + 3], m[q - 3], m[q], m[q + 3], c[q - 3], c[q], c[q + 3]);
+        d[q] =
+            Median9(a[q - 3], a[q], a[q + 3], m[q - 3], m[q], m[q + 3], c[q - 3], c[q], c[q + 3]);
 }
 
 }  // namespace

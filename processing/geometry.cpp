@@ -67,7 +67,9 @@ bool TurnPicture(CMirellDoc& doc, bool clockwise) {
         MemLockGuard<> bk(im.backup);
         const std::uint8_t* src = bk.get();
         std::uint8_t* dst = px.get();
-        auto oldAt = [&](int x, int y) { return src + S - oldStride * (y + 1) + 3 * std::int64_t(x); };
+        auto oldAt = [&](int x, int y) {
+            return src + S - oldStride * (y + 1) + 3 * std::int64_t(x);
+        };
         // New picture: h wide, w high. Tiles keep both walks in cache.
         constexpr int kTile = 64;
         for (int ty = 0; ty < w; ty += kTile) {
@@ -79,11 +81,13 @@ bool TurnPicture(CMirellDoc& doc, bool clockwise) {
                     if (clockwise) {
                         // new (x', y') = old (y', h − 1 − x')
                         const std::uint8_t* s = oldAt(y2, h - 1 - tx);
-                        for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s += oldStride) std::memcpy(d, s, 3);
+                        for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s += oldStride)
+                            std::memcpy(d, s, 3);
                     } else {
                         // new (x', y') = old (w − 1 − y', x')
                         const std::uint8_t* s = oldAt(w - 1 - y2, tx);
-                        for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s -= oldStride) std::memcpy(d, s, 3);
+                        for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s -= oldStride)
+                            std::memcpy(d, s, 3);
                     }
                 }
             }
@@ -113,8 +117,8 @@ void RebuildDisplay(image::ImageRecord& im) {
 }
 }  // namespace
 
-bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
-                 bool clockwise, bool& undoAvailable) {
+bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks, bool clockwise,
+                 bool& undoAvailable) {
     if (!doc.HasImage()) return false;
     if (hooks.commitText && !hooks.commitText()) return false;
     if (hooks.waitCursor) hooks.waitCursor(true);
@@ -132,7 +136,8 @@ bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& ho
         // return to.
         doc.TakeBackup();
         undoAvailable = false;
-        if (hooks.invalidate) hooks.invalidate(region.left, region.top, region.right, region.bottom, true);
+        if (hooks.invalidate)
+            hooks.invalidate(region.left, region.top, region.right, region.bottom, true);
     }
     if (hooks.waitCursor) hooks.waitCursor(false);
     return turned;
@@ -178,9 +183,12 @@ void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int l, int 
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;
-    for (int y = rc.top; y <= rc.bottom; ++y) std::memset(li.Px(rc.left, y), 255, std::size_t(rc.Width()) * 3);
+    for (int y = rc.top; y <= rc.bottom; ++y)
+        std::memset(li.Px(rc.left, y), 255, std::size_t(rc.Width()) * 3);
     const int cx = rc.left + rc.Width() / 2, cy = rc.top + rc.Height() / 2;
-    auto in = [&](int x, int y) { return x >= rc.left && x <= rc.right && y >= rc.top && y <= rc.bottom; };
+    auto in = [&](int x, int y) {
+        return x >= rc.left && x <= rc.right && y >= rc.top && y <= rc.bottom;
+    };
     for (int y = rc.top; y <= rc.bottom; ++y) {
         const std::uint8_t* s = li.Bk(rc.left, y);
         for (int x = rc.left; x <= rc.right; ++x, s += 3) {
@@ -202,7 +210,7 @@ namespace {
 
 // Where and how far the separable forward interpolation writes.
 struct ResampleShape {
-    int w, h;                    // source picture
+    int w, h;  // source picture
     std::int64_t srcStride, srcSize;
     std::int64_t dstStride, dstSize;
     int colLimit;   // the horizontal pass ends at the first target column ≥ this
@@ -214,7 +222,7 @@ struct ResampleShape {
 // every t ≤ n and every difference: looked up instead of computed per byte,
 // with exactly the same doubles, so the tables change no result.
 class Steps {
-public:
+  public:
     // The deltas for gap n, row t: Delta(n)[t · 511 + diff + 255].
     const std::int16_t* Delta(int n) {
         if (n >= int(cache_.size())) return nullptr;
@@ -230,13 +238,14 @@ public:
         return d.data();
     }
 
-private:
+  private:
     std::vector<std::vector<std::int16_t>> cache_ = std::vector<std::vector<std::int16_t>>(65);
 };
 
 // One byte of gap n at step t.
 inline std::uint8_t Step(Steps& steps, int prev, int cur, int t, int n) {
-    if (const std::int16_t* d = steps.Delta(n)) return Clamp255(prev + d[std::size_t(t) * 511 + std::size_t(cur - prev + 255)]);
+    if (const std::int16_t* d = steps.Delta(n))
+        return Clamp255(prev + d[std::size_t(t) * 511 + std::size_t(cur - prev + 255)]);
     double q = double(cur - prev) / n;
     return Clamp255(prev + int(t * q));
 }
@@ -306,9 +315,11 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
                 std::uint8_t* o = rowAt(u + t);
                 if (d) {
                     const std::int16_t* dt = d + std::size_t(t) * 511 + 255;
-                    for (std::size_t i = 0; i < rowBytes; ++i) o[i] = std::uint8_t(prev[i] + dt[int(cur[i]) - int(prev[i])]);
+                    for (std::size_t i = 0; i < rowBytes; ++i)
+                        o[i] = std::uint8_t(prev[i] + dt[int(cur[i]) - int(prev[i])]);
                 } else {
-                    for (std::size_t i = 0; i < rowBytes; ++i) o[i] = Step(steps, prev[i], cur[i], t, n);
+                    for (std::size_t i = 0; i < rowBytes; ++i)
+                        o[i] = Step(steps, prev[i], cur[i], t, n);
                 }
             }
         }
@@ -321,7 +332,8 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
 bool TargetSize(double xs, double ys, int w, int h, bool roundHeight, int& w2, int& h2,
                 std::int32_t& bw, std::int32_t& bh, std::int64_t& size) {
     double fw = xs * w, fh = ys * h;
-    if (!(fw >= 1 && fh >= 1 && fw <= image::kMaxDimension && fh <= image::kMaxDimension)) return false;
+    if (!(fw >= 1 && fh >= 1 && fw <= image::kMaxDimension && fh <= image::kMaxDimension))
+        return false;
     w2 = int(fw);
     h2 = int(fh);
     bw = image::RoundUp4(w2);
@@ -411,7 +423,8 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
         region.SetWhole(doc.image.width, doc.image.height);
         undoAvailable = true;
         if (ok) doc.sizeChanged = true;
-        if (hooks.invalidate) hooks.invalidate(region.left, region.top, region.right, region.bottom, true);
+        if (hooks.invalidate)
+            hooks.invalidate(region.left, region.top, region.right, region.bottom, true);
     } else {
         // The old size could not be put back: there is no picture left.
         region.SetWhole(0, 0);
@@ -421,7 +434,8 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
     return ok == 1;
 }
 
-int ResampleInto(double xs, double ys, const image::ImageRecord& source, image::ImageRecord& target) {
+int ResampleInto(double xs, double ys, const image::ImageRecord& source,
+                 image::ImageRecord& target) {
     image::ClearImage(target);
     if (!source.pixels) return 0;
     int w2, h2;

@@ -27,8 +27,8 @@ bool TurnPicture(CMirellDoc& doc, bool clockwise);
 // The quarter-turn command: text commit, backup, turn, display rebuilt,
 // region the whole new picture, backup taken again and undo withdrawn, since
 // the old picture no longer fits the buffer.
-bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
-                 bool clockwise, bool& undoAvailable);
+bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks, bool clockwise,
+                 bool& undoAvailable);
 
 // Angle in degrees (0…180) between U = (a − c, b − d) and V = (e − c, f − d),
 // computed the way the two-point rotation has always computed it.
@@ -36,8 +36,8 @@ double AngleBetween(double a, double b, double c, double d, double e, double f);
 
 // Turns the rectangle so that the line (x1, y1)–(x2, y2) becomes level. The
 // rectangle is whitened first; corners no source pixel reaches stay white.
-void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int left, int top,
-                    int right, int bottom);
+void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int left, int top, int right,
+                    int bottom);
 
 // Resamples the whole picture by xs × ys from the backup (just taken by the
 // caller) into a new pixel buffer, after saving the old geometry in the

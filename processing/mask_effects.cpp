@@ -62,7 +62,8 @@ void HorizontalGlass(CMirellDoc& doc, int l, int t, int r, int b) {
     const std::size_t bytes = std::size_t(rc.Width() / 8 * 8) * 3;
     if (bytes == 0) return;
     for (int Y = rc.top; Y + 7 <= rc.bottom; Y += 8)
-        for (int j = 0; j < 8; ++j) std::memcpy(li.Px(rc.left, Y + j), li.Bk(rc.left, Y + 7 - j), bytes);
+        for (int j = 0; j < 8; ++j)
+            std::memcpy(li.Px(rc.left, Y + j), li.Bk(rc.left, Y + 7 - j), bytes);
 }
 
 void VerticalLines(CMirellDoc& doc, int l, int t, int r, int b) {
@@ -87,7 +88,8 @@ void HorizontalLines(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!li.ok()) return;
     const std::size_t bytes = std::size_t(rc.Width()) * 3;
     for (int Y = rc.top; Y + 15 <= rc.bottom; Y += 16)
-        for (int k = 0; k < 16; ++k) std::memcpy(li.Px(rc.left, Y + k), li.Bk(rc.left, Y + kLinePerm[k]), bytes);
+        for (int k = 0; k < 16; ++k)
+            std::memcpy(li.Px(rc.left, Y + k), li.Bk(rc.left, Y + kLinePerm[k]), bytes);
 }
 
 namespace {

@@ -13,8 +13,8 @@ namespace processing {
 
 // The strip permutation of both line effects: destination k takes source
 // kLinePerm[k]; eight disjoint swaps, so it is its own inverse.
-inline constexpr std::array<int, 16> kLinePerm = {9, 14, 5, 12, 11, 2, 15, 10,
-                                                  13, 0, 7, 4, 3, 8, 1, 6};
+inline constexpr std::array<int, 16> kLinePerm = {9,  14, 5, 12, 11, 2, 15, 10,
+                                                  13, 0,  7, 4,  3,  8, 1,  6};
 
 // g × g tiles turned by 180 degrees and inverted.
 void InvertGlass(CMirellDoc& doc, int left, int top, int right, int bottom, int grid);

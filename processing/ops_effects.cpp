@@ -24,7 +24,8 @@ bool ParseInts(OpContext& c, const std::string& name, int n, int* out) {
         long v = std::strtol(p, &end, 10);
         bool last = i == n - 1;
         if (end == p || v < -1000000 || v > 1000000 || (last ? *end != '\0' : *end != ',')) {
-            c.error = "--" + name + ": expected " + std::to_string(n) + " whole numbers separated by commas: " + text;
+            c.error = "--" + name + ": expected " + std::to_string(n) +
+                      " whole numbers separated by commas: " + text;
             return false;
         }
         out[i] = int(v);
@@ -59,17 +60,21 @@ bool NoiseOp(OpContext& c) {
     int strength;
     if (!IntInRange(c, "strength", strength, NoiseStrength(), 1, 20)) return false;
     NoiseStrength() = strength;
-    return RunOperation(c.doc, c.region, c.hooks,
-                        [strength](CMirellDoc& d, int l, int t, int r, int b) { processing::Noise(d, l, t, r, b, strength); },
-                        c.undoAvailable);
+    return RunOperation(
+        c.doc, c.region, c.hooks,
+        [strength](CMirellDoc& d, int l, int t, int r, int b) {
+            processing::Noise(d, l, t, r, b, strength);
+        },
+        c.undoAvailable);
 }
 
 bool GridOp(OpContext& c, int def, void (*op)(CMirellDoc&, int, int, int, int, int)) {
     int g;
     if (!IntInRange(c, "grid", g, def, 1, 256)) return false;
-    return RunOperation(c.doc, c.region, c.hooks,
-                        [g, op](CMirellDoc& d, int l, int t, int r, int b) { op(d, l, t, r, b, g); },
-                        c.undoAvailable);
+    return RunOperation(
+        c.doc, c.region, c.hooks,
+        [g, op](CMirellDoc& d, int l, int t, int r, int b) { op(d, l, t, r, b, g); },
+        c.undoAvailable);
 }
 
 bool DodgeOp(OpContext& c) {
@@ -90,7 +95,9 @@ bool TwoPoint(OpContext& c) {
     if (!ParseInts(c, "line", 4, v)) return false;
     return RunOperation(
         c.doc, c.region, c.hooks,
-        [&v](CMirellDoc& d, int l, int t, int r, int b) { RotateTwoPoint(d, v[0], v[1], v[2], v[3], l, t, r, b); },
+        [&v](CMirellDoc& d, int l, int t, int r, int b) {
+            RotateTwoPoint(d, v[0], v[1], v[2], v[3], l, t, r, b);
+        },
         c.undoAvailable);
 }
 
@@ -136,7 +143,8 @@ bool TextOp(OpContext& c) {
     TextSettings s = LoadTextSettings();
     if (c.Has("face")) SetFaceName(s.font, c.Get("face"));
     int height;
-    if (!IntInRange(c, "height", height, s.font.lfHeight < 0 ? -s.font.lfHeight : 10, 1, 4096)) return false;
+    if (!IntInRange(c, "height", height, s.font.lfHeight < 0 ? -s.font.lfHeight : 10, 1, 4096))
+        return false;
     if (c.Has("height")) s.font.lfHeight = -height;
     if (c.Has("colour") && !ParseColour(c, "colour", s.colour)) return false;
     if (!CurrentTextRenderer()) {
@@ -156,52 +164,86 @@ bool TextOp(OpContext& c) {
 
 std::vector<OperationInfo> EffectOperations() {
     std::vector<OperationInfo> v;
-    v.push_back(Plain("painting-1", "絵画風ﾊﾟﾀｰﾝ１: brush strokes, then sharpened (seeded from the clock)",
+    v.push_back(Plain("painting-1",
+                      "絵画風ﾊﾟﾀｰﾝ１: brush strokes, then sharpened (seeded from the clock)",
                       PaintingPattern1));
-    v.push_back(Plain("painting-2", "絵画風ﾊﾟﾀｰﾝ２: centred discs of mean colour, then sharpened (seeded)",
+    v.push_back(Plain("painting-2",
+                      "絵画風ﾊﾟﾀｰﾝ２: centred discs of mean colour, then sharpened (seeded)",
                       PaintingPattern2));
-    v.push_back(Plain("painting-3", "絵画風ﾊﾟﾀｰﾝ３: anchored discs of mean colour (seeded)", PaintingPattern3));
-    v.push_back(Plain("painting-4", "絵画風ﾊﾟﾀｰﾝ４: median and sharpening chain", PaintingPattern4));
+    v.push_back(Plain("painting-3", "絵画風ﾊﾟﾀｰﾝ３: anchored discs of mean colour (seeded)",
+                      PaintingPattern3));
+    v.push_back(
+        Plain("painting-4", "絵画風ﾊﾟﾀｰﾝ４: median and sharpening chain", PaintingPattern4));
     v.push_back(Plain("bubbles", "泡模様: dark discs over the picture (seeded)", Bubbles));
-    v.push_back({"noise", "ﾉｲｽﾞ: adds one random level per pixel (the sequence goes on)",
-                 {{"strength", "1…20", "5"}}, NoiseOp});
-    v.push_back({"mosaic", "モザイク: blocks of their mean colour", {{"grid", "block size", "8"}},
+    v.push_back({"noise",
+                 "ﾉｲｽﾞ: adds one random level per pixel (the sequence goes on)",
+                 {{"strength", "1…20", "5"}},
+                 NoiseOp});
+    v.push_back({"mosaic",
+                 "モザイク: blocks of their mean colour",
+                 {{"grid", "block size", "8"}},
                  [](OpContext& c) { return GridOp(c, 8, Mosaic); }});
-    v.push_back({"white-frame", "ﾎﾜｲﾄﾌﾚｰﾑ: fades to white around the ellipse of --rect or the --outline", {},
-                 [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); }});
-    v.push_back({"dodge", "覆い焼き: lightens or darkens outside the ellipse of --rect or the --outline",
+    v.push_back(
+        {"white-frame",
+         "ﾎﾜｲﾄﾌﾚｰﾑ: fades to white around the ellipse of --rect or the --outline",
+         {},
+         [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); }});
+    v.push_back({"dodge",
+                 "覆い焼き: lightens or darkens outside the ellipse of --rect or the --outline",
                  {{"gradual", "1: change ring by ring ([WLAP] grFlag)", "1"},
                   {"lighten", "1 lighten, 0 darken ([WLAP] DarkLight)", "0"},
                   {"density", "change between inside and outside, 0…255 ([WLAP] LastDensity)", "0"},
                   {"step", "change per ring, 1…20 ([WLAP] DensityStep)", "5"}},
                  DodgeOp});
-    v.push_back({"invert-glass", "反転ガラス処理: tiles turned and inverted (twice restores)",
+    v.push_back({"invert-glass",
+                 "反転ガラス処理: tiles turned and inverted (twice restores)",
                  {{"grid", "tile size", "the region's grid step"}},
                  [](OpContext& c) { return GridOp(c, c.region.grid, InvertGlass); }});
-    v.push_back(Plain("glass-vertical", "縦ガラス処理: strips of 8 columns mirrored", VerticalGlass));
-    v.push_back(Plain("glass-horizontal", "横ガラス処理: bands of 8 rows mirrored", HorizontalGlass));
-    v.push_back(Plain("lines-vertical", "縦ライン処理: columns of 16-pixel strips permuted", VerticalLines));
-    v.push_back(Plain("lines-horizontal", "横ライン処理: rows of 16-row bands permuted", HorizontalLines));
+    v.push_back(
+        Plain("glass-vertical", "縦ガラス処理: strips of 8 columns mirrored", VerticalGlass));
+    v.push_back(
+        Plain("glass-horizontal", "横ガラス処理: bands of 8 rows mirrored", HorizontalGlass));
+    v.push_back(Plain("lines-vertical", "縦ライン処理: columns of 16-pixel strips permuted",
+                      VerticalLines));
+    v.push_back(
+        Plain("lines-horizontal", "横ライン処理: rows of 16-row bands permuted", HorizontalLines));
     v.push_back(Plain("xor", "XOR処理: top bit of every channel flipped", XorMask));
-    v.push_back(Plain("rgb-shift", "RGB色要素の移動: channels rotated (three times restores)", RgbShift));
+    v.push_back(
+        Plain("rgb-shift", "RGB色要素の移動: channels rotated (three times restores)", RgbShift));
     v.push_back(Plain("rotate-180", "180度: the rectangle turned by 180 degrees", Rotate180));
-    v.push_back({"rotate-90-cw", "全画像90度時計回り: the whole picture, cannot be undone", {},
-                 [](OpContext& c) { return RunRotate90(c.doc, c.region, c.hooks, true, c.undoAvailable); }});
-    v.push_back({"rotate-90-ccw", "全画像90度反時計回り: the whole picture, cannot be undone", {},
-                 [](OpContext& c) { return RunRotate90(c.doc, c.region, c.hooks, false, c.undoAvailable); }});
-    v.push_back({"rotate-two-point", "２点指定回転: the rectangle turned so that the line becomes level",
-                 {{"line", "X0,Y0,X1,Y1", ""}}, TwoPoint});
-    v.push_back(Plain("mirror-vertical", "鏡面像(垂直方向): the rectangle flipped top to bottom", MirrorTopBottom));
-    v.push_back(Plain("mirror-horizontal", "鏡面像(水平方向): the rectangle flipped left to right", MirrorLeftRight));
-    v.push_back({"resize", "画像を拡大縮小: the whole picture by X × Y (0 < F ≤ 5)",
-                 {{"x", "horizontal factor", "1"}, {"y", "vertical factor", "1"}}, ResizeOp});
-    v.push_back({"merge", "画像合成: places another picture at X,Y",
+    v.push_back({"rotate-90-cw",
+                 "全画像90度時計回り: the whole picture, cannot be undone",
+                 {},
+                 [](OpContext& c) {
+                     return RunRotate90(c.doc, c.region, c.hooks, true, c.undoAvailable);
+                 }});
+    v.push_back({"rotate-90-ccw",
+                 "全画像90度反時計回り: the whole picture, cannot be undone",
+                 {},
+                 [](OpContext& c) {
+                     return RunRotate90(c.doc, c.region, c.hooks, false, c.undoAvailable);
+                 }});
+    v.push_back({"rotate-two-point",
+                 "２点指定回転: the rectangle turned so that the line becomes level",
+                 {{"line", "X0,Y0,X1,Y1", ""}},
+                 TwoPoint});
+    v.push_back(Plain("mirror-vertical", "鏡面像(垂直方向): the rectangle flipped top to bottom",
+                      MirrorTopBottom));
+    v.push_back(Plain("mirror-horizontal", "鏡面像(水平方向): the rectangle flipped left to right",
+                      MirrorLeftRight));
+    v.push_back({"resize",
+                 "画像を拡大縮小: the whole picture by X × Y (0 < F ≤ 5)",
+                 {{"x", "horizontal factor", "1"}, {"y", "vertical factor", "1"}},
+                 ResizeOp});
+    v.push_back({"merge",
+                 "画像合成: places another picture at X,Y",
                  {{"source", "image file", ""},
                   {"at", "X,Y of its top-left corner", ""},
                   {"mode", "copy, or, and, xor or transparent", "copy"},
                   {"key", "transparent colour RRGGBB ([IMAGE] TransColor)", "FFFFFF"}},
                  MergeOp});
-    v.push_back({"text", "文字の入力: stamps text with its top-left at X,Y",
+    v.push_back({"text",
+                 "文字の入力: stamps text with its top-left at X,Y",
                  {{"text", "the text; lines break at newlines", ""},
                   {"at", "X,Y", ""},
                   {"face", "font face ([STRING.INF], default ＭＳ 明朝)", "ＭＳ 明朝"},

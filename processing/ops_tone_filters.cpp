@@ -63,8 +63,7 @@ bool ReadTable(OpContext& c, const std::string& name, ChannelTable& t) {
         t[std::size_t(n++)] = int(v);
     }
     if (n != 256) {
-        c.error = "--" + name + ": " + path + " holds " + std::to_string(n) +
-                  " numbers, not 256";
+        c.error = "--" + name + ": " + path + " holds " + std::to_string(n) + " numbers, not 256";
         return false;
     }
     return true;
@@ -93,8 +92,10 @@ bool ParseDirection(OpContext& c, int& dir) {
             dir = i;
             return true;
         }
-    c.error = "--direction: one of 0…7 or up-left, up, up-right, left, right, down-left, down, "
-              "down-right: " + s;
+    c.error =
+        "--direction: one of 0…7 or up-left, up, up-right, left, right, down-left, down, "
+        "down-right: " +
+        s;
     return false;
 }
 
@@ -103,15 +104,18 @@ bool ParseDirection(OpContext& c, int& dir) {
 std::vector<OperationInfo> ToneFilterOperations() {
     std::vector<OperationInfo> v;
     v.push_back(Plain("invert", "階調反転: every byte becomes 255 minus itself", Invert));
-    v.push_back({"gradation", "階調数の変更: posterize to N levels per channel",
-                 {{"count", "levels 2…256", "256"}}, [](OpContext& c) {
+    v.push_back({"gradation",
+                 "階調数の変更: posterize to N levels per channel",
+                 {{"count", "levels 2…256", "256"}},
+                 [](OpContext& c) {
                      int n;
                      if (!IntIn(c, "count", n, 256, 2, 256)) return false;
                      return Frame(c, [n](CMirellDoc& d, int l, int t, int r, int b) {
                          GradationCount(d, l, t, r, b, n);
                      });
                  }});
-    v.push_back({"colour-table", "色調ﾃｰﾌﾞﾙの調整: add an offset to each channel",
+    v.push_back({"colour-table",
+                 "色調ﾃｰﾌﾞﾙの調整: add an offset to each channel",
                  {{"red", "offset −255…255", "0"},
                   {"green", "offset −255…255", "0"},
                   {"blue", "offset −255…255", "0"}},
@@ -124,7 +128,8 @@ std::vector<OperationInfo> ToneFilterOperations() {
                          ColourTable(d, l, t, rr, bb, r, g, b);
                      });
                  }});
-    v.push_back({"contrast", "ｺﾝﾄﾗｽﾄ／明るさの調整: contrast K and brightness B",
+    v.push_back({"contrast",
+                 "ｺﾝﾄﾗｽﾄ／明るさの調整: contrast K and brightness B",
                  {{"contrast", "K −128…128", "0"}, {"brightness", "B −255…255", "0"}},
                  [](OpContext& c) {
                      int k, b;
@@ -135,7 +140,8 @@ std::vector<OperationInfo> ToneFilterOperations() {
                          ContrastBrightness(d, l, t, r, bb, k, b);
                      });
                  }});
-    v.push_back({"lookup", "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整: map each channel through a table",
+    v.push_back({"lookup",
+                 "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整: map each channel through a table",
                  {{"red-table", "FILE of 256 numbers 0…255", "identity"},
                   {"green-table", "FILE of 256 numbers 0…255", "identity"},
                   {"blue-table", "FILE of 256 numbers 0…255", "identity"}},
@@ -148,7 +154,8 @@ std::vector<OperationInfo> ToneFilterOperations() {
                          LookupTables(d, l, t, rr, bb, r, g, b);
                      });
                  }});
-    v.push_back({"hls", "色相、彩度、明度調整: shift hue, saturation, lightness",
+    v.push_back({"hls",
+                 "色相、彩度、明度調整: shift hue, saturation, lightness",
                  {{"hue", "hue shift in degrees 0…360", "0"},
                   {"saturation", "setting 0…1, neutral 0.5", "0.5"},
                   {"lightness", "setting 0…1, neutral 0.5", "0.5"}},
@@ -165,8 +172,10 @@ std::vector<OperationInfo> ToneFilterOperations() {
     v.push_back(Plain("grey", "通常の白黒化: grey from the luminance", Grey));
     v.push_back(Plain("sepia", "ｾﾋﾟｱ風: sepia from the luminance", Sepia));
     v.push_back(Plain("blue-tone", "ﾌﾞﾙｰ調: blue tone from the luminance", BlueTone));
-    v.push_back({"white-balance", "ﾎﾜｲﾄﾊﾞﾗﾝｽ: make the colour at X,Y neutral",
-                 {{"point", "X,Y inside the picture", ""}}, [](OpContext& c) {
+    v.push_back({"white-balance",
+                 "ﾎﾜｲﾄﾊﾞﾗﾝｽ: make the colour at X,Y neutral",
+                 {{"point", "X,Y inside the picture", ""}},
+                 [](OpContext& c) {
                      int x, y;
                      if (!c.Has("point") || !ParsePoint(c.Get("point"), x, y)) {
                          c.error = "--point X,Y is required";
@@ -190,10 +199,12 @@ std::vector<OperationInfo> ToneFilterOperations() {
     v.push_back(Plain("sobel", "輪郭抽出 Sobel", Sobel));
     v.push_back(Plain("laplacian", "輪郭抽出 Laplacian", Laplacian));
     v.push_back(Plain("line-detect", "輪郭抽出 線検出法", LineDetect));
-    v.push_back({"relief", "ﾚﾘｰﾌ: relief from the luminance difference to a shifted point",
+    v.push_back({"relief",
+                 "ﾚﾘｰﾌ: relief from the luminance difference to a shifted point",
                  {{"shift", "pixels 1…5", "1"},
-                  {"direction", "0…7 or up-left, up, up-right, left, right, down-left, down, "
-                                "down-right",
+                  {"direction",
+                   "0…7 or up-left, up, up-right, left, right, down-left, down, "
+                   "down-right",
                    "up"},
                   {"factor", "brightness factor 0.1…1.0", "0.5"}},
                  [](OpContext& c) {

@@ -44,7 +44,7 @@ namespace processing {
 // Walks the rows of one outline from top to bottom and hands out each row's
 // sorted crossings. Rows must be asked in increasing order (any gaps).
 class OutlineScanner {
-public:
+  public:
     explicit OutlineScanner(const std::vector<Point>& pts);
 
     // Sorted crossings of row y (see above). Pixels inside are those with
@@ -55,7 +55,7 @@ public:
     std::int32_t Bottom() const { return bottom_; }  // one past the last
     bool Empty() const { return edges_.empty(); }
 
-private:
+  private:
     struct Edge {
         std::int64_t x0, y0, dx, dy;  // top end, then the step to the bottom end
         std::int64_t y1;              // bottom end (excluded)

@@ -11,7 +11,7 @@
 namespace processing {
 
 class LockedImage {
-public:
+  public:
     explicit LockedImage(CMirellDoc& doc)
         : im_(doc.image), px_(doc.image.pixels), bk_(doc.image.backup) {}
     bool ok() const { return px_ && bk_; }
@@ -21,7 +21,7 @@ public:
     std::uint8_t* backup() const { return bk_.get(); }
     const image::ImageRecord& record() const { return im_; }
 
-private:
+  private:
     const image::ImageRecord& im_;
     platform::MemLockGuard<> px_;
     platform::MemLockGuard<> bk_;

@@ -17,9 +17,9 @@ struct ProcessingRegion {
     static constexpr int kMaxOutline = 4096;
 
     std::int32_t left = 0, top = 0, right = -1, bottom = -1;
-    bool mask = false;             // an outline masks the rectangle
-    std::vector<Point> outline;    // closed polygon, drawing order, ≤ kMaxOutline
-    std::int32_t grid = 1;         // 1, 2, 4, 6, 8, 16 or 32
+    bool mask = false;           // an outline masks the rectangle
+    std::vector<Point> outline;  // closed polygon, drawing order, ≤ kMaxOutline
+    std::int32_t grid = 1;       // 1, 2, 4, 6, 8, 16 or 32
 
     // The whole picture, no mask.
     void SetWhole(int width, int height) {

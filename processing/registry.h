@@ -40,8 +40,8 @@ struct OpContext {
 };
 
 struct OperationInfo {
-    std::string name;      // command-line name, e.g. "sharpen-strong"
-    std::string summary;   // one line for --list
+    std::string name;     // command-line name, e.g. "sharpen-strong"
+    std::string summary;  // one line for --list
     std::vector<OpParam> params;
     // Runs the operation (through the frame, or the frame's variant the
     // operation needs). False when nothing was changed.

@@ -41,7 +41,8 @@ TextSettings ParseTextSettings(const std::uint8_t in[kStringInfBytes]) {
 
 TextSettings LoadTextSettings() {
     std::string bytes;
-    if (!platform::ReadWholeFile(platform::WorkFile(kStringInf), bytes) || bytes.size() < kStringInfBytes)
+    if (!platform::ReadWholeFile(platform::WorkFile(kStringInf), bytes) ||
+        bytes.size() < kStringInfBytes)
         return DefaultTextSettings();
     return ParseTextSettings(reinterpret_cast<const std::uint8_t*>(bytes.data()));
 }

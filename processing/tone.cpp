@@ -46,16 +46,14 @@ void ForRows(CMirellDoc& doc, int left, int top, int right, int bottom, Fn&& fn)
 void ApplyTables(CMirellDoc& doc, int left, int top, int right, int bottom,
                  const std::uint8_t (&blue)[256], const std::uint8_t (&green)[256],
                  const std::uint8_t (&red)[256]) {
-    ForRows(doc, left, top, right, bottom,
-            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                for (int i = 0; i < n; ++i, s += 3, d += 3) {
-                    d[0] = blue[s[0]];
-                    d[1] = green[s[1]];
-                    d[2] = red[s[2]];
-                }
-            });
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+        for (int i = 0; i < n; ++i, s += 3, d += 3) {
+            d[0] = blue[s[0]];
+            d[1] = green[s[1]];
+            d[2] = red[s[2]];
+        }
+    });
 }
-
 
 // Luminance of a run of pixels: the double formula of Luminance() with no
 // branch, so that (from AVX2 on; stride-3 loads need it) it runs four
@@ -92,15 +90,14 @@ MIRELL_VECTOR_CLONES void LumaOut(const std::uint8_t* __restrict y, std::uint8_t
 
 template <int KR, int KG, int KB>
 void ApplyLuma(CMirellDoc& doc, int left, int top, int right, int bottom) {
-    ForRows(doc, left, top, right, bottom,
-            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                std::uint8_t y[512];
-                for (int i0 = 0; i0 < n; i0 += 512, s += 3 * 512, d += 3 * 512) {
-                    int m = std::min(512, n - i0);
-                    LuminanceRow(s, y, m);
-                    LumaOut<KR, KG, KB>(y, d, m);
-                }
-            });
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+        std::uint8_t y[512];
+        for (int i0 = 0; i0 < n; i0 += 512, s += 3 * 512, d += 3 * 512) {
+            int m = std::min(512, n - i0);
+            LuminanceRow(s, y, m);
+            LumaOut<KR, KG, KB>(y, d, m);
+        }
+    });
 }
 
 }  // namespace
@@ -144,8 +141,9 @@ void ContrastRow(const std::uint8_t* __restrict s, std::uint8_t* __restrict d, i
 void GradationCount(CMirellDoc& doc, int left, int top, int right, int bottom, int n) {
     if (n < 1) return;  // the dialog keeps 2…256; a zero count has no step
     int step = std::max(256 / n, 1);
-    ForRows(doc, left, top, right, bottom,
-            [&](const std::uint8_t* s, std::uint8_t* d, int w) { PosterizeRow(s, d, 3 * w, step); });
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int w) {
+        PosterizeRow(s, d, 3 * w, step);
+    });
 }
 
 namespace {
@@ -193,10 +191,9 @@ void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int 
     std::uint8_t t[256];
     for (int v = 0; v < 256; ++v) t[v] = Clamp255(table[std::size_t(v)]);
     int byte = 3 - channel;  // red is the third byte of a pixel
-    ForRows(doc, left, top, right, bottom,
-            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                for (int i = 0; i < n; ++i) d[3 * i + byte] = t[s[3 * i + byte]];
-            });
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+        for (int i = 0; i < n; ++i) d[3 * i + byte] = t[s[3 * i + byte]];
+    });
 }
 
 void LookupTables(CMirellDoc& doc, int left, int top, int right, int bottom,
@@ -271,26 +268,25 @@ void HueColour(double hue, int& red, int& green, int& blue) {
 
 void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
          double saturation, double lightness) {
-    ForRows(doc, left, top, right, bottom,
-            [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                // Photographs repeat colours along a row; the last result is
-                // kept so runs cost one conversion.
-                int lr = -1, lg = -1, lb = -1, or_ = 0, og = 0, ob = 0;
-                for (int i = 0; i < n; ++i, s += 3, d += 3) {
-                    if (s[2] != lr || s[1] != lg || s[0] != lb) {
-                        lr = s[2];
-                        lg = s[1];
-                        lb = s[0];
-                        or_ = lr;
-                        og = lg;
-                        ob = lb;
-                        HlsPixel(or_, og, ob, hueShift, saturation, lightness);
-                    }
-                    d[0] = std::uint8_t(ob);
-                    d[1] = std::uint8_t(og);
-                    d[2] = std::uint8_t(or_);
-                }
-            });
+    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+        // Photographs repeat colours along a row; the last result is
+        // kept so runs cost one conversion.
+        int lr = -1, lg = -1, lb = -1, or_ = 0, og = 0, ob = 0;
+        for (int i = 0; i < n; ++i, s += 3, d += 3) {
+            if (s[2] != lr || s[1] != lg || s[0] != lb) {
+                lr = s[2];
+                lg = s[1];
+                lb = s[0];
+                or_ = lr;
+                og = lg;
+                ob = lb;
+                HlsPixel(or_, og, ob, hueShift, saturation, lightness);
+            }
+            d[0] = std::uint8_t(ob);
+            d[1] = std::uint8_t(og);
+            d[2] = std::uint8_t(or_);
+        }
+    });
 }
 
 void Grey(CMirellDoc& doc, int left, int top, int right, int bottom) {

@@ -19,7 +19,7 @@
 namespace processing {
 
 class ToneDialogModel {
-public:
+  public:
     ToneDialogModel(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks)
         : doc_(doc), region_(region), hooks_(hooks) {}
     virtual ~ToneDialogModel() = default;
@@ -39,7 +39,7 @@ public:
     // Whether OK with the preview off applies the values.
     virtual bool OkTest() const = 0;
 
-protected:
+  protected:
     // Runs the operation with the current values over the rectangle.
     virtual void Run(CMirellDoc& doc, int left, int top, int right, int bottom) = 0;
     // A value changed; `tracking` while the user drags a slider's thumb.
@@ -55,7 +55,7 @@ protected:
 
 // "階調数の変更"
 class GradationDialogModel : public ToneDialogModel {
-public:
+  public:
     using ToneDialogModel::ToneDialogModel;
     int count = 256;
     // Text typed into "階調数". Returns the text the box must show instead
@@ -65,13 +65,13 @@ public:
     void Step(int delta);
     bool OkTest() const override { return count != 256; }
 
-protected:
+  protected:
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 
 // "色調ﾃｰﾌﾞﾙの調整"
 class ColourTableDialogModel : public ToneDialogModel {
-public:
+  public:
     using ToneDialogModel::ToneDialogModel;
     int offset[3] = {0, 0, 0};  // red, green, blue, −255…255
     void SetOffset(int channel, int value, bool tracking);
@@ -80,13 +80,13 @@ public:
     // non-zero" would drop a change of one or two channels on OK.)
     bool OkTest() const override { return offset[0] != 0 || offset[1] != 0 || offset[2] != 0; }
 
-protected:
+  protected:
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 
 // "ｺﾝﾄﾗｽﾄ／明るさの調整"
 class ContrastDialogModel : public ToneDialogModel {
-public:
+  public:
     using ToneDialogModel::ToneDialogModel;
     int contrast = 0;    // −128…128
     int brightness = 0;  // −255…255
@@ -95,16 +95,18 @@ public:
     // Either value away from neutral (see ColourTableDialogModel::OkTest).
     bool OkTest() const override { return contrast != 0 || brightness != 0; }
 
-protected:
+  protected:
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 
 // "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整"
 class LookupDialogModel : public ToneDialogModel {
-public:
+  public:
     using ToneDialogModel::ToneDialogModel;
     CurveEditor editor;
-    void ButtonDown(int channel, int input, int output) { editor.ButtonDown(channel, input, output); }
+    void ButtonDown(int channel, int input, int output) {
+        editor.ButtonDown(channel, input, output);
+    }
     // Drags the selected point; with the preview on, applies the changed
     // channel(s) from the backup.
     void Drag(int output);
@@ -115,14 +117,14 @@ public:
     // Label over a panel.
     static std::string Label(int input, int output);
 
-protected:
+  protected:
     // Blue, red and green tables (one pass; each reads only its own channel).
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 
 // "色相、彩度、明度調整": sliders only set values; "変換開始" converts.
 class HlsDialogModel : public ToneDialogModel {
-public:
+  public:
     using ToneDialogModel::ToneDialogModel;
     double hue = 0.0;         // 0…360
     double saturation = 0.5;  // 0…1
@@ -153,13 +155,13 @@ public:
     }
     bool OkTest() const override { return false; }  // OK keeps what "変換開始" left
 
-protected:
+  protected:
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 
 // "ﾚﾘｰﾌﾌｨﾙﾀｰの調整": opening runs relief with the defaults at once.
 class ReliefDialogModel : public ToneDialogModel {
-public:
+  public:
     using ToneDialogModel::ToneDialogModel;
     int shift = 1;       // "ずらし度" 1…5
     int brightness = 5;  // "明るさ" 1…10, factor = brightness / 10
@@ -170,7 +172,7 @@ public:
     std::string FactorLabel() const;  // "%.1f"
     bool OkTest() const override { return false; }
 
-protected:
+  protected:
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 

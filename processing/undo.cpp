@@ -9,8 +9,8 @@ namespace processing {
 
 using namespace platform;
 
-bool Undo(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
-          bool& undoAvailable, const UndoHooks& undoHooks) {
+bool Undo(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks, bool& undoAvailable,
+          const UndoHooks& undoHooks) {
     if (!doc.HasImage() || !undoAvailable || !doc.image.backup) return false;
     if (hooks.waitCursor) hooks.waitCursor(true);
     bool ok;

@@ -22,8 +22,8 @@ struct UndoHooks {
 // whole-image flag and undoAvailable. Returns false when there was nothing
 // to undo or restoring failed (its message shown); after a failed undo of a
 // resize the document holds no pixel buffer (doc.HasImage() is false).
-bool Undo(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks,
-          bool& undoAvailable, const UndoHooks& undoHooks = {});
+bool Undo(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks, bool& undoAvailable,
+          const UndoHooks& undoHooks = {});
 
 // A newly loaded picture shown for the first time: no undo, no resize to
 // undo, no merge, the region the whole picture.

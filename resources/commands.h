@@ -7,19 +7,19 @@
 namespace cmd {
 
 // --- ﾌｧｲﾙ
-inline constexpr int kOpen = 57601;             // 画像ﾌｧｲﾙを開く
-inline constexpr int kSaveAs = 32772;           // 表示画像を名前を付けて保存
-inline constexpr int kImageList = 32776;        // 画像ﾘｽﾄの作成と表示
-inline constexpr int kReload = 32834;           // 再読み込み
-inline constexpr int kNext = 32872;             // 次の画像を読み込み
-inline constexpr int kPrevious = 32873;         // 前の画像を読み込み
-inline constexpr int kPrinterSetup = 57606;     // ﾌﾟﾘﾝﾀの設定
-inline constexpr int kPrint = 57607;            // 指定無しの通常の画像印刷
-inline constexpr int kPlacedPrint = 32814;      // 大きさと位置を指定して印刷
-inline constexpr int kCalendarPrint = 32787;    // カレンダー印刷
-inline constexpr int kReportPrint = 32835;      // レポート印刷
-inline constexpr int kMultiPrint = 32836;       // 多画像印刷
-inline constexpr int kExit = 57665;             // Mirellの終了
+inline constexpr int kOpen = 57601;           // 画像ﾌｧｲﾙを開く
+inline constexpr int kSaveAs = 32772;         // 表示画像を名前を付けて保存
+inline constexpr int kImageList = 32776;      // 画像ﾘｽﾄの作成と表示
+inline constexpr int kReload = 32834;         // 再読み込み
+inline constexpr int kNext = 32872;           // 次の画像を読み込み
+inline constexpr int kPrevious = 32873;       // 前の画像を読み込み
+inline constexpr int kPrinterSetup = 57606;   // ﾌﾟﾘﾝﾀの設定
+inline constexpr int kPrint = 57607;          // 指定無しの通常の画像印刷
+inline constexpr int kPlacedPrint = 32814;    // 大きさと位置を指定して印刷
+inline constexpr int kCalendarPrint = 32787;  // カレンダー印刷
+inline constexpr int kReportPrint = 32835;    // レポート印刷
+inline constexpr int kMultiPrint = 32836;     // 多画像印刷
+inline constexpr int kExit = 57665;           // Mirellの終了
 
 // --- 編集
 inline constexpr int kUndo = 32788;
@@ -41,7 +41,7 @@ inline constexpr int kRestoreRegion = 32827;
 inline constexpr int kCopyToClipboard = 32809;
 inline constexpr int kCopyToFile = 32810;
 inline constexpr int kPasteFromClipboard = 32811;
-inline constexpr int kMergeClipboard = 32850;   // also the placement tool's number
+inline constexpr int kMergeClipboard = 32850;  // also the placement tool's number
 inline constexpr int kMergeFile = 32852;
 
 // --- ｲﾒｰｼﾞ加工
@@ -97,7 +97,7 @@ inline constexpr int kLinesVertical = 32822;
 inline constexpr int kLinesHorizontal = 32825;
 inline constexpr int kXor = 32796;
 inline constexpr int kRgbShift = 32797;
-inline constexpr int kHidePicture = 32833;      // also the Space key
+inline constexpr int kHidePicture = 32833;  // also the Space key
 
 // --- 表示
 inline constexpr int kToolBar = 59392;

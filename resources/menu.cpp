@@ -165,9 +165,11 @@ const std::vector<Accelerator>& Accelerators() {
     // F6 and Shift+F6 are deliberately bound to nothing: none of them may ever
     // write over the open picture.
     static const std::vector<Accelerator> keys = {
-        {"Ctrl+O", kOpen},         {"Ctrl+R", kReload},          {"Ctrl+N", kNext},
-        {"Ctrl+P", kPrevious},     {"Ctrl+Z", kUndo},            {"Ctrl+C", kCopyToClipboard},
-        {"Ctrl+F", kCopyToFile},   {"Ctrl+V", kPasteFromClipboard}, {"Space", kHidePicture},
+        {"Ctrl+O", kOpen},       {"Ctrl+R", kReload},
+        {"Ctrl+N", kNext},       {"Ctrl+P", kPrevious},
+        {"Ctrl+Z", kUndo},       {"Ctrl+C", kCopyToClipboard},
+        {"Ctrl+F", kCopyToFile}, {"Ctrl+V", kPasteFromClipboard},
+        {"Space", kHidePicture},
     };
     return keys;
 }
@@ -175,17 +177,47 @@ const std::vector<Accelerator>& Accelerators() {
 const std::vector<ToolBarDef>& ToolBars() {
     using namespace cmd;
     static const std::vector<ToolBarDef> bars = {
-        {128, 16, 15,
-         {kOpen, kSaveAs, kImageList, kShowImageList, 0, kUndo, kCopyToClipboard,
-          kPasteFromClipboard, 0, kInvert, kGradation, kRotate180, kRotate90Cw, kRotate90Ccw,
-          kMirrorVertical, kMirrorHorizontal, kColourTable, kContrast, kLookup, kHls, kTextTool, 0,
-          kMagnifyTool, kActualSize, kWallpaper, 0, kPrint, kAbout}},
-        {147, 32, 30,
+        {128,
+         16,
+         15,
+         {kOpen,
+          kSaveAs,
+          kImageList,
+          kShowImageList,
+          0,
+          kUndo,
+          kCopyToClipboard,
+          kPasteFromClipboard,
+          0,
+          kInvert,
+          kGradation,
+          kRotate180,
+          kRotate90Cw,
+          kRotate90Ccw,
+          kMirrorVertical,
+          kMirrorHorizontal,
+          kColourTable,
+          kContrast,
+          kLookup,
+          kHls,
+          kTextTool,
+          0,
+          kMagnifyTool,
+          kActualSize,
+          kWallpaper,
+          0,
+          kPrint,
+          kAbout}},
+        {147,
+         32,
+         30,
          {kInvertGlass, kGlassVertical, kGlassHorizontal, kLinesVertical, kLinesHorizontal, 0, kXor,
           kRgbShift, kHidePicture}},
-        {180, 16, 15,
-         {kNext, kPrevious, kRectangleTool, kFreehandTool, kPolygonTool, kTriangleTool,
-          kCircleTool, kGrid1, kGrid2, kGrid4, kGrid6, kGrid8, kGrid16, kGrid32}},
+        {180,
+         16,
+         15,
+         {kNext, kPrevious, kRectangleTool, kFreehandTool, kPolygonTool, kTriangleTool, kCircleTool,
+          kGrid1, kGrid2, kGrid4, kGrid6, kGrid8, kGrid16, kGrid32}},
     };
     return bars;
 }

@@ -7,11 +7,11 @@ namespace dialogs {
 
 class ColourTableDialog : public PreviewDialog {
     Q_OBJECT
-public:
+  public:
     explicit ColourTableDialog(PreviewTarget target, QWidget* parent = nullptr);
     const processing::ColourTableDialogModel& model() const { return model_; }
 
-private:
+  private:
     processing::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 

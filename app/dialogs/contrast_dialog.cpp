@@ -22,15 +22,19 @@ ContrastDialog::ContrastDialog(PreviewTarget target, QWidget* parent)
         value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-0000")));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int range = contrast ? 128 : 255;
-        QSlider* s = MakeModelTrackbar(-range, range, 0, 0, [this, contrast, value](int v, bool tracking) {
-            value->setText(QString::number(v));
-            if (contrast) model_.SetContrast(v, tracking);
-            else model_.SetBrightness(v, tracking);
-        });
+        QSlider* s =
+            MakeModelTrackbar(-range, range, 0, 0, [this, contrast, value](int v, bool tracking) {
+                value->setText(QString::number(v));
+                if (contrast)
+                    model_.SetContrast(v, tracking);
+                else
+                    model_.SetBrightness(v, tracking);
+            });
         s->setObjectName(QString::fromLatin1(object));
         s->setMinimumWidth(256);
-        grid->addWidget(new QLabel(contrast ? QStringLiteral("ｺﾝﾄﾗｽﾄ") : QStringLiteral("明るさ"), this),
-                        row, 0);
+        grid->addWidget(
+            new QLabel(contrast ? QStringLiteral("ｺﾝﾄﾗｽﾄ") : QStringLiteral("明るさ"), this), row,
+            0);
         grid->addWidget(s, row, 1);
         grid->addWidget(value, row, 2);
     }

@@ -7,11 +7,11 @@ namespace dialogs {
 
 class ContrastDialog : public PreviewDialog {
     Q_OBJECT
-public:
+  public:
     explicit ContrastDialog(PreviewTarget target, QWidget* parent = nullptr);
     const processing::ContrastDialogModel& model() const { return model_; }
 
-private:
+  private:
     processing::ContrastDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 

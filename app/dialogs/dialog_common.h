@@ -34,6 +34,7 @@ tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base);
 }  // namespace dialogs
 
 #include <QImage>
+
 #include "image/image_record.h"
 
 namespace dialogs {

@@ -17,21 +17,20 @@
 #include "app/dialogs/relief_dialog.h"
 #include "app/dialogs/resize_dialog.h"
 #include "app/main_window/extensions.h"
+#include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
-#include "app/tools/navigation.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
+#include "app/tools/navigation.h"
 #include "app/tools/view_tools.h"
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "processing/composition.h"
 #include "processing/filters.h"
+#include "processing/qt/clipboard.h"
 #include "processing/tone.h"
 #include "resources/commands.h"
-
-#include "app/main_window/file_dialogs.h"
-#include "processing/composition.h"
-#include "processing/qt/clipboard.h"
 
 namespace app {
 
@@ -161,15 +160,15 @@ void RegisterDialogRunners() {
         }
         return ok == 1 && startPlacement(v);
     });
-    RegisterDialog(cmd::kMergeClipboard, [startPlacement](CMainFrame&, CMirellView& v,
-                                                          const processing::OperationInfo*) {
-        int ok;
-        {
-            WaitCursor wait;
-            ok = processing::qt::LoadMergeSourceFromSystemClipboard(v.Document());
-        }
-        return ok == 1 && startPlacement(v);
-    });
+    RegisterDialog(cmd::kMergeClipboard,
+                   [startPlacement](CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
+                       int ok;
+                       {
+                           WaitCursor wait;
+                           ok = processing::qt::LoadMergeSourceFromSystemClipboard(v.Document());
+                       }
+                       return ok == 1 && startPlacement(v);
+                   });
 
     // The clipboard and the copy into a file.
     RegisterCommand(cmd::kCopyToClipboard, [](CMainFrame&, CMirellView& v) {
@@ -210,8 +209,10 @@ void RegisterDialogRunners() {
     auto step = [](int delta) {
         return [delta](CMainFrame& f, CMirellView& v) {
             tools::StepPicture(v.Document(), delta, [](bool on) {
-                if (on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-                else QGuiApplication::restoreOverrideCursor();
+                if (on)
+                    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                else
+                    QGuiApplication::restoreOverrideCursor();
             });
             AfterLoad(f, v);
         };

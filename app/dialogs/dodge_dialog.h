@@ -11,12 +11,12 @@ namespace dialogs {
 
 class DodgeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit DodgeDialog(QWidget* parent = nullptr);
     const DodgeModel& model() const { return model_; }
     void accept() override;
 
-private:
+  private:
     void Show();
     DodgeModel model_;
     QLineEdit* step_ = nullptr;

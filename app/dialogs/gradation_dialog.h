@@ -9,12 +9,12 @@ namespace dialogs {
 
 class GradationDialog : public PreviewDialog {
     Q_OBJECT
-public:
+  public:
     explicit GradationDialog(PreviewTarget target, QWidget* parent = nullptr);
     const processing::GradationDialogModel& model() const { return model_; }
     void StepBy(int delta);
 
-private:
+  private:
     void TextEdited(const QString& text);
     processing::GradationDialogModel model_{*target_.doc, target_.region, target_.hooks};
     QLineEdit* edit_ = nullptr;

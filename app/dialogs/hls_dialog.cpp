@@ -7,10 +7,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "app/dialogs/dialog_common.h"
 #include "processing/pixels.h"
 #include "processing/tone.h"
-
-#include "app/dialogs/dialog_common.h"
 
 namespace dialogs {
 
@@ -25,7 +24,8 @@ QColor HueQColor(double h) {
 }
 }  // namespace
 
-ColourWheel::ColourWheel(const processing::HlsDialogModel& model, QWidget* parent) : QFrame(parent), model_(model) {
+ColourWheel::ColourWheel(const processing::HlsDialogModel& model, QWidget* parent)
+    : QFrame(parent), model_(model) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFixedSize(180, 180);  // a round wheel
     setObjectName(QStringLiteral("wheel"));

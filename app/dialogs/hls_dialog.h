@@ -11,24 +11,24 @@ namespace dialogs {
 
 class ColourWheel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit ColourWheel(const processing::HlsDialogModel& model, QWidget* parent);
     QSize sizeHint() const override { return {180, 180}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 
-private:
+  private:
     const processing::HlsDialogModel& model_;
 };
 
 class HlsDialog : public PreviewDialog {
     Q_OBJECT
-public:
+  public:
     explicit HlsDialog(PreviewTarget target, QWidget* parent = nullptr);
     const processing::HlsDialogModel& model() const { return model_; }
 
-private:
+  private:
     processing::HlsDialogModel model_{*target_.doc, target_.region, target_.hooks};
     ColourWheel* wheel_ = nullptr;
 };

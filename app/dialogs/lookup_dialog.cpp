@@ -72,7 +72,8 @@ LookupDialog::LookupDialog(PreviewTarget target, QWidget* parent)
     for (int ch = 0; ch < 3; ++ch) {
         auto* head = new QLabel(QString::fromLatin1(kHeads[ch]), this);
         head->setAlignment(Qt::AlignCenter);
-        labels_[ch] = new QLabel(QString::fromStdString(processing::LookupDialogModel::Label(0, 0)), this);
+        labels_[ch] =
+            new QLabel(QString::fromStdString(processing::LookupDialogModel::Label(0, 0)), this);
         labels_[ch]->setObjectName(QStringLiteral("label%1").arg(ch));
         panels_[ch] = new CurvePanel(this, ch, this);
         grid->addWidget(head, 0, ch);
@@ -104,7 +105,8 @@ LookupDialog::LookupDialog(PreviewTarget target, QWidget* parent)
 }
 
 void LookupDialog::Hover(int ch, int input, int output) {
-    labels_[ch]->setText(QString::fromStdString(processing::LookupDialogModel::Label(input, output)));
+    labels_[ch]->setText(
+        QString::fromStdString(processing::LookupDialogModel::Label(input, output)));
 }
 
 void LookupDialog::Press(int ch, int input, int output) {

@@ -14,25 +14,25 @@ class LookupDialog;
 
 class CurvePanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     CurvePanel(LookupDialog* owner, int channel, QWidget* parent);
     processing::CurvePanel Geometry() const { return {0, 0, width(), height()}; }
     QSize sizeHint() const override { return {200, 200}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
 
-private:
+  private:
     LookupDialog* owner_;
     int channel_;
 };
 
 class LookupDialog : public PreviewDialog {
     Q_OBJECT
-public:
+  public:
     explicit LookupDialog(PreviewTarget target, QWidget* parent = nullptr);
     const processing::CurveEditor& editor() const { return model_.editor; }
     CurvePanel* panel(int ch) const { return panels_[ch]; }
@@ -43,7 +43,7 @@ public:
     void DragTo(int output);
     void Release();
 
-private:
+  private:
     processing::LookupDialogModel model_{*target_.doc, target_.region, target_.hooks};
     CurvePanel* panels_[3] = {};
     QLabel* labels_[3] = {};

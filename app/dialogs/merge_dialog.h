@@ -16,22 +16,22 @@ class MergeDialog;
 
 class MergePreview : public QWidget {
     Q_OBJECT
-public:
+  public:
     MergePreview(MergeDialog* owner, QWidget* parent);
     QSize sizeHint() const override { return {220, 180}; }
     PreviewFit Fit() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
 
-private:
+  private:
     MergeDialog* owner_;
 };
 
 class MergeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     MergeDialog(const image::ImageRecord& source, QWidget* parent = nullptr);
     const MergeModel& model() const { return model_; }
     const QImage& sourceImage() const { return source_; }
@@ -39,7 +39,7 @@ public:
     void PickAt(int fx, int fy);
     void accept() override;
 
-private:
+  private:
     void ShowKey();
     const image::ImageRecord& record_;
     QImage source_;

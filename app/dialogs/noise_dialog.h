@@ -7,11 +7,11 @@ namespace dialogs {
 
 class NoiseDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     NoiseDialog(int strength, QWidget* parent = nullptr);
     int strength() const { return strength_; }
 
-private:
+  private:
     int strength_;
 };
 

@@ -26,7 +26,7 @@ struct PreviewTarget {
 
 class PreviewDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     // False when the backup could not be taken (the dialog must not run).
     bool started() const { return started_; }
     // True once OK was pressed: undo becomes available.
@@ -35,7 +35,7 @@ public:
     void accept() override;
     void reject() override;
 
-protected:
+  protected:
     PreviewDialog(PreviewTarget target, QWidget* parent);
     // Called by the derived constructor with its model.
     void Start(processing::ToneDialogModel* model, bool opened);
@@ -49,7 +49,7 @@ protected:
 
     PreviewTarget target_;
 
-private:
+  private:
     processing::ToneDialogModel* model_ = nullptr;
     bool started_ = false;
     bool undo_ = false;

@@ -13,9 +13,10 @@ RegionSizeDialog::RegionSizeDialog(int width, int height, int pw, int ph, QWidge
     : QDialog(parent), width_(width), height_(height), pictureWidth_(pw), pictureHeight_(ph) {
     setWindowTitle(QStringLiteral("処理領域ｻｲｽﾞをｷｰﾎﾞｰﾄﾞから入力"));
     auto* top = new QVBoxLayout(this);
-    top->addWidget(new QLabel(QStringLiteral("処理領域の矩形サイズをピクセル単位で入力してください\n"
-                                             "最低でも４ピクセル以上を指定してください。"),
-                              this));
+    top->addWidget(
+        new QLabel(QStringLiteral("処理領域の矩形サイズをピクセル単位で入力してください\n"
+                                  "最低でも４ピクセル以上を指定してください。"),
+                   this));
     auto* grid = new QGridLayout;
     w_ = new QLineEdit(QString::number(width), this);
     h_ = new QLineEdit(QString::number(height), this);
@@ -30,9 +31,8 @@ RegionSizeDialog::RegionSizeDialog(int width, int height, int pw, int ph, QWidge
 }
 
 void RegionSizeDialog::accept() {
-    tools::RegionSizeResult r = tools::CheckRegionSize(w_->text().toStdString(),
-                                                       h_->text().toStdString(), pictureWidth_,
-                                                       pictureHeight_);
+    tools::RegionSizeResult r = tools::CheckRegionSize(
+        w_->text().toStdString(), h_->text().toStdString(), pictureWidth_, pictureHeight_);
     if (r.focusField == 1000) {
         w_->setFocus();
         w_->selectAll();

@@ -9,14 +9,14 @@ namespace dialogs {
 
 class RegionSizeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     RegionSizeDialog(int width, int height, int pictureWidth, int pictureHeight,
                      QWidget* parent = nullptr);
     int width() const { return width_; }
     int height() const { return height_; }
     void accept() override;
 
-private:
+  private:
     int width_, height_, pictureWidth_, pictureHeight_;
     QLineEdit* w_ = nullptr;
     QLineEdit* h_ = nullptr;

@@ -8,11 +8,11 @@ namespace dialogs {
 
 class ReliefDialog : public PreviewDialog {
     Q_OBJECT
-public:
+  public:
     explicit ReliefDialog(PreviewTarget target, QWidget* parent = nullptr);
     const processing::ReliefDialogModel& model() const { return model_; }
 
-private:
+  private:
     processing::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 

@@ -16,7 +16,8 @@ ResizeDialog::ResizeDialog(int width, int height, QWidget* parent) : QDialog(par
     auto* top = new QVBoxLayout(this);
     auto* current = new QGroupBox(QStringLiteral("現在の画像の大きさ"), this);
     auto* cl = new QVBoxLayout(current);
-    auto* currentLabel = new QLabel(QString::fromStdString(model_.SizeLabel(width, height)), current);
+    auto* currentLabel =
+        new QLabel(QString::fromStdString(model_.SizeLabel(width, height)), current);
     currentLabel->setObjectName(QStringLiteral("currentSize"));
     cl->addWidget(currentLabel);
     top->addWidget(current);
@@ -89,7 +90,8 @@ void ResizeDialog::Refresh(bool edits) {
     updating_ = true;
     xSlider_->setValue(model_.xPos);
     ySlider_->setValue(model_.yPos);
-    newSize_->setText(QString::fromStdString(model_.SizeLabel(model_.NewWidth(), model_.NewHeight())));
+    newSize_->setText(
+        QString::fromStdString(model_.SizeLabel(model_.NewWidth(), model_.NewHeight())));
     xLabel_->setText(QString::fromStdString(ResizeModel::FactorLabel(model_.xs)));
     yLabel_->setText(QString::fromStdString(ResizeModel::FactorLabel(model_.ys)));
     if (edits) {

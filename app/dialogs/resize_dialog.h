@@ -13,12 +13,12 @@ namespace dialogs {
 
 class ResizeDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     ResizeDialog(int width, int height, QWidget* parent = nullptr);
     const ResizeModel& model() const { return model_; }
     void done(int r) override;  // OK and Cancel both save the lock
 
-private:
+  private:
     void Refresh(bool edits);
     void Typed(bool horizontal, const QString& text);
     ResizeModel model_;

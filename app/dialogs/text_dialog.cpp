@@ -82,15 +82,15 @@ void TextDialog::SetColour(ColorRef c) {
 
 void TextDialog::ChooseFont() {
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, FontFromLogFont(settings_.font), this,
-                                        QStringLiteral("ﾌｫﾝﾄ"));
+    QFont chosen =
+        QFontDialog::getFont(&ok, FontFromLogFont(settings_.font), this, QStringLiteral("ﾌｫﾝﾄ"));
     if (ok) SetFont(LogFontFromFont(chosen, settings_.font));
 }
 
 void TextDialog::ChooseColour() {
     ColorRef c = settings_.colour;
-    QColor chosen = QColorDialog::getColor(QColor(GetR(c), GetG(c), GetB(c)), this,
-                                           QStringLiteral("ｶﾗｰ"));
+    QColor chosen =
+        QColorDialog::getColor(QColor(GetR(c), GetG(c), GetB(c)), this, QStringLiteral("ｶﾗｰ"));
     if (chosen.isValid()) SetColour(MakeRgb(chosen.red(), chosen.green(), chosen.blue()));
 }
 

@@ -12,17 +12,17 @@ namespace dialogs {
 
 class ColourSample : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit ColourSample(QWidget* parent) : QWidget(parent) { setFixedSize(40, 20); }
     ColorRef colour = 0;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
 };
 
 class TextDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxChars = 2048;
     // `text` uses "\r\n" between lines, as the view keeps it.
     TextDialog(const std::string& text, QWidget* parent = nullptr);
@@ -33,7 +33,7 @@ public:
     void SetColour(ColorRef c);
     void accept() override;
 
-private:
+  private:
     void ChooseFont();
     void ChooseColour();
     TextSettings settings_;

@@ -19,10 +19,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/main_window/extensions.h"
-#include "app/main_window/file_dialogs.h"
 #include "app/lists/progress_window.h"
 #include "app/logic/store_logic.h"
+#include "app/main_window/extensions.h"
+#include "app/main_window/file_dialogs.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
 #include "formats/dispatch.h"

@@ -10,24 +10,24 @@ namespace app {
 enum class Pre { None, Ask, Stamp };
 
 enum class Rule {
-    A,       // a picture is loaded and no one-shot tool waits
-    F,       // no one-shot tool waits (a picture is not needed)
-    P,       // A and a printer page size is known
-    N,       // A, not from the clipboard, and the folder has more than one picture
-    R,       // A and not from the clipboard
+    A,  // a picture is loaded and no one-shot tool waits
+    F,  // no one-shot tool waits (a picture is not needed)
+    P,  // A and a printer page size is known
+    N,  // A, not from the clipboard, and the folder has more than one picture
+    R,  // A and not from the clipboard
     Always,
 };
 
 enum class Kind {
-    Builtin,       // handled by the frame and the view themselves
-    Frame,         // the operation through the operation frame
-    Rotate90,      // the operation, then the view's re-layout (no undo)
-    FrameRegion,   // the operation with the region, which is then cleared
-    Dialog,        // a registered dialog runner (with the operation, if named)
-    ToggleTool,    // tool on / off (rectangle, magnify, text)
-    OneShot,       // one-shot tool recording the previous tool
-    OneShotNoPrev, // one-shot tool without recording it
-    Hook,          // a registered command runner
+    Builtin,        // handled by the frame and the view themselves
+    Frame,          // the operation through the operation frame
+    Rotate90,       // the operation, then the view's re-layout (no undo)
+    FrameRegion,    // the operation with the region, which is then cleared
+    Dialog,         // a registered dialog runner (with the operation, if named)
+    ToggleTool,     // tool on / off (rectangle, magnify, text)
+    OneShot,        // one-shot tool recording the previous tool
+    OneShotNoPrev,  // one-shot tool without recording it
+    Hook,           // a registered command runner
 };
 
 struct CommandSpec {

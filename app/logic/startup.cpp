@@ -72,8 +72,9 @@ bool ProbeAndSetWorkDirectory() {
 
 bool IsIntakeImage(const std::string& path) {
     static const std::pair<const char*, std::size_t> kForms[] = {
-        {".bmp", 4}, {".BMP", 4}, {".jpg", 4},  {".JPG", 4},  {".jpeg", 5}, {".JPEG", 5}, {".tif", 4},
-        {".TIF", 4}, {".tiff", 5}, {".TIFF", 5}, {".gif", 4}, {".GIF", 4},  {".tga", 4},  {".TGA", 4},
+        {".bmp", 4},  {".BMP", 4}, {".jpg", 4}, {".JPG", 4},  {".jpeg", 5},
+        {".JPEG", 5}, {".tif", 4}, {".TIF", 4}, {".tiff", 5}, {".TIFF", 5},
+        {".gif", 4},  {".GIF", 4}, {".tga", 4}, {".TGA", 4},
     };
     const std::string ext = platform::SplitPath(path).ext;
     for (const auto& [form, n] : kForms)
@@ -148,7 +149,8 @@ std::string CompleteIntake(int n) {
     // Exchange sort on unsigned bytes: upper case sorts before lower case.
     for (std::size_t i = 0; i < entries.size(); ++i)
         for (std::size_t j = i + 1; j < entries.size(); ++j)
-            if (std::strcmp(entries[i].c_str(), entries[j].c_str()) > 0) std::swap(entries[i], entries[j]);
+            if (std::strcmp(entries[i].c_str(), entries[j].c_str()) > 0)
+                std::swap(entries[i], entries[j]);
     for (std::size_t i = 0; i < entries.size(); ++i) lists::SetListEntry(int(i), entries[i]);
     platform::DeleteFile(scratch);
 

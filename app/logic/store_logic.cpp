@@ -42,7 +42,8 @@ StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quali
     for (const char* p : kPatterns)
         if (pattern.compare(0, 5, p) == 0 && pattern.size() >= 5) accepted = true;
     if (!accepted) {
-        platform::AppMessage("格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
+        platform::AppMessage(
+            "格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
         return StoreResult::Refused;
     }
     platform::ProfileWriteString("DIRECTORY", "ImageSaveDir", dir);

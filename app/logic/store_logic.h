@@ -19,7 +19,6 @@ enum class StoreResult { Written, Refused, WriteFailed };
 // Steps after OK: quality and interlace keys (always), the extension check
 // (refusal message, nothing written), the folder and extension keys, the
 // write under the wait cursor (failure message after the writer's own).
-StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quality,
-                             bool interlace);
+StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quality, bool interlace);
 
 }  // namespace app

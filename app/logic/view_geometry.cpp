@@ -41,7 +41,9 @@ double ZoomOutStep(double z) {
     return 1.0 / (1 - Trunc(-1.0 / z));
 }
 
-int CentreOrigin(int client, int onScreen) { return onScreen < client ? (client - onScreen) / 2 : 0; }
+int CentreOrigin(int client, int onScreen) {
+    return onScreen < client ? (client - onScreen) / 2 : 0;
+}
 
 std::vector<Tile> VisibleTiles(const TileInput& in) {
     std::vector<Tile> out;

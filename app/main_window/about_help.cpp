@@ -42,8 +42,12 @@ bool ParseMemInfo(const std::string& text, long& total, long& avail) {
     return haveTotal && haveFree;
 }
 
-QString TotalMemoryLine(long kib) { return QString::asprintf("Total Physical Memory : %5ld KBytes", kib); }
-QString FreeMemoryLine(long kib) { return QString::asprintf("Free  Physical Memory : %5ld KBytes", kib); }
+QString TotalMemoryLine(long kib) {
+    return QString::asprintf("Total Physical Memory : %5ld KBytes", kib);
+}
+QString FreeMemoryLine(long kib) {
+    return QString::asprintf("Free  Physical Memory : %5ld KBytes", kib);
+}
 
 void RunAboutBox(QWidget* parent) {
     QDialog d(parent);
@@ -100,8 +104,10 @@ void ShowHelp() {
         cur.close();
         if (!same) platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()));
     }
-    if (Opener()) Opener()(path);
-    else QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (Opener())
+        Opener()(path);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 }  // namespace app

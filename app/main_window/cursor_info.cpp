@@ -20,7 +20,8 @@ CursorInfoWindow::CursorInfoWindow(QWidget* view) : QDialog(view, Qt::Tool) {
     colour_->setObjectName(QStringLiteral("1007"));
     for (QLabel* l : {position_, colour_}) {
         l->setFrameShape(QFrame::StyledPanel);
-        l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("R:255 G:255 B:255")) + 8);
+        l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("R:255 G:255 B:255")) +
+                           8);
     }
     grid->addWidget(position_, 0, 1);
     grid->addWidget(colour_, 1, 1);

@@ -8,7 +8,7 @@ class QLabel;
 
 class CursorInfoWindow : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CursorInfoWindow(QWidget* view);
     ~CursorInfoWindow() override;
     // Fields 1006 and 1007.
@@ -18,7 +18,7 @@ public:
     // Saves the position (CursorInfoPosX/Y); called once as it goes away.
     void SavePosition();
 
-private:
+  private:
     QLabel* position_;  // 1006
     QLabel* colour_;    // 1007
     bool saved_ = false;

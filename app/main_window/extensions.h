@@ -31,7 +31,7 @@ struct OperationInfo;
 namespace app {
 
 class ViewTool {
-public:
+  public:
     virtual ~ViewTool() = default;
     // The tool's command chose it. False refuses (the tool stays as it was).
     virtual bool Activate(CMirellView&) { return true; }

@@ -54,7 +54,8 @@ QualityControls::QualityControls(int quality, QWidget* parent)
     field_->setObjectName(QStringLiteral("1006"));
     field_->setReadOnly(true);
     field_->setAlignment(Qt::AlignRight);
-    field_->setMaximumWidth(QFontMetrics(field_->font()).horizontalAdvance(QStringLiteral("0000")) + 16);
+    field_->setMaximumWidth(QFontMetrics(field_->font()).horizontalAdvance(QStringLiteral("0000")) +
+                            16);
     grid->addWidget(left, 1, 0);
     grid->addWidget(slider_, 1, 1);
     grid->addWidget(right, 1, 2);
@@ -87,7 +88,8 @@ CSpecialFileDialog::CSpecialFileDialog(QWidget* parent, int quality, bool interl
     row->addWidget(jpeg, 3);
     row->addWidget(gif, 1);
     // The widget dialog lays itself out on a grid: the groups go below it.
-    if (auto* g = qobject_cast<QGridLayout*>(layout())) g->addWidget(extra, g->rowCount(), 0, 1, -1);
+    if (auto* g = qobject_cast<QGridLayout*>(layout()))
+        g->addWidget(extra, g->rowCount(), 0, 1, -1);
 }
 
 int CSpecialFileDialog::Quality() const { return quality_->Quality(); }

@@ -16,13 +16,13 @@ namespace app {
 // shared by the store dialog and dialog 153.
 class QualityControls : public QWidget {
     Q_OBJECT
-public:
+  public:
     QualityControls(int quality, QWidget* parent);
     int Quality() const { return quality_; }
     QSlider* Slider() const { return slider_; }
     QLineEdit* Field() const { return field_; }
 
-private:
+  private:
     QSlider* slider_;
     QLineEdit* field_;
     int quality_;
@@ -32,14 +32,14 @@ private:
 // the GIF interlace box.
 class CSpecialFileDialog : public QFileDialog {
     Q_OBJECT
-public:
+  public:
     CSpecialFileDialog(QWidget* parent, int quality, bool interlace);
     int Quality() const;
     bool Interlace() const;
     QCheckBox* InterlaceBox() const { return interlace_; }
     QualityControls* QualityBox() const { return quality_; }
 
-private:
+  private:
     QualityControls* quality_;
     QCheckBox* interlace_;
 };
@@ -47,12 +47,12 @@ private:
 // Dialog 153 "JPEG 画質指定".
 class JpegQualityDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     JpegQualityDialog(int quality, QWidget* parent);
     int Quality() const { return controls_->Quality(); }
     QualityControls* Controls() const { return controls_; }
 
-private:
+  private:
     QualityControls* controls_;
 };
 // Runs dialog 153; on OK `quality` takes the new value. True for OK.
@@ -61,12 +61,12 @@ bool RunJpegQualityDialog(QWidget* parent, int& quality);
 // Dialog 154 "GIF ﾌｫｰﾏｯﾄ指定".
 class GifFormatDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     GifFormatDialog(bool interlace, QWidget* parent);
     bool Interlace() const;
     QCheckBox* Box() const { return box_; }
 
-private:
+  private:
     QCheckBox* box_;
 };
 bool RunGifFormatDialog(QWidget* parent, bool& interlace);

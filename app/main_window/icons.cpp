@@ -48,8 +48,8 @@ void Photo(QPainter& p, QRectF r) {
     p.setBrush(kGreen);
     p.drawPath(hill);
     p.setBrush(kYellow);
-    p.drawEllipse(QPointF(r.right() - r.width() * 0.28, r.top() + r.height() * 0.3), r.width() * 0.12,
-                  r.width() * 0.12);
+    p.drawEllipse(QPointF(r.right() - r.width() * 0.28, r.top() + r.height() * 0.3),
+                  r.width() * 0.12, r.width() * 0.12);
 }
 
 void Arrow(QPainter& p, QPointF from, QPointF to, QColor c, qreal w = 1.4) {
@@ -124,13 +124,21 @@ void Glass(QPainter& p, bool vertical, bool invert) {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 6; ++i) {
         QColor c = QColor::fromHsv((i * 40 + (invert ? 180 : 0)) % 360, 120, 230);
-        if (vertical) p.fillRect(QRectF(r.left() + i * r.width() / 6, r.top(), r.width() / 6 + 0.5, r.height()), c);
-        else p.fillRect(QRectF(r.left(), r.top() + i * r.height() / 6, r.width(), r.height() / 6 + 0.5), c);
+        if (vertical)
+            p.fillRect(
+                QRectF(r.left() + i * r.width() / 6, r.top(), r.width() / 6 + 0.5, r.height()), c);
+        else
+            p.fillRect(
+                QRectF(r.left(), r.top() + i * r.height() / 6, r.width(), r.height() / 6 + 0.5), c);
     }
     p.setPen(QPen(QColor(255, 255, 255, 190), 1.2));
     for (int i = 1; i < 6; ++i) {
-        if (vertical) p.drawLine(QPointF(r.left() + i * r.width() / 6, r.top()), QPointF(r.left() + i * r.width() / 6, r.bottom()));
-        else p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 6), QPointF(r.right(), r.top() + i * r.height() / 6));
+        if (vertical)
+            p.drawLine(QPointF(r.left() + i * r.width() / 6, r.top()),
+                       QPointF(r.left() + i * r.width() / 6, r.bottom()));
+        else
+            p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 6),
+                       QPointF(r.right(), r.top() + i * r.height() / 6));
     }
     if (invert) {
         p.setPen(Qt::NoPen);
@@ -147,11 +155,17 @@ void Lines(QPainter& p, bool vertical) {
     Photo(p, r);
     p.setPen(QPen(kInk, 1.0, Qt::DashLine));
     for (int i = 1; i < 4; ++i) {
-        if (vertical) p.drawLine(QPointF(r.left() + i * r.width() / 4, r.top()), QPointF(r.left() + i * r.width() / 4, r.bottom()));
-        else p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 4), QPointF(r.right(), r.top() + i * r.height() / 4));
+        if (vertical)
+            p.drawLine(QPointF(r.left() + i * r.width() / 4, r.top()),
+                       QPointF(r.left() + i * r.width() / 4, r.bottom()));
+        else
+            p.drawLine(QPointF(r.left(), r.top() + i * r.height() / 4),
+                       QPointF(r.right(), r.top() + i * r.height() / 4));
     }
-    if (vertical) Arrow(p, QPointF(9, 15), QPointF(23, 15), kRed, 2);
-    else Arrow(p, QPointF(16, 8), QPointF(16, 22), kRed, 2);
+    if (vertical)
+        Arrow(p, QPointF(9, 15), QPointF(23, 15), kRed, 2);
+    else
+        Arrow(p, QPointF(16, 8), QPointF(16, 22), kRed, 2);
 }
 
 Draw DrawingFor(int id, bool* large) {
@@ -164,7 +178,8 @@ Draw DrawingFor(int id, bool* large) {
                 p.setBrush(kYellow.darker(110));
                 p.drawRect(QRectF(1.5, 3.5, 12, 9.5));
                 p.setBrush(kYellow);
-                QPolygonF front({QPointF(3.5, 6.5), QPointF(15, 6.5), QPointF(13, 13), QPointF(1.5, 13)});
+                QPolygonF front(
+                    {QPointF(3.5, 6.5), QPointF(15, 6.5), QPointF(13, 13), QPointF(1.5, 13)});
                 p.drawPolygon(front);
             };
         case kSaveAs:
@@ -184,10 +199,12 @@ Draw DrawingFor(int id, bool* large) {
                 p.drawLine(QPointF(12, 9), QPointF(12, 14));
                 p.drawLine(QPointF(9.5, 11.5), QPointF(14.5, 11.5));
             };
-        case kShowImageList: return [](QPainter& p) { Thumbs(p); };
+        case kShowImageList:
+            return [](QPainter& p) { Thumbs(p); };
         case kUndo:
             return [](QPainter& p) { ArcArrow(p, QRectF(3, 3, 10, 10), -60, 240, kBlue); };
-        case kCopyToClipboard: case kPasteFromClipboard:
+        case kCopyToClipboard:
+        case kPasteFromClipboard:
             return [id](QPainter& p) {
                 p.setPen(InkPen());
                 p.setBrush(QColor(190, 140, 80));
@@ -196,8 +213,10 @@ Draw DrawingFor(int id, bool* large) {
                 p.drawRect(QRectF(4, 4, 8, 9));
                 p.setBrush(QColor(150, 150, 160));
                 p.drawRect(QRectF(5.5, 1, 5, 2.5));
-                if (id == kCopyToClipboard) Arrow(p, QPointF(8, 6), QPointF(8, 12), kBlue);
-                else Arrow(p, QPointF(8, 12), QPointF(8, 6), kGreen);
+                if (id == kCopyToClipboard)
+                    Arrow(p, QPointF(8, 6), QPointF(8, 12), kBlue);
+                else
+                    Arrow(p, QPointF(8, 12), QPointF(8, 6), kGreen);
             };
         case kInvert:
             return [](QPainter& p) {
@@ -224,13 +243,17 @@ Draw DrawingFor(int id, bool* large) {
                 ArcArrow(p, QRectF(1.5, 1.5, 13, 12), 90, -180, kBlue);
                 Label(p, QRectF(0, 3, 16, 9), QStringLiteral("180"), 6);
             };
-        case kRotate90Cw: case kRotate90Ccw:
+        case kRotate90Cw:
+        case kRotate90Ccw:
             return [id](QPainter& p) {
                 Photo(p, QRectF(4.5, 5.5, 7, 6));
-                if (id == kRotate90Cw) ArcArrow(p, QRectF(1.5, 1, 13, 13), 150, -120, kRed);
-                else ArcArrow(p, QRectF(1.5, 1, 13, 13), 30, 120, kRed);
+                if (id == kRotate90Cw)
+                    ArcArrow(p, QRectF(1.5, 1, 13, 13), 150, -120, kRed);
+                else
+                    ArcArrow(p, QRectF(1.5, 1, 13, 13), 30, 120, kRed);
             };
-        case kMirrorVertical: case kMirrorHorizontal:
+        case kMirrorVertical:
+        case kMirrorHorizontal:
             return [id](QPainter& p) {
                 p.setPen(InkPen());
                 const bool v = id == kMirrorVertical;
@@ -247,8 +270,10 @@ Draw DrawingFor(int id, bool* large) {
                 p.setBrush(kSky);
                 p.drawPolygon(b);
                 p.setPen(QPen(kRed, 1, Qt::DotLine));
-                if (v) p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
-                else p.drawLine(QPointF(8, 1), QPointF(8, 14));
+                if (v)
+                    p.drawLine(QPointF(1, 7.5), QPointF(15, 7.5));
+                else
+                    p.drawLine(QPointF(8, 1), QPointF(8, 14));
             };
         case kColourTable:
             return [](QPainter& p) {
@@ -292,7 +317,8 @@ Draw DrawingFor(int id, bool* large) {
         case kHls:
             return [](QPainter& p) {
                 QConicalGradient g(QPointF(8, 7.5), 0);
-                for (int i = 0; i <= 6; ++i) g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 230, 240));
+                for (int i = 0; i <= 6; ++i)
+                    g.setColorAt(i / 6.0, QColor::fromHsv((i * 60) % 360, 230, 240));
                 p.setPen(InkPen());
                 p.setBrush(g);
                 p.drawEllipse(QRectF(1.5, 1, 13, 13));
@@ -300,7 +326,8 @@ Draw DrawingFor(int id, bool* large) {
                 p.drawEllipse(QRectF(6, 5.5, 4, 4));
             };
         case kTextTool:
-            return [](QPainter& p) { Label(p, QRectF(0, 0, 16, 15), QStringLiteral("A"), 14, kInk); };
+            return
+                [](QPainter& p) { Label(p, QRectF(0, 0, 16, 15), QStringLiteral("A"), 14, kInk); };
         case kMagnifyTool:
             return [](QPainter& p) {
                 p.setPen(QPen(kInk, 2.2, Qt::SolidLine, Qt::RoundCap));
@@ -344,11 +371,14 @@ Draw DrawingFor(int id, bool* large) {
                 p.drawEllipse(QRectF(1.5, 1, 13, 13));
                 Label(p, QRectF(1.5, 1, 13, 13), QStringLiteral("?"), 11, Qt::white);
             };
-        case kNext: case kPrevious:
+        case kNext:
+        case kPrevious:
             return [id](QPainter& p) {
                 Photo(p, QRectF(id == kNext ? 1.5 : 5.5, 2.5, 9, 8));
-                if (id == kNext) Arrow(p, QPointF(7, 12.5), QPointF(15, 12.5), kRed, 1.8);
-                else Arrow(p, QPointF(9, 12.5), QPointF(1, 12.5), kRed, 1.8);
+                if (id == kNext)
+                    Arrow(p, QPointF(7, 12.5), QPointF(15, 12.5), kRed, 1.8);
+                else
+                    Arrow(p, QPointF(9, 12.5), QPointF(1, 12.5), kRed, 1.8);
             };
         case kRectangleTool:
             return [](QPainter& p) {
@@ -369,7 +399,8 @@ Draw DrawingFor(int id, bool* large) {
             };
         case kPolygonTool:
             return [](QPainter& p) {
-                QPolygonF g({QPointF(2, 4), QPointF(9, 1.5), QPointF(14, 7), QPointF(10, 13.5), QPointF(3, 11)});
+                QPolygonF g({QPointF(2, 4), QPointF(9, 1.5), QPointF(14, 7), QPointF(10, 13.5),
+                             QPointF(3, 11)});
                 p.setPen(QPen(kBlue, 1.2));
                 p.setBrush(Qt::NoBrush);
                 p.drawPolygon(g);
@@ -383,7 +414,8 @@ Draw DrawingFor(int id, bool* large) {
             return [](QPainter& p) {
                 p.setPen(QPen(kBlue, 1.3));
                 p.setBrush(QColor(150, 200, 240, 120));
-                p.drawPolygon(QPolygonF({QPointF(8, 1.5), QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
+                p.drawPolygon(
+                    QPolygonF({QPointF(8, 1.5), QPointF(14.5, 13.5), QPointF(1.5, 13.5)}));
             };
         case kCircleTool:
             return [](QPainter& p) {
@@ -391,22 +423,35 @@ Draw DrawingFor(int id, bool* large) {
                 p.setBrush(QColor(150, 200, 240, 120));
                 p.drawEllipse(QRectF(1.5, 1, 13, 13));
             };
-        case kGrid1: return GridIcon(1, "1");
-        case kGrid2: return GridIcon(2, "2");
-        case kGrid4: return GridIcon(4, "4");
-        case kGrid6: return GridIcon(6, "6");
-        case kGrid8: return GridIcon(8, "8");
-        case kGrid16: return GridIcon(16, "16");
-        case kGrid32: return GridIcon(32, "32");
-        default: break;
+        case kGrid1:
+            return GridIcon(1, "1");
+        case kGrid2:
+            return GridIcon(2, "2");
+        case kGrid4:
+            return GridIcon(4, "4");
+        case kGrid6:
+            return GridIcon(6, "6");
+        case kGrid8:
+            return GridIcon(8, "8");
+        case kGrid16:
+            return GridIcon(16, "16");
+        case kGrid32:
+            return GridIcon(32, "32");
+        default:
+            break;
     }
     *large = true;
     switch (id) {
-        case kInvertGlass: return [](QPainter& p) { Glass(p, true, true); };
-        case kGlassVertical: return [](QPainter& p) { Glass(p, true, false); };
-        case kGlassHorizontal: return [](QPainter& p) { Glass(p, false, false); };
-        case kLinesVertical: return [](QPainter& p) { Lines(p, true); };
-        case kLinesHorizontal: return [](QPainter& p) { Lines(p, false); };
+        case kInvertGlass:
+            return [](QPainter& p) { Glass(p, true, true); };
+        case kGlassVertical:
+            return [](QPainter& p) { Glass(p, true, false); };
+        case kGlassHorizontal:
+            return [](QPainter& p) { Glass(p, false, false); };
+        case kLinesVertical:
+            return [](QPainter& p) { Lines(p, true); };
+        case kLinesHorizontal:
+            return [](QPainter& p) { Lines(p, false); };
         case kXor:
             return [](QPainter& p) {
                 p.setPen(InkPen(1.2));
@@ -441,7 +486,8 @@ Draw DrawingFor(int id, bool* large) {
                 p.setPen(QPen(kRed, 2.6, Qt::SolidLine, Qt::RoundCap));
                 p.drawLine(QPointF(6, 25), QPointF(26, 5));
             };
-        default: break;
+        default:
+            break;
     }
     *large = false;
     return [id](QPainter& p) {
@@ -451,7 +497,7 @@ Draw DrawingFor(int id, bool* large) {
 }
 
 class FigureEngine : public QIconEngine {
-public:
+  public:
     FigureEngine(Draw d, QSizeF logical) : draw_(std::move(d)), logical_(logical) {}
     void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
         const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
@@ -488,7 +534,7 @@ public:
     }
     QIconEngine* clone() const override { return new FigureEngine(draw_, logical_); }
 
-private:
+  private:
     Draw draw_;
     QSizeF logical_;
 };

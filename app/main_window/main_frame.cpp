@@ -19,13 +19,13 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/main_window/about_help.h"
 #include "app/logic/command_table.h"
+#include "app/logic/intake.h"
+#include "app/logic/store_logic.h"
+#include "app/main_window/about_help.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/icons.h"
-#include "app/logic/intake.h"
-#include "app/logic/store_logic.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
 #include "formats/dispatch.h"
@@ -49,7 +49,7 @@ namespace {
 // than all panes together (the frame follows the picture's size): fixed-width
 // labels would be laid over one another there and their texts overprinted.
 class StatusPaneLabel : public QLabel {
-public:
+  public:
     explicit StatusPaneLabel(QWidget* parent) : QLabel(parent) {
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     }
@@ -64,7 +64,7 @@ public:
     }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
-private:
+  private:
     void Set(int& field, int w) {
         if (w == field) return;
         field = w;
@@ -94,7 +94,7 @@ void AllotPanes(QStatusBar* sb, QLabel* const* panes) {
 }
 
 class PaneAllotter : public QObject {
-public:
+  public:
     PaneAllotter(QStatusBar* sb, QLabel* const* panes) : QObject(sb), sb_(sb), panes_(panes) {
         sb->installEventFilter(this);
     }
@@ -103,7 +103,7 @@ public:
         return false;
     }
 
-private:
+  private:
     QStatusBar* sb_;
     QLabel* const* panes_;
 };
@@ -136,8 +136,10 @@ PageSize PrinterPageSize() {
 }
 void SetPrinterPageSizeRefresher(std::function<void()> r) { PageRefresher() = std::move(r); }
 void RefreshPrinterPageSize() {
-    if (PageRefresher()) PageRefresher()();
-    else printing::RefreshPrinterPageSize();
+    if (PageRefresher())
+        PageRefresher()();
+    else
+        printing::RefreshPrinterPageSize();
 }
 
 bool ClipboardHasPicture() {
@@ -154,10 +156,23 @@ namespace {
 bool HasMark(int id) {
     using namespace cmd;
     switch (id) {
-        case kRectangleTool: case kMagnifyTool: case kTextTool:
-        case kGrid1: case kGrid2: case kGrid4: case kGrid6: case kGrid8: case kGrid16: case kGrid32:
-        case kHidePicture: case kToolBar: case kMaskToolBar: case kRegionToolBar: case kStatusBar:
-        case kShowImageList: case kCursorInfo:
+        case kRectangleTool:
+        case kMagnifyTool:
+        case kTextTool:
+        case kGrid1:
+        case kGrid2:
+        case kGrid4:
+        case kGrid6:
+        case kGrid8:
+        case kGrid16:
+        case kGrid32:
+        case kHidePicture:
+        case kToolBar:
+        case kMaskToolBar:
+        case kRegionToolBar:
+        case kStatusBar:
+        case kShowImageList:
+        case kCursorInfo:
             return true;
         default:
             return false;
@@ -167,14 +182,22 @@ bool HasMark(int id) {
 int GridOf(int id) {
     using namespace cmd;
     switch (id) {
-        case kGrid1: return 1;
-        case kGrid2: return 2;
-        case kGrid4: return 4;
-        case kGrid6: return 6;
-        case kGrid8: return 8;
-        case kGrid16: return 16;
-        case kGrid32: return 32;
-        default: return 0;
+        case kGrid1:
+            return 1;
+        case kGrid2:
+            return 2;
+        case kGrid4:
+            return 4;
+        case kGrid6:
+            return 6;
+        case kGrid8:
+            return 8;
+        case kGrid16:
+            return 16;
+        case kGrid32:
+            return 32;
+        default:
+            return 0;
     }
 }
 
@@ -187,9 +210,7 @@ QString TimeText(const char* format) {
     return QString::fromLocal8Bit(buf);
 }
 
-QRect ScreenRect(const QWidget* w) {
-    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-}
+QRect ScreenRect(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
 }  // namespace
 
@@ -246,7 +267,8 @@ void CMainFrame::BuildActions() {
         for (int id : bar.buttons)
             if (id) {
                 make(id);
-                if (actions_[id]->text().isEmpty()) actions_[id]->setText(Q(res::CommandToolTip(id)));
+                if (actions_[id]->text().isEmpty())
+                    actions_[id]->setText(Q(res::CommandToolTip(id)));
             }
     for (const auto& k : res::Accelerators()) {
         QAction* a = actions_.at(k.id);
@@ -267,9 +289,15 @@ void CMainFrame::BuildMenus() {
                 stack.push_back(m);
                 break;
             }
-            case res::MenuKind::Item: stack.back()->addAction(actions_.at(e.id)); break;
-            case res::MenuKind::Separator: stack.back()->addSeparator(); break;
-            case res::MenuKind::End: stack.pop_back(); break;
+            case res::MenuKind::Item:
+                stack.back()->addAction(actions_.at(e.id));
+                break;
+            case res::MenuKind::Separator:
+                stack.back()->addSeparator();
+                break;
+            case res::MenuKind::End:
+                stack.pop_back();
+                break;
         }
     }
 }
@@ -278,7 +306,9 @@ void CMainFrame::BuildToolBars() {
     for (const auto& def : res::ToolBars()) {
         auto* bar = new QToolBar(this);
         bar->setObjectName(QStringLiteral("ToolBar%1").arg(def.resource));
-        const char* title = def.resource == 128 ? "ﾂｰﾙ ﾊﾞｰ" : def.resource == 147 ? "ﾏｽｸﾂｰﾙﾊﾞｰ" : "領域指定ﾂｰﾙﾊﾞｰ";
+        const char* title = def.resource == 128   ? "ﾂｰﾙ ﾊﾞｰ"
+                            : def.resource == 147 ? "ﾏｽｸﾂｰﾙﾊﾞｰ"
+                                                  : "領域指定ﾂｰﾙﾊﾞｰ";
         bar->setWindowTitle(QString::fromUtf8(title));
         bar->setIconSize(QSize(def.buttonWidth, def.buttonHeight));
         bar->setMovable(true);
@@ -286,8 +316,10 @@ void CMainFrame::BuildToolBars() {
         bar->setAllowedAreas(Qt::AllToolBarAreas);
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         for (int id : def.buttons) {
-            if (id == 0) bar->addSeparator();
-            else bar->addAction(actions_.at(id));
+            if (id == 0)
+                bar->addSeparator();
+            else
+                bar->addAction(actions_.at(id));
         }
         if (def.resource == 147) {
             addToolBar(Qt::LeftToolBarArea, bar);
@@ -353,51 +385,102 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
     const bool a = v.HasPicture() && v.free;
     bool on = false;
     switch (spec->rule) {
-        case Rule::A: on = a; break;
-        case Rule::F: on = v.free; break;
+        case Rule::A:
+            on = a;
+            break;
+        case Rule::F:
+            on = v.free;
+            break;
         case Rule::P: {
             const app::PageSize page = app::PrinterPageSize();
             on = a && page.width != 0 && page.height != 0;
             break;
         }
-        case Rule::N: on = a && !doc_.fromClipboard && doc_.folderList.size() > 1; break;
-        case Rule::R: on = a && !doc_.fromClipboard; break;
-        case Rule::Always: on = true; break;
+        case Rule::N:
+            on = a && !doc_.fromClipboard && doc_.folderList.size() > 1;
+            break;
+        case Rule::R:
+            on = a && !doc_.fromClipboard;
+            break;
+        case Rule::Always:
+            on = true;
+            break;
     }
     // The piece that carries the command must be there.
     const bool opThere = !spec->op || processing::FindOperation(spec->op) != nullptr;
     switch (spec->kind) {
-        case Kind::Builtin: break;
-        case Kind::Frame: case Kind::Rotate90: case Kind::FrameRegion: on = on && opThere; break;
-        case Kind::Dialog: on = on && opThere && app::HasDialog(id); break;
-        case Kind::ToggleTool: case Kind::OneShot: case Kind::OneShotNoPrev:
+        case Kind::Builtin:
+            break;
+        case Kind::Frame:
+        case Kind::Rotate90:
+        case Kind::FrameRegion:
+            on = on && opThere;
+            break;
+        case Kind::Dialog:
+            on = on && opThere && app::HasDialog(id);
+            break;
+        case Kind::ToggleTool:
+        case Kind::OneShot:
+        case Kind::OneShotNoPrev:
             on = on && opThere && app::HasTool(id);
             break;
-        case Kind::Hook: on = on && app::RegisteredConditionHolds(id, *this, v); break;
+        case Kind::Hook:
+            on = on && app::RegisteredConditionHolds(id, *this, v);
+            break;
     }
     switch (id) {
-        case kUndo: on = on && v.undoAvailable; break;
-        case kStoreRegion: on = on && v.regionSet; break;
-        case kRestoreRegion: on = on && v.regionStored; break;
-        case kPasteFromClipboard: case kMergeClipboard: on = on && app::ClipboardHasPicture(); break;
-        case kShowImageList: on = on && v.imageListWindow; break;
-        case kActualSize: on = on && v.zoom != 1.0; break;
-        default: break;
+        case kUndo:
+            on = on && v.undoAvailable;
+            break;
+        case kStoreRegion:
+            on = on && v.regionSet;
+            break;
+        case kRestoreRegion:
+            on = on && v.regionStored;
+            break;
+        case kPasteFromClipboard:
+        case kMergeClipboard:
+            on = on && app::ClipboardHasPicture();
+            break;
+        case kShowImageList:
+            on = on && v.imageListWindow;
+            break;
+        case kActualSize:
+            on = on && v.zoom != 1.0;
+            break;
+        default:
+            break;
     }
     if (checked && on) {
         bool mark = false;
         switch (id) {
-            case kRectangleTool: case kMagnifyTool: case kTextTool: mark = v.tool == id; break;
-            case kHidePicture: mark = v.pictureHidden; break;
-            case kToolBar: case kMaskToolBar: case kRegionToolBar: {
+            case kRectangleTool:
+            case kMagnifyTool:
+            case kTextTool:
+                mark = v.tool == id;
+                break;
+            case kHidePicture:
+                mark = v.pictureHidden;
+                break;
+            case kToolBar:
+            case kMaskToolBar:
+            case kRegionToolBar: {
                 const int res = id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180;
                 mark = !bars_.at(res)->isHidden();
                 break;
             }
-            case kStatusBar: mark = !statusBar()->isHidden(); break;
-            case kShowImageList: mark = v.imageListShown; break;
-            case kCursorInfo: mark = v.CursorInfoShown(); break;
-            default: mark = GridOf(id) != 0 && v.region.grid == GridOf(id); break;
+            case kStatusBar:
+                mark = !statusBar()->isHidden();
+                break;
+            case kShowImageList:
+                mark = v.imageListShown;
+                break;
+            case kCursorInfo:
+                mark = v.CursorInfoShown();
+                break;
+            default:
+                mark = GridOf(id) != 0 && v.region.grid == GridOf(id);
+                break;
         }
         *checked = mark;
     }
@@ -476,18 +559,23 @@ void CMainFrame::RunCommand(int id) {
     if (spec->pre == app::Pre::Ask && !v.PreStepAsk()) return;
     if (spec->pre == app::Pre::Stamp) v.PreStepStamp();
     switch (spec->kind) {
-        case Kind::Frame: case Kind::Rotate90: case Kind::FrameRegion:
+        case Kind::Frame:
+        case Kind::Rotate90:
+        case Kind::FrameRegion:
             RunThroughFrame(*this, v, *spec);
             return;
         case Kind::Dialog: {
             // The curve dialog previews from a backup taken before it opens.
             if (id == kLookup) doc_.TakeBackup();
-            const processing::OperationInfo* op = spec->op ? processing::FindOperation(spec->op) : nullptr;
+            const processing::OperationInfo* op =
+                spec->op ? processing::FindOperation(spec->op) : nullptr;
             if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
             v.viewport()->update();
             return;
         }
-        case Kind::ToggleTool: v.SetTool(v.tool == id ? 0 : id); return;
+        case Kind::ToggleTool:
+            v.SetTool(v.tool == id ? 0 : id);
+            return;
         case Kind::OneShot: {
             const int before = v.tool;
             if (v.SetTool(id)) {
@@ -499,31 +587,59 @@ void CMainFrame::RunCommand(int id) {
         case Kind::OneShotNoPrev:
             if (v.SetTool(id)) v.free = false;
             return;
-        case Kind::Hook: app::RunRegisteredCommand(id, *this, v); return;
-        case Kind::Builtin: break;
+        case Kind::Hook:
+            app::RunRegisteredCommand(id, *this, v);
+            return;
+        case Kind::Builtin:
+            break;
     }
     if (const int g = GridOf(id)) {
         v.region.grid = g;
         return;
     }
     switch (id) {
-        case kOpen: OnFileOpen(); break;
-        case kSaveAs: OnSaveAs(); break;
-        case kExit: close(); break;
-        case kUndo: Undo(*this, v); break;
-        case kHidePicture: v.ToggleHidePicture(); break;
-        case kToolBar: case kMaskToolBar: case kRegionToolBar: {
+        case kOpen:
+            OnFileOpen();
+            break;
+        case kSaveAs:
+            OnSaveAs();
+            break;
+        case kExit:
+            close();
+            break;
+        case kUndo:
+            Undo(*this, v);
+            break;
+        case kHidePicture:
+            v.ToggleHidePicture();
+            break;
+        case kToolBar:
+        case kMaskToolBar:
+        case kRegionToolBar: {
             QToolBar* bar = bars_.at(id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180);
             bar->setVisible(bar->isHidden());
             break;
         }
-        case kStatusBar: statusBar()->setVisible(statusBar()->isHidden()); break;
-        case kShowImageList: v.ToggleImageList(); break;
-        case kCursorInfo: v.ToggleCursorInfo(); break;
-        case kActualSize: v.ActualSize(); break;
-        case kHelp: app::ShowHelp(); break;
-        case kAbout: app::RunAboutBox(this); break;
-        default: break;
+        case kStatusBar:
+            statusBar()->setVisible(statusBar()->isHidden());
+            break;
+        case kShowImageList:
+            v.ToggleImageList();
+            break;
+        case kCursorInfo:
+            v.ToggleCursorInfo();
+            break;
+        case kActualSize:
+            v.ActualSize();
+            break;
+        case kHelp:
+            app::ShowHelp();
+            break;
+        case kAbout:
+            app::RunAboutBox(this);
+            break;
+        default:
+            break;
     }
 }
 
@@ -610,7 +726,8 @@ void CMainFrame::UpdateDateAndClock() {
     // wants them; only written when they moved.
     const QRect rects[3] = {frameGeometry(), ScreenRect(bars_.at(147)), ScreenRect(bars_.at(180))};
     QString keys;
-    for (const QRect& r : rects) keys += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    for (const QRect& r : rects)
+        keys += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     if (keys == lastKeys_) return;
     lastKeys_ = keys;
     for (int i = 0; i < 3; ++i) {
@@ -629,8 +746,8 @@ void CMainFrame::ApplySavedPlacement() {
     const QSize screen = s ? s->size() : QSize(1024, 768);
     const app::FrameRect r = app::FrameCreationRect(
         platform::ProfileGetInt("WINDOW", "PosX", 0), platform::ProfileGetInt("WINDOW", "PosY", 0),
-        platform::ProfileGetInt("WINDOW", "Width", 640), platform::ProfileGetInt("WINDOW", "Height", 480),
-        screen.width(), screen.height());
+        platform::ProfileGetInt("WINDOW", "Width", 640),
+        platform::ProfileGetInt("WINDOW", "Height", 480), screen.width(), screen.height());
     resize(r.width, r.height);
     move(r.x, r.y);
 }

@@ -37,7 +37,7 @@ bool ClipboardHasPicture();
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit CMainFrame(CMirellDoc& doc, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -68,7 +68,7 @@ public:
     // --- bars and panes
     QToolBar* ToolBar(int resource) const;  // 128, 147, 180
     QLabel* StatusPane(int index) const;    // 0–5
-    void ShowStatusPane(int pane);           // commands 1024–1027
+    void ShowStatusPane(int pane);          // commands 1024–1027
     void UpdateDateAndClock();
     void SetCaption(const QString& caption);
 
@@ -79,13 +79,13 @@ public:
     void ApplySavedPlacement();
     void SavePlacement();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dragMoveEvent(QDragMoveEvent*) override;
     void dropEvent(QDropEvent*) override;
 
-private:
+  private:
     void BuildActions();
     void BuildMenus();
     void BuildToolBars();

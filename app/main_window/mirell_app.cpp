@@ -1,27 +1,27 @@
-#include "app/lists/list_window.h"
 #include "app/main_window/mirell_app.h"
 
 #include <QLibraryInfo>
-#include <QStyle>
 #include <QLocale>
+#include <QStyle>
 #include <QTranslator>
 
-#include "app/tools/builtin_tools.h"
 #include "app/dialogs/dialog_runners.h"
-#include "app/tools/view_tools.h"
+#include "app/lists/list_window.h"
 #include "app/logic/intake.h"
 #include "app/main_window/main_frame.h"
-#include "app/printing/print_dialogs.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
+#include "app/printing/print_dialogs.h"
+#include "app/tools/builtin_tools.h"
+#include "app/tools/view_tools.h"
 #include "image/document.h"
 #include "image/image_record.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "printing/print_frame.h"
-#include "resources/menu.h"
 #include "printing/qt/qt_printer_system.h"
+#include "resources/menu.h"
 
 CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Mirell"));

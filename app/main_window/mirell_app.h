@@ -13,11 +13,11 @@ class CMainFrame;
 namespace app {
 class QtDisplayFactory;
 class QtMessageSink;
-}
+}  // namespace app
 
 class CMirellApp : public QApplication {
     Q_OBJECT
-public:
+  public:
     CMirellApp(int& argc, char** argv);
     ~CMirellApp() override;
 
@@ -29,7 +29,7 @@ public:
     // Arguments that name pictures or folders (switches start with "-").
     static std::vector<std::string> PathArguments(const QStringList& args);
 
-private:
+  private:
     std::unique_ptr<app::QtMessageSink> sink_;
     std::unique_ptr<app::QtDisplayFactory> display_;
     std::unique_ptr<CMirellDoc> doc_;

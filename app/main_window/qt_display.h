@@ -10,18 +10,18 @@
 namespace app {
 
 class QtDisplaySurface : public image::DisplaySurface {
-public:
+  public:
     QtDisplaySurface(int bufferWidth, int bufferHeight);
     void Refresh(const std::uint8_t* pixels, const image::BitmapInfoHeader& header) override;
     // Buffer width × buffer height; the picture is its top-left corner.
     const QImage& Image() const { return image_; }
 
-private:
+  private:
     QImage image_;
 };
 
 class QtDisplayFactory : public image::DisplayFactory {
-public:
+  public:
     image::DisplaySurface* Create(int bufferWidth, int bufferHeight) override;
 };
 

@@ -7,9 +7,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
-#include <QStyleOption>
 #include <QPushButton>
 #include <QRawFont>
+#include <QStyleOption>
 
 namespace app {
 
@@ -22,15 +22,26 @@ platform::MsgResult QtMessageSink::Show(const platform::Message& m) {
     box.setWindowTitle(Q(m.caption));
     box.setText(Q(m.text));
     switch (m.icon) {
-        case MsgIcon::None: break;
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None:
+            break;
+        case MsgIcon::Information:
+            box.setIcon(QMessageBox::Information);
+            break;
+        case MsgIcon::Warning:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MsgIcon::Error:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MsgIcon::Question:
+            box.setIcon(QMessageBox::Question);
+            break;
     }
     QAbstractButton *ok = nullptr, *cancel = nullptr, *yes = nullptr, *no = nullptr;
     switch (m.buttons) {
-        case MsgButtons::Ok: ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole); break;
+        case MsgButtons::Ok:
+            ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+            break;
         case MsgButtons::OkCancel:
             ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
             cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
@@ -45,9 +56,12 @@ platform::MsgResult QtMessageSink::Show(const platform::Message& m) {
             cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
             break;
     }
-    if (cancel) box.setEscapeButton(cancel);
-    else if (no) box.setEscapeButton(no);
-    else if (ok) box.setEscapeButton(ok);
+    if (cancel)
+        box.setEscapeButton(cancel);
+    else if (no)
+        box.setEscapeButton(no);
+    else if (ok)
+        box.setEscapeButton(ok);
     // The cursor may be a wait cursor from the command that reports.
     const bool overridden = QGuiApplication::overrideCursor() != nullptr;
     if (overridden) QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -78,20 +92,21 @@ void ChooseJapaneseFont(QApplication& a) {
     QFont f = QApplication::font();
     if (HasJapanese(f)) return;
     const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
-    for (const char* want :
-         {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic", "IPAGothic", "VL PGothic", "TakaoPGothic"}) {
+    for (const char* want : {"Noto Sans CJK JP", "IPAPGothic", "IPAexGothic", "IPAGothic",
+                             "VL PGothic", "TakaoPGothic"}) {
         if (families.contains(QString::fromUtf8(want))) {
             QFont g(QString::fromUtf8(want), f.pointSize() > 0 ? f.pointSize() : 9);
             a.setFont(g);
             return;
         }
     }
-    if (!families.isEmpty()) a.setFont(QFont(families.front(), f.pointSize() > 0 ? f.pointSize() : 9));
+    if (!families.isEmpty())
+        a.setFont(QFont(families.front(), f.pointSize() > 0 ? f.pointSize() : 9));
 }
 
 namespace {
 class MirellStyle : public QProxyStyle {
-public:
+  public:
     void drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p,
                      const QWidget* w) const override {
         if (ce == CE_MenuItem) {
@@ -112,7 +127,8 @@ void InstallStyle(QApplication& a) { a.setStyle(new MirellStyle); }
 
 QString JapaneseMonospaceFamily() {
     const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
-    for (const char* want : {"Noto Sans Mono CJK JP", "IPAGothic", "IPAexGothic", "Noto Sans CJK JP"})
+    for (const char* want :
+         {"Noto Sans Mono CJK JP", "IPAGothic", "IPAexGothic", "Noto Sans CJK JP"})
         if (families.contains(QString::fromUtf8(want))) return QString::fromUtf8(want);
     return QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
 }

@@ -17,7 +17,7 @@ inline std::string S(const QString& s) { return s.toStdString(); }
 
 // Shows every message of the logic in a QMessageBox with Japanese buttons.
 class QtMessageSink : public platform::MessageSink {
-public:
+  public:
     platform::MsgResult Show(const platform::Message& m) override;
 };
 
@@ -32,7 +32,7 @@ QString JapaneseMonospaceFamily();
 
 // Wait cursor for the lifetime of the object.
 class WaitCursor {
-public:
+  public:
     WaitCursor();
     ~WaitCursor();
     WaitCursor(const WaitCursor&) = delete;

@@ -257,7 +257,8 @@ void CMirellView::InitialUpdate() {
         cursorInfoShown_ = platform::ProfileGetInt("IMAGE", "CursorInfo", 0) == 1;
         cursorInfo_ = new CursorInfoWindow(this);
         const QSize scr = ScreenSize(this);
-        const QPoint br = viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
+        const QPoint br =
+            viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
         const QSize sz = cursorInfo_->frameGeometry().size();
         const PicturePoint at = app::CursorInfoPlacement(
             platform::ProfileGetInt("IMAGE", "CursorInfoPosX", -1),
@@ -285,8 +286,10 @@ void CMirellView::PictureSizeChanged() {
 processing::FrameHooks CMirellView::Hooks() {
     processing::FrameHooks h;
     h.waitCursor = [](bool on) {
-        if (on) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        else QGuiApplication::restoreOverrideCursor();
+        if (on)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
     };
     h.invalidate = [this](int, int, int, int, bool) { viewport()->update(); };
     return h;
@@ -328,7 +331,8 @@ bool CMirellView::SetTool(int id) {
 
 bool CMirellView::PreStepAsk() {
     if (tool != cmd::kTextTool || !textPending) return true;
-    if (!platform::AskYesNo("入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"))
+    if (!platform::AskYesNo(
+            "入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"))
         return false;
     PreStepStamp();
     return true;
@@ -408,7 +412,8 @@ void CMirellView::paintEvent(QPaintEvent*) {
         // Just loaded: lay out first, draw on the repaint that follows.
         if (!firstDisplayQueued_ && displayFailedFor_ != doc_.image.pixels) {
             firstDisplayQueued_ = true;
-            QMetaObject::invokeMethod(this, [this] { FirstDisplay(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FirstDisplay(); }, Qt::QueuedConnection);
         }
         return;
     }
@@ -430,9 +435,9 @@ void CMirellView::PaintPicture(QPainter& p) {
     const QImage* surface = app::DisplayImage(im.display);
     if (!pictureHidden && surface) {
         const QSize screen = ScreenSize(this);
-        const auto tiles = app::VisibleTiles({im.width, im.height, zoom, screen.width(),
-                                              screen.height(), s.x(), s.y(), client.width(),
-                                              client.height(), im.originX, im.originY});
+        const auto tiles =
+            app::VisibleTiles({im.width, im.height, zoom, screen.width(), screen.height(), s.x(),
+                               s.y(), client.width(), client.height(), im.originX, im.originY});
         for (const auto& t : tiles)
             p.drawImage(QRect(t.dstX, t.dstY, t.dstW, t.dstH), *surface,
                         QRect(t.srcX, t.srcY, t.srcW, t.srcH));

@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 
-#include "app/main_window/extensions.h"
 #include "app/logic/view_geometry.h"
+#include "app/main_window/extensions.h"
 #include "processing/frame.h"
 #include "processing/region.h"
 
@@ -20,7 +20,7 @@ class CursorInfoWindow;
 
 class CMirellView : public QAbstractScrollArea {
     Q_OBJECT
-public:
+  public:
     CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent = nullptr);
     ~CMirellView() override;
 
@@ -116,7 +116,7 @@ public:
     // Test hook: paint into an image as the screen would show it.
     QImage Render();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -125,7 +125,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
-private:
+  private:
     void PaintPicture(QPainter& p);
     void UpdateScrollBars();
     void WriteCaption();

@@ -40,13 +40,13 @@ void Outline(QPainter& p, const printing::Rect& r, const QColor& c) {
 }  // namespace
 
 class PlacedPreview : public QWidget {
-public:
+  public:
     explicit PlacedPreview(PlacedPrintDialog& dlg) : QWidget(&dlg), dlg_(dlg) {
         setFixedSize(kPreviewWidth, kPreviewHeight);
         setMouseTracking(true);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         const printing::Rect box{0, 0, width(), height()};
@@ -76,11 +76,12 @@ protected:
         if (e->button() == Qt::LeftButton) dlg_.ReleaseAt(e->position().toPoint());
     }
 
-private:
+  private:
     PlacedPrintDialog& dlg_;
 };
 
-PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent) : QDialog(parent), doc_(doc) {
+PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent)
+    : QDialog(parent), doc_(doc) {
     setWindowTitle(QStringLiteral("画像の大きさと位置を指定しての印刷"));
     printerLine_ = new QLabel(this);
     preview_ = new PlacedPreview(*this);
@@ -139,8 +140,8 @@ QWidget* PlacedPrintDialog::Preview() const { return preview_; }
 void PlacedPrintDialog::Recompute() {
     const printing::PageSize page = printing::PrinterPageSize();
     const printing::Rect box{0, 0, preview_->width(), preview_->height()};
-    layout_ = printing::PlacedGeometry(box, page.width, page.height, doc_.image.width, doc_.image.height,
-                                       settings_);
+    layout_ = printing::PlacedGeometry(box, page.width, page.height, doc_.image.width,
+                                       doc_.image.height, settings_);
     preview_->update();
 }
 
@@ -165,7 +166,8 @@ void PlacedPrintDialog::PressAt(QPoint p) {
 
 void PlacedPrintDialog::MoveTo(QPoint p) {
     if (!dragging_) return;
-    dragRect_ = printing::DragImageRect(dragRect_, layout_.fit.page, p.x() - last_.x(), p.y() - last_.y());
+    dragRect_ =
+        printing::DragImageRect(dragRect_, layout_.fit.page, p.x() - last_.x(), p.y() - last_.y());
     last_ = p;
     preview_->update();
 }

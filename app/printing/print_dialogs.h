@@ -18,7 +18,7 @@ class PlacedPreview;
 
 class PlacedPrintDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     PlacedPrintDialog(CMirellDoc& doc, QWidget* parent = nullptr);
 
     const printing::PlacedPrintSettings& Settings() const { return settings_; }
@@ -41,7 +41,7 @@ public:
     // "終了" and closing the window write PRNOUT.INF.
     void reject() override;
 
-private:
+  private:
     friend class PlacedPreview;
     void Recompute();
     void PrintOnePage();

@@ -13,11 +13,13 @@ namespace {
 
 // Left click zooms in, right click zooms out, at the clicked picture point.
 class MagnifyTool : public ViewTool {
-public:
+  public:
     void MousePress(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         if (!v.InsidePicture(p)) return;
-        if (e->button() == Qt::LeftButton) v.ZoomInAt(p);
-        else if (e->button() == Qt::RightButton) v.ZoomOutAt(p);
+        if (e->button() == Qt::LeftButton)
+            v.ZoomInAt(p);
+        else if (e->button() == Qt::RightButton)
+            v.ZoomOutAt(p);
     }
     QCursor Cursor(CMirellView&, PicturePoint) override { return MagnifyCursor(); }
 };

@@ -352,87 +352,87 @@ void RegionTools::LeftDown(const MouseEvent& e) {
     }
     const Point p = Clamp(e.picture, g);
     switch (tool) {
-    case kRectangle:
-        region.mask = false;
-        region.outline.clear();
-        bandStart = bandEnd = Snap(p);
-        draggingRect = true;
-        host_.CaptureMouse(true);
-        host_.Repaint();
-        break;
-    case kFreehand:
-        capturing_ = true;
-        host_.CaptureMouse(true);
-        if (work_.size() < kMaxPoints) work_.push_back(p);
-        host_.Repaint();
-        break;
-    case kPolygon:
-        if (e.shift || e.ctrl) {
-            if (!work_.empty()) work_.pop_back();
-        } else if (work_.size() < kMaxPoints) {
-            work_.push_back(p);
-        }
-        host_.Repaint();
-        break;
-    case kTriangle:
-    case kCircle:
-        capturing_ = true;
-        host_.CaptureMouse(true);
-        bandStart = bandEnd = p;
-        ComputeShape();
-        host_.Repaint();
-        break;
-    case kTwoPointRotation:
-        bandStart = bandEnd = p;
-        lineStarted_ = true;
-        host_.CaptureMouse(true);
-        host_.Repaint();
-        break;
-    case kWhiteBalance:
-        EndOneShot(kNoTool);
-        host_.RunWhiteBalance(p.x, p.y);
-        host_.Repaint();
-        break;
-    case kPlacement:
-        if (InPreview(p)) {
-            placement.dragging = true;
-            placement.grip = placement.current = p;
+        case kRectangle:
+            region.mask = false;
+            region.outline.clear();
+            bandStart = bandEnd = Snap(p);
+            draggingRect = true;
             host_.CaptureMouse(true);
             host_.Repaint();
-        } else {
-            PlacementState applied = placement;
+            break;
+        case kFreehand:
+            capturing_ = true;
+            host_.CaptureMouse(true);
+            if (work_.size() < kMaxPoints) work_.push_back(p);
+            host_.Repaint();
+            break;
+        case kPolygon:
+            if (e.shift || e.ctrl) {
+                if (!work_.empty()) work_.pop_back();
+            } else if (work_.size() < kMaxPoints) {
+                work_.push_back(p);
+            }
+            host_.Repaint();
+            break;
+        case kTriangle:
+        case kCircle:
+            capturing_ = true;
+            host_.CaptureMouse(true);
+            bandStart = bandEnd = p;
+            ComputeShape();
+            host_.Repaint();
+            break;
+        case kTwoPointRotation:
+            bandStart = bandEnd = p;
+            lineStarted_ = true;
+            host_.CaptureMouse(true);
+            host_.Repaint();
+            break;
+        case kWhiteBalance:
             EndOneShot(kNoTool);
-            host_.ApplyMerge(applied);
-            host_.SetUndoAvailable(true);
+            host_.RunWhiteBalance(p.x, p.y);
             host_.Repaint();
-        }
-        break;
-    case kText:
-        if (!text.pending) {
-            TextState t = text;
-            if (!host_.EditText(t)) break;
-            text = t;
-            Point size = host_.MeasureText(text);
-            text.box = {p.x, p.y, p.x + size.x - 1, p.y + size.y - 1};
-            text.movingBox = text.box;
-            text.pending = true;
-            host_.TakeBackup();
-            host_.Repaint();
-        } else if (!text.box.Contains(p)) {
-            StampPendingText();
-        } else {
-            text.dragging = true;
-            text.movingBox = text.box;
-            text.offLeft = p.x - text.box.left;
-            text.offTop = p.y - text.box.top;
-            text.offRight = text.box.right - p.x;
-            text.offBottom = text.box.bottom - p.y;
-            host_.CaptureMouse(true);
-            host_.Repaint();
-        }
-        break;
-    default:
-        break;
+            break;
+        case kPlacement:
+            if (InPreview(p)) {
+                placement.dragging = true;
+                placement.grip = placement.current = p;
+                host_.CaptureMouse(true);
+                host_.Repaint();
+            } else {
+                PlacementState applied = placement;
+                EndOneShot(kNoTool);
+                host_.ApplyMerge(applied);
+                host_.SetUndoAvailable(true);
+                host_.Repaint();
+            }
+            break;
+        case kText:
+            if (!text.pending) {
+                TextState t = text;
+                if (!host_.EditText(t)) break;
+                text = t;
+                Point size = host_.MeasureText(text);
+                text.box = {p.x, p.y, p.x + size.x - 1, p.y + size.y - 1};
+                text.movingBox = text.box;
+                text.pending = true;
+                host_.TakeBackup();
+                host_.Repaint();
+            } else if (!text.box.Contains(p)) {
+                StampPendingText();
+            } else {
+                text.dragging = true;
+                text.movingBox = text.box;
+                text.offLeft = p.x - text.box.left;
+                text.offTop = p.y - text.box.top;
+                text.offRight = text.box.right - p.x;
+                text.offBottom = text.box.bottom - p.y;
+                host_.CaptureMouse(true);
+                host_.Repaint();
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -449,50 +449,50 @@ void RegionTools::MouseMove(const MouseEvent& e) {
     }
     if (!e.exactlyLeft) return;
     switch (tool) {
-    case kRectangle: {
-        if (!draggingRect) break;
-        Point s = Snap(p);
-        if (region.grid > 1) {
-            if (s.x != g.pictureWidth - 1 && s.x != bandStart.x) s.x -= 1;
-            if (s.y != g.pictureHeight - 1 && s.y != bandStart.y) s.y -= 1;
-        }
-        bandEnd = s;
-        AutoScroll(e, g);
-        host_.Repaint();
-        break;
-    }
-    case kFreehand:
-        if (capturing_ && work_.size() < kMaxPoints) {
-            work_.push_back(p);
+        case kRectangle: {
+            if (!draggingRect) break;
+            Point s = Snap(p);
+            if (region.grid > 1) {
+                if (s.x != g.pictureWidth - 1 && s.x != bandStart.x) s.x -= 1;
+                if (s.y != g.pictureHeight - 1 && s.y != bandStart.y) s.y -= 1;
+            }
+            bandEnd = s;
+            AutoScroll(e, g);
             host_.Repaint();
+            break;
         }
-        break;
-    case kTriangle:
-    case kCircle:
-        if (!capturing_) break;
-        bandEnd = p;
-        ComputeShape();
-        host_.Repaint();
-        break;
-    case kTwoPointRotation: {
-        if (!lineStarted_) break;
-        Point q = p;
-        if (region.grid > 1) {
-            if (q.x != bandStart.x) q.x -= 1;
-            if (q.y != bandStart.y) q.y -= 1;
-        }
-        bandEnd = q;
-        host_.Repaint();
-        break;
-    }
-    case kPlacement:
-        if (placement.dragging) {
-            placement.current = p;
+        case kFreehand:
+            if (capturing_ && work_.size() < kMaxPoints) {
+                work_.push_back(p);
+                host_.Repaint();
+            }
+            break;
+        case kTriangle:
+        case kCircle:
+            if (!capturing_) break;
+            bandEnd = p;
+            ComputeShape();
             host_.Repaint();
+            break;
+        case kTwoPointRotation: {
+            if (!lineStarted_) break;
+            Point q = p;
+            if (region.grid > 1) {
+                if (q.x != bandStart.x) q.x -= 1;
+                if (q.y != bandStart.y) q.y -= 1;
+            }
+            bandEnd = q;
+            host_.Repaint();
+            break;
         }
-        break;
-    default:
-        break;
+        case kPlacement:
+            if (placement.dragging) {
+                placement.current = p;
+                host_.Repaint();
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -501,82 +501,82 @@ void RegionTools::LeftUp(const MouseEvent& e) {
     if (!g.HasPicture()) return;
     const Point p = Clamp(e.picture, g);
     switch (tool) {
-    case kRectangle: {
-        if (!draggingRect) break;
-        host_.CaptureMouse(false);
-        regionSet = true;
-        int l = bandStart.x, t = bandStart.y, r = bandEnd.x, b = bandEnd.y;
-        if (r < l) {
-            int nl = r + 1, nr = l - 1;
-            l = nl;
-            r = nr;
+        case kRectangle: {
+            if (!draggingRect) break;
+            host_.CaptureMouse(false);
+            regionSet = true;
+            int l = bandStart.x, t = bandStart.y, r = bandEnd.x, b = bandEnd.y;
+            if (r < l) {
+                int nl = r + 1, nr = l - 1;
+                l = nl;
+                r = nr;
+            }
+            if (b < t) {
+                int nt = b + 1, nb = t - 1;
+                t = nt;
+                b = nb;
+            }
+            if (l == r && t == b) {
+                SetWhole(g);
+            } else {
+                region.left = l;
+                region.top = t;
+                region.right = r;
+                region.bottom = b;
+            }
+            draggingRect = false;
+            host_.ShowRegionStatus();
+            host_.Repaint();
+            break;
         }
-        if (b < t) {
-            int nt = b + 1, nb = t - 1;
-            t = nt;
-            b = nb;
+        case kFreehand:
+            if (!capturing_) break;
+            FinishOutline(g, work_.size() >= 4);
+            EndOneShot(kNoTool);
+            host_.ShowRegionStatus();
+            host_.Repaint();
+            host_.CaptureMouse(false);
+            break;
+        case kTriangle:
+        case kCircle:
+            if (!capturing_) break;
+            if (bandEnd == bandStart) {
+                FinishOutline(g, false);
+            } else {
+                work_.pop_back();
+                FinishOutline(g, true);
+            }
+            EndOneShot(kNoTool);
+            host_.ShowRegionStatus();
+            host_.Repaint();
+            host_.CaptureMouse(false);
+            break;
+        case kTwoPointRotation: {
+            if (!lineStarted_) break;
+            Point a = bandStart, b = bandEnd;
+            host_.CaptureMouse(false);
+            EndOneShot(kNoTool);
+            host_.Repaint();
+            host_.RunTwoPointRotation(a.x, a.y, b.x, b.y);
+            break;
         }
-        if (l == r && t == b) {
-            SetWhole(g);
-        } else {
-            region.left = l;
-            region.top = t;
-            region.right = r;
-            region.bottom = b;
-        }
-        draggingRect = false;
-        host_.ShowRegionStatus();
-        host_.Repaint();
-        break;
-    }
-    case kFreehand:
-        if (!capturing_) break;
-        FinishOutline(g, work_.size() >= 4);
-        EndOneShot(kNoTool);
-        host_.ShowRegionStatus();
-        host_.Repaint();
-        host_.CaptureMouse(false);
-        break;
-    case kTriangle:
-    case kCircle:
-        if (!capturing_) break;
-        if (bandEnd == bandStart) {
-            FinishOutline(g, false);
-        } else {
-            work_.pop_back();
-            FinishOutline(g, true);
-        }
-        EndOneShot(kNoTool);
-        host_.ShowRegionStatus();
-        host_.Repaint();
-        host_.CaptureMouse(false);
-        break;
-    case kTwoPointRotation: {
-        if (!lineStarted_) break;
-        Point a = bandStart, b = bandEnd;
-        host_.CaptureMouse(false);
-        EndOneShot(kNoTool);
-        host_.Repaint();
-        host_.RunTwoPointRotation(a.x, a.y, b.x, b.y);
-        break;
-    }
-    case kPlacement:
-        if (!placement.dragging) break;
-        placement.position.x += p.x - placement.grip.x;
-        placement.position.y += p.y - placement.grip.y;
-        placement.dragging = false;
-        host_.Repaint();
-        host_.CaptureMouse(false);
-        break;
-    case kText:
-        if (!text.dragging) break;
-        host_.CaptureMouse(false);
-        text.box = text.movingBox;
-        text.dragging = false;
-        host_.Repaint();
-        break;
-    default:
-        break;
+        case kPlacement:
+            if (!placement.dragging) break;
+            placement.position.x += p.x - placement.grip.x;
+            placement.position.y += p.y - placement.grip.y;
+            placement.dragging = false;
+            host_.Repaint();
+            host_.CaptureMouse(false);
+            break;
+        case kText:
+            if (!text.dragging) break;
+            host_.CaptureMouse(false);
+            text.box = text.movingBox;
+            text.dragging = false;
+            host_.Repaint();
+            break;
+        default:
+            break;
     }
 }
 
@@ -585,49 +585,49 @@ void RegionTools::RightDown(const MouseEvent& e) {
     if (!g.HasPicture()) return;
     const bool inside = Inside(e.picture, g);
     switch (tool) {
-    case kMagnify:
-        if (inside) host_.ZoomOut(e.picture);
-        break;
-    case kFreehand:
-        if (!inside) break;
-        if (capturing_) host_.CaptureMouse(false);
-        EndOneShot(previousTool);
-        host_.Repaint();
-        break;
-    case kPolygon:
-        if (!inside) break;
-        FinishOutline(g, work_.size() >= 4);
-        EndOneShot(previousTool);
-        host_.ShowRegionStatus();
-        host_.Repaint();
-        break;
-    case kWhiteBalance:
-        if (inside) EndOneShot(kNoTool);
-        break;
-    case kPlacement:
-        if (!inside) break;
-        if (placement.dragging) host_.CaptureMouse(false);
-        EndOneShot(previousTool);
-        host_.CancelMerge();
-        host_.Repaint();
-        break;
-    case kText:
-        if (!inside || !text.pending || text.dragging) break;
-        {
-            TextState t = text;
-            if (!host_.EditText(t)) break;
-            text.text = t.text;
-            text.font = t.font;
-            text.colour = t.colour;
-            Point size = host_.MeasureText(text);
-            text.box.right = text.box.left + size.x - 1;
-            text.box.bottom = text.box.top + size.y - 1;
-            text.movingBox = text.box;
+        case kMagnify:
+            if (inside) host_.ZoomOut(e.picture);
+            break;
+        case kFreehand:
+            if (!inside) break;
+            if (capturing_) host_.CaptureMouse(false);
+            EndOneShot(previousTool);
             host_.Repaint();
-        }
-        break;
-    default:
-        break;
+            break;
+        case kPolygon:
+            if (!inside) break;
+            FinishOutline(g, work_.size() >= 4);
+            EndOneShot(previousTool);
+            host_.ShowRegionStatus();
+            host_.Repaint();
+            break;
+        case kWhiteBalance:
+            if (inside) EndOneShot(kNoTool);
+            break;
+        case kPlacement:
+            if (!inside) break;
+            if (placement.dragging) host_.CaptureMouse(false);
+            EndOneShot(previousTool);
+            host_.CancelMerge();
+            host_.Repaint();
+            break;
+        case kText:
+            if (!inside || !text.pending || text.dragging) break;
+            {
+                TextState t = text;
+                if (!host_.EditText(t)) break;
+                text.text = t.text;
+                text.font = t.font;
+                text.colour = t.colour;
+                Point size = host_.MeasureText(text);
+                text.box.right = text.box.left + size.x - 1;
+                text.box.bottom = text.box.top + size.y - 1;
+                text.movingBox = text.box;
+                host_.Repaint();
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -638,26 +638,38 @@ bool RegionTools::Arrow(ArrowKey key, bool ctrl, bool shift) {
     int l = region.left, t = region.top, r = region.right, b = region.bottom;
     const bool whole = ctrl == shift;  // no key, or both
     switch (key) {
-    case ArrowKey::Left:
-        if (whole) l -= s, r -= s;
-        else if (ctrl) l -= s;
-        else r -= s;
-        break;
-    case ArrowKey::Right:
-        if (whole) l += s, r += s;
-        else if (ctrl) r += s;
-        else l += s;
-        break;
-    case ArrowKey::Up:
-        if (whole) t -= s, b -= s;
-        else if (ctrl) t -= s;
-        else b -= s;
-        break;
-    case ArrowKey::Down:
-        if (whole) t += s, b += s;
-        else if (ctrl) b += s;
-        else t += s;
-        break;
+        case ArrowKey::Left:
+            if (whole)
+                l -= s, r -= s;
+            else if (ctrl)
+                l -= s;
+            else
+                r -= s;
+            break;
+        case ArrowKey::Right:
+            if (whole)
+                l += s, r += s;
+            else if (ctrl)
+                r += s;
+            else
+                l += s;
+            break;
+        case ArrowKey::Up:
+            if (whole)
+                t -= s, b -= s;
+            else if (ctrl)
+                t -= s;
+            else
+                b -= s;
+            break;
+        case ArrowKey::Down:
+            if (whole)
+                t += s, b += s;
+            else if (ctrl)
+                b += s;
+            else
+                t += s;
+            break;
     }
     if (l < 0 || t < 0 || r > g.pictureWidth - 1 || b > g.pictureHeight - 1) return false;
     if (l > r) std::swap(l, r);
@@ -668,10 +680,14 @@ bool RegionTools::Arrow(ArrowKey key, bool ctrl, bool shift) {
     int visL = Trunc(g.scrollX / z), visR = visL + Trunc(g.clientWidth / z);
     int visT = Trunc(g.scrollY / z), visB = visT + Trunc(g.clientHeight / z);
     int dx = 0, dy = 0;
-    if (l < visL) dx = -Trunc(s * z);
-    else if (r > visR) dx = Trunc(s * z);
-    if (t < visT) dy = -Trunc(s * z);
-    else if (b > visB) dy = Trunc(s * z);
+    if (l < visL)
+        dx = -Trunc(s * z);
+    else if (r > visR)
+        dx = Trunc(s * z);
+    if (t < visT)
+        dy = -Trunc(s * z);
+    else if (b > visB)
+        dy = Trunc(s * z);
     if (dx != 0 || dy != 0) {
         int nx = std::clamp(g.scrollX + dx, 0, std::max(Trunc(z * g.pictureWidth), 0));
         int ny = std::clamp(g.scrollY + dy, 0, std::max(Trunc(z * g.pictureHeight), 0));
@@ -697,15 +713,24 @@ Cursor RegionTools::CursorAt(Point p) const {
     const ViewGeometry g = host_.Geometry();
     if (!g.HasPicture() || !Inside(p, g)) return Cursor::Arrow;
     switch (tool) {
-    case kMagnify: return Cursor::Magnify;
-    case kRectangle: return Cursor::Rectangle;
-    case kTwoPointRotation: return Cursor::Rotation;
-    case kWhiteBalance: return Cursor::WhiteBalance;
-    case kFreehand: return Cursor::Freehand;
-    case kPolygon: return Cursor::Polygon;
-    case kPlacement: return InPreview(p) ? Cursor::PlacementMove : Cursor::Arrow;
-    case kText: return text.pending && text.box.Contains(p) ? Cursor::TextMove : Cursor::IBeam;
-    default: return Cursor::Arrow;
+        case kMagnify:
+            return Cursor::Magnify;
+        case kRectangle:
+            return Cursor::Rectangle;
+        case kTwoPointRotation:
+            return Cursor::Rotation;
+        case kWhiteBalance:
+            return Cursor::WhiteBalance;
+        case kFreehand:
+            return Cursor::Freehand;
+        case kPolygon:
+            return Cursor::Polygon;
+        case kPlacement:
+            return InPreview(p) ? Cursor::PlacementMove : Cursor::Arrow;
+        case kText:
+            return text.pending && text.box.Contains(p) ? Cursor::TextMove : Cursor::IBeam;
+        default:
+            return Cursor::Arrow;
     }
 }
 
@@ -736,8 +761,8 @@ std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
         s.kind = Shape::Kind::TextBox;
         s.pen = Shape::Pen::Solid;
         const Rect& b = text.box;
-        s.points = {toContent({b.left, b.top}), {PictureToContentX(g, b.right, true),
-                                                  PictureToContentY(g, b.bottom, true)}};
+        s.points = {toContent({b.left, b.top}),
+                    {PictureToContentX(g, b.right, true), PictureToContentY(g, b.bottom, true)}};
         out.push_back(s);
         if (text.dragging) {
             const Rect& m = text.movingBox;
@@ -750,8 +775,8 @@ std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
         if (region.mask)
             out.push_back(polyline(region.outline, Shape::Pen::Dotted, true));
         else
-            out.push_back(
-                rectShape(region.left, region.top, region.right, region.bottom, Shape::Pen::Dotted));
+            out.push_back(rectShape(region.left, region.top, region.right, region.bottom,
+                                    Shape::Pen::Dotted));
     }
     if (draggingRect && tool == kRectangle) {
         int l = std::min(bandStart.x, bandEnd.x), r = std::max(bandStart.x, bandEnd.x);

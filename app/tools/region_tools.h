@@ -57,7 +57,7 @@ enum class Cursor : int {
 struct ViewGeometry {
     double zoom = 1.0;
     int scrollX = 0, scrollY = 0;
-    int originX = 0, originY = 0;     // display origin (centring margins)
+    int originX = 0, originY = 0;  // display origin (centring margins)
     int clientWidth = 0, clientHeight = 0;
     int pictureWidth = 0, pictureHeight = 0;  // 0 × 0: no picture
     bool HasPicture() const { return pictureWidth > 0 && pictureHeight > 0; }
@@ -72,7 +72,7 @@ int PictureToContentX(const ViewGeometry& g, int column, bool edge = false);
 int PictureToContentY(const ViewGeometry& g, int row, bool edge = false);
 
 struct MouseEvent {
-    Point picture;         // mapped, not clamped
+    Point picture;  // mapped, not clamped
     int clientX = 0, clientY = 0;
     bool exactlyLeft = false;  // during a move: only the left button, no key
     bool shift = false;
@@ -93,15 +93,17 @@ struct LogFont {
 
 struct Rect {
     int left = 0, top = 0, right = -1, bottom = -1;
-    bool Contains(Point p) const { return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom; }
+    bool Contains(Point p) const {
+        return p.x >= left && p.x <= right && p.y >= top && p.y <= bottom;
+    }
     bool operator==(const Rect&) const = default;
 };
 
 struct TextState {
-    std::string text;     // UTF-8, lines separated by "\r\n", ≤ 2048 characters
+    std::string text;  // UTF-8, lines separated by "\r\n", ≤ 2048 characters
     LogFont font;
     ColorRef colour = 0;
-    Rect box;             // picture pixels, inclusive
+    Rect box;  // picture pixels, inclusive
     Rect movingBox;
     bool pending = false;
     bool dragging = false;
@@ -109,11 +111,11 @@ struct TextState {
 };
 
 struct PlacementState {
-    Point position;        // top-left corner of the source in picture pixels
+    Point position;  // top-left corner of the source in picture pixels
     int width = 0, height = 0;
     bool transparent = false;
     ColorRef keyColour = 0xFFFFFF;
-    int mode = 0;          // 0 COPY, 1 OR, 2 AND, 3 XOR
+    int mode = 0;  // 0 COPY, 1 OR, 2 AND, 3 XOR
     bool dragging = false;
     Point grip, current;
 };
@@ -135,7 +137,7 @@ struct Shape {
 
 // The window side of the tools. Every call runs on the one interface thread.
 class ToolHost {
-public:
+  public:
     virtual ~ToolHost() = default;
     virtual ViewGeometry Geometry() const = 0;
     virtual void Repaint() {}
@@ -144,7 +146,7 @@ public:
     virtual void ScrollTo(int x, int y) {}  // content position; the view clamps
     virtual void ZoomIn(Point p) {}
     virtual void ZoomOut(Point p) {}
-    virtual void ShowRegionStatus() {}      // status pane 3
+    virtual void ShowRegionStatus() {}  // status pane 3
     virtual void SetUndoAvailable(bool on) {}
     // Sets zoom 1.0 and the scrollable size to the picture (text tool).
     virtual void ActualSize() {}
@@ -165,7 +167,7 @@ public:
 };
 
 class RegionTools {
-public:
+  public:
     explicit RegionTools(ToolHost& host) : host_(host) {}
 
     // --- state the commands read (enabling rules, check marks)
@@ -189,7 +191,8 @@ public:
     void StartTwoPointRotation();
     void StartWhiteBalance();
     // After the merge dialog ended with OK.
-    void StartPlacement(int sourceWidth, int sourceHeight, bool transparent, ColorRef key, int mode);
+    void StartPlacement(int sourceWidth, int sourceHeight, bool transparent, ColorRef key,
+                        int mode);
     // Text tool command: question at zoom ≠ 1 (false when refused).
     bool ToggleText();
     void SetGrid(int step) { region.grid = step; }
@@ -217,7 +220,7 @@ public:
     // The working points of the outline tools (trace, markers).
     const std::vector<Point>& WorkPoints() const { return work_; }
 
-private:
+  private:
     struct Stored {
         bool valid = false;
         int left = 0, top = 0, right = 0, bottom = 0;

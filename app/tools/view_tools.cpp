@@ -11,6 +11,7 @@
 #include <map>
 
 #include "app/dialogs/dialog_common.h"
+#include "app/dialogs/model/text_settings.h"
 #include "app/dialogs/region_size_dialog.h"
 #include "app/dialogs/text_dialog.h"
 #include "app/main_window/extensions.h"
@@ -22,7 +23,6 @@
 #include "platform/message.h"
 #include "processing/registry.h"
 #include "processing/text_stamp.h"
-#include "app/dialogs/model/text_settings.h"
 #include "resources/commands.h"
 
 namespace app {
@@ -78,13 +78,14 @@ tools::MouseEvent MakeEvent(QMouseEvent* e, PicturePoint p) {
     const Qt::KeyboardModifiers mods = e->modifiers();
     m.shift = mods & Qt::ShiftModifier;
     m.ctrl = mods & Qt::ControlModifier;
-    m.exactlyLeft = e->buttons() == Qt::LeftButton && !(mods & (Qt::ShiftModifier | Qt::ControlModifier));
+    m.exactlyLeft =
+        e->buttons() == Qt::LeftButton && !(mods & (Qt::ShiftModifier | Qt::ControlModifier));
     return m;
 }
 
 // One adapter per tool number; all share the view's machine.
 class RegionToolAdapter : public ViewTool {
-public:
+  public:
     explicit RegionToolAdapter(int id) : id_(id) {}
 
     bool Activate(CMirellView& v) override {
@@ -93,17 +94,24 @@ public:
         tools::RegionTools& m = b.machine;
         bool ok = true;
         switch (id_) {
-        case tools::kFreehand:
-        case tools::kPolygon:
-        case tools::kTriangle:
-        case tools::kCircle: m.StartOutlineTool(id_); break;
-        case tools::kTwoPointRotation: m.StartTwoPointRotation(); break;
-        case tools::kWhiteBalance: m.StartWhiteBalance(); break;
-        case tools::kText:
-            m.tool = tools::kNoTool;  // the view has already switched
-            ok = m.ToggleText();
-            break;
-        default: break;
+            case tools::kFreehand:
+            case tools::kPolygon:
+            case tools::kTriangle:
+            case tools::kCircle:
+                m.StartOutlineTool(id_);
+                break;
+            case tools::kTwoPointRotation:
+                m.StartTwoPointRotation();
+                break;
+            case tools::kWhiteBalance:
+                m.StartWhiteBalance();
+                break;
+            case tools::kText:
+                m.tool = tools::kNoTool;  // the view has already switched
+                ok = m.ToggleText();
+                break;
+            default:
+                break;
         }
         m.tool = id_;
         b.SyncOut(false);
@@ -119,8 +127,10 @@ public:
     void MousePress(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         ToolsBridge& b = ToolsBridge::Of(v);
         b.SyncIn();
-        if (e->button() == Qt::LeftButton) b.machine.LeftDown(MakeEvent(e, p));
-        else if (e->button() == Qt::RightButton) b.machine.RightDown(MakeEvent(e, p));
+        if (e->button() == Qt::LeftButton)
+            b.machine.LeftDown(MakeEvent(e, p));
+        else if (e->button() == Qt::RightButton)
+            b.machine.RightDown(MakeEvent(e, p));
         b.SyncOut();
     }
     void MouseMove(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
@@ -142,26 +152,36 @@ public:
         return ToolCursor(b.machine.CursorAt({p.x, p.y}));
     }
 
-private:
+  private:
     int id_;
 };
 
 // Under every tool: draws the figures and takes the arrow keys.
 class BaseLayer : public ViewTool {
-public:
+  public:
     bool KeyPress(CMirellView& v, QKeyEvent* e) override {
         tools::ArrowKey key;
         switch (e->key()) {
-        case Qt::Key_Left: key = tools::ArrowKey::Left; break;
-        case Qt::Key_Right: key = tools::ArrowKey::Right; break;
-        case Qt::Key_Up: key = tools::ArrowKey::Up; break;
-        case Qt::Key_Down: key = tools::ArrowKey::Down; break;
-        default: return false;
+            case Qt::Key_Left:
+                key = tools::ArrowKey::Left;
+                break;
+            case Qt::Key_Right:
+                key = tools::ArrowKey::Right;
+                break;
+            case Qt::Key_Up:
+                key = tools::ArrowKey::Up;
+                break;
+            case Qt::Key_Down:
+                key = tools::ArrowKey::Down;
+                break;
+            default:
+                return false;
         }
         if (!v.HasPicture()) return true;
         ToolsBridge& b = ToolsBridge::Of(v);
         b.SyncIn();
-        b.machine.Arrow(key, e->modifiers() & Qt::ControlModifier, e->modifiers() & Qt::ShiftModifier);
+        b.machine.Arrow(key, e->modifiers() & Qt::ControlModifier,
+                        e->modifiers() & Qt::ShiftModifier);
         b.SyncOut();
         return true;  // the arrows never scroll the view by themselves
     }
@@ -179,45 +199,48 @@ std::string Hex(ColorRef c) {
 QCursor ToolCursor(tools::Cursor c) {
     using tools::Cursor;
     switch (c) {
-    case Cursor::Arrow: return QCursor(Qt::ArrowCursor);
-    case Cursor::IBeam: return QCursor(Qt::IBeamCursor);
-    case Cursor::Magnify: return MagnifyCursor();
-    case Cursor::Rectangle:
-        return DrawnCursor(15, 15, [](QPainter& p) {
-            Cross(p, 15, 15, 12);
-            p.drawRect(QRectF(19, 19, 8, 6));
-        });
-    case Cursor::Rotation:
-        return DrawnCursor(15, 15, [](QPainter& p) {
-            Cross(p, 15, 15, 6);
-            p.drawArc(QRectF(4, 4, 22, 22), 30 * 16, 240 * 16);
-            p.drawLine(QPointF(24.5, 9.5), QPointF(25, 3));
-            p.drawLine(QPointF(24.5, 9.5), QPointF(18.5, 8));
-        });
-    case Cursor::WhiteBalance:
-        return DrawnCursor(3, 28, [](QPainter& p) {
-            p.drawLine(QPointF(3, 28), QPointF(16, 15));
-            p.drawLine(QPointF(13, 12), QPointF(19, 18));
-            p.drawEllipse(QRectF(18, 5, 8, 8));
-        });
-    case Cursor::Freehand:
-        return DrawnCursor(2, 29, [](QPainter& p) {
-            QPolygonF pen({{2, 29}, {5, 21}, {23, 3}, {28, 8}, {10, 26}, {2, 29}});
-            p.drawPolyline(pen);
-            p.drawLine(QPointF(5, 21), QPointF(10, 26));
-        });
-    case Cursor::Polygon:
-        return DrawnCursor(15, 15, [](QPainter& p) {
-            Cross(p, 15, 15, 10);
-            p.drawPolyline(QPolygonF({{20, 28}, {28, 22}, {24, 30}}));
-        });
-    case Cursor::PlacementMove:
-        return DrawnCursor(15, 15, [](QPainter& p) { FourArrows(p, 15); });
-    case Cursor::TextMove:
-        return DrawnCursor(15, 15, [](QPainter& p) {
-            FourArrows(p, 15);
-            p.drawRect(QRectF(11, 11, 8, 8));
-        });
+        case Cursor::Arrow:
+            return QCursor(Qt::ArrowCursor);
+        case Cursor::IBeam:
+            return QCursor(Qt::IBeamCursor);
+        case Cursor::Magnify:
+            return MagnifyCursor();
+        case Cursor::Rectangle:
+            return DrawnCursor(15, 15, [](QPainter& p) {
+                Cross(p, 15, 15, 12);
+                p.drawRect(QRectF(19, 19, 8, 6));
+            });
+        case Cursor::Rotation:
+            return DrawnCursor(15, 15, [](QPainter& p) {
+                Cross(p, 15, 15, 6);
+                p.drawArc(QRectF(4, 4, 22, 22), 30 * 16, 240 * 16);
+                p.drawLine(QPointF(24.5, 9.5), QPointF(25, 3));
+                p.drawLine(QPointF(24.5, 9.5), QPointF(18.5, 8));
+            });
+        case Cursor::WhiteBalance:
+            return DrawnCursor(3, 28, [](QPainter& p) {
+                p.drawLine(QPointF(3, 28), QPointF(16, 15));
+                p.drawLine(QPointF(13, 12), QPointF(19, 18));
+                p.drawEllipse(QRectF(18, 5, 8, 8));
+            });
+        case Cursor::Freehand:
+            return DrawnCursor(2, 29, [](QPainter& p) {
+                QPolygonF pen({{2, 29}, {5, 21}, {23, 3}, {28, 8}, {10, 26}, {2, 29}});
+                p.drawPolyline(pen);
+                p.drawLine(QPointF(5, 21), QPointF(10, 26));
+            });
+        case Cursor::Polygon:
+            return DrawnCursor(15, 15, [](QPainter& p) {
+                Cross(p, 15, 15, 10);
+                p.drawPolyline(QPolygonF({{20, 28}, {28, 22}, {24, 30}}));
+            });
+        case Cursor::PlacementMove:
+            return DrawnCursor(15, 15, [](QPainter& p) { FourArrows(p, 15); });
+        case Cursor::TextMove:
+            return DrawnCursor(15, 15, [](QPainter& p) {
+                FourArrows(p, 15);
+                p.drawRect(QRectF(11, 11, 8, 8));
+            });
     }
     return QCursor(Qt::ArrowCursor);
 }
@@ -229,7 +252,8 @@ ToolsBridge::ToolsBridge(CMirellView& view) : QObject(&view), view_(view) {
 }
 
 ToolsBridge& ToolsBridge::Of(CMirellView& view) {
-    if (auto* b = view.findChild<ToolsBridge*>(QStringLiteral("regionTools"), Qt::FindDirectChildrenOnly))
+    if (auto* b =
+            view.findChild<ToolsBridge*>(QStringLiteral("regionTools"), Qt::FindDirectChildrenOnly))
         return *b;
     return *new ToolsBridge(view);
 }
@@ -334,7 +358,8 @@ void ToolsBridge::RunTwoPointRotation(int x1, int y1, int x2, int y2) {
 void ToolsBridge::RunWhiteBalance(int x, int y) {
     if (!view_.PreStepAsk()) return;
     SyncOut();
-    RunOperationByName(view_, "white-balance", {{"point", std::to_string(x) + "," + std::to_string(y)}});
+    RunOperationByName(view_, "white-balance",
+                       {{"point", std::to_string(x) + "," + std::to_string(y)}});
 }
 
 void ToolsBridge::ApplyMerge(const tools::PlacementState& p) {
@@ -405,73 +430,77 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         switch (s.kind) {
-        case tools::Shape::Kind::Polyline: {
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            QPolygon poly;
-            for (const auto& pt : s.points) poly << QPoint(pt.x, pt.y);
-            if (poly.size() == 1) p.drawPoint(poly[0]);
-            else p.drawPolyline(poly);
-            break;
-        }
-        case tools::Shape::Kind::Cross: {
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            const QPoint c(s.points[0].x, s.points[0].y);
-            p.drawLine(c + QPoint(-5, 0), c + QPoint(5, 0));
-            p.drawLine(c + QPoint(0, -5), c + QPoint(0, 5));
-            break;
-        }
-        case tools::Shape::Kind::TextBox: {
-            const QRect box(QPoint(s.points[0].x, s.points[0].y),
-                            QPoint(s.points[1].x - 1, s.points[1].y - 1));
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            const tools::TextState& t = shown.text;
-            QString text = QString::fromStdString(t.text);
-            text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            p.setFont(dialogs::FontFromLogFont(t.font));
-            p.setPen(QColor(GetR(t.colour), GetG(t.colour), GetB(t.colour)));
-            p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
-            p.setPen(pen);
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.drawRect(box);
-            break;
-        }
-        case tools::Shape::Kind::PastePreview: {
-            const QRect area(QPoint(s.points[0].x, s.points[0].y),
-                             QPoint(s.points[1].x - 1, s.points[1].y - 1));
-            const image::ImageRecord& merge = view_.Document().merge;
-            const QImage* surface = DisplayImage(merge.display);
-            if (surface && merge.width > 0 && merge.height > 0) {
-                const QRect from(0, 0, merge.width, merge.height);
-                const tools::PlacementState& pl = shown.placement;
-                if (pl.transparent) {
-                    // Pixels of the key colour let the picture show through;
-                    // the masked copy is made once per source and key.
-                    if (maskedFor_ != surface || maskedKey_ != pl.keyColour) {
-                        masked_ = surface->copy(from).convertToFormat(QImage::Format_ARGB32);
-                        const QRgb key = qRgb(GetR(pl.keyColour), GetG(pl.keyColour), GetB(pl.keyColour));
-                        for (int y = 0; y < masked_.height(); ++y) {
-                            QRgb* row = reinterpret_cast<QRgb*>(masked_.scanLine(y));
-                            for (int x = 0; x < masked_.width(); ++x)
-                                if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
-                        }
-                        maskedFor_ = surface;
-                        maskedKey_ = pl.keyColour;
-                    }
-                    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-                    p.drawImage(area, masked_);
-                } else {
-                    static const QPainter::CompositionMode modes[4] = {
-                        QPainter::CompositionMode_Source, QPainter::RasterOp_SourceOrDestination,
-                        QPainter::RasterOp_SourceAndDestination,
-                        QPainter::RasterOp_SourceXorDestination};
-                    p.setCompositionMode(modes[std::clamp(pl.mode, 0, 3)]);
-                    p.drawImage(area, *surface, from);
-                }
+            case tools::Shape::Kind::Polyline: {
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                QPolygon poly;
+                for (const auto& pt : s.points) poly << QPoint(pt.x, pt.y);
+                if (poly.size() == 1)
+                    p.drawPoint(poly[0]);
+                else
+                    p.drawPolyline(poly);
+                break;
             }
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.drawRect(area);
-            break;
-        }
+            case tools::Shape::Kind::Cross: {
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                const QPoint c(s.points[0].x, s.points[0].y);
+                p.drawLine(c + QPoint(-5, 0), c + QPoint(5, 0));
+                p.drawLine(c + QPoint(0, -5), c + QPoint(0, 5));
+                break;
+            }
+            case tools::Shape::Kind::TextBox: {
+                const QRect box(QPoint(s.points[0].x, s.points[0].y),
+                                QPoint(s.points[1].x - 1, s.points[1].y - 1));
+                p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                const tools::TextState& t = shown.text;
+                QString text = QString::fromStdString(t.text);
+                text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+                p.setFont(dialogs::FontFromLogFont(t.font));
+                p.setPen(QColor(GetR(t.colour), GetG(t.colour), GetB(t.colour)));
+                p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
+                p.setPen(pen);
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                p.drawRect(box);
+                break;
+            }
+            case tools::Shape::Kind::PastePreview: {
+                const QRect area(QPoint(s.points[0].x, s.points[0].y),
+                                 QPoint(s.points[1].x - 1, s.points[1].y - 1));
+                const image::ImageRecord& merge = view_.Document().merge;
+                const QImage* surface = DisplayImage(merge.display);
+                if (surface && merge.width > 0 && merge.height > 0) {
+                    const QRect from(0, 0, merge.width, merge.height);
+                    const tools::PlacementState& pl = shown.placement;
+                    if (pl.transparent) {
+                        // Pixels of the key colour let the picture show through;
+                        // the masked copy is made once per source and key.
+                        if (maskedFor_ != surface || maskedKey_ != pl.keyColour) {
+                            masked_ = surface->copy(from).convertToFormat(QImage::Format_ARGB32);
+                            const QRgb key =
+                                qRgb(GetR(pl.keyColour), GetG(pl.keyColour), GetB(pl.keyColour));
+                            for (int y = 0; y < masked_.height(); ++y) {
+                                QRgb* row = reinterpret_cast<QRgb*>(masked_.scanLine(y));
+                                for (int x = 0; x < masked_.width(); ++x)
+                                    if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
+                            }
+                            maskedFor_ = surface;
+                            maskedKey_ = pl.keyColour;
+                        }
+                        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+                        p.drawImage(area, masked_);
+                    } else {
+                        static const QPainter::CompositionMode modes[4] = {
+                            QPainter::CompositionMode_Source,
+                            QPainter::RasterOp_SourceOrDestination,
+                            QPainter::RasterOp_SourceAndDestination,
+                            QPainter::RasterOp_SourceXorDestination};
+                        p.setCompositionMode(modes[std::clamp(pl.mode, 0, 3)]);
+                        p.drawImage(area, *surface, from);
+                    }
+                }
+                p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+                p.drawRect(area);
+                break;
+            }
         }
     }
     p.restore();
@@ -481,9 +510,9 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
 
 void RegisterRegionTools() {
     RegisterTool(0, [] { return std::make_unique<BaseLayer>(); });
-    for (int id : {tools::kRectangle, tools::kFreehand, tools::kPolygon, tools::kTriangle,
-                   tools::kCircle, tools::kTwoPointRotation, tools::kWhiteBalance, tools::kText,
-                   tools::kPlacement})
+    for (int id :
+         {tools::kRectangle, tools::kFreehand, tools::kPolygon, tools::kTriangle, tools::kCircle,
+          tools::kTwoPointRotation, tools::kWhiteBalance, tools::kText, tools::kPlacement})
         RegisterTool(id, [id] { return std::make_unique<RegionToolAdapter>(id); });
 
     RegisterCommand(cmd::kRegionByKeyboard, [](CMainFrame&, CMirellView& v) {

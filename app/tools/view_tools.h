@@ -21,7 +21,7 @@ namespace app {
 
 class ToolsBridge : public QObject, public tools::ToolHost {
     Q_OBJECT
-public:
+  public:
     explicit ToolsBridge(CMirellView& view);
     // The bridge of a view, made on first use.
     static ToolsBridge& Of(CMirellView& view);
@@ -54,7 +54,7 @@ public:
     void StampText(const tools::TextState& t) override;
     void TakeBackup() override;
 
-private:
+  private:
     void CopyViewState(tools::RegionTools& m) const;
     CMirellView& view_;
     // The transparent paste preview, masked once per source and key colour.
@@ -76,6 +76,7 @@ void RegisterRegionTools();
 
 // Runs a registered operation with parameters through the frame over the
 // view's region; false when it is missing or changed nothing.
-bool RunOperationByName(CMirellView& v, const char* name, const std::map<std::string, std::string>& params);
+bool RunOperationByName(CMirellView& v, const char* name,
+                        const std::map<std::string, std::string>& params);
 
 }  // namespace app

@@ -3,7 +3,6 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QFontDatabase>
-
 #include <initializer_list>
 
 namespace platform::qt {
@@ -14,18 +13,26 @@ enum class Kind { Unknown, Mincho, ProportionalMincho, Gothic, ProportionalGothi
 
 const QStringList& Families(Kind k) {
     static const QStringList mincho = {QStringLiteral("IPAMincho"), QStringLiteral("IPAexMincho"),
-                                       QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAPMincho")};
+                                       QStringLiteral("Noto Serif CJK JP"),
+                                       QStringLiteral("IPAPMincho")};
     static const QStringList pmincho = {QStringLiteral("IPAPMincho"), QStringLiteral("IPAexMincho"),
-                                        QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAMincho")};
+                                        QStringLiteral("Noto Serif CJK JP"),
+                                        QStringLiteral("IPAMincho")};
     static const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
-                                       QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAPGothic")};
+                                       QStringLiteral("Noto Sans CJK JP"),
+                                       QStringLiteral("IPAPGothic")};
     static const QStringList pgothic = {QStringLiteral("IPAPGothic"), QStringLiteral("IPAexGothic"),
-                                        QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic")};
+                                        QStringLiteral("Noto Sans CJK JP"),
+                                        QStringLiteral("IPAGothic")};
     switch (k) {
-    case Kind::Mincho: return mincho;
-    case Kind::ProportionalMincho: return pmincho;
-    case Kind::ProportionalGothic: return pgothic;
-    default: return gothic;
+        case Kind::Mincho:
+            return mincho;
+        case Kind::ProportionalMincho:
+            return pmincho;
+        case Kind::ProportionalGothic:
+            return pgothic;
+        default:
+            return gothic;
     }
 }
 
@@ -34,8 +41,10 @@ Kind WindowsFace(const QString& face) {
     QString key = face.normalized(QString::NormalizationForm_KC).toLower();
     key.remove(QLatin1Char(' '));
     if (key == QStringLiteral("ms明朝") || key == QStringLiteral("msmincho")) return Kind::Mincho;
-    if (key == QStringLiteral("msp明朝") || key == QStringLiteral("mspmincho")) return Kind::ProportionalMincho;
-    if (key == QStringLiteral("msゴシック") || key == QStringLiteral("msgothic")) return Kind::Gothic;
+    if (key == QStringLiteral("msp明朝") || key == QStringLiteral("mspmincho"))
+        return Kind::ProportionalMincho;
+    if (key == QStringLiteral("msゴシック") || key == QStringLiteral("msgothic"))
+        return Kind::Gothic;
     if (key == QStringLiteral("mspゴシック") || key == QStringLiteral("mspgothic") ||
         key == QStringLiteral("msuigothic"))
         return Kind::ProportionalGothic;
@@ -49,10 +58,11 @@ bool ContainsAny(const QString& s, std::initializer_list<const char*> words) {
 }
 
 bool SerifByName(const QString& face, std::uint8_t pitchAndFamily) {
-    if (ContainsAny(face, {"明朝", "Mincho", "Serif", "Roman", "Times", "Century", "教科書", "楷書"}))
+    if (ContainsAny(face,
+                    {"明朝", "Mincho", "Serif", "Roman", "Times", "Century", "教科書", "楷書"}))
         return true;
-    if (ContainsAny(face, {"ゴシック", "Gothic", "Sans", "Meiryo", "メイリオ", "Arial", "Helvetica", "丸ゴ",
-                           "Tahoma", "Verdana"}))
+    if (ContainsAny(face, {"ゴシック", "Gothic", "Sans", "Meiryo", "メイリオ", "Arial", "Helvetica",
+                           "丸ゴ", "Tahoma", "Verdana"}))
         return false;
     return (pitchAndFamily & 0xF0) == 0x10;  // FF_ROMAN
 }
@@ -60,7 +70,8 @@ bool SerifByName(const QString& face, std::uint8_t pitchAndFamily) {
 // fontconfig's best family for "<generic>:lang=ja".
 QString FontconfigFamily(bool serif) {
     QString found;
-    FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(serif ? "serif:lang=ja" : "sans-serif:lang=ja"));
+    FcPattern* pat = FcNameParse(
+        reinterpret_cast<const FcChar8*>(serif ? "serif:lang=ja" : "sans-serif:lang=ja"));
     if (!pat) return found;
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
@@ -86,7 +97,8 @@ Choice Choose(const std::string& utf8Face, std::uint8_t pitchAndFamily) {
     Kind kind = WindowsFace(face);
     Choice c;
     if (!face.isEmpty() && kind == Kind::Unknown) c.families << face;
-    if (kind == Kind::Unknown) kind = SerifByName(face, pitchAndFamily) ? Kind::Mincho : Kind::Gothic;
+    if (kind == Kind::Unknown)
+        kind = SerifByName(face, pitchAndFamily) ? Kind::Mincho : Kind::Gothic;
     c.families << Families(kind);
     c.serif = kind == Kind::Mincho || kind == Kind::ProportionalMincho;
     return c;

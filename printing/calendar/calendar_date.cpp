@@ -4,12 +4,15 @@ namespace printing {
 
 int DaysInMonth(int year, int month) {
     switch (month) {
-    case 4: case 6: case 9: case 11:
-        return 30;
-    case 2:
-        return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 29 : 28;
-    default:
-        return 31;
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+            return 30;
+        case 2:
+            return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 29 : 28;
+        default:
+            return 31;
     }
 }
 
@@ -28,16 +31,13 @@ bool EraOf(int year, int month, std::string& name, int& eraYear) {
     struct Era {
         int firstYear, firstMonth;  // first month wholly in the era
         const char* name;
-        int baseYear;               // era year = year − baseYear
+        int baseYear;  // era year = year − baseYear
     };
     // Newest first. 昭和 began on 25 December 1926, so 1926 is all 大正 15;
     // 平成 on 8 January 1989; 令和 on 1 May 2019.
     static constexpr Era kEras[] = {
-        {2019, 5, "令和", 2018},
-        {1989, 2, "平成", 1988},
-        {1927, 1, "昭和", 1925},
-        {1912, 8, "大正", 1911},
-        {1900, 1, "明治", 1867},
+        {2019, 5, "令和", 2018}, {1989, 2, "平成", 1988}, {1927, 1, "昭和", 1925},
+        {1912, 8, "大正", 1911}, {1900, 1, "明治", 1867},
     };
     for (const Era& e : kEras) {
         if (year > e.firstYear || (year == e.firstYear && month >= e.firstMonth)) {
@@ -94,40 +94,40 @@ int NthMonday(int year, int month, int n) {
 bool IsNamedHoliday(int y, int m, int d) {
     if (Ymd(y, m, d) < kLawStart) return false;
     switch (m) {
-    case 1:  // 元日; 成人の日 on the 15th, the second Monday from 2000
-        return d == 1 || d == (y < 2000 ? 15 : NthMonday(y, 1, 2));
-    case 2:  // 建国記念の日 from 1967; 天皇誕生日 from 2020; 昭和天皇の大喪の礼
-        return (d == 11 && y >= 1967) || (d == 23 && y >= 2020) || (y == 1989 && d == 24);
-    case 3:  // 春分の日
-        return d == VernalEquinoxDay(y);
-    case 4:  // 天皇誕生日, みどりの日 from 1989, 昭和の日 from 2007; 1959 royal wedding
-        return d == 29 || (y == 1959 && d == 10);
-    case 5:  // 憲法記念日, こどもの日, みどりの日 from 2007; 2019 accession day
-        return d == 3 || d == 5 || (d == 4 && y >= 2007) || (y == 2019 && d == 1);
-    case 6:  // 1993 royal wedding
-        return y == 1993 && d == 9;
-    case 7:  // 海の日 from 1996, the third Monday from 2003; moved for the Olympics
-        if (y == 2020) return d == 23 || d == 24;  // with スポーツの日
-        if (y == 2021) return d == 22 || d == 23;
-        if (y < 1996) return false;
-        return d == (y < 2003 ? 20 : NthMonday(y, 7, 3));
-    case 8:  // 山の日 from 2016
-        if (y == 2020) return d == 10;
-        if (y == 2021) return d == 8;
-        return y >= 2016 && d == 11;
-    case 9:  // 秋分の日; 敬老の日 from 1966, the third Monday from 2003
-        if (d == AutumnalEquinoxDay(y)) return true;
-        return y >= 1966 && d == (y < 2003 ? 15 : NthMonday(y, 9, 3));
-    case 10:  // 体育の日 from 1966, the second Monday from 2000; 2019 enthronement
-        if (y == 2019 && d == 22) return true;
-        if (y < 1966 || y == 2020 || y == 2021) return false;
-        return d == (y < 2000 ? 10 : NthMonday(y, 10, 2));
-    case 11:  // 文化の日, 勤労感謝の日; 1990 enthronement
-        return d == 3 || d == 23 || (y == 1990 && d == 12);
-    case 12:  // 天皇誕生日 1989..2018
-        return d == 23 && y >= 1989 && y <= 2018;
-    default:
-        return false;
+        case 1:  // 元日; 成人の日 on the 15th, the second Monday from 2000
+            return d == 1 || d == (y < 2000 ? 15 : NthMonday(y, 1, 2));
+        case 2:  // 建国記念の日 from 1967; 天皇誕生日 from 2020; 昭和天皇の大喪の礼
+            return (d == 11 && y >= 1967) || (d == 23 && y >= 2020) || (y == 1989 && d == 24);
+        case 3:  // 春分の日
+            return d == VernalEquinoxDay(y);
+        case 4:  // 天皇誕生日, みどりの日 from 1989, 昭和の日 from 2007; 1959 royal wedding
+            return d == 29 || (y == 1959 && d == 10);
+        case 5:  // 憲法記念日, こどもの日, みどりの日 from 2007; 2019 accession day
+            return d == 3 || d == 5 || (d == 4 && y >= 2007) || (y == 2019 && d == 1);
+        case 6:  // 1993 royal wedding
+            return y == 1993 && d == 9;
+        case 7:  // 海の日 from 1996, the third Monday from 2003; moved for the Olympics
+            if (y == 2020) return d == 23 || d == 24;  // with スポーツの日
+            if (y == 2021) return d == 22 || d == 23;
+            if (y < 1996) return false;
+            return d == (y < 2003 ? 20 : NthMonday(y, 7, 3));
+        case 8:  // 山の日 from 2016
+            if (y == 2020) return d == 10;
+            if (y == 2021) return d == 8;
+            return y >= 2016 && d == 11;
+        case 9:  // 秋分の日; 敬老の日 from 1966, the third Monday from 2003
+            if (d == AutumnalEquinoxDay(y)) return true;
+            return y >= 1966 && d == (y < 2003 ? 15 : NthMonday(y, 9, 3));
+        case 10:  // 体育の日 from 1966, the second Monday from 2000; 2019 enthronement
+            if (y == 2019 && d == 22) return true;
+            if (y < 1966 || y == 2020 || y == 2021) return false;
+            return d == (y < 2000 ? 10 : NthMonday(y, 10, 2));
+        case 11:  // 文化の日, 勤労感謝の日; 1990 enthronement
+            return d == 3 || d == 23 || (y == 1990 && d == 12);
+        case 12:  // 天皇誕生日 1989..2018
+            return d == 23 && y >= 1989 && y <= 2018;
+        default:
+            return false;
     }
 }
 
@@ -136,7 +136,9 @@ bool IsNamedHoliday(long serial) {
     FromSerial(serial, y, m, d);
     return IsNamedHoliday(y, m, d);
 }
-int DayOfWeekSerial(long serial) { return int(((serial % 7) + 11) % 7); }  // 1970-01-01 was a Thursday
+int DayOfWeekSerial(long serial) {
+    return int(((serial % 7) + 11) % 7);
+}  // 1970-01-01 was a Thursday
 
 // The standard approximation (valid 1900..2150; later years continue the last
 // formula). Division of the leap-year term truncates as in the published form.

@@ -17,9 +17,9 @@ const char* WeekdayName(int language, int dayOfWeek) {
 }
 
 const char* EnglishMonthName(int month) {
-    static const char* const kNames[12] = {"January", "February", "March",     "April",
-                                           "May",     "June",     "July",      "August",
-                                           "September", "October", "November", "December"};
+    static const char* const kNames[12] = {"January",   "February", "March",    "April",
+                                           "May",       "June",     "July",     "August",
+                                           "September", "October",  "November", "December"};
     if (month < 1 || month > 12) return "";
     return kNames[month - 1];
 }
@@ -28,9 +28,18 @@ namespace {
 
 // Byte offsets of CALENDER.INF.
 enum : std::size_t {
-    kTitleFont = 0, kDateFont = 60, kScheduleFont = 120, kTitleLanguage = 180,
-    kSaturdayHoliday = 184, kYear = 188, kMonth = 192, kWeekdayBack = 196, kDateBack = 200,
-    kTitleColour = 204, kDateColour = 208, kScheduleColour = 212,
+    kTitleFont = 0,
+    kDateFont = 60,
+    kScheduleFont = 120,
+    kTitleLanguage = 180,
+    kSaturdayHoliday = 184,
+    kYear = 188,
+    kMonth = 192,
+    kWeekdayBack = 196,
+    kDateBack = 200,
+    kTitleColour = 204,
+    kDateColour = 208,
+    kScheduleColour = 212,
 };
 
 std::int32_t Get32(const std::uint8_t* p) { return std::int32_t(image::GetU32(p)); }
@@ -102,7 +111,8 @@ CalendarSettings LoadCalendarSettings() {
     s.year = local.tm_year + 1900;
     s.month = local.tm_mon + 1;
 
-    platform::File f = platform::File::Open(platform::WorkFile(kCalendarFile), platform::File::Mode::Read);
+    platform::File f =
+        platform::File::Open(platform::WorkFile(kCalendarFile), platform::File::Mode::Read);
     if (f) {
         std::uint8_t buf[kCalendarFileBytes] = {};
         ParseCalendarFile(buf, f.Read(buf, sizeof buf), s);
@@ -118,7 +128,8 @@ bool SaveCalendarSettings(const CalendarSettings& s) {
     std::uint8_t buf[kCalendarFileBytes];
     SerializeCalendarFile(s, buf);
     bool ok = platform::WriteWholeFile(platform::WorkFile(kCalendarFile), buf, sizeof buf);
-    for (const Key& k : kKeys) ok = platform::ProfileWriteInt(kCalendarSection, k.name, s.*k.field) && ok;
+    for (const Key& k : kKeys)
+        ok = platform::ProfileWriteInt(kCalendarSection, k.name, s.*k.field) && ok;
     return ok;
 }
 

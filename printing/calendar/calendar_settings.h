@@ -15,7 +15,7 @@ struct CalendarSettings {
     LOGFONTA titleFont = DefaultLogFont();
     LOGFONTA dateFont = DefaultLogFont();
     LOGFONTA scheduleFont = DefaultLogFont();
-    int titleLanguage = 0;          // 0 Japanese, 1 English
+    int titleLanguage = 0;  // 0 Japanese, 1 English
     int saturdayHoliday = 0;
     Colour weekdayBackColour = 0xC0C0C0;
     Colour dateBackColour = 0xC8FFFF;  // RGB(255, 255, 200)
@@ -23,15 +23,15 @@ struct CalendarSettings {
     Colour dateColour = 0;
     Colour scheduleColour = 0;
     // Section CALENDER.
-    int kind = 0;                   // 0..5
+    int kind = 0;  // 0..5
     int imageFrame = 1;
     int bindingMargin = 0;
-    int monthsPerPage = 0;          // 0..3: 1, 2, 6, 12 months
+    int monthsPerPage = 0;  // 0..3: 1, 2, 6, 12 months
     int datesOverImage = 0;
-    int datesOverImagePosition = 0; // 0..3
+    int datesOverImagePosition = 0;  // 0..3
     int datesInOneRow = 0;
     int deskCalendar = 0;
-    int deskCalendarStyle = 0;      // 0..2
+    int deskCalendarStyle = 0;  // 0..2
 };
 
 inline constexpr const char* kCalendarFile = "CALENDER.INF";

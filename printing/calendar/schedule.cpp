@@ -16,7 +16,14 @@ std::string ScheduleEntry::NoteUtf8() const { return platform::GetSjisField(note
 namespace {
 
 // Record layout.
-enum : std::size_t { kYearOff = 0, kMonthOff = 2, kDayOff = 4, kHolidayOff = 8, kTextOff = 12, kNoteOff = 16 };
+enum : std::size_t {
+    kYearOff = 0,
+    kMonthOff = 2,
+    kDayOff = 4,
+    kHolidayOff = 8,
+    kTextOff = 12,
+    kNoteOff = 16
+};
 constexpr std::size_t kNoteField = 48;
 
 std::int16_t GetS16(const std::uint8_t* p) { return std::int16_t(image::GetU16(p)); }
@@ -45,10 +52,12 @@ void LoadMonthSchedule(MonthSchedule& schedule, int year, int month) {
     schedule = MonthSchedule{};
     std::string data;
     if (!platform::ReadWholeFile(platform::WorkFile(kScheduleFile), data)) return;
-    ParseMonthSchedule(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), year, month, schedule);
+    ParseMonthSchedule(reinterpret_cast<const std::uint8_t*>(data.data()), data.size(), year, month,
+                       schedule);
 }
 
-void ParseMonthSchedule(const std::uint8_t* p, std::size_t size, int year, int month, MonthSchedule& schedule) {
+void ParseMonthSchedule(const std::uint8_t* p, std::size_t size, int year, int month,
+                        MonthSchedule& schedule) {
     schedule = MonthSchedule{};
     for (std::size_t off = 0; off + kScheduleRecordBytes <= size; off += kScheduleRecordBytes) {
         const std::uint8_t* r = p + off;
@@ -66,7 +75,8 @@ void ParseMonthSchedule(const std::uint8_t* p, std::size_t size, int year, int m
         e->holiday = std::int32_t(image::GetU32(r + kHolidayOff));
         e->hasText = std::int32_t(image::GetU32(r + kTextOff));
         std::memset(e->note, 0, sizeof e->note);
-        std::memcpy(e->note, r + kNoteOff, strnlen(reinterpret_cast<const char*>(r + kNoteOff), kNoteBytes));
+        std::memcpy(e->note, r + kNoteOff,
+                    strnlen(reinterpret_cast<const char*>(r + kNoteOff), kNoteBytes));
     }
 }
 
@@ -89,7 +99,8 @@ std::vector<std::uint8_t> UpdateScheduleFile(const std::uint8_t* old, std::size_
     for (std::size_t i = 0; i < count; ++i) {
         std::uint8_t* r = file.data() + i * kScheduleRecordBytes;
         const int y = GetS16(r + kYearOff);
-        if (y != kFreeSlotYear && GetS16(r + kMonthOff) == month && (y == 0 || y == year)) MakeFreeSlot(r);
+        if (y != kFreeSlotYear && GetS16(r + kMonthOff) == month && (y == 0 || y == year))
+            MakeFreeSlot(r);
     }
 
     std::size_t searchFrom = 0;  // slots before it are known to be taken
@@ -97,13 +108,15 @@ std::vector<std::uint8_t> UpdateScheduleFile(const std::uint8_t* old, std::size_
         if (!e.holiday && !e.hasText) return;
         std::size_t n = file.size() / kScheduleRecordBytes;
         std::size_t i = searchFrom;
-        while (i < n && GetS16(file.data() + i * kScheduleRecordBytes + kYearOff) != kFreeSlotYear) ++i;
+        while (i < n && GetS16(file.data() + i * kScheduleRecordBytes + kYearOff) != kFreeSlotYear)
+            ++i;
         if (i == n) file.resize(file.size() + kScheduleRecordBytes);
         MakeRecord(file.data() + i * kScheduleRecordBytes, y, month, dayIndex, e);
         searchFrom = i + 1;
     };
     for (int d = 1; d <= MaxDaysInMonth(month); ++d) put(0, d - 1, schedule.days[d - 1].everyYear);
-    for (int d = 1; d <= DaysInMonth(year, month); ++d) put(year, d - 1, schedule.days[d - 1].thisMonth);
+    for (int d = 1; d <= DaysInMonth(year, month); ++d)
+        put(year, d - 1, schedule.days[d - 1].thisMonth);
     return file;
 }
 

@@ -12,8 +12,8 @@ struct ScheduleEditState {
     int year = 0;
     int month = 0;
     int day = 0;
-    ScheduleEntry everyYear;  // check box 1002, edit box 1000
-    ScheduleEntry thisMonth;  // check box 1003, edit box 1019
+    ScheduleEntry everyYear;    // check box 1002, edit box 1000
+    ScheduleEntry thisMonth;    // check box 1003, edit box 1019
     std::string everyYearText;  // UTF-8 shown in the edit boxes
     std::string thisMonthText;
 };

@@ -1,7 +1,6 @@
 #include "printing/qt/font_map.h"
 
 #include <QFontMetricsF>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -33,14 +32,16 @@ QFont MakeQFont(const LOGFONTA& lf, const QPaintDevice* device) {
         // A cell height: find the character height that gives it.
         f.setPixelSize(lf.lfHeight);
         const double cell = device ? QFontMetricsF(f, device).height() : QFontMetricsF(f).height();
-        if (cell > 0) f.setPixelSize(std::max(1, int(std::lround(lf.lfHeight * lf.lfHeight / cell))));
+        if (cell > 0)
+            f.setPixelSize(std::max(1, int(std::lround(lf.lfHeight * lf.lfHeight / cell))));
     } else {
         f.setPixelSize(std::max(1, dpi * 10 / 72));
     }
     if (lf.lfWidth > 0) {
         const double natural = device ? QFontMetricsF(f, device).averageCharWidth()
                                       : QFontMetricsF(f).averageCharWidth();
-        if (natural > 0) f.setStretch(std::clamp(int(std::lround(100.0 * lf.lfWidth / natural)), 1, 4000));
+        if (natural > 0)
+            f.setStretch(std::clamp(int(std::lround(100.0 * lf.lfWidth / natural)), 1, 4000));
     }
     return f;
 }

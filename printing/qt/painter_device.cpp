@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPen>
 #include <QStringList>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -15,7 +14,9 @@ namespace printing {
 
 namespace {
 
-QColor ToQColor(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QColor ToQColor(Colour c) {
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -74,13 +75,14 @@ int PainterDevice::SetMapMode(int mode) { return mode == MM_TEXT ? MM_TEXT : 0; 
 int PainterDevice::SetStretchBltMode(int mode) {
     int old = stretchMode_;
     if (mode >= BLACKONWHITE && mode <= HALFTONE) stretchMode_ = mode;
-    if (painter_) painter_->setRenderHint(QPainter::SmoothPixmapTransform, stretchMode_ == HALFTONE);
+    if (painter_)
+        painter_->setRenderHint(QPainter::SmoothPixmapTransform, stretchMode_ == HALFTONE);
     return old;
 }
 
 int PainterDevice::StretchDIBits(int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
-                                 int wSrc, int hSrc, const std::uint8_t* bits, std::size_t bitsBytes,
-                                 const image::BitmapInfoHeader& h) {
+                                 int wSrc, int hSrc, const std::uint8_t* bits,
+                                 std::size_t bitsBytes, const image::BitmapInfoHeader& h) {
     if (!painter_ || !bits || h.biBitCount != 24 || h.biCompression != 0 || h.biWidth <= 0 ||
         h.biHeight == 0 || h.biHeight == INT32_MIN || wDest == 0 || hDest == 0)
         return 0;
@@ -212,7 +214,8 @@ int PainterDevice::DrawText(const std::string& text, Rect& rect, unsigned format
     }
     painter_->save();
     painter_->setFont(font_);
-    if (!(format & DT_NOCLIP)) painter_->setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
+    if (!(format & DT_NOCLIP))
+        painter_->setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()));
     for (const QString& l : lines) {
         const int w = fm.horizontalAdvance(l);
         double left = rect.left;
@@ -310,7 +313,8 @@ void PainterDevice::RoundRect(int left, int top, int right, int bottom, int corn
     if (r.width() < 0 || r.height() < 0) return;
     painter_->save();
     ApplyShapeStyle();
-    painter_->drawRoundedRect(QRectF(r), std::abs(cornerW) / 2.0, std::abs(cornerH) / 2.0, Qt::AbsoluteSize);
+    painter_->drawRoundedRect(QRectF(r), std::abs(cornerW) / 2.0, std::abs(cornerH) / 2.0,
+                              Qt::AbsoluteSize);
     painter_->restore();
 }
 

@@ -13,7 +13,7 @@
 namespace printing {
 
 class PainterDevice : public PrinterDevice {
-public:
+  public:
     int LogPixelsX() const override;
     int LogPixelsY() const override;
 
@@ -42,7 +42,7 @@ public:
     // The font the device draws with now.
     const QFont& CurrentFont() const { return font_; }
 
-protected:
+  protected:
     explicit PainterDevice(const QPaintDevice* metrics);
     // Starts drawing through `painter` (active on the device).
     void Attach(QPainter* painter);
@@ -52,7 +52,7 @@ protected:
     void ResetMetrics(const QPaintDevice* metrics);
     QPainter* painter() const { return painter_; }
 
-private:
+  private:
     void ApplyShapeStyle();
     void DrawLine(const QString& line, double left, double top);
 

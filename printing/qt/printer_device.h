@@ -3,7 +3,6 @@
 
 #include <QPainter>
 #include <QPrinter>
-
 #include <memory>
 
 #include "printing/qt/painter_device.h"
@@ -11,7 +10,7 @@
 namespace printing {
 
 class QtPrinterDevice : public PainterDevice {
-public:
+  public:
     explicit QtPrinterDevice(std::unique_ptr<QPrinter> printer);
     ~QtPrinterDevice() override;
 
@@ -25,7 +24,7 @@ public:
 
     QPrinter& printer() { return *printer_; }
 
-private:
+  private:
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     bool inDoc_ = false;

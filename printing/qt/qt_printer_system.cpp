@@ -1,6 +1,5 @@
 #include "printing/qt/qt_printer_system.h"
 
-#include <QPushButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -9,6 +8,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QPushButton>
 #include <QStandardPaths>
 
 #ifdef MIRELL_HAVE_CUPS
@@ -31,10 +31,14 @@ struct PaperEntry {
     QPageSize::PageSizeId id;
 };
 constexpr PaperEntry kPapers[] = {
-    {devmode::DMPAPER_LETTER, QPageSize::Letter},   {devmode::DMPAPER_LEGAL, QPageSize::Legal},
-    {devmode::DMPAPER_A3, QPageSize::A3},           {devmode::DMPAPER_A4, QPageSize::A4},
-    {devmode::DMPAPER_A5, QPageSize::A5},           {devmode::DMPAPER_B4, QPageSize::JisB4},
-    {devmode::DMPAPER_B5, QPageSize::JisB5},        {devmode::DMPAPER_JAPANESE_POSTCARD, QPageSize::Postcard},
+    {devmode::DMPAPER_LETTER, QPageSize::Letter},
+    {devmode::DMPAPER_LEGAL, QPageSize::Legal},
+    {devmode::DMPAPER_A3, QPageSize::A3},
+    {devmode::DMPAPER_A4, QPageSize::A4},
+    {devmode::DMPAPER_A5, QPageSize::A5},
+    {devmode::DMPAPER_B4, QPageSize::JisB4},
+    {devmode::DMPAPER_B5, QPageSize::JisB5},
+    {devmode::DMPAPER_JAPANESE_POSTCARD, QPageSize::Postcard},
     {devmode::DMPAPER_A6, QPageSize::A6},
 };
 
@@ -66,7 +70,8 @@ std::string StripUriCredentials(const std::string& uri) {
     if (scheme == std::string::npos) return uri;
     const std::size_t hostStart = scheme + 3;
     const std::size_t pathStart = uri.find('/', hostStart);
-    const std::size_t at = uri.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
+    const std::size_t at =
+        uri.rfind('@', pathStart == std::string::npos ? std::string::npos : pathStart);
     if (at == std::string::npos || at < hostStart) return uri;
     return uri.substr(0, hostStart) + uri.substr(at + 1);
 }
@@ -108,9 +113,11 @@ bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
     }
     const QPageSize size = PageSizeOfDm(c.paperSize, c.paperWidth, c.paperLength);
     if (size.isValid()) printer.setPageSize(size);
-    printer.setPageOrientation(c.orientation == devmode::DMORIENT_LANDSCAPE ? QPageLayout::Landscape
-                                                                             : QPageLayout::Portrait);
-    if (c.driver == kPdfDriver) printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    printer.setPageOrientation(c.orientation == devmode::DMORIENT_LANDSCAPE
+                                   ? QPageLayout::Landscape
+                                   : QPageLayout::Portrait);
+    if (c.driver == kPdfDriver)
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     printer.setCopyCount(std::max(1, c.copies));
     // A photo printer's file prints in colour unless told otherwise (Qt's own
     // default for a PDF file is grey).
@@ -138,7 +145,7 @@ PrinterChoice ChoiceOfPrinter(const QPrinter& printer) {
     }
     const QPageLayout layout = printer.pageLayout();
     c.orientation = layout.orientation() == QPageLayout::Landscape ? devmode::DMORIENT_LANDSCAPE
-                                                                    : devmode::DMORIENT_PORTRAIT;
+                                                                   : devmode::DMORIENT_PORTRAIT;
     c.paperSize = DmPaperOf(layout.pageSize());
     if (c.paperSize == devmode::DMPAPER_USER) {
         const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
@@ -149,10 +156,18 @@ PrinterChoice ChoiceOfPrinter(const QPrinter& printer) {
     c.resolution = printer.resolution();
     c.color = printer.colorMode() == QPrinter::Color ? 2 : 1;
     switch (printer.duplex()) {
-    case QPrinter::DuplexNone: c.duplex = 1; break;
-    case QPrinter::DuplexLongSide: c.duplex = 2; break;
-    case QPrinter::DuplexShortSide: c.duplex = 3; break;
-    default: c.duplex = 0; break;
+        case QPrinter::DuplexNone:
+            c.duplex = 1;
+            break;
+        case QPrinter::DuplexLongSide:
+            c.duplex = 2;
+            break;
+        case QPrinter::DuplexShortSide:
+            c.duplex = 3;
+            break;
+        default:
+            c.duplex = 0;
+            break;
     }
     return c;
 }
@@ -203,12 +218,14 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
         if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
             name->setText(printer.outputFileName());
     }
-    dialog.setWindowTitle(form == DialogForm::Setup ? QStringLiteral("ﾌﾟﾘﾝﾀの設定") : QStringLiteral("印刷"));
+    dialog.setWindowTitle(form == DialogForm::Setup ? QStringLiteral("ﾌﾟﾘﾝﾀの設定")
+                                                    : QStringLiteral("印刷"));
     // The PDF file printer stays on offer: it is the printer of a desktop without one.
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (form == DialogForm::Setup) {
         if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
-            if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
             if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
                 cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
         }

@@ -4,7 +4,6 @@
 
 #include <QPageSize>
 #include <QPrinter>
-
 #include <functional>
 #include <string>
 
@@ -15,7 +14,7 @@ class QWidget;
 namespace printing {
 
 class QtPrinterSystem : public PrinterSystem {
-public:
+  public:
     bool DefaultPrinter(PrintSettings& out) override;
     DeviceStatus CreateDevice(const PrintSettings& settings,
                               std::unique_ptr<PrinterDevice>& device) override;
@@ -30,7 +29,7 @@ public:
     void SetParentWindow(QWidget* parent) { parent_ = parent; }
     void SetStatusRefresh(std::function<void()> f) { statusRefresh_ = std::move(f); }
 
-private:
+  private:
     QWidget* parent_ = nullptr;
     std::function<void()> statusRefresh_;
 };

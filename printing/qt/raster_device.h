@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <QPainter>
-
 #include <vector>
 
 #include "printing/qt/painter_device.h"
@@ -13,7 +12,7 @@
 namespace printing {
 
 class RasterDevice : public PainterDevice {
-public:
+  public:
     // A page of width × height pixels at `dpi` dots per inch.
     RasterDevice(int width, int height, int dpi = 96);
     ~RasterDevice() override;
@@ -35,7 +34,7 @@ public:
     // 0x00BBGGRR of a pixel of the page being drawn.
     Colour PixelAt(int x, int y) const;
 
-private:
+  private:
     QImage image_;
     QPainter painter_;
     std::vector<QImage> pages_;

@@ -37,7 +37,8 @@ bool CopyToClipboard(const CMirellDoc& doc, int l, int t, int r, int b) {
     QByteArray dib;
     {
         platform::MemLockGuard<> p(block);
-        dib = QByteArray(reinterpret_cast<const char*>(p.get()), qsizetype(platform::MemSize(block)));
+        dib =
+            QByteArray(reinterpret_cast<const char*>(p.get()), qsizetype(platform::MemSize(block)));
     }
     platform::MemFree(block);
     const auto* d = reinterpret_cast<const std::uint8_t*>(dib.constData());

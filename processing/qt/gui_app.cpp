@@ -12,14 +12,18 @@ QtMessageHandler g_previous = nullptr;
 // The offscreen platform of a script has no session folder; Qt's note about
 // it is not the user's concern. Everything else goes on as before.
 void QuietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& text) {
-    if (type == QtWarningMsg && text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (type == QtWarningMsg &&
+        text.startsWith(QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
     if (g_previous) g_previous(type, ctx, text);
 }
 }  // namespace
 
 bool EnsureGuiApplication() {
-    if (QCoreApplication::instance()) return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (QCoreApplication::instance())
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     g_previous = qInstallMessageHandler(QuietHandler);
     static int argc = 1;

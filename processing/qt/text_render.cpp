@@ -21,7 +21,8 @@ QFont FontFromLogFont(const LogFontA& lf) {
     // Glyphs of one solid colour, as the read-back wants them, unless the
     // record asks for smoothed text (ANTIALIASED_QUALITY and after).
     const bool smooth = lf.lfQuality >= 4;
-    f.setStyleStrategy(smooth ? QFont::PreferAntialias : QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferBitmap));
+    f.setStyleStrategy(smooth ? QFont::PreferAntialias
+                              : QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferBitmap));
     f.setHintingPreference(QFont::PreferFullHinting);
     int weight = lf.lfWeight == 0 ? 400 : std::clamp(int(lf.lfWeight), 1, 1000);
     f.setWeight(QFont::Weight(weight));
@@ -51,7 +52,8 @@ QFont FontFromLogFont(const LogFontA& lf) {
 
 bool RenderText(TextRaster& r, const std::string& utf8, const LogFontA& lf, ColorRef colour) {
     if (!EnsureGuiApplication()) return false;
-    QImage img(reinterpret_cast<uchar*>(r.pixels), r.width, r.height, r.width * 4, QImage::Format_RGB32);
+    QImage img(reinterpret_cast<uchar*>(r.pixels), r.width, r.height, r.width * 4,
+               QImage::Format_RGB32);
     QPainter p(&img);
     if (!p.isActive()) return false;
     const QFont font = FontFromLogFont(lf);

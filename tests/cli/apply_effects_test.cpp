@@ -9,16 +9,18 @@
 namespace {
 
 class ApplyEffects : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         testenv::MirellTest::SetUp();
         image::ImageRecord rec;
-        testenv::MakeImage(rec, 40, 30, [](int x, int y) { return MakeRgb(x * 6, y * 8, (x + y) * 3); }, false);
+        testenv::MakeImage(
+            rec, 40, 30, [](int x, int y) { return MakeRgb(x * 6, y * 8, (x + y) * 3); }, false);
         ASSERT_TRUE(formats::SaveImage(TempPath("in.bmp"), rec, false, 95));
         image::ClearImage(rec);
     }
     int Apply(const std::string& args) {
-        const std::string cmd = "'" + std::string(MIRELL_CLI) + "' apply " + args + " 2>'" + TempPath("err") + "'";
+        const std::string cmd =
+            "'" + std::string(MIRELL_CLI) + "' apply " + args + " 2>'" + TempPath("err") + "'";
         int rc = testenv::Run("cd '" + TempDir() + "' && QT_QPA_PLATFORM=offscreen " + cmd);
         platform::ReadWholeFile(TempPath("err"), err);
         return rc;
@@ -59,8 +61,9 @@ TEST_F(ApplyEffects, GeometryChangesTheFileSize) {
 
 TEST_F(ApplyEffects, MergeAndTextFromTheCommandLine) {
     image::ImageRecord src;
-    testenv::MakeImage(src, 8, 4, [](int x, int) { return x < 4 ? MakeRgb(255, 255, 255) : MakeRgb(1, 2, 3); },
-                       false);
+    testenv::MakeImage(
+        src, 8, 4, [](int x, int) { return x < 4 ? MakeRgb(255, 255, 255) : MakeRgb(1, 2, 3); },
+        false);
     ASSERT_TRUE(formats::SaveImage(TempPath("src.bmp"), src, false, 95));
     image::ClearImage(src);
     ASSERT_EQ(Apply("merge in.bmp m.bmp --source src.bmp --at 10,5 --mode transparent"), 0) << err;

@@ -11,7 +11,7 @@
 namespace {
 
 class CliApply : public testenv::MirellTest {
-protected:
+  protected:
     int Run(const std::string& args) {
         std::string cmd = "'" + std::string(MIRELL_CLI) + "' " + args + " >'" + TempPath("stdout") +
                           "' 2>'" + TempPath("stderr") + "'";
@@ -40,20 +40,40 @@ protected:
 
 TEST_F(CliApply, ListNamesEveryOperationWithItsOptions) {
     ASSERT_EQ(Run("apply --list"), 0) << err;
-    for (const char* s : {"invert", "gradation [--count V]", "colour-table [--red V] [--green V] [--blue V]",
-                          "contrast [--contrast V] [--brightness V]", "lookup [--red-table V]",
-                          "hls [--hue V] [--saturation V] [--lightness V]", "grey", "sepia", "blue-tone",
-                          "white-balance [--point V]", "sharpen-strong", "sharpen-weak", "smooth-average",
-                          "smooth-circle", "smooth-centre", "median", "prewitt", "sobel", "laplacian",
-                          "line-detect", "relief [--shift V] [--direction V] [--factor V]", "soft-tone",
-                          "--rect L,T,R,B", "--outline", "--seed N"})
+    for (const char* s : {"invert",
+                          "gradation [--count V]",
+                          "colour-table [--red V] [--green V] [--blue V]",
+                          "contrast [--contrast V] [--brightness V]",
+                          "lookup [--red-table V]",
+                          "hls [--hue V] [--saturation V] [--lightness V]",
+                          "grey",
+                          "sepia",
+                          "blue-tone",
+                          "white-balance [--point V]",
+                          "sharpen-strong",
+                          "sharpen-weak",
+                          "smooth-average",
+                          "smooth-circle",
+                          "smooth-centre",
+                          "median",
+                          "prewitt",
+                          "sobel",
+                          "laplacian",
+                          "line-detect",
+                          "relief [--shift V] [--direction V] [--factor V]",
+                          "soft-tone",
+                          "--rect L,T,R,B",
+                          "--outline",
+                          "--seed N"})
         EXPECT_NE(out.find(s), std::string::npos) << s;
 }
 
 TEST_F(CliApply, InvertMatchesImageMagickNegate) {
     if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
     ASSERT_EQ(Run("apply invert " + Q(In()) + " " + Q(TempPath("ours.bmp"))), 0) << err;
-    ASSERT_EQ(testenv::Run("convert " + Q(In()) + " -negate -type TrueColor BMP3:" + Q(TempPath("im.bmp"))), 0);
+    ASSERT_EQ(testenv::Run("convert " + Q(In()) +
+                           " -negate -type TrueColor BMP3:" + Q(TempPath("im.bmp"))),
+              0);
     EXPECT_EQ(Read(TempPath("ours.bmp")), Read(TempPath("im.bmp")));
 }
 
@@ -72,13 +92,17 @@ TEST_F(CliApply, RectangleBoundsAreInclusive) {
 
 TEST_F(CliApply, OutlineMasksEvenForFiltersThatReadNeighbours) {
     auto src = Read(In());
-    ASSERT_EQ(Run("apply median --outline '0,0;6,0;0,4' " + Q(In()) + " " + Q(TempPath("o.bmp"))), 0) << err;
+    ASSERT_EQ(Run("apply median --outline '0,0;6,0;0,4' " + Q(In()) + " " + Q(TempPath("o.bmp"))),
+              0)
+        << err;
     auto got = Read(TempPath("o.bmp"));
     // Inside the triangle (lattice rule): row y holds x < 6 − 1.5·y, rounded up.
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
             bool inside = 4 * x < 24 - 6 * y;  // x < (24 − 6y)/4 exactly
-            if (!inside) EXPECT_EQ(got[std::size_t(y * 7 + x)], src[std::size_t(y * 7 + x)]) << x << "," << y;
+            if (!inside)
+                EXPECT_EQ(got[std::size_t(y * 7 + x)], src[std::size_t(y * 7 + x)])
+                    << x << "," << y;
         }
     EXPECT_NE(got, src);
 }
@@ -102,10 +126,16 @@ TEST_F(CliApply, OptionsAndErrors) {
     auto got = Read(TempPath("x.bmp"));
     EXPECT_EQ(got[3], MakeRgb(GetR(src[3]), GetG(src[3]), 255 - GetB(src[3])));
 
-    const char* bad[] = {"apply", "apply invert", "apply nosuch A B", "apply invert --count 3 A B",
-                         "apply gradation --count 1 ", "apply white-balance ",
-                         "apply white-balance --point 7,0 ", "apply invert --rect 0,0,7,4 ",
-                         "apply invert --rect 3,0,1,4 ", "apply invert --outline '1,2;3' ",
+    const char* bad[] = {"apply",
+                         "apply invert",
+                         "apply nosuch A B",
+                         "apply invert --count 3 A B",
+                         "apply gradation --count 1 ",
+                         "apply white-balance ",
+                         "apply white-balance --point 7,0 ",
+                         "apply invert --rect 0,0,7,4 ",
+                         "apply invert --rect 3,0,1,4 ",
+                         "apply invert --outline '1,2;3' ",
                          "apply invert --seed -1 "};
     for (std::string b : bad) {
         std::string args = b;

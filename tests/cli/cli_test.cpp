@@ -7,11 +7,11 @@
 namespace {
 
 class Cli : public testenv::MirellTest {
-protected:
+  protected:
     // Runs mirell-cli with the arguments (already quoted); keeps both outputs.
     int Cli_(const std::string& args, const std::string& prefix = "") {
-        std::string cmd = prefix + "'" + std::string(MIRELL_CLI) + "' " + args + " >'" + TempPath("stdout") +
-                          "' 2>'" + TempPath("stderr") + "'";
+        std::string cmd = prefix + "'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
+                          TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'";
         int rc = testenv::Run("bash -c " + Quote(cmd));
         platform::ReadWholeFile(TempPath("stdout"), out);
         platform::ReadWholeFile(TempPath("stderr"), err);
@@ -42,7 +42,8 @@ TEST_F(Cli, InfoFailuresGoToStandardErrorAsWorded) {
     EXPECT_TRUE(out.empty());
     std::string pvf = TempPath("x.pvf");
     EXPECT_EQ(Cli_("info " + Q(pvf)), 1);
-    EXPECT_NE(err.find(pvf + "--この形式のファイルはサポートしていません。"), std::string::npos) << err;
+    EXPECT_NE(err.find(pvf + "--この形式のファイルはサポートしていません。"), std::string::npos)
+        << err;
     EXPECT_EQ(Cli_("info"), 2);
     EXPECT_EQ(Cli_("frobnicate"), 2);
 }
@@ -57,14 +58,17 @@ TEST_F(Cli, ConvertWritesThroughTheDispatch) {
     EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
     image::ClearImage(a);
     image::ClearImage(b);
-    EXPECT_EQ(Cli_("convert --quality 50 --interlace " + Q(in) + " " + Q(TempPath("q.bmp"))), 0) << err;
+    EXPECT_EQ(Cli_("convert --quality 50 --interlace " + Q(in) + " " + Q(TempPath("q.bmp"))), 0)
+        << err;
     EXPECT_EQ(Cli_("convert --quality=95 " + Q(in) + " " + Q(TempPath("q2.bmp"))), 0) << err;
 }
 
 TEST_F(Cli, ConvertUsageErrors) {
     std::string in = Q(DataPath("bmp/rle8_im.bmp")), o = Q(TempPath("o.bmp"));
-    for (std::string args : {"convert " + in, "convert --quality 3 " + in + " " + o, "convert --quality " + in + " " + o,
-                             "convert --quality=abc " + in + " " + o, "convert --bogus " + in + " " + o}) {
+    for (std::string args :
+         {"convert " + in, "convert --quality 3 " + in + " " + o,
+          "convert --quality " + in + " " + o, "convert --quality=abc " + in + " " + o,
+          "convert --bogus " + in + " " + o}) {
         EXPECT_EQ(Cli_(args), 2) << args;
         EXPECT_NE(err.find("usage: mirell-cli convert"), std::string::npos);
     }

@@ -12,17 +12,18 @@
 namespace {
 
 class ConvertFormats : public testenv::MirellTest {
-protected:
+  protected:
     int Convert(const std::string& in, const std::string& out, const std::string& opts = "") {
-        return testenv::Run("'" + std::string(MIRELL_CLI) + "' convert " + opts + " '" + in + "' '" + out +
-                            "' 2>'" + TempPath("stderr") + "'");
+        return testenv::Run("'" + std::string(MIRELL_CLI) + "' convert " + opts + " '" + in +
+                            "' '" + out + "' 2>'" + TempPath("stderr") + "'");
     }
 };
 
 TEST_F(ConvertFormats, EveryPairOfFormats) {
     const char* exts[] = {".bmp", ".gif", ".tga", ".jpg"};
     const std::string src = DataPath("formats/jpeg_cjpeg_101x50.jpg");
-    for (const char* e : exts) ASSERT_EQ(Convert(src, TempPath(std::string("src") + e), "--quality 80"), 0) << e;
+    for (const char* e : exts)
+        ASSERT_EQ(Convert(src, TempPath(std::string("src") + e), "--quality 80"), 0) << e;
     for (const char* from : exts)
         for (const char* to : exts) {
             SCOPED_TRACE(std::string(from) + " -> " + to);

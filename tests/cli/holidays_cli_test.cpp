@@ -1,6 +1,5 @@
 // mirell-cli holidays / era from the outside.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -31,8 +30,11 @@ TEST(CliHolidays, ListsTheYearInDateOrder) {
 }
 
 TEST(CliHolidays, EraNameAndYear) {
-    struct Case { const char* args; const char* out; } cases[] = {
-        {"era 2019 4", "平成 31\n"}, {"era 2019 5", "令和 1\n"}, {"era 1989 1", "昭和 64\n"},
+    struct Case {
+        const char* args;
+        const char* out;
+    } cases[] = {
+        {"era 2019 4", "平成 31\n"}, {"era 2019 5", "令和 1\n"},  {"era 1989 1", "昭和 64\n"},
         {"era 1912 8", "大正 1\n"},  {"era 1900 1", "明治 33\n"},
     };
     for (const auto& c : cases) {

@@ -15,8 +15,7 @@ using image::ImageRecord;
 namespace {
 
 constexpr const char* kNotBitmap = "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。";
-constexpr const char* kCompressed =
-    "このﾌｧｲﾙは圧縮ﾌｧｲﾙです\n圧縮ﾋﾞｯﾄﾏｯﾌﾟには対応しておりません。";
+constexpr const char* kCompressed = "このﾌｧｲﾙは圧縮ﾌｧｲﾙです\n圧縮ﾋﾞｯﾄﾏｯﾌﾟには対応しておりません。";
 constexpr const char* kNotSupported = "この形式はサポートしていません。";
 constexpr const char* kBadBitCount = "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。";
 constexpr const char* kNoMemory = "メモリが確保できません。";
@@ -30,7 +29,7 @@ bool SpareRowsBlack(const ImageRecord& rec) {
 }
 
 class BmpRead : public testenv::MirellTest {
-protected:
+  protected:
     // Writes the bytes to a file and reads it.
     bool ReadBytesAsBmp(const Bytes& b, ImageRecord& rec, bool withBackup = true) {
         std::string path = TempPath("t.bmp");
@@ -88,24 +87,24 @@ TEST_P(BmpFixture, MatchesReferencePixelForPixel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, BmpFixture,
-    ::testing::Values(
-        FixtureCase{"pal8_w9_netpbm.bmp", "src_pal9x5.ppm", 256},
-        FixtureCase{"pal4_w9_rows8_netpbm.bmp", "src_pal9x5.ppm", 16},
-        FixtureCase{"pal4_w5_clrused16_im.bmp", "src_pal5x3.ppm", 16},
-        FixtureCase{"os2_core12_pal8_netpbm.bmp", "src_pal9x5.ppm", 256},
-        FixtureCase{"rle8_im.bmp", "src_pal9x5.ppm", 256},
-        FixtureCase{"rgb24_w7_fill_im.bmp", "src_rgb7x5.ppm", 0},
-        FixtureCase{"rgb24_w7_nofill.bmp", "src_rgb7x5.ppm", 0},
-        FixtureCase{"rgb24_topdown.bmp", "src_rgb7x5.ppm", 0},
-        FixtureCase{"rgb24_height0_sizeimage300.bmp", "src_rgb10x10.ppm", 0},
-        FixtureCase{"os2_core12_rgb24_im.bmp", "src_rgb7x5.ppm", 0},
-        FixtureCase{"v5_header124_rgb24_im.bmp", "src_rgb7x5.ppm", 0},
-        FixtureCase{"rgb555_bitfields_im.bmp", "ref_rgb555_bitfields_im.ppm", 0},
-        FixtureCase{"rgb565_bitfields_im.bmp", "ref_rgb565_bitfields_im.ppm", 0},
-        FixtureCase{"rgb555_bitfields_nomasks_im.bmp", "ref_rgb555_bitfields_im.ppm", 0},
-        FixtureCase{"rgb555_plain.bmp", "ref_rgb555_bitfields_im.ppm", 0},
-        FixtureCase{"argb32_bitfields_im.bmp", "src_rgb7x5.ppm", 0},
-        FixtureCase{"rgb32_plain_im.bmp", "src_rgb7x5.ppm", 0}),
+    ::testing::Values(FixtureCase{"pal8_w9_netpbm.bmp", "src_pal9x5.ppm", 256},
+                      FixtureCase{"pal4_w9_rows8_netpbm.bmp", "src_pal9x5.ppm", 16},
+                      FixtureCase{"pal4_w5_clrused16_im.bmp", "src_pal5x3.ppm", 16},
+                      FixtureCase{"os2_core12_pal8_netpbm.bmp", "src_pal9x5.ppm", 256},
+                      FixtureCase{"rle8_im.bmp", "src_pal9x5.ppm", 256},
+                      FixtureCase{"rgb24_w7_fill_im.bmp", "src_rgb7x5.ppm", 0},
+                      FixtureCase{"rgb24_w7_nofill.bmp", "src_rgb7x5.ppm", 0},
+                      FixtureCase{"rgb24_topdown.bmp", "src_rgb7x5.ppm", 0},
+                      FixtureCase{"rgb24_height0_sizeimage300.bmp", "src_rgb10x10.ppm", 0},
+                      FixtureCase{"os2_core12_rgb24_im.bmp", "src_rgb7x5.ppm", 0},
+                      FixtureCase{"v5_header124_rgb24_im.bmp", "src_rgb7x5.ppm", 0},
+                      FixtureCase{"rgb555_bitfields_im.bmp", "ref_rgb555_bitfields_im.ppm", 0},
+                      FixtureCase{"rgb565_bitfields_im.bmp", "ref_rgb565_bitfields_im.ppm", 0},
+                      FixtureCase{"rgb555_bitfields_nomasks_im.bmp", "ref_rgb555_bitfields_im.ppm",
+                                  0},
+                      FixtureCase{"rgb555_plain.bmp", "ref_rgb555_bitfields_im.ppm", 0},
+                      FixtureCase{"argb32_bitfields_im.bmp", "src_rgb7x5.ppm", 0},
+                      FixtureCase{"rgb32_plain_im.bmp", "src_rgb7x5.ppm", 0}),
     [](const auto& info) {
         std::string n = info.param.file;
         n = n.substr(0, n.find('.'));
@@ -118,8 +117,8 @@ TEST_F(BmpRead, EightBitSpareColumnsTakePaletteEntryZeroFromTheFillBytes) {
     std::string path = DataPath("bmp/pal8_w5_spare_cols_netpbm.bmp");
     Bytes file = ReadBytes(path);
     ASSERT_GT(file.size(), 58u);
-    std::uint32_t entry0 = std::uint32_t(file[56]) | (std::uint32_t(file[55]) << 8) |
-                           (std::uint32_t(file[54]) << 16);
+    std::uint32_t entry0 =
+        std::uint32_t(file[56]) | (std::uint32_t(file[55]) << 8) | (std::uint32_t(file[54]) << 16);
     ImageRecord rec;
     ASSERT_TRUE(ReadBmp(path, rec, false));
     EXPECT_EQ(rec.bufWidth, 8);
@@ -264,27 +263,49 @@ INSTANTIATE_TEST_SUITE_P(
         // Three pixels of colour 5, then the end of the bitmap.
         RleCase{"Rle8RunThenEnd", 8, 1, 4, 1, {3, 5, 0, 0, 0, 1}, {5, 5, 5, -1}},
         // No end-of-bitmap code: decoding ends with the data.
-        RleCase{"Rle8WithoutEndCode", 8, 1, 4, 2, {2, 9, 0, 0, 1, 4}, {4, -1, -1, -1, 9, 9, -1, -1}},
+        RleCase{
+            "Rle8WithoutEndCode", 8, 1, 4, 2, {2, 9, 0, 0, 1, 4}, {4, -1, -1, -1, 9, 9, -1, -1}},
         // Delta: right 2, up 1, then a run.
-        RleCase{"Rle8Delta", 8, 1, 4, 2, {1, 7, 0, 2, 2, 1, 1, 8, 0, 1},
+        RleCase{"Rle8Delta",
+                8,
+                1,
+                4,
+                2,
+                {1, 7, 0, 2, 2, 1, 1, 8, 0, 1},
                 {-1, -1, -1, 8, 7, -1, -1, -1}},
         // Absolute run of 3 with its fill byte, then a run.
-        RleCase{"Rle8Absolute", 8, 1, 4, 1, {0, 3, 10, 11, 12, 0xEE, 1, 13, 0, 1}, {10, 11, 12, 13}},
+        RleCase{
+            "Rle8Absolute", 8, 1, 4, 1, {0, 3, 10, 11, 12, 0xEE, 1, 13, 0, 1}, {10, 11, 12, 13}},
         // A run longer than the row stops at the buffer's edge; the next row is
         // untouched; a delta far past the top and later runs write nothing.
-        RleCase{"Rle8RunsLeavingThePicture", 8, 1, 3, 2, {255, 6, 0, 2, 200, 200, 255, 7, 0, 0, 9, 9},
+        RleCase{"Rle8RunsLeavingThePicture",
+                8,
+                1,
+                3,
+                2,
+                {255, 6, 0, 2, 200, 200, 255, 7, 0, 0, 9, 9},
                 {-1, -1, -1, 6, 6, 6}},
         // Delta beyond the right edge, then a run: dropped, no wrap.
-        RleCase{"Rle8DeltaPastRightEdge", 8, 1, 4, 2, {0, 2, 250, 0, 5, 3, 0, 0, 1, 2, 0, 1},
+        RleCase{"Rle8DeltaPastRightEdge",
+                8,
+                1,
+                4,
+                2,
+                {0, 2, 250, 0, 5, 3, 0, 0, 1, 2, 0, 1},
                 {2, -1, -1, -1, -1, -1, -1, -1}},
         // RLE4: runs alternate high and low nibble.
         RleCase{"Rle4Run", 4, 2, 5, 1, {5, 0x12, 0, 1}, {1, 2, 1, 2, 1}},
         // RLE4 absolute run of 3 nibbles: 2 bytes, already even, no fill byte;
         // then 5 nibbles: 3 bytes and one fill byte.
-        RleCase{"Rle4Absolute", 4, 2, 8, 1, {0, 3, 0xAB, 0xC0, 0, 5, 0x12, 0x34, 0x50, 0xEE, 0, 1},
+        RleCase{"Rle4Absolute",
+                4,
+                2,
+                8,
+                1,
+                {0, 3, 0xAB, 0xC0, 0, 5, 0x12, 0x34, 0x50, 0xEE, 0, 1},
                 {10, 11, 12, 1, 2, 3, 4, 5}},
-        RleCase{"Rle4AbsoluteThenRun", 4, 2, 4, 1, {0, 3, 0xAB, 0xC0, 1, 0x3F, 0, 1},
-                {10, 11, 12, 3}},
+        RleCase{
+            "Rle4AbsoluteThenRun", 4, 2, 4, 1, {0, 3, 0xAB, 0xC0, 1, 0x3F, 0, 1}, {10, 11, 12, 3}},
         // RLE4 marking on an 8-bit file decodes as RLE4.
         RleCase{"Rle4OnEightBit", 8, 2, 4, 1, {4, 0x56, 0, 1}, {5, 6, 5, 6}},
         // RLE8 marking on a 4-bit file: indices past the 16 entries are black.
@@ -301,8 +322,8 @@ struct RefusalCase {
 
 class BmpRefusal : public BmpRead, public ::testing::WithParamInterface<RefusalCase> {};
 
-BmpSpec Spec(std::int32_t w, std::int32_t h, int bits, std::uint32_t comp = 0, Bytes data = {0, 0, 0, 0},
-             std::uint32_t sizeImage = 0, std::int64_t offBits = -1) {
+BmpSpec Spec(std::int32_t w, std::int32_t h, int bits, std::uint32_t comp = 0,
+             Bytes data = {0, 0, 0, 0}, std::uint32_t sizeImage = 0, std::int64_t offBits = -1) {
     BmpSpec s;
     s.width = w;
     s.height = h;
@@ -326,22 +347,23 @@ TEST_P(BmpRefusal, ShowsTheMessageAndLeavesTheRecordEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BmpRefusal,
-    ::testing::Values(
-        RefusalCase{"BitFieldsOnEightBit", Spec(2, 2, 8, 3), kCompressed},
-        RefusalCase{"BitFieldsOnTwentyFourBit", Spec(2, 2, 24, 3), kCompressed},
-        // The compression is looked at before the bit count.
-        RefusalCase{"BitFieldsOnOneBit", Spec(2, 2, 1, 3), kCompressed},
-        RefusalCase{"OneBit", Spec(2, 2, 1), kNotSupported},
-        RefusalCase{"ZeroBit", Spec(2, 2, 0), kNotSupported},
-        RefusalCase{"TwelveBit", Spec(2, 2, 12), kBadBitCount},
-        RefusalCase{"SixtyFourBit", Spec(2, 2, 64), kBadBitCount},
-        RefusalCase{"HugeDimensions", Spec(65535, 65535, 24), kNoMemory},
-        RefusalCase{"WidthBeyondAnyBuffer", Spec(1 << 30, 1, 24), kNoMemory},
-        RefusalCase{"WidthZero", Spec(0, 5, 24), kNoMemory},
-        RefusalCase{"WidthNegative", Spec(-4, 5, 8), kNoMemory},
-        RefusalCase{"HeightZeroAndNoImageSize", Spec(4, 0, 24), kNoMemory},
-        RefusalCase{"MostNegativeHeight", Spec(4, std::int32_t(0x80000000u), 24), kNoMemory},
-        RefusalCase{"PixelOffsetPastTheEnd", Spec(4, 4, 24, 0, {0, 0, 0, 0}, 0, 1 << 20), kNoMemory}),
+    ::testing::Values(RefusalCase{"BitFieldsOnEightBit", Spec(2, 2, 8, 3), kCompressed},
+                      RefusalCase{"BitFieldsOnTwentyFourBit", Spec(2, 2, 24, 3), kCompressed},
+                      // The compression is looked at before the bit count.
+                      RefusalCase{"BitFieldsOnOneBit", Spec(2, 2, 1, 3), kCompressed},
+                      RefusalCase{"OneBit", Spec(2, 2, 1), kNotSupported},
+                      RefusalCase{"ZeroBit", Spec(2, 2, 0), kNotSupported},
+                      RefusalCase{"TwelveBit", Spec(2, 2, 12), kBadBitCount},
+                      RefusalCase{"SixtyFourBit", Spec(2, 2, 64), kBadBitCount},
+                      RefusalCase{"HugeDimensions", Spec(65535, 65535, 24), kNoMemory},
+                      RefusalCase{"WidthBeyondAnyBuffer", Spec(1 << 30, 1, 24), kNoMemory},
+                      RefusalCase{"WidthZero", Spec(0, 5, 24), kNoMemory},
+                      RefusalCase{"WidthNegative", Spec(-4, 5, 8), kNoMemory},
+                      RefusalCase{"HeightZeroAndNoImageSize", Spec(4, 0, 24), kNoMemory},
+                      RefusalCase{"MostNegativeHeight", Spec(4, std::int32_t(0x80000000u), 24),
+                                  kNoMemory},
+                      RefusalCase{"PixelOffsetPastTheEnd",
+                                  Spec(4, 4, 24, 0, {0, 0, 0, 0}, 0, 1 << 20), kNoMemory}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BmpRead, NotBmRefused) {
@@ -413,7 +435,8 @@ TEST_F(BmpRead, OlderHeaderSizesAreReadFromTheirOwnLength) {
     b.insert(b.end(), {3, 200, 0, 0});
     ImageRecord rec;
     ASSERT_TRUE(ReadBytesAsBmp(b, rec));
-    EXPECT_EQ(testenv::Pixels(rec), (std::vector<ColorRef>{TestPaletteColour(3), TestPaletteColour(200)}));
+    EXPECT_EQ(testenv::Pixels(rec),
+              (std::vector<ColorRef>{TestPaletteColour(3), TestPaletteColour(200)}));
     image::ClearImage(rec);
 }
 

@@ -20,14 +20,15 @@ struct BmpSpec {
     std::uint32_t compression = 0;
     std::uint32_t clrUsed = 0;
     std::uint32_t sizeImage = 0;
-    Bytes palette;  // 4 bytes per entry, blue, green, red, 0
-    Bytes data;     // pixel data after the table
+    Bytes palette;              // 4 bytes per entry, blue, green, red, 0
+    Bytes data;                 // pixel data after the table
     std::int64_t offBits = -1;  // -1: right after the table
 };
 
 inline Bytes MakeBmp(const BmpSpec& s) {
     Bytes f(54);
-    std::uint32_t off = s.offBits >= 0 ? std::uint32_t(s.offBits) : std::uint32_t(54 + s.palette.size());
+    std::uint32_t off =
+        s.offBits >= 0 ? std::uint32_t(s.offBits) : std::uint32_t(54 + s.palette.size());
     f[0] = 'B';
     f[1] = 'M';
     image::PutU32(&f[2], std::uint32_t(54 + s.palette.size() + s.data.size()));
@@ -91,7 +92,8 @@ inline bool ReadPpm(const std::string& path, Ppm& out) {
     auto number = [&]() {
         while (pos < s.size() && std::isspace(static_cast<unsigned char>(s[pos]))) ++pos;
         int v = 0;
-        while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos]))) v = v * 10 + (s[pos++] - '0');
+        while (pos < s.size() && std::isdigit(static_cast<unsigned char>(s[pos])))
+            v = v * 10 + (s[pos++] - '0');
         return v;
     };
     out.width = number();

@@ -59,7 +59,8 @@ TEST_P(BmpWriteLayout, ExactBytes) {
     for (int y = c.height - 1; y >= 0; --y) {
         for (int x = 0; x < c.width; ++x) {
             ColorRef v = Colour(x, y);
-            want.insert(want.end(), {std::uint8_t(GetB(v)), std::uint8_t(GetG(v)), std::uint8_t(GetR(v))});
+            want.insert(want.end(),
+                        {std::uint8_t(GetB(v)), std::uint8_t(GetG(v)), std::uint8_t(GetR(v))});
         }
         want.resize(want.size() + (c.rowBytes - 3 * c.width), 0);
     }
@@ -96,14 +97,16 @@ TEST_F(BmpWrite, RoundTripsThroughTheReader) {
     struct Size {
         int w, h;
     };
-    for (Size sz : {Size{4, 3}, Size{6, 3}, Size{13, 3}, Size{5461, 3}, Size{5462, 2}, Size{6000, 2},
-                    Size{1001, 700}}) {
+    for (Size sz : {Size{4, 3}, Size{6, 3}, Size{13, 3}, Size{5461, 3}, Size{5462, 2},
+                    Size{6000, 2}, Size{1001, 700}}) {
         ImageRecord rec, back;
-        testenv::MakeImage(rec, sz.w, sz.h, [](int x, int y) { return MakeRgb(x * 7 + y, x ^ y, y * 3); });
+        testenv::MakeImage(rec, sz.w, sz.h,
+                           [](int x, int y) { return MakeRgb(x * 7 + y, x ^ y, y * 3); });
         std::string path = TempPath("rt.bmp");
         ASSERT_TRUE(formats::WriteBmp(path, rec));
         int fill = sz.w % 4;
-        EXPECT_EQ(platform::FileSize(path), 54 + std::int64_t(sz.h) * (3 * sz.w + fill) + (fill ? 2 : 0));
+        EXPECT_EQ(platform::FileSize(path),
+                  54 + std::int64_t(sz.h) * (3 * sz.w + fill) + (fill ? 2 : 0));
         ASSERT_TRUE(formats::ReadBmp(path, back, false));
         EXPECT_TRUE(testenv::Pixels(back) == testenv::Pixels(rec)) << sz.w << "x" << sz.h;
         image::ClearImage(rec);
@@ -221,7 +224,8 @@ class Quantize : public BmpWrite, public ::testing::WithParamInterface<QuantizeC
 TEST_P(Quantize, RestartsWithCoarserStepsOnlyPast254Colours) {
     const QuantizeCase& c = GetParam();
     ImageRecord rec;
-    testenv::MakeImage(rec, 16, 16, [&](int x, int y) { return GridColour((x + 16 * y) % c.cells); });
+    testenv::MakeImage(rec, 16, 16,
+                       [&](int x, int y) { return GridColour((x + 16 * y) % c.cells); });
     std::vector<std::uint8_t> idx(16 * 16);
     formats::Palette256 pal;
     {
@@ -244,7 +248,8 @@ TEST_P(Quantize, RestartsWithCoarserStepsOnlyPast254Colours) {
         for (int y = 0; y < 16; ++y)
             for (int x = 0; x < 16; ++x) {
                 int i = idx[std::size_t(15 - y) * 16 + x];
-                EXPECT_EQ(MakeRgb(pal.r[i], pal.g[i], pal.b[i]), GridColour((x + 16 * y) % c.cells));
+                EXPECT_EQ(MakeRgb(pal.r[i], pal.g[i], pal.b[i]),
+                          GridColour((x + 16 * y) % c.cells));
             }
     }
     image::ClearImage(rec);

@@ -1,9 +1,10 @@
+#include "formats/dispatch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "formats/bmp.h"
-#include "formats/dispatch.h"
 #include "formats/io.h"
 #include "platform/files.h"
 #include "tests/formats/bmp_test_util.h"
@@ -14,7 +15,7 @@ using namespace bmptest;
 namespace {
 
 class Dispatch : public testenv::MirellTest {
-protected:
+  protected:
     // A small valid BMP under the given name in the temporary folder.
     std::string PutBmp(const std::string& name) {
         std::string path = TempPath(name);
@@ -32,17 +33,18 @@ struct ExtCase {
 class DispatchTable : public Dispatch, public ::testing::WithParamInterface<ExtCase> {};
 
 TEST_P(DispatchTable, ChoosesByLeadingCharactersWithoutCase) {
-    EXPECT_EQ(formats::FormatOfPath(std::string("/some/dir.jpg/") + GetParam().name), GetParam().format);
+    EXPECT_EQ(formats::FormatOfPath(std::string("/some/dir.jpg/") + GetParam().name),
+              GetParam().format);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DispatchTable,
     ::testing::Values(ExtCase{"a.bmp", "BMP"}, ExtCase{"a.BMP", "BMP"}, ExtCase{"a.bmpold", "BMP"},
-                      ExtCase{"photo.JPG", "JPEG"}, ExtCase{"a.jpeg", "JPEG"}, ExtCase{"a.Gif", "GIF"},
-                      ExtCase{"a.tif", "TIFF"}, ExtCase{"a.TIFF", "TIFF"}, ExtCase{"a.tiffx", "TIFF"},
-                      ExtCase{"a.tga", "TGA"}, ExtCase{"a.bm", ""}, ExtCase{"a.pvf", ""},
-                      ExtCase{"a.dib", ""}, ExtCase{"a.png", ""}, ExtCase{"noext", ""},
-                      ExtCase{"a.tar.bmp", "BMP"}, ExtCase{"a.bmp.txt", ""}),
+                      ExtCase{"photo.JPG", "JPEG"}, ExtCase{"a.jpeg", "JPEG"},
+                      ExtCase{"a.Gif", "GIF"}, ExtCase{"a.tif", "TIFF"}, ExtCase{"a.TIFF", "TIFF"},
+                      ExtCase{"a.tiffx", "TIFF"}, ExtCase{"a.tga", "TGA"}, ExtCase{"a.bm", ""},
+                      ExtCase{"a.pvf", ""}, ExtCase{"a.dib", ""}, ExtCase{"a.png", ""},
+                      ExtCase{"noext", ""}, ExtCase{"a.tar.bmp", "BMP"}, ExtCase{"a.bmp.txt", ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Dispatch, LoadReadsBmpWhateverTheCaseAndTrailingLetters) {
@@ -111,16 +113,16 @@ TEST_F(Dispatch, SaveRefusesUnknownExtensionsAndWritesNothing) {
 
 TEST_F(Dispatch, FolderListIsSortedWithoutCaseAndIndexesTheOpenedFile) {
     platform::MakeDirectories(TempPath("f"));
-    for (const char* n : {"b.JPG", "A.bmp", "c.tif", "note.txt", "d.TIFF", "e.Tga", "f.gif", "g.pvf",
-                          "h.jpeg"})
+    for (const char* n :
+         {"b.JPG", "A.bmp", "c.tif", "note.txt", "d.TIFF", "e.Tga", "f.gif", "g.pvf", "h.jpeg"})
         ASSERT_TRUE(WriteBytes(TempPath(std::string("f/") + n), Bytes{1})) << n;
     platform::MakeDirectories(TempPath("f/sub.jpg"));  // folders are skipped
     CMirellDoc doc;
     std::string dir = TempPath("f");
     formats::BuildFolderList(doc, dir + "/c.tif");
-    EXPECT_EQ(doc.folderList,
-              (std::vector<std::string>{dir + "/A.bmp", dir + "/b.JPG", dir + "/c.tif", dir + "/d.TIFF",
-                                        dir + "/e.Tga", dir + "/f.gif", dir + "/h.jpeg"}));
+    EXPECT_EQ(doc.folderList, (std::vector<std::string>{
+                                  dir + "/A.bmp", dir + "/b.JPG", dir + "/c.tif", dir + "/d.TIFF",
+                                  dir + "/e.Tga", dir + "/f.gif", dir + "/h.jpeg"}));
     EXPECT_EQ(doc.folderIndex, 2);
     EXPECT_EQ(platform::CurrentDirectory(), dir);
 
@@ -137,7 +139,10 @@ TEST_F(Dispatch, FolderListStopsAt500) {
     std::string dir = TempPath("many");
     platform::MakeDirectories(dir);
     for (int i = 0; i < 600; ++i) {
-        std::string name = "img" + std::to_string(i) + (i % 3 == 0 ? ".BMP" : i % 3 == 1 ? ".jpg" : ".tiff");
+        std::string name = "img" + std::to_string(i) +
+                           (i % 3 == 0   ? ".BMP"
+                            : i % 3 == 1 ? ".jpg"
+                                         : ".tiff");
         platform::File f = platform::File::Open(dir + "/" + name, platform::File::Mode::Write);
         ASSERT_TRUE(f);
     }

@@ -25,7 +25,8 @@ TEST_F(FormatSettingsTest, DefaultsAndStoredValues) {
 TEST_F(FormatSettingsTest, QualityClamping) {
     struct {
         int in, out;
-    } cases[] = {{-5, 5}, {0, 5}, {3, 5}, {5, 5}, {6, 6}, {94, 94}, {95, 95}, {100, 95}, {1000, 95}};
+    } cases[] = {{-5, 5},  {0, 5},   {3, 5},    {5, 5},    {6, 6},
+                 {94, 94}, {95, 95}, {100, 95}, {1000, 95}};
     for (auto c : cases) EXPECT_EQ(formats::ClampJpegQuality(c.in), c.out) << c.in;
 }
 

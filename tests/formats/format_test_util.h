@@ -38,7 +38,8 @@ inline bool LoadPnm(const std::string& path, Picture& pic) {
                 ++pos;
         }
         f = 0;
-        while (pos < s.size() && isdigit(static_cast<unsigned char>(s[pos]))) f = f * 10 + (s[pos++] - '0');
+        while (pos < s.size() && isdigit(static_cast<unsigned char>(s[pos])))
+            f = f * 10 + (s[pos++] - '0');
     }
     ++pos;  // the single whitespace after maxval
     pic.width = fields[0];
@@ -48,14 +49,16 @@ inline bool LoadPnm(const std::string& path, Picture& pic) {
     pic.pixels.resize(n);
     const auto* p = reinterpret_cast<const std::uint8_t*>(s.data() + pos);
     for (std::size_t i = 0; i < n; ++i) {
-        pic.pixels[i] = grey ? MakeRgb(p[i], p[i], p[i]) : MakeRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
+        pic.pixels[i] =
+            grey ? MakeRgb(p[i], p[i], p[i]) : MakeRgb(p[3 * i], p[3 * i + 1], p[3 * i + 2]);
     }
     return true;
 }
 
 // The record's picture as a binary PPM.
 inline bool SavePpm(const image::ImageRecord& rec, const std::string& path) {
-    std::string out = "P6\n" + std::to_string(rec.width) + " " + std::to_string(rec.height) + "\n255\n";
+    std::string out =
+        "P6\n" + std::to_string(rec.width) + " " + std::to_string(rec.height) + "\n255\n";
     for (ColorRef c : testenv::Pixels(rec)) {
         out.push_back(char(GetR(c)));
         out.push_back(char(GetG(c)));
@@ -83,7 +86,8 @@ inline void ExpectMatches(const image::ImageRecord& rec, const Picture& ref) {
     platform::MemLockGuard<> p(rec.pixels);
     const std::uint8_t* b = p.get();
     const int spareRows = rec.bufHeight - rec.height;
-    for (int i = 0; i < spareRows * rec.bufWidth * 3; ++i) ASSERT_EQ(b[i], 0) << "spare row byte " << i;
+    for (int i = 0; i < spareRows * rec.bufWidth * 3; ++i)
+        ASSERT_EQ(b[i], 0) << "spare row byte " << i;
     for (int y = 0; y < rec.height; ++y)
         for (int x = rec.width; x < rec.bufWidth; ++x)
             ASSERT_EQ(testenv::PixelAt(rec, x, y), 0u) << "spare column " << x << " row " << y;

@@ -1,3 +1,5 @@
+#include "formats/gif.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "formats/dispatch.h"
-#include "formats/gif.h"
 #include "formats/quantize.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
@@ -91,7 +92,7 @@ std::string BuildGif(const GifSpec& s) {
 }
 
 class GifTest : public testenv::MirellTest {
-protected:
+  protected:
     bool Read(const std::string& bytes, image::ImageRecord& rec) {
         std::string p = TempPath("t.gif");
         fmttest::WriteBytes(p, bytes);
@@ -123,19 +124,23 @@ TEST_P(GifFixtureTest, MatchesReferenceDecoder) {
     EXPECT_TRUE(messages.messages.empty()) << messages.Texts()[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Encoders, GifFixtureTest,
-    ::testing::Values(FixtureCase{"gif_im_plain.gif", "gif_im_plain.ppm"},
-                      FixtureCase{"gif_im_interlaced.gif", "gif_im_interlaced.ppm"}));
+INSTANTIATE_TEST_SUITE_P(Encoders, GifFixtureTest,
+                         ::testing::Values(FixtureCase{"gif_im_plain.gif", "gif_im_plain.ppm"},
+                                           FixtureCase{"gif_im_interlaced.gif",
+                                                       "gif_im_interlaced.ppm"}));
 
 const char* kSixByFour[] = {"abccba", "bccddb", "cdaadc", "ddbbaa"};
 
 ColorRef Letter(char c) {
     switch (c) {
-        case 'a': return kRed;
-        case 'b': return kGreen;
-        case 'c': return kBlue;
-        default: return kWhite;
+        case 'a':
+            return kRed;
+        case 'b':
+            return kGreen;
+        case 'c':
+            return kBlue;
+        default:
+            return kWhite;
     }
 }
 
@@ -145,7 +150,8 @@ TEST_F(GifTest, ExtensionsAreSkipped) {
         ASSERT_TRUE(formats::LoadImage(Fixture(name), rec_, true));
         EXPECT_EQ(rec_.srcPaletteSize, 16);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) EXPECT_EQ(testenv::PixelAt(rec_, x, y), Letter(kSixByFour[y][x]));
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(testenv::PixelAt(rec_, x, y), Letter(kSixByFour[y][x]));
         image::ClearImage(rec_);
     }
     EXPECT_TRUE(messages.messages.empty());
@@ -174,7 +180,8 @@ TEST_F(GifTest, LaterImagesWithLocalTablesPaintOverEarlierOnes) {
     EXPECT_EQ(testenv::PixelAt(rec_, 7, 1), b);  // right of the second image
     EXPECT_EQ(testenv::PixelAt(rec_, 0, 5), b);
     // Second image, interlaced, rows "xyzw" "yzwx" "zwxy" "wxyz" "xxyy" at (3, 1).
-    const ColorRef rows[5][4] = {{x, yy, z, w}, {yy, z, w, x}, {z, w, x, yy}, {w, x, yy, z}, {x, x, yy, yy}};
+    const ColorRef rows[5][4] = {
+        {x, yy, z, w}, {yy, z, w, x}, {z, w, x, yy}, {w, x, yy, z}, {x, x, yy, yy}};
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 4; ++c)
             EXPECT_EQ(testenv::PixelAt(rec_, 3 + c, 1 + r), rows[r][c]) << c << "," << r;
@@ -241,7 +248,7 @@ TEST_F(GifTest, ImagePartlyOutsideTheScreenIsClipped) {
 struct WarnCase {
     const char* name;
     std::vector<int> codes;
-    bool terminate;          // a zero-length sub-block ends the data
+    bool terminate;  // a zero-length sub-block ends the data
     std::vector<std::string> messages;
     std::vector<ColorRef> pixels;
 };
@@ -259,20 +266,31 @@ TEST_P(GifWarningTest, DecodesWithMessage) {
     EXPECT_EQ(testenv::Pixels(rec_), c.pixels);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, GifWarningTest,
-    ::testing::Values(
-        // Code 7 when the next free slot is 6: beyond the table.
-        WarnCase{"CodeBeyondTable", {4, 1, 7, 2, 3, 3, 2, 1, 0, 5}, true, {"Corrupt data in GIF file"},
-                 {kGreen, kRed, kBlue, kWhite, kWhite, kBlue, kGreen, kRed}},
-        // A code above the clear code right after a clear: index 0.
-        WarnCase{"EndRightAfterClear", {4, 6, 1, 2, 3, 3, 2, 1, 0, 5}, true, {"Corrupt data in GIF file"},
-                 {kRed, kGreen, kBlue, kWhite, kWhite, kBlue, kGreen, kRed}},
-        WarnCase{"EarlyEndCode", {4, 1, 2, 5}, true, {"Premature end of GIF image"},
-                 {kGreen, kBlue, kRed, kRed, kRed, kRed, kRed, kRed}},
-        WarnCase{"DataBlocksExhausted", {4, 3, 3}, true, {"Ran out of GIF bits"},
-                 {kWhite, kWhite, kRed, kRed, kRed, kRed, kRed, kRed}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, GifWarningTest,
+                         ::testing::Values(
+                             // Code 7 when the next free slot is 6: beyond the table.
+                             WarnCase{"CodeBeyondTable",
+                                      {4, 1, 7, 2, 3, 3, 2, 1, 0, 5},
+                                      true,
+                                      {"Corrupt data in GIF file"},
+                                      {kGreen, kRed, kBlue, kWhite, kWhite, kBlue, kGreen, kRed}},
+                             // A code above the clear code right after a clear: index 0.
+                             WarnCase{"EndRightAfterClear",
+                                      {4, 6, 1, 2, 3, 3, 2, 1, 0, 5},
+                                      true,
+                                      {"Corrupt data in GIF file"},
+                                      {kRed, kGreen, kBlue, kWhite, kWhite, kBlue, kGreen, kRed}},
+                             WarnCase{"EarlyEndCode",
+                                      {4, 1, 2, 5},
+                                      true,
+                                      {"Premature end of GIF image"},
+                                      {kGreen, kBlue, kRed, kRed, kRed, kRed, kRed, kRed}},
+                             WarnCase{"DataBlocksExhausted",
+                                      {4, 3, 3},
+                                      true,
+                                      {"Ran out of GIF bits"},
+                                      {kWhite, kWhite, kRed, kRed, kRed, kRed, kRed, kRed}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, HeaderWarningsDoNotStopTheRead) {
     GifSpec s;
@@ -280,8 +298,9 @@ TEST_F(GifTest, HeaderWarningsDoNotStopTheRead) {
     s.aspect = 12;
     s.data = SubBlocks(PackCodes(2, kLiteralCodes));
     ASSERT_TRUE(Read(BuildGif(s), rec_));
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"Warning: unexpected GIF version number '88a'",
-                                                         "Warning: nonsquare pixels in input"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"Warning: unexpected GIF version number '88a'",
+                                        "Warning: nonsquare pixels in input"}));
     s.aspect = 49;
     s.version = "87a";
     messages.Clear();
@@ -366,7 +385,7 @@ TEST_F(GifTest, MissingFileCannotBeOpened) {
 // --- Writing ------------------------------------------------------------------
 
 class GifWriteTest : public GifTest {
-protected:
+  protected:
     // What the quantiser makes of the record, as pixels of the picture.
     std::vector<ColorRef> Quantised(const image::ImageRecord& rec) {
         std::vector<std::uint8_t> idx(std::size_t(rec.bufWidth) * rec.bufHeight);
@@ -431,7 +450,8 @@ TEST_F(GifWriteTest, OneColourUsesOneEntryPlusSpareBlack) {
     ASSERT_TRUE(formats::WriteGif(path, src_, false));
     const std::string b = fmttest::Bytes(path);
     auto entry = [&](int i) {
-        return MakeRgb(std::uint8_t(b[13 + 3 * i]), std::uint8_t(b[14 + 3 * i]), std::uint8_t(b[15 + 3 * i]));
+        return MakeRgb(std::uint8_t(b[13 + 3 * i]), std::uint8_t(b[14 + 3 * i]),
+                       std::uint8_t(b[15 + 3 * i]));
     };
     // The spare columns (black) come first in the serpentine walk of the
     // bottom memory row, so black levels are entry 0 and the colour entry 1.
@@ -462,7 +482,8 @@ TEST_F(GifWriteTest, InterlacedFiveByThreeEmitsRowsZeroTwoOne) {
 }
 
 TEST_F(GifWriteTest, ManyColoursStillWithin254Entries) {
-    testenv::MakeImage(src_, 64, 64, [](int x, int y) { return MakeRgb(x * 4, y * 4, (x * y) & 0xFF); });
+    testenv::MakeImage(src_, 64, 64,
+                       [](int x, int y) { return MakeRgb(x * 4, y * 4, (x * y) & 0xFF); });
     const std::string path = TempPath("many.gif");
     ASSERT_TRUE(formats::WriteGif(path, src_, false));
     const std::string b = fmttest::Bytes(path);
@@ -484,7 +505,9 @@ namespace {
 
 // Levels a quantiser pass with step s makes: m − ⌊s/2⌋ for a multiple m of
 // s up to 255, or 255 − ⌊s/2⌋.
-bool OnLevels(int v, int s) { return v == 255 - s / 2 || ((v + s / 2) % s == 0 && v + s / 2 <= 255); }
+bool OnLevels(int v, int s) {
+    return v == 255 - s / 2 || ((v + s / 2) % s == 0 && v + s / 2 <= 255);
+}
 
 TEST(QuantizerTest, RestartsWithCoarserStepsWhenColoursRunOut) {
     struct Case {
@@ -499,7 +522,8 @@ TEST(QuantizerTest, RestartsWithCoarserStepsWhenColoursRunOut) {
     };
     for (const auto& c : cases) {
         image::ImageRecord rec;
-        testenv::MakeImage(rec, c.w, c.h, [&](int x, int y) { return c.fn(x, y); }, false);
+        testenv::MakeImage(
+            rec, c.w, c.h, [&](int x, int y) { return c.fn(x, y); }, false);
         std::vector<std::uint8_t> idx(std::size_t(rec.bufWidth) * rec.bufHeight);
         formats::Palette256 pal;
         {

@@ -45,7 +45,8 @@ struct Bmp {
 std::string MakeBmp(const Bmp& b) {
     const std::uint32_t off =
         b.offBits >= 0 ? std::uint32_t(b.offBits) : std::uint32_t(54 + b.table.size());
-    std::string s = "BM" + U32(std::uint32_t(54 + b.table.size() + b.data.size())) + U32(0) + U32(off);
+    std::string s =
+        "BM" + U32(std::uint32_t(54 + b.table.size() + b.data.size())) + U32(0) + U32(off);
     s += U32(b.infoSize) + U32(std::uint32_t(b.width)) + U32(std::uint32_t(b.height)) + U16(1) +
          U16(unsigned(b.bits)) + U32(b.compression) + U32(b.sizeImage) + U32(0) + U32(0) +
          U32(b.clrUsed) + U32(0);
@@ -112,7 +113,8 @@ struct Gif {
 
 std::string ColourTable(int entries) {
     std::string t;
-    for (int i = 0; i < entries; ++i) t += std::string{char(40 * i + 10), char(255 - 30 * i), char(9 * i)};
+    for (int i = 0; i < entries; ++i)
+        t += std::string{char(40 * i + 10), char(255 - 30 * i), char(9 * i)};
     return t;
 }
 
@@ -220,18 +222,24 @@ struct HostileCase {
 std::vector<HostileCase> Cases() {
     std::vector<HostileCase> c;
     auto add = [&](const char* name, const char* ext, std::string bytes, Expect e,
-                   const char* msg = nullptr) { c.push_back({name, ext, std::move(bytes), e, msg}); };
+                   const char* msg = nullptr) {
+        c.push_back({name, ext, std::move(bytes), e, msg});
+    };
 
     // BMP
-    add("BmpWidthNearInt32Max", ".bmp", MakeBmp({.width = 0x7FFFFFFF, .height = 1}), Expect::Fail, kNoMemory);
-    add("BmpHugeBothSides", ".bmp", MakeBmp({.width = 65535, .height = 65535, .data = Repeat(64, 'x')}),
-        Expect::Fail, kNoMemory);
+    add("BmpWidthNearInt32Max", ".bmp", MakeBmp({.width = 0x7FFFFFFF, .height = 1}), Expect::Fail,
+        kNoMemory);
+    add("BmpHugeBothSides", ".bmp",
+        MakeBmp({.width = 65535, .height = 65535, .data = Repeat(64, 'x')}), Expect::Fail,
+        kNoMemory);
     add("BmpHeightInt32Min", ".bmp", MakeBmp({.height = INT32_MIN}), Expect::Fail, kNoMemory);
     add("BmpNegativeWidth", ".bmp", MakeBmp({.width = -4}), Expect::Fail, kNoMemory);
-    add("BmpOffsetPastEnd", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 0xFFFFFFFF}), Expect::Fail);
-    add("BmpOffsetInsideHeader", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 3}), Expect::Picture);
-    add("BmpInfoSizeHuge", ".bmp", MakeBmp({.infoSize = 0xFFFFFFFF, .bits = 8, .data = Repeat(8, 1)}),
-        Expect::Either);
+    add("BmpOffsetPastEnd", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 0xFFFFFFFF}),
+        Expect::Fail);
+    add("BmpOffsetInsideHeader", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 3}),
+        Expect::Picture);
+    add("BmpInfoSizeHuge", ".bmp",
+        MakeBmp({.infoSize = 0xFFFFFFFF, .bits = 8, .data = Repeat(8, 1)}), Expect::Either);
     add("BmpCoreHeaderHuge", ".bmp",
         "BM" + U32(40) + U32(0) + U32(26) + U32(12) + U16(65535) + U16(65535) + U16(1) + U16(24),
         Expect::Fail, kNoMemory);
@@ -239,125 +247,198 @@ std::vector<HostileCase> Cases() {
         MakeBmp({.width = 1, .height = 0, .bits = 8, .sizeImage = 0xFFFFFFFF, .table = Grey(256)}),
         Expect::Fail, kNoMemory);
     add("BmpHeightZeroNoSizeImage", ".bmp", MakeBmp({.height = 0}), Expect::Fail, kNoMemory);
-    add("BmpTruncatedRows", ".bmp", MakeBmp({.width = 300, .height = 200, .data = Repeat(100, 'x')}),
-        Expect::Picture);
+    add("BmpTruncatedRows", ".bmp",
+        MakeBmp({.width = 300, .height = 200, .data = Repeat(100, 'x')}), Expect::Picture);
     add("BmpPal8IndexPastClrUsed", ".bmp",
-        MakeBmp({.bits = 8, .clrUsed = 2, .table = Grey(2), .data = std::string("\xFF\xFF\0\0\xFF\xFF\0\0", 8)}),
+        MakeBmp({.bits = 8,
+                 .clrUsed = 2,
+                 .table = Grey(2),
+                 .data = std::string("\xFF\xFF\0\0\xFF\xFF\0\0", 8)}),
         Expect::Picture);
     add("BmpPal8TableCutByOffset", ".bmp",
         MakeBmp({.bits = 8, .table = Grey(3), .data = Repeat(8, char(200)), .offBits = 54 + 12}),
         Expect::Picture);
     add("BmpRle8RunPastRowAndPicture", ".bmp",
-        MakeBmp({.width = 1, .height = 1, .bits = 8, .compression = 1, .table = Grey(256),
+        MakeBmp({.width = 1,
+                 .height = 1,
+                 .bits = 8,
+                 .compression = 1,
+                 .table = Grey(256),
                  .data = std::string("\xFF\x05\xFF\x05\x00\x00\xFF\x06\x00\x00\xFF\x07", 12)}),
         Expect::Picture);
     add("BmpRle8DeltaPastEnd", ".bmp",
-        MakeBmp({.bits = 8, .compression = 1, .table = Grey(256),
+        MakeBmp({.bits = 8,
+                 .compression = 1,
+                 .table = Grey(256),
                  .data = std::string("\x00\x02\xFF\xFF\x01\x07\x00\x02\xFF\x00\x05\x05", 12)}),
         Expect::Picture);
     add("BmpRle8AbsoluteRunPastEof", ".bmp",
-        MakeBmp({.bits = 8, .compression = 1, .table = Grey(256), .data = std::string("\x00\xFF\x01\x02", 4)}),
+        MakeBmp({.bits = 8,
+                 .compression = 1,
+                 .table = Grey(256),
+                 .data = std::string("\x00\xFF\x01\x02", 4)}),
         Expect::Picture);
     add("BmpRle8AbsoluteRunWiderThanBuffer", ".bmp",
-        MakeBmp({.width = 1, .height = 2, .bits = 8, .compression = 1, .table = Grey(256),
-                 .data = std::string("\x00\xFF", 2) + Repeat(256, char(9)) + std::string("\x00\x00\x02\x03", 4)}),
+        MakeBmp({.width = 1,
+                 .height = 2,
+                 .bits = 8,
+                 .compression = 1,
+                 .table = Grey(256),
+                 .data = std::string("\x00\xFF", 2) + Repeat(256, char(9)) +
+                         std::string("\x00\x00\x02\x03", 4)}),
         Expect::Picture);
     add("BmpRle4OddRunsPastEnd", ".bmp",
-        MakeBmp({.width = 3, .height = 1, .bits = 4, .compression = 2, .table = Grey(16),
+        MakeBmp({.width = 3,
+                 .height = 1,
+                 .bits = 4,
+                 .compression = 2,
+                 .table = Grey(16),
                  .data = std::string("\x00\x05\x12\x34\x50\x00\xFF\xAB\x00\x03\x12\x3F", 12)}),
         Expect::Picture);
     add("BmpRle8OnFourBitIndexPastTable", ".bmp",
-        MakeBmp({.width = 3, .height = 1, .bits = 4, .compression = 1, .table = Grey(16),
+        MakeBmp({.width = 3,
+                 .height = 1,
+                 .bits = 4,
+                 .compression = 1,
+                 .table = Grey(16),
                  .data = std::string("\x03\xC8\x00\x01", 4)}),
         Expect::Picture);
     add("BmpUnknownPalettedCompression", ".bmp",
-        MakeBmp({.bits = 8, .compression = 77, .table = Grey(256), .data = Repeat(8, 1)}), Expect::Picture);
+        MakeBmp({.bits = 8, .compression = 77, .table = Grey(256), .data = Repeat(8, 1)}),
+        Expect::Picture);
     add("BmpBitFieldsAllOnes16", ".bmp",
-        MakeBmp({.bits = 16, .compression = 3, .table = U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF),
+        MakeBmp({.bits = 16,
+                 .compression = 3,
+                 .table = U32(0xFFFFFFFF) + U32(0xFFFFFFFF) + U32(0xFFFFFFFF),
                  .data = Repeat(8, char(0xA5))}),
         Expect::Picture);
     add("BmpBitFieldsZeroAndHoles32", ".bmp",
-        MakeBmp({.bits = 32, .compression = 3, .table = U32(0) + U32(0x80000001) + U32(0xFFFFFFFF),
+        MakeBmp({.bits = 32,
+                 .compression = 3,
+                 .table = U32(0) + U32(0x80000001) + U32(0xFFFFFFFF),
                  .data = Repeat(16, char(0x5A))}),
         Expect::Picture);
     add("BmpBitFieldsMasksPromisedNotStored", ".bmp",
-        MakeBmp({.bits = 32, .compression = 3, .data = Repeat(4, char(0x5A)), .offBits = 54}), Expect::Picture);
-    add("BmpTwoBitRefused", ".bmp", MakeBmp({.bits = 2}), Expect::Fail, "この形式はサポートしていません。");
+        MakeBmp({.bits = 32, .compression = 3, .data = Repeat(4, char(0x5A)), .offBits = 54}),
+        Expect::Picture);
+    add("BmpTwoBitRefused", ".bmp", MakeBmp({.bits = 2}), Expect::Fail,
+        "この形式はサポートしていません。");
     add("BmpSixtyFourBitRefused", ".bmp", MakeBmp({.bits = 64}), Expect::Fail,
         "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。");
-    add("BmpWrongSignature", ".bmp", "BA" + MakeBmp({}).substr(2), Expect::Fail, "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。");
+    add("BmpWrongSignature", ".bmp", "BA" + MakeBmp({}).substr(2), Expect::Fail,
+        "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。");
     add("BmpOnlySignature", ".bmp", "BM", Expect::Either);
 
     // GIF
     add("GifSignatureOnly", ".gif", "GIF89a\x03", Expect::Fail, "File Not GIF");
     add("GifValidSmall", ".gif", MakeGif({}), Expect::Picture);
-    add("GifHugeScreen", ".gif", MakeGif({.screenW = 65535, .screenH = 65535}), Expect::Fail, kNoMemory);
+    add("GifHugeScreen", ".gif", MakeGif({.screenW = 65535, .screenH = 65535}), Expect::Fail,
+        kNoMemory);
     add("GifEmptyScreen", ".gif", MakeGif({.screenW = 0}), Expect::Fail);
-    add("GifCodeSizeTwelve", ".gif", MakeGif({.codeSize = 12, .data = std::string("\x01\x00\x00", 3)}),
-        Expect::Fail, "Bogus codesize 12\n");
+    add("GifCodeSizeTwelve", ".gif",
+        MakeGif({.codeSize = 12, .data = std::string("\x01\x00\x00", 3)}), Expect::Fail,
+        "Bogus codesize 12\n");
     add("GifCodeSizeZero", ".gif", MakeGif({.codeSize = 0, .data = std::string("\x01\x00\x00", 3)}),
         Expect::Fail, "Bogus codesize 0\n");
     add("GifImageFarOutsideScreen", ".gif",
-        MakeGif({.left = 65000, .top = 65000, .w = 65535, .h = 65535, .data = PackLzw(2, {4, 1, 1, 1})}),
+        MakeGif({.left = 65000,
+                 .top = 65000,
+                 .w = 65535,
+                 .h = 65535,
+                 .data = PackLzw(2, {4, 1, 1, 1})}),
         Expect::Picture, "Ran out of GIF bits");
-    add("GifImageOverhangingScreen", ".gif", MakeGif({.left = 2, .top = 1, .w = 9, .h = 9}), Expect::Picture);
-    add("GifCodesPastTable", ".gif", MakeGif({.data = PackLzw(2, {4, 1, 7, 7, 7, 7, 5})}), Expect::Picture,
-        "Corrupt data in GIF file");
-    add("GifFirstCodeAboveClear", ".gif", MakeGif({.data = PackLzw(2, {4, 6, 1, 1, 5})}), Expect::Picture,
-        "Corrupt data in GIF file");
+    add("GifImageOverhangingScreen", ".gif", MakeGif({.left = 2, .top = 1, .w = 9, .h = 9}),
+        Expect::Picture);
+    add("GifCodesPastTable", ".gif", MakeGif({.data = PackLzw(2, {4, 1, 7, 7, 7, 7, 5})}),
+        Expect::Picture, "Corrupt data in GIF file");
+    add("GifFirstCodeAboveClear", ".gif", MakeGif({.data = PackLzw(2, {4, 6, 1, 1, 5})}),
+        Expect::Picture, "Corrupt data in GIF file");
     add("GifEndCodeEarly", ".gif", MakeGif({.data = PackLzw(2, {4, 1, 5})}), Expect::Picture,
         "Premature end of GIF image");
-    add("GifSubBlockPastEof", ".gif", MakeGif({.data = "\xC8\x04\x01", .trailer = false}), Expect::Fail,
-        "Premature EOF in GIF file");
+    add("GifSubBlockPastEof", ".gif", MakeGif({.data = "\xC8\x04\x01", .trailer = false}),
+        Expect::Fail, "Premature EOF in GIF file");
     add("GifLocalTableCut", ".gif",
-        MakeGif({.descFlags = 0x87, .localTable = ColourTable(3), .codeSize = 2, .data = " ", .trailer = false})
+        MakeGif({.descFlags = 0x87,
+                 .localTable = ColourTable(3),
+                 .codeSize = 2,
+                 .data = " ",
+                 .trailer = false})
             .substr(0, 13 + 12 + 10 + 9),
         Expect::Fail, "Premature EOF in GIF file");
-    add("GifIndexPastColourTable", ".gif", MakeGif({.tableBits = 1, .data = PackLzw(2, {4, 3, 3, 3, 3, 3, 3, 5})}),
-        Expect::Picture);
+    add("GifIndexPastColourTable", ".gif",
+        MakeGif({.tableBits = 1, .data = PackLzw(2, {4, 3, 3, 3, 3, 3, 3, 5})}), Expect::Picture);
     add("GifNoColourTableAtAll", ".gif", MakeGif({.tableBits = 0}), Expect::Picture);
-    add("GifNoTrailer", ".gif", MakeGif({.trailer = false}), Expect::Fail, "Premature EOF in GIF file");
+    add("GifNoTrailer", ".gif", MakeGif({.trailer = false}), Expect::Fail,
+        "Premature EOF in GIF file");
     add("GifExtensionPastEof", ".gif",
         MakeGif({}).substr(0, 13 + 12) + std::string("!\xF9\xF0\x01\x02", 5), Expect::Fail,
         "Premature EOF in GIF file");
     add("GifInterlacedTallImageShortData", ".gif",
-        MakeGif({.screenW = 4, .screenH = 4, .w = 4, .h = 60000, .descFlags = 0x40, .data = PackLzw(2, {4, 1, 2})}),
+        MakeGif({.screenW = 4,
+                 .screenH = 4,
+                 .w = 4,
+                 .h = 60000,
+                 .descFlags = 0x40,
+                 .data = PackLzw(2, {4, 1, 2})}),
         Expect::Picture);
 
     // Targa
-    add("TgaHugeBothSides", ".tga", MakeTga({.width = 65535, .height = 65535}), Expect::Fail, kNoMemory);
-    add("TgaRowsPastEof", ".tga", MakeTga({.width = 300, .height = 200, .rest = Repeat(10, 'x')}), Expect::Fail,
-        "Premature EOF in Targa file");
-    add("TgaRleRunPastPicture", ".tga", MakeTga({.type = 10, .rest = "\xFF\x01\x02\x03\xFF\x04\x05\x06"}),
-        Expect::Picture);
-    add("TgaRleLiteralPastEof", ".tga", MakeTga({.type = 10, .rest = "\x7F\x01\x02\x03"}), Expect::Fail,
-        "Premature EOF in Targa file");
-    add("TgaRleHeaderMissing", ".tga", MakeTga({.type = 10, .rest = "\x81\x01\x02\x03"}), Expect::Fail,
-        "Premature EOF in Targa file");
+    add("TgaHugeBothSides", ".tga", MakeTga({.width = 65535, .height = 65535}), Expect::Fail,
+        kNoMemory);
+    add("TgaRowsPastEof", ".tga", MakeTga({.width = 300, .height = 200, .rest = Repeat(10, 'x')}),
+        Expect::Fail, "Premature EOF in Targa file");
+    add("TgaRleRunPastPicture", ".tga",
+        MakeTga({.type = 10, .rest = "\xFF\x01\x02\x03\xFF\x04\x05\x06"}), Expect::Picture);
+    add("TgaRleLiteralPastEof", ".tga", MakeTga({.type = 10, .rest = "\x7F\x01\x02\x03"}),
+        Expect::Fail, "Premature EOF in Targa file");
+    add("TgaRleHeaderMissing", ".tga", MakeTga({.type = 10, .rest = "\x81\x01\x02\x03"}),
+        Expect::Fail, "Premature EOF in Targa file");
     add("TgaIdPastEof", ".tga", MakeTga({.idLength = 255, .rest = Repeat(12, 'x')}), Expect::Fail,
         "Premature EOF in Targa file");
-    add("TgaMapTooLong", ".tga", MakeTga({.mapType = 1, .type = 1, .mapLength = 257, .mapBits = 24, .pixelBits = 8}),
+    add("TgaMapTooLong", ".tga",
+        MakeTga({.mapType = 1, .type = 1, .mapLength = 257, .mapBits = 24, .pixelBits = 8}),
         Expect::Fail, "Colormap too large");
     add("TgaMapFirstNonZero", ".tga",
-        MakeTga({.mapType = 1, .type = 1, .mapFirst = 1, .mapLength = 2, .mapBits = 24, .pixelBits = 8}),
+        MakeTga({.mapType = 1,
+                 .type = 1,
+                 .mapFirst = 1,
+                 .mapLength = 2,
+                 .mapBits = 24,
+                 .pixelBits = 8}),
         Expect::Fail, "Colormap too large");
-    add("TgaMap16BitEntries", ".tga", MakeTga({.mapType = 1, .type = 1, .mapLength = 2, .mapBits = 16, .pixelBits = 8}),
+    add("TgaMap16BitEntries", ".tga",
+        MakeTga({.mapType = 1, .type = 1, .mapLength = 2, .mapBits = 16, .pixelBits = 8}),
         Expect::Fail, "Unsupported Targa colormap format");
-    add("TgaMapEmpty", ".tga", MakeTga({.mapType = 1, .type = 1, .mapBits = 24, .pixelBits = 8}), Expect::Fail,
-        "Invalid or unsupported Targa file5");
+    add("TgaMapEmpty", ".tga", MakeTga({.mapType = 1, .type = 1, .mapBits = 24, .pixelBits = 8}),
+        Expect::Fail, "Invalid or unsupported Targa file5");
     add("TgaMapCut", ".tga",
-        MakeTga({.mapType = 1, .type = 1, .mapLength = 256, .mapBits = 24, .pixelBits = 8, .rest = Repeat(30, 'm')}),
+        MakeTga({.mapType = 1,
+                 .type = 1,
+                 .mapLength = 256,
+                 .mapBits = 24,
+                 .pixelBits = 8,
+                 .rest = Repeat(30, 'm')}),
         Expect::Fail, "Premature EOF in Targa file");
     add("TgaIndexPastMap", ".tga",
-        MakeTga({.mapType = 1, .type = 9, .mapLength = 2, .mapBits = 24, .pixelBits = 8,
+        MakeTga({.mapType = 1,
+                 .type = 9,
+                 .mapLength = 2,
+                 .mapBits = 24,
+                 .pixelBits = 8,
                  .rest = std::string("\x10\x20\x30\x40\x50\x60\x83\xC8", 8)}),
         Expect::Picture);
-    add("TgaDescriptorHighBits", ".tga", MakeTga({.desc = 0xC0}), Expect::Fail, "Invalid or unsupported Targa file1");
-    add("TgaPixelSizeZero", ".tga", MakeTga({.pixelBits = 0}), Expect::Fail, "Invalid or unsupported Targa file1");
-    add("TgaPixelSize40", ".tga", MakeTga({.pixelBits = 40}), Expect::Fail, "Invalid or unsupported Targa file1");
-    add("TgaTrueColourOneByte", ".tga", MakeTga({.pixelBits = 8}), Expect::Fail, "Invalid or unsupported Targa file2");
-    add("TgaGreyThreeBytes", ".tga", MakeTga({.type = 3}), Expect::Fail, "Invalid or unsupported Targa file3");
-    add("TgaUnknownType", ".tga", MakeTga({.type = 5}), Expect::Fail, "Invalid or unsupported Targa file4");
+    add("TgaDescriptorHighBits", ".tga", MakeTga({.desc = 0xC0}), Expect::Fail,
+        "Invalid or unsupported Targa file1");
+    add("TgaPixelSizeZero", ".tga", MakeTga({.pixelBits = 0}), Expect::Fail,
+        "Invalid or unsupported Targa file1");
+    add("TgaPixelSize40", ".tga", MakeTga({.pixelBits = 40}), Expect::Fail,
+        "Invalid or unsupported Targa file1");
+    add("TgaTrueColourOneByte", ".tga", MakeTga({.pixelBits = 8}), Expect::Fail,
+        "Invalid or unsupported Targa file2");
+    add("TgaGreyThreeBytes", ".tga", MakeTga({.type = 3}), Expect::Fail,
+        "Invalid or unsupported Targa file3");
+    add("TgaUnknownType", ".tga", MakeTga({.type = 5}), Expect::Fail,
+        "Invalid or unsupported Targa file4");
     add("TgaHeaderCut", ".tga", MakeTga({}).substr(0, 17), Expect::Fail, "File Not TARGA");
 
     // JPEG
@@ -374,7 +455,7 @@ std::vector<HostileCase> Cases() {
 }
 
 class HostileReaders : public testenv::MirellTest {
-protected:
+  protected:
     void TearDown() override {
         platform::MemFailAt(0);
         image::ClearImage(rec_);
@@ -428,7 +509,8 @@ protected:
         ASSERT_EQ(std::int64_t(rec_.bufSize), std::int64_t(rec_.bufWidth) * 3 * rec_.bufHeight);
         ASSERT_GE(platform::MemSize(rec_.pixels), std::size_t(rec_.bufSize));
         EXPECT_EQ(platform::MemSize(rec_.backup), platform::MemSize(rec_.pixels));
-        EXPECT_TRUE(rec_.srcPaletteSize == 0 || rec_.srcPaletteSize == 16 || rec_.srcPaletteSize == 256);
+        EXPECT_TRUE(rec_.srcPaletteSize == 0 || rec_.srcPaletteSize == 16 ||
+                    rec_.srcPaletteSize == 256);
         EXPECT_GE(platform::MemSize(rec_.header), 40 + 4 * std::size_t(rec_.srcPaletteSize));
         EXPECT_EQ(rec_.display, nullptr);
         EXPECT_EQ(rec_.palette, nullptr);
@@ -444,9 +526,11 @@ protected:
             EXPECT_EQ(ih.biSizeImage, std::uint32_t(rec_.bufSize));
         }
         platform::MemLockGuard<const std::uint8_t> p(rec_.pixels);
-        const std::size_t spareRowBytes = std::size_t(rec_.bufHeight - rec_.height) * image::RowBytes(rec_);
-        EXPECT_TRUE(std::all_of(p.get(), p.get() + spareRowBytes, [](std::uint8_t b) { return b == 0; }))
-            << "spare rows not black";
+        const std::size_t spareRowBytes =
+            std::size_t(rec_.bufHeight - rec_.height) * image::RowBytes(rec_);
+        EXPECT_TRUE(std::all_of(p.get(), p.get() + spareRowBytes, [](std::uint8_t b) {
+            return b == 0;
+        })) << "spare rows not black";
         if (!blackSpareColumns) return;
         for (int y = 0; y < rec_.height; ++y) {
             const std::uint8_t* row = p.get() + image::PixelOffset(rec_, rec_.width, y);
@@ -467,19 +551,27 @@ TEST_P(HostileFile, FailsCleanlyOrGivesAWellFormedPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, HostileFile, ::testing::ValuesIn(Cases()),
-                         [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<HostileCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Colour indices past a short map or table read as black.
 TEST_F(HostileReaders, IndicesPastTheColourMapReadAsBlack) {
-    const std::string tga = MakeTga({.mapType = 1, .type = 1, .mapLength = 2, .mapBits = 24, .pixelBits = 8,
-                                     .rest = std::string("\x10\x20\x30\x40\x50\x60\x01\xC8\x00\x01", 10)});
+    const std::string tga =
+        MakeTga({.mapType = 1,
+                 .type = 1,
+                 .mapLength = 2,
+                 .mapBits = 24,
+                 .pixelBits = 8,
+                 .rest = std::string("\x10\x20\x30\x40\x50\x60\x01\xC8\x00\x01", 10)});
     fmttest::WriteBytes(TempPath("p.tga"), tga);
     ASSERT_TRUE(formats::LoadImage(TempPath("p.tga"), rec_, false));
     EXPECT_EQ(testenv::PixelAt(rec_, 0, 0), MakeRgb(0x60, 0x50, 0x40));
     EXPECT_EQ(testenv::PixelAt(rec_, 1, 0), 0u);
     image::ClearImage(rec_);
 
-    const std::string gif = MakeGif({.tableBits = 1, .w = 2, .h = 1, .data = PackLzw(2, {4, 3, 1, 5})});
+    const std::string gif =
+        MakeGif({.tableBits = 1, .w = 2, .h = 1, .data = PackLzw(2, {4, 3, 1, 5})});
     fmttest::WriteBytes(TempPath("p.gif"), gif);
     ASSERT_TRUE(formats::LoadImage(TempPath("p.gif"), rec_, false));
     EXPECT_EQ(testenv::PixelAt(rec_, 0, 0), 0u);
@@ -496,7 +588,8 @@ TEST_P(TruncatedFile, EveryPrefixFailsCleanlyOrReadsAPicture) {
     const std::string ext = name.substr(name.rfind('.'));
     ASSERT_TRUE(ExpectClean(ext, whole, Expect::Picture, nullptr, name));
     for (std::size_t n = 0; n < whole.size(); ++n) {
-        ExpectClean(ext, whole.substr(0, n), Expect::Either, nullptr, name + " cut at " + std::to_string(n));
+        ExpectClean(ext, whole.substr(0, n), Expect::Either, nullptr,
+                    name + " cut at " + std::to_string(n));
         if (HasFailure()) return;
     }
 }
@@ -507,9 +600,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "formats/gif89a_comment_gce_6x4.gif", "formats/tga_netpbm_rle_cmap.tga",
                       "formats/tga_im_rle24_bottomup.tga", "formats/tga_netpbm_raw_grey.tga",
                       "formats/jpeg_cjpeg_101x50.jpg", "formats/jpeg_cjpeg_progressive_101x50.jpg",
-                      "formats/jpeg_cjpeg_grey_101x50.jpg", "bmp/rle8_im.bmp", "bmp/pal4_w9_rows8_netpbm.bmp",
-                      "bmp/os2_core12_pal8_netpbm.bmp", "bmp/rgb555_bitfields_im.bmp",
-                      "bmp/v5_header124_rgb24_im.bmp"),
+                      "formats/jpeg_cjpeg_grey_101x50.jpg", "bmp/rle8_im.bmp",
+                      "bmp/pal4_w9_rows8_netpbm.bmp", "bmp/os2_core12_pal8_netpbm.bmp",
+                      "bmp/rgb555_bitfields_im.bmp", "bmp/v5_header124_rgb24_im.bmp"),
     [](const ::testing::TestParamInfo<const char*>& i) {
         std::string n = i.param;
         n = n.substr(n.find('/') + 1);
@@ -520,15 +613,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Each allocation of a read failing, or coming back one byte short, in turn.
 TEST_F(HostileReaders, EveryAllocationFailureIsReportedAndFreed) {
-    const std::vector<std::string> files = {"formats/gif_two_images_local_map.gif", "formats/tga_netpbm_rle_cmap.tga",
-                                            "formats/jpeg_cjpeg_101x50.jpg", "bmp/rle8_im.bmp",
-                                            "bmp/rgb555_bitfields_im.bmp"};
+    const std::vector<std::string> files = {
+        "formats/gif_two_images_local_map.gif", "formats/tga_netpbm_rle_cmap.tga",
+        "formats/jpeg_cjpeg_101x50.jpg", "bmp/rle8_im.bmp", "bmp/rgb555_bitfields_im.bmp"};
     for (const std::string& name : files) {
         const std::string bytes = fmttest::Bytes(DataPath(name));
         const std::string ext = name.substr(name.rfind('.'));
         for (platform::MemFault kind : {platform::MemFault::Fail, platform::MemFault::Short}) {
             for (int n = 1; n <= 8; ++n) {
-                const std::string what = name + (kind == platform::MemFault::Fail ? " fail " : " short ") +
+                const std::string what = name +
+                                         (kind == platform::MemFault::Fail ? " fail " : " short ") +
                                          std::to_string(n);
                 const std::string path = TempPath("alloc" + ext);
                 fmttest::WriteBytes(path, bytes);

@@ -1,10 +1,11 @@
+#include "formats/jpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "formats/dispatch.h"
-#include "formats/jpeg.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/test_env.h"
@@ -17,7 +18,7 @@ using fmttest::Picture;
 constexpr const char* kJpegCaption = "画像ﾌｧｲﾙｴﾗｰ";
 
 class JpegTest : public testenv::MirellTest {
-protected:
+  protected:
     void TearDown() override {
         image::ClearImage(rec_);
         image::ClearImage(src_);
@@ -56,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FixtureCase{"jpeg_cjpeg_101x50.jpg", "jpeg_cjpeg_101x50.djpeg.ppm"},
                       FixtureCase{"jpeg_cjpeg_grey_101x50.jpg", "jpeg_cjpeg_grey_101x50.djpeg.pgm"},
                       // Multi-scan files decode like any other.
-                      FixtureCase{"jpeg_cjpeg_progressive_101x50.jpg", "jpeg_cjpeg_progressive_101x50.djpeg.ppm"},
+                      FixtureCase{"jpeg_cjpeg_progressive_101x50.jpg",
+                                  "jpeg_cjpeg_progressive_101x50.djpeg.ppm"},
                       FixtureCase{"jpeg_cjpeg_noninterleaved_101x50.jpg",
                                   "jpeg_cjpeg_noninterleaved_101x50.djpeg.ppm"}));
 
@@ -89,7 +91,8 @@ TEST_F(JpegTest, LibraryErrorsAreShownAndTheReadFails) {
     } cases[] = {
         {"not a JPEG", "GIF89a not a jpeg at all"},
         {"empty", ""},
-        {"bad SOF", [&] {
+        {"bad SOF",
+         [&] {
              std::string b = good;
              std::size_t sof = b.find("\xFF\xC0");
              b[sof + 5] = 0;  // height 0
@@ -155,7 +158,9 @@ TEST_F(JpegTest, WriterMatchesCjpegByteForByte) {
         SCOPED_TRACE(q);
         const std::string ours = TempPath("ours.jpg"), theirs = TempPath("cjpeg.jpg");
         ASSERT_TRUE(formats::SaveImage(ours, src_, false, q));
-        ASSERT_EQ(testenv::Run("cjpeg -quality " + std::to_string(q) + " -sample 2x2 " + ppm + " > " + theirs + " 2>/dev/null"), 0);
+        ASSERT_EQ(testenv::Run("cjpeg -quality " + std::to_string(q) + " -sample 2x2 " + ppm +
+                               " > " + theirs + " 2>/dev/null"),
+                  0);
         EXPECT_TRUE(fmttest::Bytes(ours) == fmttest::Bytes(theirs));
     }
 }
@@ -204,7 +209,8 @@ TEST_F(JpegTest, WritesOnlyThePictureWithLuminanceSampledTwoByTwo) {
     long err = 0;
     const auto a = testenv::Pixels(rec_), s = testenv::Pixels(src_);
     for (std::size_t i = 0; i < a.size(); ++i)
-        err += std::abs(GetR(a[i]) - GetR(s[i])) + std::abs(GetG(a[i]) - GetG(s[i])) + std::abs(GetB(a[i]) - GetB(s[i]));
+        err += std::abs(GetR(a[i]) - GetR(s[i])) + std::abs(GetG(a[i]) - GetG(s[i])) +
+               std::abs(GetB(a[i]) - GetB(s[i]));
     EXPECT_LT(double(err) / (3.0 * a.size()), 6.0);
 }
 

@@ -1,10 +1,11 @@
+#include "formats/targa.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "formats/dispatch.h"
-#include "formats/targa.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/test_env.h"
@@ -35,7 +36,7 @@ std::string Build(const Header& h, const std::string& rest) {
 }
 
 class TargaTest : public testenv::MirellTest {
-protected:
+  protected:
     bool Read(const std::string& bytes) {
         std::string p = TempPath("t.tga");
         fmttest::WriteBytes(p, bytes);
@@ -68,14 +69,15 @@ TEST_P(TargaFixtureTest, MatchesSourcePicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, TargaFixtureTest,
-    ::testing::Values(FixtureCase{"tga_im_rle24_bottomup.tga", "tga_im_rle24_bottomup.netpbm.ppm", 0},
-                      FixtureCase{"tga_im_raw24_topdown.tga", "photo_37x23.ppm", 0},
-                      FixtureCase{"tga_im_raw32_bottomup.tga", "tga_im_raw32_bottomup.netpbm.ppm", 0},
-                      FixtureCase{"tga_netpbm_rle24.tga", "photo_37x23.ppm", 0},
-                      FixtureCase{"tga_netpbm_rle_cmap.tga", "photo_37x23_50c.ppm", 256},
-                      FixtureCase{"tga_netpbm_raw_cmap.tga", "photo_37x23_50c.ppm", 256},
-                      FixtureCase{"tga_netpbm_rle_grey.tga", "photo_37x23.pgm", 0},
-                      FixtureCase{"tga_netpbm_raw_grey.tga", "photo_37x23.pgm", 0}));
+    ::testing::Values(
+        FixtureCase{"tga_im_rle24_bottomup.tga", "tga_im_rle24_bottomup.netpbm.ppm", 0},
+        FixtureCase{"tga_im_raw24_topdown.tga", "photo_37x23.ppm", 0},
+        FixtureCase{"tga_im_raw32_bottomup.tga", "tga_im_raw32_bottomup.netpbm.ppm", 0},
+        FixtureCase{"tga_netpbm_rle24.tga", "photo_37x23.ppm", 0},
+        FixtureCase{"tga_netpbm_rle_cmap.tga", "photo_37x23_50c.ppm", 256},
+        FixtureCase{"tga_netpbm_raw_cmap.tga", "photo_37x23_50c.ppm", 256},
+        FixtureCase{"tga_netpbm_rle_grey.tga", "photo_37x23.pgm", 0},
+        FixtureCase{"tga_netpbm_raw_grey.tga", "photo_37x23.pgm", 0}));
 
 TEST_F(TargaTest, BottomUpAndTopDownReadAlike) {
     // 5 × 3, pixel (x, y) = (x, y, 7), stored in both row orders.
@@ -104,8 +106,8 @@ TEST_F(TargaTest, SixteenBitPixels) {
     h.width = 4;
     h.pixelBits = 16;
     const std::string px = U16(0x7FFF) + U16(0x001F) + U16(0x03E0) + U16(0x7C00 | 0x0010);
-    const std::vector<ColorRef> want = {MakeRgb(255, 255, 255), MakeRgb(0, 0, 255), MakeRgb(0, 255, 0),
-                                        MakeRgb(255, 0, 16 * 255 / 31)};
+    const std::vector<ColorRef> want = {MakeRgb(255, 255, 255), MakeRgb(0, 0, 255),
+                                        MakeRgb(0, 255, 0), MakeRgb(255, 0, 16 * 255 / 31)};
     ASSERT_TRUE(Read(Build(h, px)));
     EXPECT_EQ(testenv::Pixels(rec_), want);
     h.pixelBits = 15;  // taken as 16
@@ -119,11 +121,12 @@ TEST_F(TargaTest, RunLengthPacketsRepeatAndCrossRowEnds) {
     h.width = 3;
     h.height = 2;
     // A run of four (0x83) crossing the first row's end, then two literals.
-    const std::string data = std::string("\x83\x01\x02\x03", 4) + std::string("\x01\x0A\x0B\x0C\x0D\x0E\x0F", 7);
+    const std::string data =
+        std::string("\x83\x01\x02\x03", 4) + std::string("\x01\x0A\x0B\x0C\x0D\x0E\x0F", 7);
     ASSERT_TRUE(Read(Build(h, data)));
     const ColorRef run = MakeRgb(3, 2, 1);
-    EXPECT_EQ(testenv::Pixels(rec_),
-              (std::vector<ColorRef>{run, run, run, run, MakeRgb(12, 11, 10), MakeRgb(15, 14, 13)}));
+    EXPECT_EQ(testenv::Pixels(rec_), (std::vector<ColorRef>{run, run, run, run, MakeRgb(12, 11, 10),
+                                                            MakeRgb(15, 14, 13)}));
 }
 
 TEST_F(TargaTest, ColourMappedAndGrey) {
@@ -137,15 +140,18 @@ TEST_F(TargaTest, ColourMappedAndGrey) {
     h.idLength = 3;
     // id "abc", map blue-green-red: entry 0 = red, entry 1 = (1, 2, 3); indices
     // beyond the map are black.
-    std::string body = "abc" + std::string("\x00\x00\xFF\x03\x02\x01", 6) + std::string("\x81\x01\x00\x09", 4);
+    std::string body =
+        "abc" + std::string("\x00\x00\xFF\x03\x02\x01", 6) + std::string("\x81\x01\x00\x09", 4);
     ASSERT_TRUE(Read(Build(h, body)));
-    EXPECT_EQ(testenv::Pixels(rec_), (std::vector<ColorRef>{MakeRgb(1, 2, 3), MakeRgb(1, 2, 3), 0u}));
+    EXPECT_EQ(testenv::Pixels(rec_),
+              (std::vector<ColorRef>{MakeRgb(1, 2, 3), MakeRgb(1, 2, 3), 0u}));
     EXPECT_EQ(rec_.srcPaletteSize, 16);
     Header g;
     g.type = 3;
     g.pixelBits = 8;
     ASSERT_TRUE(Read(Build(g, std::string("\x10\xF0", 2))));
-    EXPECT_EQ(testenv::Pixels(rec_), (std::vector<ColorRef>{MakeRgb(16, 16, 16), MakeRgb(240, 240, 240)}));
+    EXPECT_EQ(testenv::Pixels(rec_),
+              (std::vector<ColorRef>{MakeRgb(16, 16, 16), MakeRgb(240, 240, 240)}));
 }
 
 struct FailCase {
@@ -192,29 +198,82 @@ INSTANTIATE_TEST_SUITE_P(
                  "Invalid or unsupported Targa file4"},
         FailCase{"Type32", Build(With([](Header& h) { h.type = 32; }), kTwoPixels),
                  "Invalid or unsupported Targa file4"},
-        FailCase{"MapTooLong", Build(With([](Header& h) { h.mapType = 1; h.mapLength = 257; h.mapBits = 24; }), kTwoPixels),
+        FailCase{"MapTooLong",
+                 Build(With([](Header& h) {
+                           h.mapType = 1;
+                           h.mapLength = 257;
+                           h.mapBits = 24;
+                       }),
+                       kTwoPixels),
                  "Colormap too large"},
-        FailCase{"MapFirstEntry", Build(With([](Header& h) { h.mapType = 1; h.mapFirst = 1; h.mapLength = 2; h.mapBits = 24; }), kTwoPixels),
+        FailCase{"MapFirstEntry",
+                 Build(With([](Header& h) {
+                           h.mapType = 1;
+                           h.mapFirst = 1;
+                           h.mapLength = 2;
+                           h.mapBits = 24;
+                       }),
+                       kTwoPixels),
                  "Colormap too large"},
-        FailCase{"MapEntries16Bit", Build(With([](Header& h) { h.mapType = 1; h.mapLength = 2; h.mapBits = 16; }), kTwoPixels),
+        FailCase{"MapEntries16Bit",
+                 Build(With([](Header& h) {
+                           h.mapType = 1;
+                           h.mapLength = 2;
+                           h.mapBits = 16;
+                       }),
+                       kTwoPixels),
                  "Unsupported Targa colormap format"},
-        FailCase{"MapWithoutEntries", Build(With([](Header& h) { h.mapType = 1; h.mapBits = 24; }), kTwoPixels),
+        FailCase{"MapWithoutEntries",
+                 Build(With([](Header& h) {
+                           h.mapType = 1;
+                           h.mapBits = 24;
+                       }),
+                       kTwoPixels),
                  "Invalid or unsupported Targa file5"},
-        FailCase{"MappedWithoutMap", Build(With([](Header& h) { h.type = 1; h.pixelBits = 8; }), kTwoPixels),
+        FailCase{"MappedWithoutMap",
+                 Build(With([](Header& h) {
+                           h.type = 1;
+                           h.pixelBits = 8;
+                       }),
+                       kTwoPixels),
                  "Unsupported colour-mapped Targa file: it needs 8-bit indices and a colour map"},
-        FailCase{"Mapped16BitIndices", Build(With([](Header& h) { h.type = 1; h.mapType = 1; h.mapLength = 2; h.mapBits = 24; h.pixelBits = 16; }), std::string(6, '\0') + kTwoPixels),
+        FailCase{"Mapped16BitIndices",
+                 Build(With([](Header& h) {
+                           h.type = 1;
+                           h.mapType = 1;
+                           h.mapLength = 2;
+                           h.mapBits = 24;
+                           h.pixelBits = 16;
+                       }),
+                       std::string(6, '\0') + kTwoPixels),
                  "Unsupported colour-mapped Targa file: it needs 8-bit indices and a colour map"},
-        FailCase{"MapCutShort", Build(With([](Header& h) { h.mapType = 1; h.mapLength = 200; h.mapBits = 24; }), kTwoPixels),
+        FailCase{"MapCutShort",
+                 Build(With([](Header& h) {
+                           h.mapType = 1;
+                           h.mapLength = 200;
+                           h.mapBits = 24;
+                       }),
+                       kTwoPixels),
                  "Premature EOF in Targa file"},
         FailCase{"IdCutShort", Build(With([](Header& h) { h.idLength = 200; }), kTwoPixels),
                  "Premature EOF in Targa file"},
-        FailCase{"PixelsCutShort", Build(Header{}, kTwoPixels.substr(0, 5)), "Premature EOF in Targa file"},
-        FailCase{"RunPastTheEnd", Build(With([](Header& h) { h.type = 10; }), std::string("\x00\x01\x02\x03\x85", 5)),
+        FailCase{"PixelsCutShort", Build(Header{}, kTwoPixels.substr(0, 5)),
                  "Premature EOF in Targa file"},
-        FailCase{"LiteralPastTheEnd", Build(With([](Header& h) { h.type = 10; }), std::string("\x01\x01\x02\x03", 4)),
+        FailCase{
+            "RunPastTheEnd",
+            Build(With([](Header& h) { h.type = 10; }), std::string("\x00\x01\x02\x03\x85", 5)),
+            "Premature EOF in Targa file"},
+        FailCase{"LiteralPastTheEnd",
+                 Build(With([](Header& h) { h.type = 10; }), std::string("\x01\x01\x02\x03", 4)),
                  "Premature EOF in Targa file"},
-        FailCase{"ZeroWidth", Build(With([](Header& h) { h.width = 0; }), kTwoPixels), "Empty Targa image"},
-        FailCase{"TooLargeForMemory", Build(With([](Header& h) { h.width = 65535; h.height = 65535; }), kTwoPixels),
+        FailCase{"ZeroWidth", Build(With([](Header& h) { h.width = 0; }), kTwoPixels),
+                 "Empty Targa image"},
+        FailCase{"TooLargeForMemory",
+                 Build(With([](Header& h) {
+                           h.width = 65535;
+                           h.height = 65535;
+                       }),
+                       kTwoPixels),
                  "メモリが確保できません。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -236,7 +295,11 @@ TEST_F(TargaTest, WriterRoundTripsAndOtherDecodersAgree) {
     ASSERT_TRUE(formats::SaveImage(path, src_, false, 95));
     const std::string b = fmttest::Bytes(path);
     ASSERT_EQ(b.size(), 18u + 37 * 23 * 3);
-    EXPECT_EQ(b.substr(0, 18), Build(With([](Header& h) { h.width = 37; h.height = 23; }), ""));
+    EXPECT_EQ(b.substr(0, 18), Build(With([](Header& h) {
+                                         h.width = 37;
+                                         h.height = 23;
+                                     }),
+                                     ""));
     ASSERT_TRUE(formats::LoadImage(path, rec_, false));
     EXPECT_EQ(testenv::Pixels(rec_), testenv::Pixels(src_));
     if (testenv::HaveTool("convert")) {

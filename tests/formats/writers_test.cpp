@@ -16,7 +16,7 @@ namespace {
 using testenv::FileSizeLimit;
 
 class WriterTest : public testenv::MirellTest, public ::testing::WithParamInterface<const char*> {
-protected:
+  protected:
     void TearDown() override {
         image::ClearImage(small_);
         image::ClearImage(big_);
@@ -28,14 +28,16 @@ protected:
 TEST_P(WriterTest, FailedWriteKeepsTheOldFile) {
     const std::string path = TempPath(std::string("picture") + GetParam());
     testenv::MakeImage(small_, 8, 8, fmttest::PhotoPixel);
-    testenv::MakeImage(big_, 400, 300, [](int x, int y) { return MakeRgb(x * 31, y * 17, (x ^ y) * 7); });
+    testenv::MakeImage(big_, 400, 300,
+                       [](int x, int y) { return MakeRgb(x * 31, y * 17, (x ^ y) * 7); });
     ASSERT_TRUE(formats::SaveImage(path, small_, false, 90));
     const std::string good = fmttest::Bytes(path);
     {
         FileSizeLimit limit(good.size() + 100);
         EXPECT_FALSE(formats::SaveImage(path, big_, true, 95));
     }
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"転送先のドライブはいっぱいです。\n保存は失敗しました。"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"転送先のドライブはいっぱいです。\n保存は失敗しました。"});
     EXPECT_EQ(messages.messages.back().caption, "画像ﾌｧｲﾙI/Oｴﾗｰ");
     EXPECT_TRUE(fmttest::Bytes(path) == good);
     EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);  // config, work, the picture

@@ -1,6 +1,7 @@
+#include "image/image_record.h"
+
 #include <gtest/gtest.h>
 
-#include "image/image_record.h"
 #include "tests/support/test_env.h"
 
 using namespace image;

@@ -1,7 +1,8 @@
+#include "lists/list_files.h"
+
 #include <gtest/gtest.h>
 
 #include "image/bitmap_header.h"
-#include "lists/list_files.h"
 #include "lists/list_folder.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -13,7 +14,7 @@ using namespace lists;
 namespace {
 
 class ListFiles : public testenv::MirellTest {
-protected:
+  protected:
     std::string Bytes(const std::string& path) {
         std::string s;
         platform::ReadWholeFile(path, s);
@@ -36,7 +37,8 @@ TEST_F(ListFiles, FolderSelectionOfThreeFilesIs2317Bytes) {
     // Records in the given order, NUL-terminated, zero-padded.
     std::string first = dir + "/c.jpg";
     EXPECT_EQ(s.substr(4, first.size()), first);
-    EXPECT_EQ(s.substr(4 + first.size(), 771 - first.size()), std::string(771 - first.size(), '\0'));
+    EXPECT_EQ(s.substr(4 + first.size(), 771 - first.size()),
+              std::string(771 - first.size(), '\0'));
     std::vector<std::string> back;
     ASSERT_TRUE(ReadCountedList(platform::WorkFile("FLIST.INF"), back));
     EXPECT_EQ(back, (std::vector<std::string>{dir + "/c.jpg", dir + "/a.bmp", dir + "/b.gif"}));
@@ -99,7 +101,8 @@ TEST_F(ListFiles, LyingCountsReadOnlyWhatTheFileHolds) {
 }
 
 TEST_F(ListFiles, ConversionListLeavesOutMissingEntries) {
-    ASSERT_TRUE(WriteConversionList({"/0", "/1", "/2", "/3", "/4"}, {false, false, true, false, false}));
+    ASSERT_TRUE(
+        WriteConversionList({"/0", "/1", "/2", "/3", "/4"}, {false, false, true, false, false}));
     std::string path = platform::WorkFile("CFLIST.INF");
     EXPECT_EQ(Bytes(path).size(), 4u + 4u * 771u);
     std::vector<std::string> back;
@@ -135,12 +138,14 @@ TEST_F(ListFiles, FormatBoxPatterns) {
 }
 
 TEST_F(ListFiles, FolderImagesFollowThePatternsInTurn) {
-    for (const char* n : {"b.jpg", "a.TIFF", "c.dib", "d.bmp", "e.JPEG", "f.txt", "g.tif", "h.gif", "i.tga"})
+    for (const char* n :
+         {"b.jpg", "a.TIFF", "c.dib", "d.bmp", "e.JPEG", "f.txt", "g.tif", "h.gif", "i.tga"})
         Touch(std::string("dlg/") + n);
     platform::MakeDirectories(TempPath("dlg/sub.bmp"));
     std::string dir = TempPath("dlg");
-    EXPECT_EQ(ListFolderImages(dir, 0), (std::vector<std::string>{"d.bmp", "c.dib", "b.jpg", "e.JPEG", "g.tif",
-                                                                  "a.TIFF", "h.gif", "i.tga"}));
+    EXPECT_EQ(ListFolderImages(dir, 0),
+              (std::vector<std::string>{"d.bmp", "c.dib", "b.jpg", "e.JPEG", "g.tif", "a.TIFF",
+                                        "h.gif", "i.tga"}));
     EXPECT_EQ(ListFolderImages(dir, 1), (std::vector<std::string>{"d.bmp", "c.dib"}));
     EXPECT_EQ(ListFolderImages(dir, 3), (std::vector<std::string>{"g.tif", "a.TIFF"}));
     EXPECT_TRUE(ListFolderImages(dir, 6).empty());

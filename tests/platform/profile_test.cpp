@@ -1,13 +1,14 @@
+#include "platform/profile.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
-#include "platform/profile.h"
 #include "tests/support/test_env.h"
 
 using namespace platform;
 
 class ProfileTest : public testenv::MirellTest {
-protected:
+  protected:
     std::string Text() {
         std::string s;
         ReadWholeFile(ProfilePath(), s);

@@ -1,5 +1,7 @@
 // Normal and placed printing on raster pages: where the picture lands, the
 // frame, the preview geometry, dragging, and PRNOUT.INF.
+#include "printing/placed_print.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 
 #include "platform/files.h"
 #include "platform/workdir.h"
-#include "printing/placed_print.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -20,7 +21,7 @@ namespace {
 constexpr Colour kRed = 0x0000FF, kBlue = 0xFF0000, kWhite = 0xFFFFFF, kBlack = 0;
 
 class PlacedPrint : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         printtest::EnsureQtApp();
@@ -31,7 +32,9 @@ protected:
     }
     // Left half red, right half blue.
     void MakePicture(int w, int h) {
-        testenv::MakeImage(pic, w, h, [w](int x, int) { return x < w / 2 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
+        testenv::MakeImage(pic, w, h, [w](int x, int) {
+            return x < w / 2 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255);
+        });
     }
     std::string FileBytes() {
         std::string s;
@@ -46,12 +49,11 @@ TEST(FitScaleTest, LargestFitKeptInsideThePage) {
         int pageW, pageH, w, h;
         double want;
     } cases[] = {
-        {4800, 6600, 1000, 500, 4.8},    // width decides
-        {4800, 6600, 500, 1000, 6.6},    // height decides
-        {480, 660, 100, 50, 4.8},        // smaller than the page: enlarged
-        {4800, 6600, 9600, 13200, 0.5},  // equal ratios: by height
-        {100, 100, 3, 3, 100.0 / 3},
-        {0, 0, 10, 10, 0},               // no page
+        {4800, 6600, 1000, 500, 4.8},                       // width decides
+        {4800, 6600, 500, 1000, 6.6},                       // height decides
+        {480, 660, 100, 50, 4.8},                           // smaller than the page: enlarged
+        {4800, 6600, 9600, 13200, 0.5},                     // equal ratios: by height
+        {100, 100, 3, 3, 100.0 / 3},    {0, 0, 10, 10, 0},  // no page
     };
     for (const auto& c : cases) {
         const double s = FitScale(c.pageW, c.pageH, c.w, c.h);
@@ -69,7 +71,10 @@ TEST_F(PlacedPrint, NormalPageFillsTheWidthFromTheCornerFramed) {
     ASSERT_TRUE(NormalPrintPage(d, 480, 660, pic));
     ASSERT_EQ(d.Pages().size(), 1u);
     const QImage& page = d.Pages()[0];
-    auto at = [&](int x, int y) { return Colour(MakeRgb(qRed(page.pixel(x, y)), qGreen(page.pixel(x, y)), qBlue(page.pixel(x, y)))); };
+    auto at = [&](int x, int y) {
+        return Colour(
+            MakeRgb(qRed(page.pixel(x, y)), qGreen(page.pixel(x, y)), qBlue(page.pixel(x, y))));
+    };
     EXPECT_EQ(at(5, 120), kRed);
     EXPECT_EQ(at(235, 120), kRed);
     EXPECT_EQ(at(245, 120), kBlue);
@@ -104,7 +109,7 @@ TEST_F(PlacedPrint, PlacedPageAtRatiosAndSize) {
         double x, y, size;
         int left, top, w, h;
     } cases[] = {
-        {0.25, 0.5, 0.1, 120, 330, 48, 24},   // slider position 10: a tenth of the fit
+        {0.25, 0.5, 0.1, 120, 330, 48, 24},  // slider position 10: a tenth of the fit
         {0.0, 0.0, 1.0, 0, 0, 480, 240},
         {0.5, 0.1, 0.5, 240, 66, 240, 120},
     };
@@ -114,9 +119,12 @@ TEST_F(PlacedPrint, PlacedPageAtRatiosAndSize) {
         ASSERT_TRUE(PlacedPrintPage(d, 480, 660, pic, s));
         ASSERT_EQ(d.Pages().size(), 1u);
         const QImage& page = d.Pages()[0];
-        auto at = [&](int x, int y) { return Colour(MakeRgb(qRed(page.pixel(x, y)), qGreen(page.pixel(x, y)), qBlue(page.pixel(x, y)))); };
+        auto at = [&](int x, int y) {
+            return Colour(
+                MakeRgb(qRed(page.pixel(x, y)), qGreen(page.pixel(x, y)), qBlue(page.pixel(x, y))));
+        };
         SCOPED_TRACE(c.size);
-        EXPECT_EQ(at(c.left, c.top), kRed);                        // no frame
+        EXPECT_EQ(at(c.left, c.top), kRed);  // no frame
         EXPECT_EQ(at(c.left + c.w - 1, c.top + c.h - 1), kBlue);
         if (c.left > 0) EXPECT_EQ(at(c.left - 1, c.top), kWhite);
         if (c.top > 0) EXPECT_EQ(at(c.left, c.top - 1), kWhite);
@@ -162,13 +170,13 @@ TEST(DragImageRectTest, StaysInsideThePageFlushWithTheEdge) {
         int dx, dy;
         Rect want;
     } cases[] = {
-        {10, -20, {45, 135, 345, 285}},
-        {-100, 0, {18, 155, 318, 305}},    // past the left edge
-        {100, 0, {52, 155, 352, 305}},     // past the right edge
-        {0, -500, {35, 0, 335, 150}},      // past the top
-        {-50, 400, {18, 310, 318, 460}},   // past the bottom and the left
+        {10, -20, {45, 135, 345, 285}},  {-100, 0, {18, 155, 318, 305}},  // past the left edge
+        {100, 0, {52, 155, 352, 305}},                                    // past the right edge
+        {0, -500, {35, 0, 335, 150}},                                     // past the top
+        {-50, 400, {18, 310, 318, 460}},  // past the bottom and the left
     };
-    for (const auto& c : cases) EXPECT_EQ(DragImageRect(img, page, c.dx, c.dy), c.want) << c.dx << "," << c.dy;
+    for (const auto& c : cases)
+        EXPECT_EQ(DragImageRect(img, page, c.dx, c.dy), c.want) << c.dx << "," << c.dy;
 
     PlacedPrintSettings s;
     RatiosFromImageRect(Rect{18, 310, 318, 460}, page, s);
@@ -178,8 +186,8 @@ TEST(DragImageRectTest, StaysInsideThePageFlushWithTheEdge) {
 
 TEST_F(PlacedPrint, PrnoutRoundTripsByteForByte) {
     // xRatio 0.25, yRatio 0.125, size 0.5, little-endian doubles.
-    const std::uint8_t bytes[24] = {0, 0, 0, 0, 0, 0, 0xD0, 0x3F, 0, 0, 0, 0, 0, 0, 0xC0, 0x3F,
-                                    0, 0, 0, 0, 0, 0, 0xE0, 0x3F};
+    const std::uint8_t bytes[24] = {0, 0, 0,    0,    0, 0, 0xD0, 0x3F, 0, 0, 0,    0,
+                                    0, 0, 0xC0, 0x3F, 0, 0, 0,    0,    0, 0, 0xE0, 0x3F};
     const std::string path = platform::WorkFile(kPlacedPrintFile);
     ASSERT_TRUE(platform::WriteWholeFile(path, bytes, sizeof bytes));
     PlacedPrintSettings s;
@@ -210,7 +218,7 @@ TEST_F(PlacedPrint, MissingShortOrDamagedPrnoutKeepsDefaults) {
     std::uint8_t full[24];
     SerializePlacedPrintSettings({0.25, 0.125, 0.5}, full);
     PlacedPrintSettings shortRead;
-    ParsePlacedPrintSettings(full, 12, shortRead);   // xRatio only
+    ParsePlacedPrintSettings(full, 12, shortRead);  // xRatio only
     EXPECT_EQ(shortRead.xRatio, 0.25);
     EXPECT_EQ(shortRead.yRatio, -1.0);
     EXPECT_EQ(shortRead.size, 0.9);

@@ -1,12 +1,13 @@
 // The print frame over a scripted printer system: page size, setup, job
 // opening, the job's steps and every message.
+#include "printing/print_frame.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/files.h"
 #include "platform/workdir.h"
-#include "printing/print_frame.h"
 #include "printing/printer_system.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
@@ -18,7 +19,7 @@ using printtest::SettingsFor;
 namespace {
 
 class PrintFrame : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         printtest::EnsureQtApp();
@@ -147,7 +148,11 @@ TEST_F(PrintFrame, PropertiesOkSavesAndUpdatesPageSizeUnlessAskedNotTo) {
 TEST_F(PrintFrame, JobRunsTheRoutineWithThePathsPageSizeAndName) {
     sys.printers["A"] = {200, 300};
     Save("A");
-    struct Case { PrintPath path; const char* name; int w, h; } cases[] = {
+    struct Case {
+        PrintPath path;
+        const char* name;
+        int w, h;
+    } cases[] = {
         {PrintPath::Normal, "Mirell", 200, 300},
         {PrintPath::Placed, "Mirell 印刷", 200, 300},
         {PrintPath::Calendar, "Mirell ｶﾚﾝﾀﾞｰ", 198, 295},

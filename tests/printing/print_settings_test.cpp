@@ -1,4 +1,6 @@
 // PRINTER.INF: the two blocks byte for byte, and what the system reads of them.
+#include "printing/print_settings.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -6,7 +8,6 @@
 
 #include "platform/files.h"
 #include "platform/workdir.h"
-#include "printing/print_settings.h"
 #include "tests/support/test_env.h"
 
 using namespace printing;
@@ -14,14 +15,15 @@ using namespace printing;
 namespace {
 
 class PrinterFile : public testenv::MirellTest {
-protected:
+  protected:
     std::string Read() {
         std::string s;
         platform::ReadWholeFile(platform::WorkFile(kPrinterFile), s);
         return s;
     }
     void Write(const std::string& bytes) {
-        platform::File f = platform::File::Open(platform::WorkFile(kPrinterFile), platform::File::Mode::Write);
+        platform::File f =
+            platform::File::Open(platform::WorkFile(kPrinterFile), platform::File::Mode::Write);
         ASSERT_TRUE(f);
         ASSERT_EQ(f.Write(bytes.data(), bytes.size()), bytes.size());
     }
@@ -33,13 +35,17 @@ protected:
     static std::string DriverDevMode() {
         std::string m(148 + 20 + 12, '\0');
         std::memcpy(&m[0], "Office Laser", 12);
-        m[32] = 0x01; m[33] = 0x04;      // spec version 0x0401
-        m[36] = char(148); m[37] = 0;    // dmSize
-        m[38] = 20; m[39] = 0;           // dmDriverExtra
-        m[40] = 0x03; m[41] = 0x01;      // orientation, paper size, copies
-        m[44] = 2;                       // landscape
-        m[46] = 13;                      // JIS B5
-        m[54] = 3;                       // copies
+        m[32] = 0x01;
+        m[33] = 0x04;  // spec version 0x0401
+        m[36] = char(148);
+        m[37] = 0;  // dmSize
+        m[38] = 20;
+        m[39] = 0;  // dmDriverExtra
+        m[40] = 0x03;
+        m[41] = 0x01;  // orientation, paper size, copies
+        m[44] = 2;     // landscape
+        m[46] = 13;    // JIS B5
+        m[54] = 3;     // copies
         for (int i = 0; i < 32; ++i) m[148 + i] = char(0xA0 + i);
         return m;
     }
@@ -116,7 +122,9 @@ TEST_F(PrinterFile, ShortOrLyingFilesAreReadAsFarAsTheyGo) {
 
     // Offsets past the block's end read as empty strings.
     std::string n(8, '\0');
-    n[0] = char(200); n[2] = char(250); n[4] = char(255);
+    n[0] = char(200);
+    n[2] = char(250);
+    n[4] = char(255);
     Write(U32(0) + U32(8) + n);
     ASSERT_TRUE(LoadPrintSettings(s));
     EXPECT_FALSE(DecodePrinterChoice(s, c));

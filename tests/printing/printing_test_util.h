@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QApplication>
-
 #include <map>
 #include <memory>
 #include <string>
@@ -25,7 +24,7 @@ inline void EnsureQtApp() {
 
 // A raster page that can be told to fail, and counts its deletions.
 class TestDevice : public printing::RasterDevice {
-public:
+  public:
     TestDevice(int w, int h, int* deletions) : RasterDevice(w, h), deletions_(deletions) {}
     ~TestDevice() override {
         if (deletions_) ++*deletions_;
@@ -34,14 +33,17 @@ public:
         return failStartDoc ? -1 : RasterDevice::StartDoc(name);
     }
     int StartPage() override { return failStartPage ? -1 : RasterDevice::StartPage(); }
-    int EndPage() override { return failEndPage ? (RasterDevice::EndPage(), -1) : RasterDevice::EndPage(); }
+    int EndPage() override {
+        return failEndPage ? (RasterDevice::EndPage(), -1) : RasterDevice::EndPage();
+    }
     bool failStartDoc = false, failStartPage = false, failEndPage = false;
 
-private:
+  private:
     int* deletions_;
 };
 
-inline printing::PrintSettings SettingsFor(const std::string& device, const std::string& port = "port:") {
+inline printing::PrintSettings SettingsFor(const std::string& device,
+                                           const std::string& port = "port:") {
     printing::PrinterChoice c;
     c.driver = "TEST";
     c.device = device;
@@ -51,7 +53,7 @@ inline printing::PrintSettings SettingsFor(const std::string& device, const std:
 
 // Printers by device name with their page sizes; the dialog answers from a script.
 class FakePrinterSystem : public printing::PrinterSystem {
-public:
+  public:
     struct Printer {
         int width, height;
         printing::DeviceStatus status = printing::DeviceStatus::Ok;

@@ -1,20 +1,18 @@
 // Real printers: the PDF file printer, the CUPS test queue "MirellPDF"
 // (scripts/start-cups.sh; skipped when absent) and the desktop's dialog.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QPrinterInfo>
 #include <QTimer>
-
-#include <pwd.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -48,7 +46,8 @@ bool ReadPpm(const std::string& path, Ppm& out) {
     std::ifstream f(path, std::ios::binary);
     std::string magic;
     int maxval = 0;
-    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255) return false;
+    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255)
+        return false;
     f.get();
     out.rgb.resize(std::size_t(out.width) * out.height * 3);
     return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
@@ -82,7 +81,7 @@ PageRoutine QuarterRectangles(int pages, int* width, int* height) {
 }
 
 class QtPrinters : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         printtest::EnsureQtApp();
@@ -95,7 +94,9 @@ protected:
         MirellTest::TearDown();
     }
     void Choose(const PrinterChoice& c) { ASSERT_TRUE(SavePrintSettings(EncodePrinterChoice(c))); }
-    static bool HavePoppler() { return testenv::HaveTool("pdfinfo") && testenv::HaveTool("pdftoppm"); }
+    static bool HavePoppler() {
+        return testenv::HaveTool("pdfinfo") && testenv::HaveTool("pdftoppm");
+    }
     std::string PdfInfo(const std::string& pdf) {
         const std::string out = TempPath("info.txt");
         if (testenv::Run("pdfinfo '" + pdf + "' > '" + out + "' 2>/dev/null") != 0) return {};
@@ -104,19 +105,23 @@ protected:
     bool Render(const std::string& pdf, int page, Ppm& ppm) {
         const std::string prefix = TempPath("page");
         const std::string p = std::to_string(page);
-        if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" + prefix + "'") != 0)
+        if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" +
+                         prefix + "'") != 0)
             return false;
         return ReadPpm(prefix + ".ppm", ppm);
     }
     static void ExpectA4(const std::string& info) {
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)"))) << info;
+        ASSERT_TRUE(
+            std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
+            << info;
         EXPECT_NEAR(std::stod(m[1]), 595.3, 1.5) << info;
         EXPECT_NEAR(std::stod(m[2]), 841.9, 1.5) << info;
     }
     static int Pages(const std::string& info) {
         std::smatch m;
-        return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1]) : -1;
+        return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1])
+                                                                              : -1;
     }
 
     QtPrinterSystem sys_;
@@ -162,10 +167,12 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     auto rgb = [&](double fx, double fy) {
         const int x = int(fx * picture.width), y = int(fy * picture.height);
         const std::size_t o = (std::size_t(y) * picture.width + x) * 3;
-        return MakeRgb(std::uint8_t(picture.rgb[o]) > 128 ? 255 : 0, std::uint8_t(picture.rgb[o + 1]) > 128 ? 255 : 0,
+        return MakeRgb(std::uint8_t(picture.rgb[o]) > 128 ? 255 : 0,
+                       std::uint8_t(picture.rgb[o + 1]) > 128 ? 255 : 0,
                        std::uint8_t(picture.rgb[o + 2]) > 128 ? 255 : 0);
     };
-    const double k = double(PrinterPageSize().width) / PrinterPageSize().height;  // the picture is square
+    const double k =
+        double(PrinterPageSize().width) / PrinterPageSize().height;  // the picture is square
     EXPECT_EQ(rgb(0.125, 0.5 + 0.125 * k), MakeRgb(255, 0, 0));
     EXPECT_EQ(rgb(0.375, 0.5 + 0.125 * k), MakeRgb(0, 255, 0));
     EXPECT_EQ(rgb(0.125, 0.5 + 0.375 * k), MakeRgb(0, 0, 255));
@@ -199,7 +206,8 @@ std::string CupsPdfFolder() {
         if (std::regex_match(line, m, std::regex(R"(Out\s+(\S+)\s*)"))) out = m[1];
     }
     const std::string key = "${USER}";
-    for (std::size_t at; (at = out.find(key)) != std::string::npos;) out.replace(at, key.size(), user);
+    for (std::size_t at; (at = out.find(key)) != std::string::npos;)
+        out.replace(at, key.size(), user);
     if (out.find('$') != std::string::npos || out.find('~') != std::string::npos) return {};
     return out;
 }
@@ -209,10 +217,12 @@ TEST_F(QtPrinters, CupsQueueJobArrivesAsAPdf) {
         GTEST_SKIP() << "no CUPS queue " << kQueue << " (scripts/start-cups.sh)";
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
     const std::string folder = CupsPdfFolder();
-    if (folder.empty()) GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
+    if (folder.empty())
+        GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
 
     // What the dialog would save for the queue: its name and device URI.
-    QPrinter queue(QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)), QPrinter::HighResolution);
+    QPrinter queue(QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)),
+                   QPrinter::HighResolution);
     const PrinterChoice seen = ChoiceOfPrinter(queue);
     EXPECT_EQ(seen.device, kQueue);
     EXPECT_EQ(seen.port, "cups-pdf:/");
@@ -228,8 +238,9 @@ TEST_F(QtPrinters, CupsQueueJobArrivesAsAPdf) {
     EXPECT_TRUE(PrinterPageSize().Portrait());
     EXPECT_NE(FormatPrinterLine().find("ﾌﾟﾘﾝﾀｰ:MirellPDF ﾎﾟｰﾄ:cups-pdf:/ ["), std::string::npos);
 
-    const std::string token = "MirellTest" + std::to_string(getpid()) + "x" +
-                              std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+    const std::string token =
+        "MirellTest" + std::to_string(getpid()) + "x" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
     int w = 0, h = 0;
     ASSERT_TRUE(RunPrintJob(token, QuarterRectangles(1, &w, &h), JobOptions{}));
     EXPECT_TRUE(messages.messages.empty());
@@ -261,7 +272,8 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
         GTEST_SKIP() << "no CUPS queue " << kQueue << " (scripts/start-cups.sh)";
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
     const std::string folder = CupsPdfFolder();
-    if (folder.empty()) GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
+    if (folder.empty())
+        GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
     PrinterChoice c;
     c.driver = "CUPS";
     c.device = kQueue;
@@ -275,7 +287,9 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     // 200 × 100, left half red, right half blue: on a portrait page the
     // width decides, so at size 0.5 it covers half the page's width.
     image::ImageRecord rec;
-    testenv::MakeImage(rec, 200, 100, [](int x, int) { return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
+    testenv::MakeImage(rec, 200, 100, [](int x, int) {
+        return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255);
+    });
     const PlacedPrintSettings placed{0.5, 0.25, 0.5};
     // cups-pdf names the file after the job's title, the fixed "Mirell 印刷",
     // so a later job overwrites an earlier one: a file counts once it is new
@@ -299,8 +313,8 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (pdf.empty())
             for (const auto& e : platform::ListDirectory(folder))
-                if (!known(e.name) && e.name.find("Mirell") != std::string::npos && e.name.size() > 4 &&
-                    e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
+                if (!known(e.name) && e.name.find("Mirell") != std::string::npos &&
+                    e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
                     pdf = folder + "/" + e.name;
         if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
     }
@@ -311,18 +325,20 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     auto rgb = [&](double fx, double fy) {
         const int x = int(fx * page.width), y = int(fy * page.height);
         const std::size_t o = (std::size_t(y) * page.width + x) * 3;
-        return MakeRgb(std::uint8_t(page.rgb[o]) > 128 ? 255 : 0, std::uint8_t(page.rgb[o + 1]) > 128 ? 255 : 0,
+        return MakeRgb(std::uint8_t(page.rgb[o]) > 128 ? 255 : 0,
+                       std::uint8_t(page.rgb[o + 1]) > 128 ? 255 : 0,
                        std::uint8_t(page.rgb[o + 2]) > 128 ? 255 : 0);
     };
-    const double mid = 0.25 + (w / 8) / h;   // the picture's middle row
+    const double mid = 0.25 + (w / 8) / h;  // the picture's middle row
     EXPECT_EQ(rgb(0.625, mid), MakeRgb(255, 0, 0));
     EXPECT_EQ(rgb(0.875, mid), MakeRgb(0, 0, 255));
-    EXPECT_EQ(rgb(0.45, mid), MakeRgb(255, 255, 255));    // left of it
-    EXPECT_EQ(rgb(0.625, 0.22), MakeRgb(255, 255, 255));  // above it
+    EXPECT_EQ(rgb(0.45, mid), MakeRgb(255, 255, 255));                         // left of it
+    EXPECT_EQ(rgb(0.625, 0.22), MakeRgb(255, 255, 255));                       // above it
     EXPECT_EQ(rgb(0.625, 0.25 + (w / 4) / h + 0.03), MakeRgb(255, 255, 255));  // below it
     const std::string png = TempPath("placed");
     testenv::Run("pdftoppm -r 30 -png -singlefile '" + pdf + "' '" + png + "'");
-    if (const char* keep = std::getenv("MIRELL_KEEP_PRINT")) testenv::Run("cp '" + png + ".png' '" + keep + "'");
+    if (const char* keep = std::getenv("MIRELL_KEEP_PRINT"))
+        testenv::Run("cp '" + png + ".png' '" + keep + "'");
     platform::DeleteFile(pdf);
 }
 

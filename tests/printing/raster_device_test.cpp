@@ -1,16 +1,16 @@
 // Page routines on the raster page: the picture transfer, the GDI rules for
 // lines and shapes, and text placement with the Japanese faces.
+#include "printing/qt/raster_device.h"
+
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
-
 #include <string>
 
 #include "image/document.h"
 #include "platform/memory.h"
 #include "printing/print_frame.h"
 #include "printing/qt/font_map.h"
-#include "printing/qt/raster_device.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -56,7 +56,7 @@ LOGFONTA Font(int height, const char* face = "ＭＳ 明朝") {
 }
 
 class RasterPage : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         printtest::EnsureQtApp();
@@ -82,7 +82,8 @@ void FramedPicturePage(PrinterDevice& d, const image::ImageRecord& rec, double s
 TEST_F(RasterPage, PictureIsStretchedFromTheTopLeftCornerOfTheBuffer) {
     image::ImageRecord rec;
     // 5 × 3 in a buffer of 8 × 4: the spare row and columns must not print.
-    testenv::MakeImage(rec, 5, 3, [](int x, int y) { return MakeRgb(40 * x + 10, 80 * y + 20, 200); });
+    testenv::MakeImage(rec, 5, 3,
+                       [](int x, int y) { return MakeRgb(40 * x + 10, 80 * y + 20, 200); });
     {
         platform::MemLockGuard<> p(rec.pixels);
         std::memset(p.get(), 0x33, std::size_t(rec.bufWidth) * 3);  // the spare row, in grey
@@ -126,7 +127,8 @@ TEST_F(RasterPage, NormalPageFrameLiesOnTheLastPrintedRowAndColumn) {
     const QImage& p = pages[0];
     auto at = [&](int x, int y) { return p.pixel(x, y) & 0xFFFFFF; };
     // Scale 12: 120 × 60, framed in black on its outermost pixels.
-    for (QPoint c : {QPoint(0, 0), QPoint(119, 0), QPoint(119, 59), QPoint(0, 59), QPoint(60, 0), QPoint(0, 30)})
+    for (QPoint c : {QPoint(0, 0), QPoint(119, 0), QPoint(119, 59), QPoint(0, 59), QPoint(60, 0),
+                     QPoint(0, 30)})
         EXPECT_EQ(at(c.x(), c.y()), 0u) << c.x() << "," << c.y();
     EXPECT_EQ(at(60, 30), 0x00C800u);
     EXPECT_EQ(at(60, 60), 0xFFFFFFu);
@@ -140,14 +142,22 @@ TEST_F(RasterPage, StretchDIBitsRefusesWhatItCannotRead) {
         platform::MemLockGuard<> bits(rec.pixels);
         image::BitmapInfoHeader h{40, rec.bufWidth, rec.bufHeight, 1, 24, 0, 0, 0, 0, 0, 0};
         RasterDevice d(20, 20);
-        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels) - 1, h), 0);
+        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(),
+                                  platform::MemSize(rec.pixels) - 1, h),
+                  0);
         h.biBitCount = 8;
-        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 0);
+        EXPECT_EQ(
+            d.StretchDIBits(0, 0, 20, 20, 0, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h),
+            0);
         h.biBitCount = 24;
-        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 4, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 0);
+        EXPECT_EQ(
+            d.StretchDIBits(0, 0, 20, 20, 4, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h),
+            0);
         EXPECT_TRUE(Ink(d).Empty());
         // A source reaching past the bitmap is cut, the destination with it.
-        EXPECT_EQ(d.StretchDIBits(0, 0, 20, 20, 2, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h), 4);
+        EXPECT_EQ(
+            d.StretchDIBits(0, 0, 20, 20, 2, 0, 4, 4, bits.get(), platform::MemSize(rec.pixels), h),
+            4);
         Box ink = Ink(d);
         EXPECT_EQ(ink.left, 0);
         EXPECT_EQ(ink.right, 9);
@@ -277,9 +287,10 @@ struct AlignCase {
 };
 
 TEST_F(RasterPage, TextAlignmentPlacesTheReferencePoint) {
-    for (auto c : {AlignCase{TA_LEFT | TA_TOP, "left top"}, AlignCase{TA_CENTER | TA_TOP, "centre top"},
-                   AlignCase{TA_RIGHT | TA_BOTTOM, "right bottom"},
-                   AlignCase{TA_CENTER | TA_BASELINE, "centre baseline"}}) {
+    for (auto c :
+         {AlignCase{TA_LEFT | TA_TOP, "left top"}, AlignCase{TA_CENTER | TA_TOP, "centre top"},
+          AlignCase{TA_RIGHT | TA_BOTTOM, "right bottom"},
+          AlignCase{TA_CENTER | TA_BASELINE, "centre baseline"}}) {
         RasterDevice d(300, 200);
         d.SelectFont(Font(-40));
         d.SetBkMode(TRANSPARENT);

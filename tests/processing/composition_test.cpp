@@ -1,17 +1,17 @@
 // Composition: the five merge rules and their clipping, the clipboard
 // block's layout and decoding, paste, the rectangle copy and copy to file.
+#include "processing/composition.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
+#include "formats/dispatch.h"
 #include "platform/files.h"
-
 #include "platform/profile.h"
 #include "processing/clipboard_dib.h"
-#include "processing/composition.h"
-#include "formats/dispatch.h"
 #include "tests/processing/effect_fixture.h"
 
 using namespace processing;
@@ -20,7 +20,7 @@ using effecttest::Busy;
 namespace {
 
 class CompositionTest : public effecttest::EffectTest {
-protected:
+  protected:
     void LoadSource(int w, int h, const std::function<ColorRef(int, int)>& fn) {
         testenv::MakeImage(doc.merge, w, h, fn, false);
     }
@@ -38,7 +38,9 @@ protected:
     }
 };
 
-ColorRef Other(int x, int y) { return MakeRgb((x * 13 + 200) & 255, (y * 29 + 3) & 255, (x * y) & 255); }
+ColorRef Other(int x, int y) {
+    return MakeRgb((x * 13 + 200) & 255, (y * 29 + 3) & 255, (x * y) & 255);
+}
 
 TEST_F(CompositionTest, MergeRulesCombineBytes) {
     struct Case {
@@ -59,7 +61,8 @@ TEST_F(CompositionTest, MergeRulesCombineBytes) {
                 ColorRef want = Busy(x, y);
                 if (x >= 3 && x < 8 && y >= 2 && y < 6) {
                     ColorRef d = Busy(x, y), s = Other(x - 3, y - 2);
-                    want = MakeRgb(c.byte(GetR(d), GetR(s)), c.byte(GetG(d), GetG(s)), c.byte(GetB(d), GetB(s)));
+                    want = MakeRgb(c.byte(GetR(d), GetR(s)), c.byte(GetG(d), GetG(s)),
+                                   c.byte(GetB(d), GetB(s)));
                 }
                 ASSERT_EQ(At(x, y), want) << c.mode << " " << x << "," << y;
             }
@@ -75,7 +78,8 @@ TEST_F(CompositionTest, XorOfThePictureOntoItselfIsBlack) {
 
 TEST_F(CompositionTest, TransparentMergeSkipsExactlyTheKeyColour) {
     Load(4, 1, [](int, int) { return MakeRgb(1, 2, 3); });
-    const ColorRef row[4] = {MakeRgb(255, 255, 255), MakeRgb(255, 255, 254), MakeRgb(0, 0, 0), MakeRgb(254, 255, 255)};
+    const ColorRef row[4] = {MakeRgb(255, 255, 255), MakeRgb(255, 255, 254), MakeRgb(0, 0, 0),
+                             MakeRgb(254, 255, 255)};
     LoadSource(4, 1, [&](int x, int) { return row[x]; });
     Merge(doc, 0, 0, true, 0xFFFFFF, kMergeAnd /* ignored */);
     EXPECT_EQ(At(0, 0), MakeRgb(1, 2, 3));
@@ -156,7 +160,8 @@ TEST_F(CompositionTest, ClipboardBlockNarrowerThanFourHasNoColumns) {
 
 // A CF_DIB block written by hand.
 std::vector<std::uint8_t> Dib(int w, int h, int bpp, std::uint32_t clrUsed, std::uint32_t sizeImage,
-                              const std::vector<std::uint8_t>& table, const std::vector<std::uint8_t>& rows) {
+                              const std::vector<std::uint8_t>& table,
+                              const std::vector<std::uint8_t>& rows) {
     std::vector<std::uint8_t> d(40);
     image::BitmapInfoHeader hd{};
     hd.biSize = 40;
@@ -175,7 +180,8 @@ std::vector<std::uint8_t> Dib(int w, int h, int bpp, std::uint32_t clrUsed, std:
 TEST_F(CompositionTest, DecodedFiveByThreeFillsTheTopLeftOfAnEightByFourBuffer) {
     std::vector<std::uint8_t> rows;
     for (int r = 0; r < 3; ++r) {
-        for (int i = 0; i < 5; ++i) rows.insert(rows.end(), {std::uint8_t(i), std::uint8_t(r), 200});
+        for (int i = 0; i < 5; ++i)
+            rows.insert(rows.end(), {std::uint8_t(i), std::uint8_t(r), 200});
         rows.insert(rows.end(), {0});  // 15 → 16 bytes
     }
     const auto d = Dib(5, 3, 24, 0, 0, {}, rows);
@@ -241,9 +247,11 @@ TEST_F(CompositionTest, DecoderNeverReadsPastTheBlock) {
         DibResult want;
     } cases[] = {
         {Dib(100, 100, 24, 0, 0, {}, std::vector<std::uint8_t>(100)), DibResult::Truncated},
-        {Dib(4, 2, 8, 0, 0, std::vector<std::uint8_t>(16), {}), DibResult::Truncated},  // 256-entry table missing
+        {Dib(4, 2, 8, 0, 0, std::vector<std::uint8_t>(16), {}),
+         DibResult::Truncated},  // 256-entry table missing
         {Dib(4, 2, 8, 0xFFFFFFFF, 0, {}, {}), DibResult::Truncated},
-        {Dib(4, 1, 24, 0, 0xFFFFFFF0, {}, std::vector<std::uint8_t>(12)), DibResult::Ok},  // size field ignored
+        {Dib(4, 1, 24, 0, 0xFFFFFFF0, {}, std::vector<std::uint8_t>(12)),
+         DibResult::Ok},  // size field ignored
         {Dib(0, 4, 24, 0, 0, {}, {}), DibResult::Unsupported},
         {Dib(4, 0, 24, 0, 0, {}, {}), DibResult::Unsupported},
         {Dib(4, 4, 16, 0, 0, {}, std::vector<std::uint8_t>(64)), DibResult::Unsupported},
@@ -293,7 +301,8 @@ TEST_F(CompositionTest, ClipboardMergeSourceMustFit) {
     EXPECT_EQ(LoadMergeSourceFromClipboard(doc, tooWide.data(), tooWide.size()), 0);
     EXPECT_TRUE(doc.merge.Empty());
     EXPECT_EQ(messages.Texts().back(),
-              "合成するためのクリップボードの画像の方が\n現在表示している画像よりも大きいため\n画像の合成は出来ません。");
+              "合成するためのクリップボードの画像の方が\n現在表示している画像よりも大きいため\n画像"
+              "の合成は出来ません。");
 }
 
 TEST_F(CompositionTest, RectangleCopyIsExactlyItsOwnSize) {
@@ -324,19 +333,22 @@ TEST_F(CompositionTest, CopyToFileChecksTheExtension) {
     struct Case {
         const char* ext;
         bool ok;
-    } cases[] = {{".bmp", true}, {".BMP", true}, {".tiff", true}, {".tif", true}, {".jpg", true},
-                 {".jpeg", false}, {".gif", true}, {".tga", true}, {".png", false}, {"", false}, {".bm", false}};
+    } cases[] = {{".bmp", true},  {".BMP", true},   {".tiff", true}, {".tif", true},
+                 {".jpg", true},  {".jpeg", false}, {".gif", true},  {".tga", true},
+                 {".png", false}, {"", false},      {".bm", false}};
     for (const auto& c : cases) EXPECT_EQ(CopyExtensionAccepted(c.ext), c.ok) << c.ext;
 
     Load(20, 12);
     EXPECT_FALSE(CopyToFile(doc, 0, 0, 19, 11, TempPath("copy.jpeg")));
     EXPECT_EQ(messages.Texts(),
-              std::vector<std::string>{"画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像のｺﾋﾟｰをｷｬﾝｾﾙします"});
+              std::vector<std::string>{
+                  "画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像のｺﾋﾟｰをｷｬﾝｾﾙします"});
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveExt", "none"), "none");
 
     messages.Clear();
     EXPECT_FALSE(CopyToFile(doc, 0, 0, 2, 11, TempPath("narrow.bmp")));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ﾌｧｲﾙ出力の為のﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが作成できません"});
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"ﾌｧｲﾙ出力の為のﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが作成できません"});
 }
 
 TEST_F(CompositionTest, CopyToFileRemembersTheFolderAndWritesTheCopy) {
@@ -366,10 +378,13 @@ class ForeignDibTest : public effecttest::EffectTest {};
 TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
     for (const char* name : {"im_d24", "im_d4", "im_d8"}) {
         std::string dib, txt;
-        ASSERT_TRUE(platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".dib"), dib));
-        ASSERT_TRUE(platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".txt"), txt));
+        ASSERT_TRUE(
+            platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".dib"), dib));
+        ASSERT_TRUE(
+            platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".txt"), txt));
         image::ImageRecord rec;
-        ASSERT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(dib.data()), dib.size(), rec, false),
+        ASSERT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(dib.data()),
+                                        dib.size(), rec, false),
                   DibResult::Ok)
             << name;
         int checked = 0;
@@ -379,7 +394,8 @@ TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
             int x = 0, y = 0;
             ASSERT_EQ(std::sscanf(pos.c_str(), "%d,%d:", &x, &y), 2);
             unsigned rgb = std::stoul(hex.substr(1, 6), nullptr, 16);
-            ASSERT_EQ(testenv::PixelAt(rec, x, y), MakeRgb(int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)))
+            ASSERT_EQ(testenv::PixelAt(rec, x, y),
+                      MakeRgb(int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)))
                 << name << " " << x << "," << y;
             ++checked;
         }
@@ -389,7 +405,8 @@ TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
     std::string rle;
     ASSERT_TRUE(platform::ReadWholeFile(DataPath("clipboard/im_rle8_refused.dib"), rle));
     image::ImageRecord rec;
-    EXPECT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(rle.data()), rle.size(), rec, false),
+    EXPECT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(rle.data()), rle.size(),
+                                    rec, false),
               DibResult::Unsupported);
 }
 
@@ -398,7 +415,7 @@ TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
 namespace {
 
 class MergeFileTest : public effecttest::EffectTest {
-protected:
+  protected:
     std::string Write(int w, int h) {
         image::ImageRecord rec;
         testenv::MakeImage(rec, w, h, Other, false);
@@ -423,8 +440,10 @@ TEST_F(MergeFileTest, SourceIsRefusedOnlyWhenLargerBothWays) {
             EXPECT_TRUE(messages.Texts().empty());
         } else {
             EXPECT_TRUE(doc.merge.Empty());
-            EXPECT_EQ(messages.Texts(),
-                      std::vector<std::string>{"合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません"});
+            EXPECT_EQ(
+                messages.Texts(),
+                std::vector<std::string>{
+                    "合成画像が現在の画像よりも縦横の大きさが両方共大きいため合成できません"});
         }
     }
     // A wider source is clipped by the merge.

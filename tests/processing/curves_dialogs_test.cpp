@@ -125,10 +125,11 @@ TEST(CurveEditor, PanelGeometry) {
 namespace {
 
 class DialogTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
-        testenv::MakeImage(doc.image, 6, 4, [](int x, int y) { return MakeRgb(40 * x, 60 * y, 100); });
+        testenv::MakeImage(doc.image, 6, 4,
+                           [](int x, int y) { return MakeRgb(40 * x, 60 * y, 100); });
         region.SetWhole(6, 4);
         original = testenv::Pixels(doc.image);
     }
@@ -215,9 +216,17 @@ TEST_F(DialogTest, GradationCountBox) {
         int count;
         const char* shown;  // nullptr: the text stays
     } cases[] = {
-        {"5", 5, nullptr}, {"2", 2, nullptr},   {"256", 256, nullptr}, {"0", 2, "2"},
-        {"1", 2, "2"},     {"abc", 2, "2"},     {"", 2, "2"},          {"12x", 2, "2"},
-        {"257", 256, "256"}, {"-3", 256, "256"}, {"99999999999999", 256, "256"},
+        {"5", 5, nullptr},
+        {"2", 2, nullptr},
+        {"256", 256, nullptr},
+        {"0", 2, "2"},
+        {"1", 2, "2"},
+        {"abc", 2, "2"},
+        {"", 2, "2"},
+        {"12x", 2, "2"},
+        {"257", 256, "256"},
+        {"-3", 256, "256"},
+        {"99999999999999", 256, "256"},
     };
     for (const auto& c : cases) {
         auto shown = m.TypeText(c.text);

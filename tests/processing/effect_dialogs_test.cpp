@@ -1,10 +1,11 @@
 // State rules of the noise, dodge, resize, merge and text dialogs.
+#include "processing/effect_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/workdir.h"
-#include "processing/effect_dialogs.h"
 #include "tests/processing/effect_fixture.h"
 
 using namespace processing;
@@ -86,7 +87,8 @@ TEST_F(EffectDialogTest, ResizeTypedPixelsSetExactFactors) {
 
 TEST_F(EffectDialogTest, MergeDialogModesPreviewAndKeyPick) {
     image::ImageRecord src;
-    testenv::MakeImage(src, 40, 20, [](int x, int y) { return MakeRgb(x, y, 7); }, false);
+    testenv::MakeImage(
+        src, 40, 20, [](int x, int y) { return MakeRgb(x, y, 7); }, false);
     MergeDialogModel d(src);
     EXPECT_TRUE(d.s.transparent);
     d.SelectMode(3);

@@ -16,11 +16,12 @@ namespace effecttest {
 
 // Every pixel different from its neighbours, all channels busy.
 inline ColorRef Busy(int x, int y) {
-    return MakeRgb((x * 37 + y * 11 + 5) & 255, (x * 5 + y * 53 + 70) & 255, (x * x + y * 7 + 140) & 255);
+    return MakeRgb((x * 37 + y * 11 + 5) & 255, (x * 5 + y * 53 + 70) & 255,
+                   (x * x + y * 7 + 140) & 255);
 }
 
 class EffectTest : public testenv::MirellTest {
-protected:
+  protected:
     void TearDown() override {
         processing::SetClock(nullptr);
         testenv::MirellTest::TearDown();

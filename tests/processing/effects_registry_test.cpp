@@ -12,7 +12,7 @@ using effecttest::Busy;
 namespace {
 
 class EffectRegistryTest : public effecttest::EffectTest {
-protected:
+  protected:
     bool Apply(const std::string& name, const Params& params) {
         const OperationInfo* op = FindOperation(name);
         EXPECT_NE(op, nullptr) << name;
@@ -26,11 +26,31 @@ protected:
 };
 
 TEST_F(EffectRegistryTest, EveryNameIsListed) {
-    for (const char* name :
-         {"painting-1", "painting-2", "painting-3", "painting-4", "bubbles", "noise", "mosaic", "white-frame",
-          "dodge", "invert-glass", "glass-vertical", "glass-horizontal", "lines-vertical", "lines-horizontal",
-          "xor", "rgb-shift", "rotate-180", "rotate-90-cw", "rotate-90-ccw", "rotate-two-point",
-          "mirror-vertical", "mirror-horizontal", "resize", "merge", "text"})
+    for (const char* name : {"painting-1",
+                             "painting-2",
+                             "painting-3",
+                             "painting-4",
+                             "bubbles",
+                             "noise",
+                             "mosaic",
+                             "white-frame",
+                             "dodge",
+                             "invert-glass",
+                             "glass-vertical",
+                             "glass-horizontal",
+                             "lines-vertical",
+                             "lines-horizontal",
+                             "xor",
+                             "rgb-shift",
+                             "rotate-180",
+                             "rotate-90-cw",
+                             "rotate-90-ccw",
+                             "rotate-two-point",
+                             "mirror-vertical",
+                             "mirror-horizontal",
+                             "resize",
+                             "merge",
+                             "text"})
         EXPECT_NE(FindOperation(name), nullptr) << name;
 }
 
@@ -57,7 +77,8 @@ TEST_F(EffectRegistryTest, OptionsReachTheOperations) {
     EXPECT_EQ(At(0, 0), Busy(23, 15));
 
     Load(24, 16);
-    ASSERT_TRUE(Apply("text", {{"text", "■"}, {"at", "2,2"}, {"height", "12"}, {"colour", "00FF00"}}));
+    ASSERT_TRUE(
+        Apply("text", {{"text", "■"}, {"at", "2,2"}, {"height", "12"}, {"colour", "00FF00"}}));
     int green = 0;
     for (ColorRef c : All()) green += c == MakeRgb(0, 255, 0);
     EXPECT_GT(green, 10);

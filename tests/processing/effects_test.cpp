@@ -46,7 +46,8 @@ struct RandomCase {
     Operation op;
 };
 
-class SeededEffectTest : public effecttest::EffectTest, public ::testing::WithParamInterface<RandomCase> {};
+class SeededEffectTest : public effecttest::EffectTest,
+                         public ::testing::WithParamInterface<RandomCase> {};
 
 TEST_P(SeededEffectTest, SameSeedSameBytesAndNothingOutsideTheOutline) {
     auto run = [this](std::time_t seed) {
@@ -67,7 +68,8 @@ TEST_P(SeededEffectTest, SameSeedSameBytesAndNothingOutsideTheOutline) {
     bool changedInside = false;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-            bool inside = x >= 5 && x <= 33 && y >= 4 && y <= 25 && PointInOutline(region.outline, x, y);
+            bool inside =
+                x >= 5 && x <= 33 && y >= 4 && y <= 25 && PointInOutline(region.outline, x, y);
             if (!inside) {
                 ASSERT_EQ(At(x, y), Busy(x, y)) << x << "," << y;
             } else if (At(x, y) != Busy(x, y)) {
@@ -149,7 +151,8 @@ TEST_F(ArtisticTest, BubblesOnWhiteAreHalfGreyInsideDiscsAndWhiteOutside) {
     ASSERT_TRUE(Run(Bubbles));
     EXPECT_EQ(At(1, 1), MakeRgb(127, 127, 127));
     EXPECT_EQ(At(0, 0), MakeRgb(255, 255, 255));
-    for (ColorRef c : All()) ASSERT_TRUE(c == MakeRgb(255, 255, 255) || c == MakeRgb(127, 127, 127));
+    for (ColorRef c : All())
+        ASSERT_TRUE(c == MakeRgb(255, 255, 255) || c == MakeRgb(127, 127, 127));
 }
 
 TEST_F(ArtisticTest, PaintingFourRemovesASpeckAndUndoFindsTheOldPicture) {
@@ -260,12 +263,23 @@ TEST_F(ArtisticTest, DodgeSettingsChooseDirectionAndRings) {
         DodgeSettings s;
         ColorRef ring1, ring2, ring3, ring5;
     } cases[] = {
-        {{false, false, 50, 5}, MakeRgb(50, 50, 50), MakeRgb(50, 50, 50), MakeRgb(50, 50, 50), MakeRgb(50, 50, 50)},
+        {{false, false, 50, 5},
+         MakeRgb(50, 50, 50),
+         MakeRgb(50, 50, 50),
+         MakeRgb(50, 50, 50),
+         MakeRgb(50, 50, 50)},
         {{false, true, 0, 5}, kGrey, kGrey, kGrey, kGrey},
         {{true, true, 0, 5}, MakeRgb(105, 105, 105), kGrey, kGrey, kGrey},
-        {{true, true, 12, 5}, MakeRgb(105, 105, 105), MakeRgb(110, 110, 110), MakeRgb(112, 112, 112),
+        {{true, true, 12, 5},
+         MakeRgb(105, 105, 105),
+         MakeRgb(110, 110, 110),
+         MakeRgb(112, 112, 112),
          MakeRgb(112, 112, 112)},
-        {{true, false, 255, 20}, MakeRgb(80, 80, 80), MakeRgb(60, 60, 60), MakeRgb(40, 40, 40), MakeRgb(0, 0, 0)},
+        {{true, false, 255, 20},
+         MakeRgb(80, 80, 80),
+         MakeRgb(60, 60, 60),
+         MakeRgb(40, 40, 40),
+         MakeRgb(0, 0, 0)},
     };
     for (const auto& c : cases) {
         Load(20, 20, [](int, int) { return kGrey; });
@@ -316,8 +330,10 @@ TEST_F(ArtisticTest, WorkBufferFailuresSayWhichAndChangeNothingMore) {
         {PaintingPattern3, 1, platform::MemFault::Fail, "処理のための作業領域をｱﾛｹｰﾄできません"},
         {Bubbles, 1, platform::MemFault::Fail, "処理のための作業領域をｱﾛｹｰﾄできません"},
         {PaintingPattern4, 1, platform::MemFault::Short, "作業領域の容量を確保できませんでした"},
-        {[](CMirellDoc& d, int l, int t, int r, int b) { WhiteFrame(d, l, t, r, b, true, kSquare); }, 1,
-         platform::MemFault::Fail, "処理のための作業領域をｱﾛｹｰﾄできません"},
+        {[](CMirellDoc& d, int l, int t, int r, int b) {
+             WhiteFrame(d, l, t, r, b, true, kSquare);
+         },
+         1, platform::MemFault::Fail, "処理のための作業領域をｱﾛｹｰﾄできません"},
     };
     for (const auto& c : cases) {
         Load(20, 20);

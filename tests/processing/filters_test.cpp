@@ -1,11 +1,12 @@
 // Neighbourhood filters: worked values, picture borders, and the fast
 // interior paths against a plain per-pixel reference.
+#include "processing/filters.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
-#include "processing/filters.h"
 #include "processing/tone.h"
 #include "tests/support/test_env.h"
 
@@ -14,7 +15,7 @@ using namespace processing;
 namespace {
 
 class FilterTest : public testenv::MirellTest {
-protected:
+  protected:
     void Load(int w, int h, const std::function<ColorRef(int, int)>& fn) {
         testenv::MakeImage(doc.image, w, h, fn);
         ASSERT_TRUE(doc.TakeBackup());
@@ -79,7 +80,9 @@ TEST_F(FilterTest, MovingAverageDarkensTheBorder) {
 
 TEST_F(FilterTest, SharpenStrongAndWeakOnAWhiteDot) {
     for (auto op : {SharpenStrong, SharpenWeak}) {
-        Load(5, 5, [](int x, int y) { return (x == 2 && y == 2) ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0); });
+        Load(5, 5, [](int x, int y) {
+            return (x == 2 && y == 2) ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0);
+        });
         op(doc, 0, 0, 4, 4);
         EXPECT_EQ(doc.ReadPixel(2, 2), MakeRgb(255, 255, 255));
         for (auto [x, y] : {std::pair{1, 2}, {3, 2}, {2, 1}, {2, 3}}) EXPECT_EQ(R(x, y), 0);
@@ -94,14 +97,16 @@ TEST_F(FilterTest, SharpenStrongAndWeakOnAWhiteDot) {
 TEST_F(FilterTest, PrewittOnAUniformPicture) {
     Load(4, 4, [](int, int) { return MakeRgb(50, 50, 50); });
     Prewitt(doc, 0, 0, 3, 3);
-    EXPECT_EQ(Reds(), (std::vector<int>{0, 0, 0, 100,     //
-                                        0, 0, 0, 150,     //
-                                        0, 0, 0, 150,     //
+    EXPECT_EQ(Reds(), (std::vector<int>{0, 0, 0, 100,  //
+                                        0, 0, 0, 150,  //
+                                        0, 0, 0, 150,  //
                                         0, 150, 150, 200}));
 }
 
 TEST_F(FilterTest, LaplacianUsesRedOnlyForAllChannels) {
-    Load(3, 3, [](int x, int y) { return (x == 1 && y == 1) ? MakeRgb(0, 200, 50) : MakeRgb(10, 99, 3); });
+    Load(3, 3, [](int x, int y) {
+        return (x == 1 && y == 1) ? MakeRgb(0, 200, 50) : MakeRgb(10, 99, 3);
+    });
     Laplacian(doc, 0, 0, 2, 2);
     EXPECT_EQ(doc.ReadPixel(1, 1), MakeRgb(40, 40, 40));
     EXPECT_EQ(doc.ReadPixel(1, 0), MakeRgb(0, 0, 0));  // 10 + 10 + 0 − 40
@@ -167,13 +172,13 @@ TEST_F(FilterTest, MedianOnTheLeftEdgeTakesTheFourthOfSix) {
 TEST_F(FilterTest, ReliefFlatAndAtThePictureEdge) {
     Load(4, 3, [](int, int) { return MakeRgb(100, 100, 100); });
     Relief(doc, 0, 0, 3, 2, 1, 1, 0.5);
-    EXPECT_EQ(R(1, 1), 127);          // flat: trunc(255 · 0.5)
-    EXPECT_EQ(R(1, 0), 50);           // above is outside: white, (100 − 255 + 255) · 0.5
+    EXPECT_EQ(R(1, 1), 127);  // flat: trunc(255 · 0.5)
+    EXPECT_EQ(R(1, 0), 50);   // above is outside: white, (100 − 255 + 255) · 0.5
     Load(4, 3, [](int, int) { return MakeRgb(100, 100, 100); });
     Relief(doc, 0, 0, 3, 2, 2, 7, 1.0);  // down-right by 2
     EXPECT_EQ(R(0, 0), 255);
     EXPECT_EQ(R(1, 0), 255);
-    EXPECT_EQ(R(2, 0), 100);          // (4, 2) is outside: Y0 − 255 + 255
+    EXPECT_EQ(R(2, 0), 100);  // (4, 2) is outside: Y0 − 255 + 255
     EXPECT_EQ(R(0, 1), 100);
     int dx, dy;
     ReliefOffset(3, 0, dx, dy);
@@ -190,7 +195,9 @@ TEST_F(FilterTest, SoftToneLeavesMidTonesAlone) {
 }
 
 TEST_F(FilterTest, SoftToneDarkAndBrightCentresSpreadOverTheDisc) {
-    Load(15, 15, [](int x, int y) { return (x == 7 && y == 7) ? MakeRgb(0, 0, 0) : MakeRgb(100, 150, 200); });
+    Load(15, 15, [](int x, int y) {
+        return (x == 7 && y == 7) ? MakeRgb(0, 0, 0) : MakeRgb(100, 150, 200);
+    });
     SoftTone(doc, 0, 0, 14, 14);
     EXPECT_EQ(doc.ReadPixel(7, 7), MakeRgb(0, 0, 0));
     EXPECT_EQ(doc.ReadPixel(12, 7), MakeRgb(98, 147, 196));   // row 0, |i| = 5: member
@@ -198,7 +205,9 @@ TEST_F(FilterTest, SoftToneDarkAndBrightCentresSpreadOverTheDisc) {
     EXPECT_EQ(doc.ReadPixel(9, 2), MakeRgb(100, 150, 200));   // row −5, |i| = 2: not a member
     EXPECT_EQ(doc.ReadPixel(12, 9), MakeRgb(100, 150, 200));  // row +2, |i| = 5: not a member
 
-    Load(15, 15, [](int x, int y) { return (x == 7 && y == 7) ? MakeRgb(250, 240, 230) : MakeRgb(100, 150, 205); });
+    Load(15, 15, [](int x, int y) {
+        return (x == 7 && y == 7) ? MakeRgb(250, 240, 230) : MakeRgb(100, 150, 205);
+    });
     SoftTone(doc, 2, 2, 12, 12);
     EXPECT_EQ(doc.ReadPixel(8, 8), MakeRgb(102, 152, 207));
     EXPECT_EQ(doc.ReadPixel(2, 7), MakeRgb(102, 152, 207));
@@ -228,10 +237,25 @@ TEST_F(FilterTest, MenuFiltersAreTheTableKernels) {
         {"moving average", SmoothAverage, {{1, 1, 1, 1, 1, 1, 1, 1, 1}}, 9, true, false},
         {"circle", SmoothCircle, {{0, 1, 0, 1, 1, 1, 0, 1, 0}}, 5, true, false},
         {"centre weighted", SmoothCentre, {{1, 1, 1, 1, 2, 1, 1, 1, 1}}, 10, true, false},
-        {"prewitt", Prewitt, {{1, 1, 1, 0, 0, 0, -1, -1, -1}, {1, 0, -1, 1, 0, -1, 1, 0, -1}}, 0, true, true},
-        {"sobel", Sobel, {{1, 0, -1, 2, 0, -2, 1, 0, -1}, {1, 2, 1, 0, 0, 0, -1, -2, -1}}, 0, true, true},
+        {"prewitt",
+         Prewitt,
+         {{1, 1, 1, 0, 0, 0, -1, -1, -1}, {1, 0, -1, 1, 0, -1, 1, 0, -1}},
+         0,
+         true,
+         true},
+        {"sobel",
+         Sobel,
+         {{1, 0, -1, 2, 0, -2, 1, 0, -1}, {1, 2, 1, 0, 0, 0, -1, -2, -1}},
+         0,
+         true,
+         true},
         {"laplacian", Laplacian, {{0, 1, 0, 1, -4, 1, 0, 1, 0}}, 0, false, true},
-        {"line detect", LineDetect, {{-1, 2, -1, -1, 2, -1, -1, 2, -1}, {-1, -1, -1, 2, 2, 2, -1, -1, -1}}, 2, false, true},
+        {"line detect",
+         LineDetect,
+         {{-1, 2, -1, -1, 2, -1, -1, 2, -1}, {-1, -1, -1, 2, 2, 2, -1, -1, -1}},
+         2,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         Load(37, 9, Noise);
@@ -265,7 +289,8 @@ TEST_F(FilterTest, ReliefMatchesThePerPixelFormulaAcrossLongRows) {
                         y1 = Luminance(GetR(q), GetG(q), GetB(q));
                     }
                     int v = std::clamp(int((y0 - y1 + 255) * 0.7), 0, 255);
-                    ASSERT_EQ(doc.ReadPixel(x, y), MakeRgb(v, v, v)) << dir << " " << shift << " " << x;
+                    ASSERT_EQ(doc.ReadPixel(x, y), MakeRgb(v, v, v))
+                        << dir << " " << shift << " " << x;
                 }
         }
 }

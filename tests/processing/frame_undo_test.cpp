@@ -16,10 +16,12 @@ using testenv::Pixels;
 
 namespace {
 
-ColorRef Pattern(int x, int y) { return MakeRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x * y * 3 + 40) & 255); }
+ColorRef Pattern(int x, int y) {
+    return MakeRgb((x * 37 + y * 11) & 255, (x * 5 + y * 71) & 255, (x * y * 3 + 40) & 255);
+}
 
 class FrameTest : public testenv::MirellTest {
-protected:
+  protected:
     void Load(int w, int h, ColorRef (*fn)(int, int) = Pattern) {
         testenv::MakeImage(doc.image, w, h, fn);
         region.SetWhole(w, h);
@@ -63,7 +65,10 @@ protected:
 TEST_F(FrameTest, RunsTheStepsInOrderAndOffersUndo) {
     Load(6, 5);
     std::vector<std::string> steps;
-    hooks.commitText = [&] { steps.push_back("text"); return true; };
+    hooks.commitText = [&] {
+        steps.push_back("text");
+        return true;
+    };
     hooks.waitCursor = [&](bool on) { steps.push_back(on ? "wait" : "arrow"); };
     hooks.invalidate = [&](int l, int t, int r, int b, bool whole) {
         steps.push_back("invalidate " + std::to_string(l) + "," + std::to_string(t) + "," +
@@ -77,14 +82,16 @@ TEST_F(FrameTest, RunsTheStepsInOrderAndOffersUndo) {
         EXPECT_EQ(d.ReadBackupPixel(2, 3), Pattern(2, 3));
         Invert(d, l, t, r, b);
     }));
-    EXPECT_EQ(steps, (std::vector<std::string>{"text", "wait", "op", "invalidate 1,2,3,4", "arrow"}));
+    EXPECT_EQ(steps,
+              (std::vector<std::string>{"text", "wait", "op", "invalidate 1,2,3,4", "arrow"}));
     EXPECT_TRUE(undo);
     auto after = Pixels(doc.image);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x) {
             bool inRect = x >= 1 && x <= 3 && y >= 2 && y <= 4;
             EXPECT_EQ(after[std::size_t(y * 6 + x)],
-                      inRect ? (before[std::size_t(y * 6 + x)] ^ 0xFFFFFFu) : before[std::size_t(y * 6 + x)]);
+                      inRect ? (before[std::size_t(y * 6 + x)] ^ 0xFFFFFFu)
+                             : before[std::size_t(y * 6 + x)]);
         }
 }
 
@@ -136,13 +143,22 @@ TEST_F(FrameTest, SpareColumnsOfAFiveWidePictureStayUntouched) {
 // With a mask, every pixel of the bounding box outside the outline keeps its
 // value, even for filters that read (and are read by) neighbours.
 TEST_F(FrameTest, MaskKeepsPixelsOutsideTheOutline) {
-    const Operation ops[] = {Invert, SharpenStrong, SmoothAverage, Median, Prewitt, Laplacian,
-                             LineDetect, SoftTone, Grey,
+    const Operation ops[] = {Invert,
+                             SharpenStrong,
+                             SmoothAverage,
+                             Median,
+                             Prewitt,
+                             Laplacian,
+                             LineDetect,
+                             SoftTone,
+                             Grey,
                              [](CMirellDoc& d, int l, int t, int r, int b) { Relief(d, l, t, r, b, 3, 7, 0.5); }};
     std::vector<Point> outline = {{2, 1}, {12, 3}, {7, 6}, {11, 11}, {1, 9}};
     auto mask = BuildMask(outline, 14, 13);
     for (const auto& op : ops) {
-        Load(14, 13, [](int x, int y) { return ((x + y) % 3 == 0) ? MakeRgb(250, 250, 240) : MakeRgb(10 + x, 20, 30 + y); });
+        Load(14, 13, [](int x, int y) {
+            return ((x + y) % 3 == 0) ? MakeRgb(250, 250, 240) : MakeRgb(10 + x, 20, 30 + y);
+        });
         region.mask = true;
         region.outline = outline;
         region.left = 1, region.top = 1, region.right = 12, region.bottom = 11;
@@ -153,8 +169,10 @@ TEST_F(FrameTest, MaskKeepsPixelsOutsideTheOutline) {
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 14; ++x) {
                 std::size_t i = std::size_t(y * 14 + x);
-                if (!mask[i]) ASSERT_EQ(after[i], before[i]) << x << "," << y;
-                else changed += after[i] != before[i];
+                if (!mask[i])
+                    ASSERT_EQ(after[i], before[i]) << x << "," << y;
+                else
+                    changed += after[i] != before[i];
             }
         EXPECT_GT(changed, 0);
     }
@@ -287,8 +305,9 @@ TEST_F(FrameTest, PutBackSavedSizeAfterAFailedResize) {
         messages.Clear();
         platform::MemFailAt(1, kind);
         EXPECT_FALSE(PutBackSavedSize(doc));
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{
-                                        "画像を元のｻｲｽﾞにもどすﾒﾓﾘｰが確保できません\n画像を失うかもしれません"});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{
+                      "画像を元のｻｲｽﾞにもどすﾒﾓﾘｰが確保できません\n画像を失うかもしれません"});
         EXPECT_FALSE(doc.HasImage());
         ASSERT_TRUE(PutBackSavedSize(doc));
     }

@@ -1,10 +1,11 @@
 // Geometry: turns and mirrors pixel by pixel, quarter turns with their
 // undo rules, the two-point rotation and the resize interpolation.
+#include "processing/geometry.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "processing/geometry.h"
 #include "tests/processing/effect_fixture.h"
 
 using namespace processing;
@@ -52,7 +53,8 @@ TEST_F(GeometryTest, QuarterTurnOfFiveByThree) {
         EXPECT_EQ(Header().biHeight, 8);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 3; ++x)
-                ASSERT_EQ(At(x, y), cw ? Busy(y, 2 - x) : Busy(4 - y, x)) << cw << " " << x << "," << y;
+                ASSERT_EQ(At(x, y), cw ? Busy(y, 2 - x) : Busy(4 - y, x))
+                    << cw << " " << x << "," << y;
         // Undo is withdrawn and the backup holds the turned picture.
         EXPECT_FALSE(undo);
         EXPECT_EQ(BackupBytes(), Bytes());
@@ -96,7 +98,9 @@ TEST(AngleRoutine, MeasuresBetweenTheRowAndTheLine) {
 
 TEST_F(GeometryTest, TwoPointRotationWithALevelLineChangesNothingButCounts) {
     Load(20, 20);
-    ASSERT_TRUE(Run([](CMirellDoc& d, int l, int t, int r, int b) { RotateTwoPoint(d, 2, 5, 15, 5, l, t, r, b); }));
+    ASSERT_TRUE(Run([](CMirellDoc& d, int l, int t, int r, int b) {
+        RotateTwoPoint(d, 2, 5, 15, 5, l, t, r, b);
+    }));
     EXPECT_TRUE(undo);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(At(x, y), Busy(x, y));
@@ -106,7 +110,9 @@ TEST_F(GeometryTest, TwoPointRotationByFortyFiveLeavesWhiteCorners) {
     Load(40, 40, [](int, int) { return MakeRgb(10, 20, 30); });
     SetRect(5, 5, 34, 34);
     // Line falling to the right by 45 degrees, given bottom end first.
-    ASSERT_TRUE(Run([](CMirellDoc& d, int l, int t, int r, int b) { RotateTwoPoint(d, 20, 20, 10, 10, l, t, r, b); }));
+    ASSERT_TRUE(Run([](CMirellDoc& d, int l, int t, int r, int b) {
+        RotateTwoPoint(d, 20, 20, 10, 10, l, t, r, b);
+    }));
     const ColorRef white = MakeRgb(255, 255, 255);
     EXPECT_EQ(At(5, 5), white);
     EXPECT_EQ(At(34, 5), white);
@@ -138,7 +144,8 @@ TEST_F(GeometryTest, ResizeDoubleOfTenByTen) {
     EXPECT_EQ(At(2, 2), Busy(1, 1));
     auto mid = [](int a, int b) { return a + int((b - a) / 2.0); };
     const ColorRef a = Busy(0, 0), b = Busy(1, 0);
-    EXPECT_EQ(At(1, 0), MakeRgb(mid(GetR(a), GetR(b)), mid(GetG(a), GetG(b)), mid(GetB(a), GetB(b))));
+    EXPECT_EQ(At(1, 0),
+              MakeRgb(mid(GetR(a), GetR(b)), mid(GetG(a), GetG(b)), mid(GetB(a), GetB(b))));
     for (int i = 0; i < 20; ++i) {
         EXPECT_EQ(At(19, i), 0u);
         EXPECT_EQ(At(i, 19), 0u);

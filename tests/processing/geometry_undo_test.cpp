@@ -70,7 +70,9 @@ TEST_F(GeometryUndoTest, PaintingFourAndTwoPointRotationAreUndoneExactly) {
         Operation op;
     } cases[] = {
         {PaintingPattern4},
-        {[](CMirellDoc& d, int l, int t, int r, int b) { RotateTwoPoint(d, 3, 3, 20, 12, l, t, r, b); }},
+        {[](CMirellDoc& d, int l, int t, int r, int b) {
+            RotateTwoPoint(d, 3, 3, 20, 12, l, t, r, b);
+        }},
         {[](CMirellDoc& d, int l, int t, int r, int b) { WhiteFrame(d, l, t, r, b, false, {}); }},
     };
     for (const auto& c : cases) {
@@ -103,7 +105,8 @@ TEST_F(GeometryBackupTest, AFailedBackupAfterAResizeStopsTheNextSizeChange) {
         platform::MemFailAt(0);
         EXPECT_FALSE(ran);
         EXPECT_FALSE(undo);
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰがｱﾛｹｰﾄできません"});
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{"新しい画像ｻｲｽﾞのﾊﾞｯｸｱｯﾌﾟﾒﾓﾘｰがｱﾛｹｰﾄできません"});
         EXPECT_EQ(doc.image.width, 16);
         EXPECT_EQ(Bytes(), resized);
     }
@@ -128,7 +131,7 @@ struct FakeFactory : image::DisplayFactory {
 };
 
 class DisplayRebuildTest : public effecttest::EffectTest {
-protected:
+  protected:
     void SetUp() override {
         effecttest::EffectTest::SetUp();
         image::SetDisplayFactory(&factory);

@@ -1,8 +1,9 @@
 // Mask effects: each undoes itself, incomplete tiles stay, and the tiles
 // move pixels exactly as drawn.
+#include "processing/mask_effects.h"
+
 #include <gtest/gtest.h>
 
-#include "processing/mask_effects.h"
 #include "tests/processing/effect_fixture.h"
 
 using namespace processing;
@@ -20,7 +21,8 @@ struct Involution {
     int times;  // applications that give the picture back
 };
 
-class MaskInvolutionTest : public effecttest::EffectTest, public ::testing::WithParamInterface<Involution> {};
+class MaskInvolutionTest : public effecttest::EffectTest,
+                           public ::testing::WithParamInterface<Involution> {};
 
 TEST_P(MaskInvolutionTest, RepeatingRestoresThePictureExactly) {
     struct Rect {
@@ -42,12 +44,20 @@ TEST_P(MaskInvolutionTest, RepeatingRestoresThePictureExactly) {
 INSTANTIATE_TEST_SUITE_P(
     Masks, MaskInvolutionTest,
     ::testing::Values(
-        Involution{"invertGlass1", [](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 1); }, 2},
-        Involution{"invertGlass6", [](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 6); }, 2},
-        Involution{"invertGlass16", [](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 16); }, 2},
-        Involution{"verticalGlass", VerticalGlass, 2}, Involution{"horizontalGlass", HorizontalGlass, 2},
-        Involution{"verticalLines", VerticalLines, 2}, Involution{"horizontalLines", HorizontalLines, 2},
-        Involution{"xor", XorMask, 2}, Involution{"rgbShift", RgbShift, 3}),
+        Involution{"invertGlass1",
+                   [](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 1); },
+                   2},
+        Involution{"invertGlass6",
+                   [](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 6); },
+                   2},
+        Involution{
+            "invertGlass16",
+            [](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 16); }, 2},
+        Involution{"verticalGlass", VerticalGlass, 2},
+        Involution{"horizontalGlass", HorizontalGlass, 2},
+        Involution{"verticalLines", VerticalLines, 2},
+        Involution{"horizontalLines", HorizontalLines, 2}, Involution{"xor", XorMask, 2},
+        Involution{"rgbShift", RgbShift, 3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LinePermutation, SwapsEightDisjointPairs) {
@@ -59,7 +69,8 @@ TEST(LinePermutation, SwapsEightDisjointPairs) {
 
 TEST_F(MaskEffectTest, InvertGlassTurnsAndInvertsEachTile) {
     Load(40, 40);
-    ASSERT_TRUE(Run([](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 16); }));
+    ASSERT_TRUE(
+        Run([](CMirellDoc& d, int l, int t, int r, int b) { InvertGlass(d, l, t, r, b, 16); }));
     // Tile at (16, 0): (16 + i, j) gets the inverse of (31 − i, 15 − j).
     EXPECT_EQ(At(16, 0), Inverted(Busy(31, 15)));
     EXPECT_EQ(At(20, 3), Inverted(Busy(27, 12)));
@@ -78,15 +89,15 @@ TEST_F(MaskEffectTest, GlassMirrorsStripsAndBands) {
     ASSERT_TRUE(Run(VerticalGlass));
     EXPECT_EQ(At(2, 1), Busy(9, 1));
     EXPECT_EQ(At(12, 16), Busy(15, 16));
-    EXPECT_EQ(At(18, 5), Busy(18, 5));   // incomplete third strip
-    EXPECT_EQ(At(4, 17), Busy(4, 17));   // rows past 8·(19/8) stay
+    EXPECT_EQ(At(18, 5), Busy(18, 5));  // incomplete third strip
+    EXPECT_EQ(At(4, 17), Busy(4, 17));  // rows past 8·(19/8) stay
     Load(20, 20);
     SetRect(2, 1, 19, 19);
     ASSERT_TRUE(Run(HorizontalGlass));
     EXPECT_EQ(At(2, 1), Busy(2, 8));
     EXPECT_EQ(At(17, 10), Busy(17, 15));
-    EXPECT_EQ(At(18, 3), Busy(18, 3));   // columns past 8·(18/8)
-    EXPECT_EQ(At(5, 17), Busy(5, 17));   // rows of the incomplete band
+    EXPECT_EQ(At(18, 3), Busy(18, 3));  // columns past 8·(18/8)
+    EXPECT_EQ(At(5, 17), Busy(5, 17));  // rows of the incomplete band
 }
 
 TEST_F(MaskEffectTest, LinesPermuteStripsByTheTable) {

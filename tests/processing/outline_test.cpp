@@ -1,5 +1,7 @@
 // Polygon-region membership: lattice points, left/top edges in, right/bottom
 // edges out, even-odd, degenerate outlines empty.
+#include "processing/outline.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "processing/frame.h"
-#include "processing/outline.h"
 
 using processing::BuildMask;
 using processing::Point;
@@ -54,8 +55,8 @@ struct Case {
 
 TEST(Outline, WorkedTriangleGivesTenPixels) {
     std::vector<Point> tri = {{0, 0}, {4, 0}, {0, 4}};
-    Pixels expect = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1},
-                     {2, 1}, {0, 2}, {1, 2}, {0, 3}};
+    Pixels expect = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {0, 1},
+                     {1, 1}, {2, 1}, {0, 2}, {1, 2}, {0, 3}};
     EXPECT_EQ(Inside(tri, -2, -2, 6, 6), expect);
 }
 
@@ -98,8 +99,10 @@ TEST(Outline, BoundaryCases) {
          {{10, 12}, {10, 10}, {0, 0}}},
     };
     for (const auto& c : cases) {
-        for (auto [x, y] : c.in) EXPECT_TRUE(PointInOutline(c.pts, x, y)) << c.name << " " << x << "," << y;
-        for (auto [x, y] : c.out) EXPECT_FALSE(PointInOutline(c.pts, x, y)) << c.name << " " << x << "," << y;
+        for (auto [x, y] : c.in)
+            EXPECT_TRUE(PointInOutline(c.pts, x, y)) << c.name << " " << x << "," << y;
+        for (auto [x, y] : c.out)
+            EXPECT_FALSE(PointInOutline(c.pts, x, y)) << c.name << " " << x << "," << y;
     }
 }
 
@@ -108,9 +111,9 @@ TEST(Outline, DegenerateOutlinesAreEmpty) {
         {},
         {{3, 3}},
         {{1, 1}, {5, 5}},
-        {{0, 2}, {3, 2}, {9, 2}},                // horizontal line
-        {{4, 0}, {4, 3}, {4, 9}},                // vertical line
-        {{0, 0}, {2, 2}, {5, 5}, {3, 3}},        // diagonal, retraced
+        {{0, 2}, {3, 2}, {9, 2}},          // horizontal line
+        {{4, 0}, {4, 3}, {4, 9}},          // vertical line
+        {{0, 0}, {2, 2}, {5, 5}, {3, 3}},  // diagonal, retraced
         {{1, 1}, {1, 1}, {1, 1}},
     };
     for (const auto& pts : cases) {
@@ -153,8 +156,8 @@ TEST(Outline, ScannerRowsMatchPointTests) {
 }
 
 TEST(Outline, HugeCoordinatesDoNotOverflow) {
-    std::vector<Point> pts = {{-2000000000, -2000000000}, {2000000000, -2000000000},
-                              {2000000000, 2000000000}};
+    std::vector<Point> pts = {
+        {-2000000000, -2000000000}, {2000000000, -2000000000}, {2000000000, 2000000000}};
     EXPECT_TRUE(PointInOutline(pts, 100, 50));
     EXPECT_FALSE(PointInOutline(pts, 50, 100));
     EXPECT_TRUE(PointInOutline(pts, 7, 7));  // on the diagonal, here a left edge

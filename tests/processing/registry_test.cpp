@@ -1,10 +1,11 @@
 // The tone and filter half of the operation table: names and options that
 // scripts rely on, and each entry running through the frame.
+#include "processing/registry.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "processing/registry.h"
 #include "processing/tone.h"
 #include "tests/support/test_env.h"
 
@@ -13,7 +14,7 @@ using namespace processing;
 namespace {
 
 class RegistryTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         testenv::MakeImage(doc.image, 8, 6, [](int x, int y) {
@@ -82,11 +83,20 @@ TEST_F(RegistryTest, EveryEntryRunsThroughTheFrame) {
         {"colour-table", {{"red", "10"}, {"blue", "-20"}}},
         {"contrast", {{"contrast", "40"}, {"brightness", "-5"}}},
         {"hls", {{"hue", "90"}, {"saturation", "0.7"}}},
-        {"grey", {}}, {"sepia", {}}, {"blue-tone", {}},
+        {"grey", {}},
+        {"sepia", {}},
+        {"blue-tone", {}},
         {"white-balance", {{"point", "1,0"}}},
-        {"sharpen-strong", {}}, {"sharpen-weak", {}}, {"smooth-average", {}},
-        {"smooth-circle", {}}, {"smooth-centre", {}}, {"median", {}}, {"prewitt", {}},
-        {"sobel", {}}, {"laplacian", {}}, {"line-detect", {}},
+        {"sharpen-strong", {}},
+        {"sharpen-weak", {}},
+        {"smooth-average", {}},
+        {"smooth-circle", {}},
+        {"smooth-centre", {}},
+        {"median", {}},
+        {"prewitt", {}},
+        {"sobel", {}},
+        {"laplacian", {}},
+        {"line-detect", {}},
         {"relief", {{"shift", "2"}, {"direction", "down-left"}, {"factor", "0.8"}}},
         {"relief", {{"direction", "5"}}},
         {"soft-tone", {}},
@@ -152,5 +162,6 @@ TEST_F(RegistryTest, OutlineMasksTheEntries) {
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
             if (!PointInOutline(region.outline, x, y))
-                EXPECT_EQ(after[std::size_t(y * 8 + x)], before[std::size_t(y * 8 + x)]) << x << "," << y;
+                EXPECT_EQ(after[std::size_t(y * 8 + x)], before[std::size_t(y * 8 + x)])
+                    << x << "," << y;
 }

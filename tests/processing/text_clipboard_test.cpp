@@ -27,7 +27,7 @@ using effecttest::Busy;
 namespace {
 
 class TextTest : public effecttest::EffectTest {
-protected:
+  protected:
     void SetUp() override {
         effecttest::EffectTest::SetUp();
         ASSERT_TRUE(qt::EnsureGuiApplication());
@@ -75,20 +75,22 @@ TEST_F(TextTest, WindowsFacesFallBackToInstalledJapaneseFaces) {
     for (const char* face : {"ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS Mincho"}) {
         QString fam = qt::ResolveFamily(face, 0x22);
         EXPECT_TRUE(QFontDatabase::hasFamily(fam)) << face;
-        EXPECT_TRUE(fam.contains("Mincho", Qt::CaseInsensitive) || fam.contains("Serif", Qt::CaseInsensitive) ||
-                    fam.contains("明朝"))
+        EXPECT_TRUE(fam.contains("Mincho", Qt::CaseInsensitive) ||
+                    fam.contains("Serif", Qt::CaseInsensitive) || fam.contains("明朝"))
             << fam.toStdString();
     }
     QString gothic = qt::ResolveFamily("ＭＳ ゴシック", 0x31);
     EXPECT_TRUE(QFontDatabase::hasFamily(gothic));
     EXPECT_FALSE(gothic.contains("Serif", Qt::CaseInsensitive)) << gothic.toStdString();
-    EXPECT_TRUE(QFontDatabase::writingSystems(gothic).contains(QFontDatabase::Japanese)) << gothic.toStdString();
+    EXPECT_TRUE(QFontDatabase::writingSystems(gothic).contains(QFontDatabase::Japanese))
+        << gothic.toStdString();
 }
 
 TEST_F(TextTest, StampUsesTheFirstInstalledFaceThePrintedPageTries) {
     // The stamp and the printer device share one face mapping, so stamped
     // text and printed text agree.
-    for (const char* face : {"ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "MS UI Gothic", "HG正楷書体-PRO", "Verdana"}) {
+    for (const char* face :
+         {"ＭＳ Ｐ明朝", "ＭＳ Ｐゴシック", "MS UI Gothic", "HG正楷書体-PRO", "Verdana"}) {
         QString first;
         for (const QString& f : platform::qt::FamiliesForFace(face, 0x22))
             if (QFontDatabase::hasFamily(f)) {
@@ -173,14 +175,16 @@ TEST_F(ClipboardTest, CopyOffersPngAndBmpAndReadsBackExactly) {
     EXPECT_EQ(png.width(), 12);
     EXPECT_EQ(png.height(), 9);
     const ColorRef c = Busy(2, 1);
-    EXPECT_EQ(png.pixel(0, 0) & 0xFFFFFF, (std::uint32_t(GetR(c)) << 16) | (GetG(c) << 8) | GetB(c));
+    EXPECT_EQ(png.pixel(0, 0) & 0xFFFFFF,
+              (std::uint32_t(GetR(c)) << 16) | (GetG(c) << 8) | GetB(c));
 
     CMirellDoc other;
     ASSERT_TRUE(qt::ReadFromClipboard(other));
     EXPECT_EQ(other.image.width, 12);
     EXPECT_EQ(other.image.height, 9);
     for (int y = 0; y < 9; ++y)
-        for (int x = 0; x < 12; ++x) ASSERT_EQ(testenv::PixelAt(other.image, x, y), Busy(2 + x, 1 + y));
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(testenv::PixelAt(other.image, x, y), Busy(2 + x, 1 + y));
 }
 
 TEST_F(ClipboardTest, PicturesFromOtherProgramsBecomeTwentyFourBit) {
@@ -210,8 +214,9 @@ TEST_F(ClipboardTest, EmptyClipboardAndTinyRectanglesAreReported) {
     platform::MemFailAt(1);
     EXPECT_FALSE(qt::CopyToClipboard(doc, 0, 0, 10, 10));
     platform::MemFailAt(0);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{"ｸﾘｯﾌﾟﾎﾞｰﾄﾞへ転送するためのﾒﾓﾘｰが確保できません。",
-                                                          "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが利用できません"}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{"ｸﾘｯﾌﾟﾎﾞｰﾄﾞへ転送するためのﾒﾓﾘｰが確保できません。",
+                                        "ｸﾘｯﾌﾟﾎﾞｰﾄﾞが利用できません"}));
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Point operations: worked values, one pixel at a time, through the frame.
+#include "processing/tone.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "processing/frame.h"
-#include "processing/tone.h"
 #include "tests/support/test_env.h"
 
 using namespace processing;
@@ -14,12 +15,12 @@ namespace {
 struct PixelCase {
     const char* name;
     std::function<void(CMirellDoc&, int, int, int, int)> op;
-    ColorRef in;   // MakeRgb(r, g, b)
+    ColorRef in;  // MakeRgb(r, g, b)
     ColorRef out;
 };
 
 class ToneTest : public testenv::MirellTest {
-protected:
+  protected:
     // Runs `op` through the frame on a 3 × 2 picture filled with `in`.
     ColorRef Apply(const std::function<void(CMirellDoc&, int, int, int, int)>& op, ColorRef in) {
         CMirellDoc doc;
@@ -64,10 +65,14 @@ TEST_F(ToneTest, WorkedValues) {
         return [n](CMirellDoc& d, int l, int t, int r, int b) { GradationCount(d, l, t, r, b, n); };
     };
     auto contrast = [](int k, int br) {
-        return [k, br](CMirellDoc& d, int l, int t, int r, int b) { ContrastBrightness(d, l, t, r, b, k, br); };
+        return [k, br](CMirellDoc& d, int l, int t, int r, int b) {
+            ContrastBrightness(d, l, t, r, b, k, br);
+        };
     };
     auto colour = [](int dr, int dg, int db) {
-        return [=](CMirellDoc& d, int l, int t, int r, int b) { ColourTable(d, l, t, r, b, dr, dg, db); };
+        return [=](CMirellDoc& d, int l, int t, int r, int b) {
+            ColourTable(d, l, t, r, b, dr, dg, db);
+        };
     };
     auto hls = [](double h, double s, double li) {
         return [=](CMirellDoc& d, int l, int t, int r, int b) { Hls(d, l, t, r, b, h, s, li); };
@@ -82,7 +87,8 @@ TEST_F(ToneTest, WorkedValues) {
         {"contrast 0/0 identity", contrast(0, 0), MakeRgb(0, 128, 255), MakeRgb(0, 128, 255)},
         {"contrast 1 is the identity", contrast(1, 0), MakeRgb(0, 128, 255), MakeRgb(0, 128, 255)},
         {"contrast 128", contrast(128, 0), MakeRgb(100, 64, 200), MakeRgb(72, 0, 255)},
-        {"contrast −128 (negative factor)", contrast(-128, 0), MakeRgb(200, 0, 255), MakeRgb(128, 129, 128)},
+        {"contrast −128 (negative factor)", contrast(-128, 0), MakeRgb(200, 0, 255),
+         MakeRgb(128, 129, 128)},
         {"contrast −64", contrast(-64, 0), MakeRgb(200, 0, 128), MakeRgb(163, 65, 128)},
         {"brightness alone", contrast(0, 50), MakeRgb(100, 250, 0), MakeRgb(150, 255, 50)},
         {"grey 57 → 56", Grey, MakeRgb(57, 57, 57), MakeRgb(56, 56, 56)},
@@ -96,15 +102,18 @@ TEST_F(ToneTest, WorkedValues) {
         {"hls hue 120: red → green", hls(120, 0.5, 0.5), MakeRgb(255, 0, 0), MakeRgb(0, 255, 0)},
         {"hls hue 240: red → blue", hls(240, 0.5, 0.5), MakeRgb(255, 0, 0), MakeRgb(0, 0, 255)},
         {"hls lightness up", hls(0, 0.5, 1.0), MakeRgb(0, 0, 0), MakeRgb(127, 127, 127)},
-        {"hls saturation setting 0 takes 0.5 off S", hls(0, 0.0, 0.5), MakeRgb(255, 0, 0), MakeRgb(191, 63, 63)},
-        {"hls grey gains a colour near red", hls(0, 1.0, 0.5), MakeRgb(128, 128, 128), MakeRgb(191, 64, 66)},
+        {"hls saturation setting 0 takes 0.5 off S", hls(0, 0.0, 0.5), MakeRgb(255, 0, 0),
+         MakeRgb(191, 63, 63)},
+        {"hls grey gains a colour near red", hls(0, 1.0, 0.5), MakeRgb(128, 128, 128),
+         MakeRgb(191, 64, 66)},
     };
     for (const auto& c : cases) EXPECT_EQ(Rgb(Apply(c.op, c.in)), Rgb(c.out)) << c.name;
 }
 
 TEST_F(ToneTest, InvertTwiceGivesThePictureBack) {
     CMirellDoc doc;
-    testenv::MakeImage(doc.image, 7, 5, [](int x, int y) { return MakeRgb(x * 30, y * 50, x * y); });
+    testenv::MakeImage(doc.image, 7, 5,
+                       [](int x, int y) { return MakeRgb(x * 30, y * 50, x * y); });
     auto before = testenv::Pixels(doc.image);
     Invert(doc, 0, 0, 6, 4);
     EXPECT_NE(testenv::Pixels(doc.image), before);
@@ -114,7 +123,8 @@ TEST_F(ToneTest, InvertTwiceGivesThePictureBack) {
 
 TEST_F(ToneTest, HlsNeutralKeepsColoursWithinTheRoundTrip) {
     CMirellDoc doc;
-    testenv::MakeImage(doc.image, 16, 16, [](int x, int y) { return MakeRgb(x * 17, y * 16, (x * y) & 255); });
+    testenv::MakeImage(doc.image, 16, 16,
+                       [](int x, int y) { return MakeRgb(x * 17, y * 16, (x * y) & 255); });
     doc.TakeBackup();
     Hls(doc, 0, 0, 15, 15, 0.0, 0.5, 0.5);
     for (int y = 0; y < 16; ++y)
@@ -135,9 +145,10 @@ TEST_F(ToneTest, WhiteBalanceOnTheClickedPixel) {
     region.SetWhole(4, 3);
     FrameHooks hooks;
     bool undo = false;
-    ASSERT_TRUE(RunOperation(doc, region, hooks, [](CMirellDoc& d, int l, int t, int r, int b) {
-        WhiteBalance(d, l, t, r, b, 2, 1);
-    }, undo));
+    ASSERT_TRUE(RunOperation(
+        doc, region, hooks,
+        [](CMirellDoc& d, int l, int t, int r, int b) { WhiteBalance(d, l, t, r, b, 2, 1); },
+        undo));
     EXPECT_EQ(doc.ReadPixel(2, 1), MakeRgb(200, 200, 200));
     EXPECT_EQ(doc.ReadPixel(0, 0), MakeRgb(250, 255, 60));  // +0, +20, +50, clamped
 }
@@ -177,7 +188,8 @@ TEST(Luminance, IntegerPathAgreesWithTheDoubleFormulaForEveryColour) {
 // Every input level against the formulas written out in double precision.
 TEST(ToneFormulas, EveryLevelForEveryParameter) {
     CMirellDoc doc;
-    testenv::MakeImage(doc.image, 256, 1, [](int x, int) { return MakeRgb(x, 255 - x, (x * 7) & 255); });
+    testenv::MakeImage(doc.image, 256, 1,
+                       [](int x, int) { return MakeRgb(x, 255 - x, (x * 7) & 255); });
     ASSERT_TRUE(doc.TakeBackup());
     auto check = [&](const char* what, int p, auto&& expect) {
         for (int x = 0; x < 256; ++x) {

@@ -88,6 +88,8 @@ int Run(const std::string& command) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-bool HaveTool(const std::string& tool) { return Run("command -v " + tool + " >/dev/null 2>&1") == 0; }
+bool HaveTool(const std::string& tool) {
+    return Run("command -v " + tool + " >/dev/null 2>&1") == 0;
+}
 
 }  // namespace testenv

@@ -19,7 +19,7 @@ namespace testenv {
 // Records every message; answers questions from a script (default: the
 // `fallback` answer).
 class RecordingMessageSink : public platform::MessageSink {
-public:
+  public:
     platform::MsgResult Show(const platform::Message& m) override;
     std::vector<platform::Message> messages;
     std::deque<platform::MsgResult> answers;
@@ -33,7 +33,7 @@ public:
 // temporary folder, messages are recorded, the current directory is put
 // back afterwards.
 class MirellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -45,15 +45,15 @@ protected:
 
     RecordingMessageSink messages;
 
-private:
+  private:
     std::string temp_;
     std::string oldCwd_;
     platform::MessageSink* oldSink_ = nullptr;
 };
 
 // Fills a record of w × h with pixels from fn(x, y) → 0x00BBGGRR (COLORREF).
-void MakeImage(image::ImageRecord& rec, int w, int h,
-               const std::function<ColorRef(int, int)>& fn, bool withBackup = true);
+void MakeImage(image::ImageRecord& rec, int w, int h, const std::function<ColorRef(int, int)>& fn,
+               bool withBackup = true);
 ColorRef PixelAt(const image::ImageRecord& rec, int x, int y);
 // All picture pixels, row-major from the top, as COLORREF.
 std::vector<ColorRef> Pixels(const image::ImageRecord& rec);

@@ -38,7 +38,7 @@ struct ResizeModel {
     std::string TypedWidth(const std::string& text);
     std::string TypedHeight(const std::string& text);
 
-    int NewWidth() const;   // trunc(w · xs)
+    int NewWidth() const;  // trunc(w · xs)
     int NewHeight() const;
     std::string SizeLabel(int w, int h) const;  // "横:%d X 縦:%d"
     static std::string FactorLabel(double f);   // "%.2f倍"

@@ -16,7 +16,7 @@ namespace dialogs {
 inline constexpr const char* kTextSettingsFile = "STRING.INF";
 
 struct TextSettings {
-    tools::LogFont font;   // defaults: "ＭＳ 明朝", height −10, weight 600, charset 128
+    tools::LogFont font;  // defaults: "ＭＳ 明朝", height −10, weight 600, charset 128
     ColorRef colour = 0;
 };
 

@@ -27,7 +27,7 @@ using qtfix::Find;
 namespace {
 
 class OtherDialogTest : public qtfix::DialogTest {
-protected:
+  protected:
     // Drags the curve of `panel` from input/output `from` to output `to`.
     static void DragCurve(CurvePanel* panel, int from, int to) {
         const processing::CurvePanel g = panel->Geometry();
@@ -174,7 +174,8 @@ TEST_F(OtherDialogTest, ResizeLockTypedPixelsAndSavedLock) {
 
 TEST_F(OtherDialogTest, MergePicksTheKeyOnlyWhenTransparent) {
     image::ImageRecord src;
-    testenv::MakeImage(src, 40, 20, [](int x, int y) { return MakeRgb(x, y, 7); }, false);
+    testenv::MakeImage(
+        src, 40, 20, [](int x, int y) { return MakeRgb(x, y, 7); }, false);
     {
         MergeDialog dlg(src);
         dlg.resize(400, 300);

@@ -16,7 +16,7 @@ inline QApplication& App() { return testenv::QtApp(); }
 inline int Clamp(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 class DialogTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         App();

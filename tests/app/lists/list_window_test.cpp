@@ -10,13 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/tools/builtin_tools.h"
+#include "app/lists/progress_window.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
-#include "app/lists/progress_window.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "lists/list_files.h"

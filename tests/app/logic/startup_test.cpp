@@ -1,10 +1,11 @@
+#include "app/logic/startup.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "app/logic/startup.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -17,7 +18,7 @@ using namespace applogic;
 namespace {
 
 class Startup : public testenv::MirellTest {
-protected:
+  protected:
     void Touch(const std::string& rel) {
         std::string path = TempPath(rel);
         platform::MakeDirectories(platform::SplitPath(path).dir);
@@ -102,17 +103,21 @@ struct ImageTestCase {
 
 class IntakeImageTest : public ::testing::TestWithParam<ImageTestCase> {};
 
-TEST_P(IntakeImageTest, LowerOrUpperCaseForms) { EXPECT_EQ(IsIntakeImage(GetParam().path), GetParam().image); }
+TEST_P(IntakeImageTest, LowerOrUpperCaseForms) {
+    EXPECT_EQ(IsIntakeImage(GetParam().path), GetParam().image);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, IntakeImageTest,
-    ::testing::Values(ImageTestCase{"a.bmp", true}, ImageTestCase{"a.BMP", true}, ImageTestCase{"x.jpgx", true},
-                      ImageTestCase{"x.Jpg", false}, ImageTestCase{"x.png", false}, ImageTestCase{"x.jpeg", true},
-                      ImageTestCase{"x.JPEG", true}, ImageTestCase{"x.JPeG", false}, ImageTestCase{"x.tiff", true},
-                      ImageTestCase{"x.TIF", true}, ImageTestCase{"x.gif", true}, ImageTestCase{"x.TGA", true},
-                      ImageTestCase{"x.pvf", false}, ImageTestCase{"x.dib", false}, ImageTestCase{"x.bm", false},
-                      ImageTestCase{"noext", false}, ImageTestCase{"dir.jpg/file", false},
-                      ImageTestCase{"/abs/path/p.gif", true}),
+    ::testing::Values(ImageTestCase{"a.bmp", true}, ImageTestCase{"a.BMP", true},
+                      ImageTestCase{"x.jpgx", true}, ImageTestCase{"x.Jpg", false},
+                      ImageTestCase{"x.png", false}, ImageTestCase{"x.jpeg", true},
+                      ImageTestCase{"x.JPEG", true}, ImageTestCase{"x.JPeG", false},
+                      ImageTestCase{"x.tiff", true}, ImageTestCase{"x.TIF", true},
+                      ImageTestCase{"x.gif", true}, ImageTestCase{"x.TGA", true},
+                      ImageTestCase{"x.pvf", false}, ImageTestCase{"x.dib", false},
+                      ImageTestCase{"x.bm", false}, ImageTestCase{"noext", false},
+                      ImageTestCase{"dir.jpg/file", false}, ImageTestCase{"/abs/path/p.gif", true}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(Startup, ThreeImagesAreSortedCaseSensitivelyAndTheFirstIsReturned) {
@@ -122,7 +127,8 @@ TEST_F(Startup, ThreeImagesAreSortedCaseSensitivelyAndTheFirstIsReturned) {
     EXPECT_EQ(platform::ProfileGetInt("IMAGE", "DropFiles", -1), 3);
     EXPECT_EQ(Entries(3), (std::vector<std::string>{d + "/b.jpg", d + "/A.bmp", d + "/c.JPG"}));
 
-    ASSERT_TRUE(platform::CopyFile(DataPath("bmp/rgb24_w7_fill_im.bmp"), platform::WorkFile("ListImage.BMP"), false));
+    ASSERT_TRUE(platform::CopyFile(DataPath("bmp/rgb24_w7_fill_im.bmp"),
+                                   platform::WorkFile("ListImage.BMP"), false));
     platform::ProfileWriteInt("IMAGE", "OldFiles", 12);
     EXPECT_EQ(CompleteIntake(n), d + "/A.bmp");
     EXPECT_EQ(Entries(3), (std::vector<std::string>{d + "/A.bmp", d + "/b.jpg", d + "/c.JPG"}));
@@ -163,7 +169,8 @@ TEST_F(Startup, RelativeArgumentsStayRelative) {
 
 TEST_F(Startup, AFolderWith1500NestedImagesYieldsExactly999) {
     for (int d = 0; d < 3; ++d)
-        for (int i = 0; i < 500; ++i) Touch("big/s" + std::to_string(d) + "/t/" + std::to_string(i) + ".jpg");
+        for (int i = 0; i < 500; ++i)
+            Touch("big/s" + std::to_string(d) + "/t/" + std::to_string(i) + ".jpg");
     int n = IntakeArguments({TempPath("big"), TempPath("later.bmp")});
     EXPECT_EQ(n, 999);
     EXPECT_EQ(lists::GetListEntry(998).find(TempPath("big/")), 0u);

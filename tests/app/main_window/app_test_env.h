@@ -16,7 +16,7 @@
 #include "platform/workdir.h"
 
 class RecordingSink : public platform::MessageSink {
-public:
+  public:
     platform::MsgResult Show(const platform::Message& m) override {
         messages.push_back(m);
         if (!answers.empty()) {
@@ -25,7 +25,7 @@ public:
             return a;
         }
         return m.buttons == platform::MsgButtons::YesNo ? platform::MsgResult::No
-                                                         : platform::MsgResult::Ok;
+                                                        : platform::MsgResult::Ok;
     }
     std::vector<std::string> Texts() const {
         std::vector<std::string> t;
@@ -38,7 +38,7 @@ public:
 
 // A fresh folder for Mirell.INI and the work directory, per test.
 class TestFolder {
-public:
+  public:
     TestFolder() {
         qputenv("MIRELL_CONFIG_DIR", dir.path().toUtf8());
         platform::ProfileForgetCache();
@@ -49,13 +49,17 @@ public:
         platform::SetMessageSink(old);
         platform::ProfileForgetCache();
     }
-    std::string Path(const std::string& name) const { return (dir.path() + "/").toStdString() + name; }
+    std::string Path(const std::string& name) const {
+        return (dir.path() + "/").toStdString() + name;
+    }
     QTemporaryDir dir;
     RecordingSink sink;
     platform::MessageSink* old = nullptr;
 };
 
-inline ColorRef TestColour(int x, int y) { return MakeRgb(x * 7 % 256, y * 11 % 256, (x + y) % 256); }
+inline ColorRef TestColour(int x, int y) {
+    return MakeRgb(x * 7 % 256, y * 11 % 256, (x + y) % 256);
+}
 
 // Puts a w × h picture with TestColour pixels into the document, as a file
 // load would leave it (no display surface yet).

@@ -7,7 +7,7 @@ using namespace app;
 
 class GeometryTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void clientToPicture_data();
     void clientToPicture();
     void pictureToClient();

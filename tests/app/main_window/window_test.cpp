@@ -4,11 +4,12 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QLabel>
-#include <QMenu>
-#include <QRegularExpression>
-#include <QRawFont>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QRawFont>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -17,11 +18,9 @@
 #include <fstream>
 #include <memory>
 
-#include <QMimeData>
-
-#include "app/main_window/about_help.h"
-#include "app/tools/builtin_tools.h"
 #include "app/logic/command_table.h"
+#include "app/logic/store_logic.h"
+#include "app/main_window/about_help.h"
 #include "app/main_window/cursor_info.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
@@ -29,14 +28,14 @@
 #include "app/main_window/mirell_app.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
-#include "app/logic/store_logic.h"
 #include "app/main_window/view.h"
-#include "tests/app/main_window/app_test_env.h"
+#include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
+#include "tests/app/main_window/app_test_env.h"
 
 using namespace cmd;
 
@@ -47,15 +46,13 @@ std::string ReadKey(const char* section, const char* key) {
     return platform::ProfileGetString(section, key, "<missing>");
 }
 
-void Touch(const std::string& path, const std::string& text = "x") {
-    std::ofstream(path) << text;
-}
+void Touch(const std::string& path, const std::string& text = "x") { std::ofstream(path) << text; }
 
 }  // namespace
 
 class WindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void init();
     void cleanup();
@@ -101,7 +98,7 @@ private slots:
     void cursorInfoStartsAtBottomRightOfTheView();
     void spaceKeyHidesThePicture();
 
-private:
+  private:
     std::unique_ptr<TestFolder> folder_;
     std::unique_ptr<CMirellDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
@@ -179,10 +176,14 @@ void WindowTest::menuIsCompleteWithMnemonicsAndKeys() {
     for (const auto& e : want) items += e.kind == res::MenuKind::Item;
     QCOMPARE(items, 86);
     // Accelerators.
-    const std::pair<const char*, int> keys[] = {{"Ctrl+O", kOpen}, {"Ctrl+R", kReload},
-        {"Ctrl+N", kNext}, {"Ctrl+P", kPrevious}, {"Ctrl+Z", kUndo}, {"Ctrl+C", kCopyToClipboard},
-        {"Ctrl+F", kCopyToFile}, {"Ctrl+V", kPasteFromClipboard}, {"Space", kHidePicture}};
-    for (const auto& [k, id] : keys) QCOMPARE(frame_->Action(id)->shortcut(), QKeySequence(QString::fromLatin1(k)));
+    const std::pair<const char*, int> keys[] = {
+        {"Ctrl+O", kOpen},       {"Ctrl+R", kReload},
+        {"Ctrl+N", kNext},       {"Ctrl+P", kPrevious},
+        {"Ctrl+Z", kUndo},       {"Ctrl+C", kCopyToClipboard},
+        {"Ctrl+F", kCopyToFile}, {"Ctrl+V", kPasteFromClipboard},
+        {"Space", kHidePicture}};
+    for (const auto& [k, id] : keys)
+        QCOMPARE(frame_->Action(id)->shortcut(), QKeySequence(QString::fromLatin1(k)));
     // Nothing may be bound to the standard save key.
     for (int id : frame_->CommandIds())
         QVERIFY(frame_->Action(id)->shortcut() != QKeySequence(QStringLiteral("Ctrl+S")));
@@ -253,20 +254,25 @@ void WindowTest::actualSizeDisabledAtZoomOne() {
 }
 
 void WindowTest::clipboardPictureDisablesReloadNextPrevious() {
-    for (int id : {kReload, kNext, kPrevious}) app::RegisterCommand(id, [](CMainFrame&, CMirellView&) {});
+    for (int id : {kReload, kNext, kPrevious})
+        app::RegisterCommand(id, [](CMainFrame&, CMirellView&) {});
     for (int id : {kContinuousCorrection, kContinuousResize})
-        app::RegisterDialog(id, [](CMainFrame&, CMirellView&, const processing::OperationInfo*) { return true; });
+        app::RegisterDialog(
+            id, [](CMainFrame&, CMirellView&, const processing::OperationInfo*) { return true; });
     ShowPicture(20, 20);
     doc_->folderList = {"/p/a.bmp", "/p/b.bmp"};
-    for (int id : {kReload, kNext, kPrevious, kContinuousCorrection, kContinuousResize}) QVERIFY(On(id));
+    for (int id : {kReload, kNext, kPrevious, kContinuousCorrection, kContinuousResize})
+        QVERIFY(On(id));
     doc_->fromClipboard = true;
-    for (int id : {kReload, kNext, kPrevious, kContinuousCorrection, kContinuousResize}) QVERIFY(!On(id));
+    for (int id : {kReload, kNext, kPrevious, kContinuousCorrection, kContinuousResize})
+        QVERIFY(!On(id));
     frame_->UpdateCommandUI();
     QVERIFY(!frame_->Action(kReload)->isEnabled());
 }
 
 void WindowTest::folderWithOnePictureDisablesNextPrevious() {
-    for (int id : {kReload, kNext, kPrevious}) app::RegisterCommand(id, [](CMainFrame&, CMirellView&) {});
+    for (int id : {kReload, kNext, kPrevious})
+        app::RegisterCommand(id, [](CMainFrame&, CMirellView&) {});
     ShowPicture(20, 20);
     doc_->folderList = {"/p/a.bmp"};
     QVERIFY(!On(kNext));
@@ -304,17 +310,22 @@ void WindowTest::commandsWithoutTheirPieceAreDisabled() {
     for (const auto& c : app::CommandTable()) {
         const bool opThere = !c.op || processing::FindOperation(c.op);
         switch (c.kind) {
-            case app::Kind::Frame: case app::Kind::Rotate90: case app::Kind::FrameRegion:
+            case app::Kind::Frame:
+            case app::Kind::Rotate90:
+            case app::Kind::FrameRegion:
                 QCOMPARE(On(c.id), opThere);
                 break;
             case app::Kind::Dialog:
             case app::Kind::Hook:
                 QVERIFY2(!On(c.id), QByteArray::number(c.id));  // nothing registered
                 break;
-            case app::Kind::ToggleTool: case app::Kind::OneShot: case app::Kind::OneShotNoPrev:
+            case app::Kind::ToggleTool:
+            case app::Kind::OneShot:
+            case app::Kind::OneShotNoPrev:
                 QCOMPARE(On(c.id), c.id == kMagnifyTool);
                 break;
-            case app::Kind::Builtin: break;
+            case app::Kind::Builtin:
+                break;
         }
     }
     // Every menu and bar command has a row in the table.
@@ -370,7 +381,8 @@ void WindowTest::paintsPictureAtZoomOneAndHalf() {
     for (int y = 0; y < 48; y += 5)
         for (int x = 0; x < 96; x += 7) {
             const ColorRef c = block(x, y);
-            QCOMPARE(shot.pixel(ox + x, oy + y) & 0xFFFFFF, QRgb(GetR(c) << 16 | GetG(c) << 8 | GetB(c)));
+            QCOMPARE(shot.pixel(ox + x, oy + y) & 0xFFFFFF,
+                     QRgb(GetR(c) << 16 | GetG(c) << 8 | GetB(c)));
         }
     if (ox > 0) QCOMPARE(shot.pixel(ox - 1, oy + 3) & 0xFFFFFF, 0u);  // the border
 
@@ -381,7 +393,8 @@ void WindowTest::paintsPictureAtZoomOneAndHalf() {
     for (int j = 0; j < 24; j += 3)
         for (int i = 0; i < 48; i += 5) {
             const ColorRef c = block(2 * i, 2 * j);
-            QCOMPARE(shot.pixel(hx + i, hy + j) & 0xFFFFFF, QRgb(GetR(c) << 16 | GetG(c) << 8 | GetB(c)));
+            QCOMPARE(shot.pixel(hx + i, hy + j) & 0xFFFFFF,
+                     QRgb(GetR(c) << 16 | GetG(c) << 8 | GetB(c)));
         }
     // Hidden: the border stays, the picture goes.
     view()->ToggleHidePicture();
@@ -452,8 +465,7 @@ void WindowTest::actualSizeInTheFittedWindowDropsTheScrollBars() {
     // One direction too big: only that bar, and the page is what is left.
     view()->SetScrollSize(300, 400);
     QApplication::processEvents();
-    QCOMPARE(view()->horizontalScrollBar()->maximum(),
-             300 - view()->viewport()->width());
+    QCOMPARE(view()->horizontalScrollBar()->maximum(), 300 - view()->viewport()->width());
     QCOMPARE(view()->verticalScrollBar()->maximum(), 400 - view()->viewport()->height());
 }
 
@@ -499,7 +511,8 @@ void WindowTest::creationAndDestructionUseWindowKeys() {
 // ------------------------------------------------------------------ drop
 
 void WindowTest::dropOfPicturesAndTextLeavesKeysAndFiles() {
-    const std::string b = folder_->Path("b.jpg"), a = folder_->Path("A.jpg"), t = folder_->Path("notes.txt");
+    const std::string b = folder_->Path("b.jpg"), a = folder_->Path("A.jpg"),
+                      t = folder_->Path("notes.txt");
     Touch(b);
     Touch(a);
     Touch(t);
@@ -560,7 +573,7 @@ namespace {
 // Stands in for the image list window: counts its loads.
 class FakeListWindow : public QWidget {
     Q_OBJECT
-public:
+  public:
     int loads = 0;
     Q_INVOKABLE void LoadList() { ++loads; }
 };
@@ -627,7 +640,8 @@ void WindowTest::operationRunsThroughTheFrameAndUndoes() {
     // The display surface shows the change without another conversion at paint.
     const QImage* surface = app::DisplayImage(doc_->image.display);
     QVERIFY(surface);
-    QCOMPARE(surface->pixel(5, 6) & 0xFFFFFF, QRgb((255 - GetR(c)) << 16 | (255 - GetG(c)) << 8 | (255 - GetB(c))));
+    QCOMPARE(surface->pixel(5, 6) & 0xFFFFFF,
+             QRgb((255 - GetR(c)) << 16 | (255 - GetG(c)) << 8 | (255 - GetB(c))));
     frame_->OnCommand(kUndo);
     QCOMPARE(doc_->ReadPixel(5, 6), c);
     QVERIFY(!On(kUndo));
@@ -647,7 +661,8 @@ void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
     // The top-left pixel came from the bottom-left.
     QCOMPARE(doc_->ReadPixel(0, 0), TestColour(0, 199));
     QCOMPARE(view()->Render().pixel(doc_->image.originX, doc_->image.originY) & 0xFFFFFF,
-             QRgb(GetR(TestColour(0, 199)) << 16 | GetG(TestColour(0, 199)) << 8 | GetB(TestColour(0, 199))));
+             QRgb(GetR(TestColour(0, 199)) << 16 | GetG(TestColour(0, 199)) << 8 |
+                  GetB(TestColour(0, 199))));
 }
 
 void WindowTest::pendingTextAskAndStamp() {
@@ -660,8 +675,10 @@ void WindowTest::pendingTextAskAndStamp() {
     QVERIFY(!view()->PreStepAsk());
     QCOMPARE(stamped, 0);
     QVERIFY(view()->textPending);
-    QCOMPARE(folder_->sink.messages.back().text,
-             std::string("入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"));
+    QCOMPARE(
+        folder_->sink.messages.back().text,
+        std::string(
+            "入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"));
     folder_->sink.answers = {platform::MsgResult::Yes};
     QVERIFY(view()->PreStepAsk());
     QCOMPARE(stamped, 1);
@@ -697,7 +714,8 @@ void WindowTest::storeDialogWritesKeysAndRefusesUpperCase() {
         auto* s = qobject_cast<app::CSpecialFileDialog*>(&d);
         if (!s) return int(QDialog::Rejected);
         QSlider* slider = s->findChild<QSlider*>(QStringLiteral("1003"));
-        if (!slider || slider->minimum() != 5 || slider->maximum() != 95 || slider->tickInterval() != 5)
+        if (!slider || slider->minimum() != 5 || slider->maximum() != 95 ||
+            slider->tickInterval() != 5)
             return int(QDialog::Rejected);
         if (slider->value() != 95) return int(QDialog::Rejected);  // the default quality
         slider->setValue(40);
@@ -707,15 +725,18 @@ void WindowTest::storeDialogWritesKeysAndRefusesUpperCase() {
     });
     chosen = QString::fromStdString(folder_->Path("photo.JPG"));
     frame_->OnCommand(kSaveAs);
-    QCOMPARE(folder_->sink.messages.back().text,
-             std::string("格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします"));
+    QCOMPARE(
+        folder_->sink.messages.back().text,
+        std::string("格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします"));
     QCOMPARE(ReadKey("IMAGEPARA", "JPEG"), std::string("40"));
     QCOMPARE(ReadKey("IMAGEPARA", "GIF"), std::string("1"));
     QCOMPARE(ReadKey("DIRECTORY", "ImageSaveExt"), std::string("<missing>"));
     QVERIFY(!platform::FileExists(folder_->Path("photo.JPG")));
     // ".jpeg" is refused as well, ".tiff" passes the check.
-    QCOMPARE(app::StoreAfterDialog(*doc_, folder_->Path("x.jpeg"), 50, false), app::StoreResult::Refused);
-    QVERIFY(app::StoreAfterDialog(*doc_, folder_->Path("x.tiff"), 50, false) != app::StoreResult::Refused);
+    QCOMPARE(app::StoreAfterDialog(*doc_, folder_->Path("x.jpeg"), 50, false),
+             app::StoreResult::Refused);
+    QVERIFY(app::StoreAfterDialog(*doc_, folder_->Path("x.tiff"), 50, false) !=
+            app::StoreResult::Refused);
     QCOMPARE(ReadKey("DIRECTORY", "ImageSaveExt"), std::string("*.tiff"));
     QCOMPARE(ReadKey("DIRECTORY", "ImageSaveDir"), folder_->dir.path().toStdString());
     QCOMPARE(app::StoreFilterIndex("*.tiff"), 2);
@@ -778,18 +799,20 @@ void WindowTest::helpPutsPageIntoWorkDirectory() {
 
 void WindowTest::aboutBoxMemoryLines() {
     long total = 0, avail = 0;
-    QVERIFY(app::ParseMemInfo("MemTotal:       16314580 kB\nMemFree:  100 kB\nMemAvailable:    1234 kB\n",
-                              total, avail));
+    QVERIFY(app::ParseMemInfo(
+        "MemTotal:       16314580 kB\nMemFree:  100 kB\nMemAvailable:    1234 kB\n", total, avail));
     QCOMPARE(total, 16314580L);
     QCOMPARE(avail, 1234L);
     QVERIFY(!app::ParseMemInfo("MemTotal: 5 kB\n", total, avail));
     QCOMPARE(app::TotalMemoryLine(12), QStringLiteral("Total Physical Memory :    12 KBytes"));
-    QCOMPARE(app::FreeMemoryLine(1234567), QStringLiteral("Free  Physical Memory : 1234567 KBytes"));
+    QCOMPARE(app::FreeMemoryLine(1234567),
+             QStringLiteral("Free  Physical Memory : 1234567 KBytes"));
 }
 
 void WindowTest::switchesAreNotPaths() {
-    const auto p = CMirellApp::PathArguments(
-        {QStringLiteral("mirell"), QStringLiteral("-x"), QStringLiteral("/pics/a.jpg"), QStringLiteral("b.bmp")});
+    const auto p =
+        CMirellApp::PathArguments({QStringLiteral("mirell"), QStringLiteral("-x"),
+                                   QStringLiteral("/pics/a.jpg"), QStringLiteral("b.bmp")});
     QCOMPARE(p.size(), std::size_t(2));
     QCOMPARE(p[0], std::string("/pics/a.jpg"));
 }
@@ -846,8 +869,10 @@ void WindowTest::menusEvaluateRulesAsTheyOpen() {
 void WindowTest::clockUpdateShowsDateAndWritesBarRectangles() {
     frame_->UpdateDateAndClock();
     static const QRegularExpression date(QStringLiteral("^\\S+, \\d\\d \\d{1,2} \\d\\d, $"));
-    QVERIFY2(date.match(frame_->StatusPane(4)->text()).hasMatch(), qPrintable(frame_->StatusPane(4)->text()));
-    QVERIFY(frame_->StatusPane(4)->width() >= frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
+    QVERIFY2(date.match(frame_->StatusPane(4)->text()).hasMatch(),
+             qPrintable(frame_->StatusPane(4)->text()));
+    QVERIFY(frame_->StatusPane(4)->width() >=
+            frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
     QCOMPARE(ReadKey("WINDOW", "Width0"), std::to_string(frame_->frameGeometry().width()));
     QCOMPARE(ReadKey("WINDOW", "Width1"), std::to_string(frame_->ToolBar(147)->width()));
     QCOMPARE(ReadKey("WINDOW", "Height2"), std::to_string(frame_->ToolBar(180)->height()));
@@ -862,9 +887,14 @@ void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
     QApplication::processEvents();
     QVERIFY(frame_->statusBar()->width() < 600);
     for (int i = 1; i < 5; ++i) {
-        const QRect a = frame_->StatusPane(i)->geometry(), b = frame_->StatusPane(i + 1)->geometry();
-        QVERIFY2(a.right() < b.left(), qPrintable(QStringLiteral("pane %1 ends at %2, pane %3 starts at %4")
-                                                      .arg(i).arg(a.right()).arg(i + 1).arg(b.left())));
+        const QRect a = frame_->StatusPane(i)->geometry(),
+                    b = frame_->StatusPane(i + 1)->geometry();
+        QVERIFY2(a.right() < b.left(),
+                 qPrintable(QStringLiteral("pane %1 ends at %2, pane %3 starts at %4")
+                                .arg(i)
+                                .arg(a.right())
+                                .arg(i + 1)
+                                .arg(b.left())));
     }
     // Room for the zoom, size and region but not for the date and clock:
     // the first three keep their texts whole, the date gives way.
@@ -874,9 +904,11 @@ void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
     QApplication::processEvents();
     for (int i = 1; i <= 3; ++i) {
         const QLabel* p = frame_->StatusPane(i);
-        QVERIFY2(p->width() >= p->fontMetrics().horizontalAdvance(p->text()), qPrintable(p->text()));
+        QVERIFY2(p->width() >= p->fontMetrics().horizontalAdvance(p->text()),
+                 qPrintable(p->text()));
     }
-    QVERIFY(frame_->StatusPane(4)->width() < frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
+    QVERIFY(frame_->StatusPane(4)->width() <
+            frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
     // With room again every pane has its full width.
     ShowPicture(900, 40);
     QApplication::processEvents();
@@ -888,11 +920,13 @@ void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
 void WindowTest::cursorInfoStartsAtBottomRightOfTheView() {
     // Placed when the view is first set up, inside the client area as it is
     // then (before the window is fitted to the picture).
-    const QPoint br = view()->viewport()->mapToGlobal(QPoint(view()->viewport()->width(), view()->viewport()->height()));
+    const QPoint br = view()->viewport()->mapToGlobal(
+        QPoint(view()->viewport()->width(), view()->viewport()->height()));
     ShowPicture(400, 300);
     CursorInfoWindow* w = view()->CursorInfo();
     QVERIFY(w);
-    QCOMPARE(w->pos() + QPoint(w->frameGeometry().width(), w->frameGeometry().height()), br - QPoint(1, 1));
+    QCOMPARE(w->pos() + QPoint(w->frameGeometry().width(), w->frameGeometry().height()),
+             br - QPoint(1, 1));
 }
 
 QTEST_MAIN(WindowTest)

@@ -11,22 +11,22 @@
 
 #include "app/main_window/extensions.h"
 #include "app/main_window/main_frame.h"
-#include "app/printing/print_dialogs.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
-#include "tests/app/main_window/app_test_env.h"
+#include "app/printing/print_dialogs.h"
 #include "platform/files.h"
 #include "printing/placed_print.h"
 #include "printing/print_frame.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
+#include "tests/app/main_window/app_test_env.h"
 #include "tests/printing/printing_test_util.h"
 
 using printing::Rect;
 
 class PrintDialogTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { image::SetDisplayFactory(&factory_); }
     void init();
     void cleanup();
@@ -37,7 +37,7 @@ private slots:
     void sliderCentringAndDragging();
     void printButtonPrintsAndKeepsTheDialogOpen();
 
-private:
+  private:
     std::unique_ptr<TestFolder> folder_;
     std::unique_ptr<CMirellDoc> doc_;
     std::unique_ptr<CMainFrame> frame_;
@@ -45,7 +45,9 @@ private:
     printing::PrinterSystem* old_ = nullptr;
     app::QtDisplayFactory factory_;
     void ShowPicture(int w, int h) {
-        LoadTestPicture(*doc_, w, h, [w](int x, int) { return x < w / 2 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
+        LoadTestPicture(*doc_, w, h, [w](int x, int) {
+            return x < w / 2 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255);
+        });
         frame_->View()->InitialUpdate();
         frame_->View()->FirstDisplay();
         frame_->UpdateCommandUI();
@@ -140,7 +142,8 @@ void PrintDialogTest::placedDialogOpensCentredAndClosesWithTheRatios() {
         line = dlg->PrinterLine()->text();
         image = dlg->Layout().image;
         QCOMPARE(dlg->SizeSlider()->value(), 90);
-        if (const char* shot = std::getenv("MIRELL_SHOT")) dlg->grab().save(QString::fromLocal8Bit(shot));
+        if (const char* shot = std::getenv("MIRELL_SHOT"))
+            dlg->grab().save(QString::fromLocal8Bit(shot));
         dlg->reject();
     });
     frame_->OnCommand(cmd::kPlacedPrint);

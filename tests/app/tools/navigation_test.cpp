@@ -26,13 +26,19 @@ void WriteBmp(const std::string& path, int r, int g, int b) {
     put(34, rowBytes, 4);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<char*>(h), 54);
-    unsigned char row[8] = {(unsigned char)b, (unsigned char)g, (unsigned char)r,
-                            (unsigned char)b, (unsigned char)g, (unsigned char)r, 0, 0};
+    unsigned char row[8] = {(unsigned char)b,
+                            (unsigned char)g,
+                            (unsigned char)r,
+                            (unsigned char)b,
+                            (unsigned char)g,
+                            (unsigned char)r,
+                            0,
+                            0};
     out.write(reinterpret_cast<char*>(row), 8);
 }
 
 class NavigationTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         for (auto [name, r] : {std::pair{"a.bmp", 10}, {"b.bmp", 20}, {"c.bmp", 30}}) {

@@ -57,7 +57,7 @@ struct FakeHost : tools::ToolHost {
 };
 
 class ToolsTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         host.geo.pictureWidth = 100;
@@ -153,8 +153,8 @@ TEST_F(ToolsTest, RectangleAutoScrollsByGridTimesZoom) {
     t.SetGrid(4);
     t.LeftDown(Ev(30, 10));
     MouseEvent e = Ev(10, 10);
-    e.clientX = -5;  // left of the client area
-    e.clientY = 200; // below it
+    e.clientX = -5;   // left of the client area
+    e.clientY = 200;  // below it
     t.MouseMove(e);
     ASSERT_TRUE(host.scrolledTo);
     EXPECT_EQ(*host.scrolledTo, (Point{48, 12}));
@@ -291,7 +291,8 @@ TEST_F(ToolsTest, TriangleHasAVertexOnThePointer) {
     EXPECT_EQ(t.WorkPoints()[0], t.WorkPoints()[3]);
     bool onPointer = false;
     for (int i = 0; i < 3; ++i)
-        onPointer |= std::abs(t.WorkPoints()[i].x - 70) <= 1 && std::abs(t.WorkPoints()[i].y - 60) <= 1;
+        onPointer |=
+            std::abs(t.WorkPoints()[i].x - 70) <= 1 && std::abs(t.WorkPoints()[i].y - 60) <= 1;
     EXPECT_TRUE(onPointer);
     // Equilateral around the centre: every vertex at the circumradius.
     for (int i = 0; i < 3; ++i) {
@@ -319,7 +320,8 @@ TEST_F(ToolsTest, KeyboardSizeChecks) {
         {"2", "2", 4, 4, 0, nullptr},
         {"abc", " 12 ", 4, 12, 0, nullptr},
         {"-7", "80", 4, 80, 0, nullptr},
-        {"5000", "10", 5000, 10, 1000, "指定した横のサイズは画像の横サイズよりも大きいサイズです。"},
+        {"5000", "10", 5000, 10, 1000,
+         "指定した横のサイズは画像の横サイズよりも大きいサイズです。"},
         {"640", "81", 640, 81, 1019, "指定した縦のサイズは画像の縦サイズよりも大きいサイズです。"},
         {"99999999999", "4", 4, 4, 0, nullptr},
     };
@@ -476,7 +478,8 @@ TEST_F(ToolsTest, PlacementDragApplyAndCancel) {
     t.StartPlacement(30, 20, true, 0xFFFFFF, 0);
     EXPECT_FALSE(t.free);
     EXPECT_EQ(t.CursorAt({28, 18}), tools::Cursor::PlacementMove);
-    EXPECT_EQ(t.CursorAt({29, 18}), tools::Cursor::Arrow);  // the last column is outside the grip area
+    EXPECT_EQ(t.CursorAt({29, 18}),
+              tools::Cursor::Arrow);  // the last column is outside the grip area
     t.LeftDown(Ev(5, 5));
     t.MouseMove(Ev(25, 15));
     EXPECT_TRUE(t.placement.dragging);

@@ -1,6 +1,8 @@
 // Real mouse and key events sent to the main window's view at several
 // zooms, checking the region, its outline and mask, the figures on the
 // screen and the commands that the tools enable and disable.
+#include "app/tools/view_tools.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -10,13 +12,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/tools/builtin_tools.h"
 #include "app/dialogs/dialog_runners.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
-#include "app/tools/view_tools.h"
+#include "app/tools/builtin_tools.h"
 #include "image/document.h"
 #include "processing/frame.h"
 #include "resources/commands.h"
@@ -28,7 +29,7 @@ namespace {
 QApplication& App() { return testenv::QtApp(); }
 
 class ViewToolsTest : public testenv::MirellTest {
-protected:
+  protected:
     void SetUp() override {
         MirellTest::SetUp();
         App();
@@ -127,7 +128,7 @@ TEST_F(ViewToolsTest, OverlaysNeverTouchThePicture) {
     const QImage plain = view->Render();
     Drag(Client(10, 10), Client(60, 50));
     const QImage outlined = view->Render();
-    EXPECT_NE(plain, outlined);  // the dotted outline is on the screen
+    EXPECT_NE(plain, outlined);                     // the dotted outline is on the screen
     EXPECT_EQ(testenv::Pixels(doc.image), before);  // and nowhere else
     // Drawn in exclusive-or: where it lies the screen differs from the picture.
     const QPoint corner = Client(10, 10);
@@ -184,7 +185,8 @@ TEST_F(ViewToolsTest, FreehandNeedsFourPointsAndRightClickCancels) {
 TEST_F(ViewToolsTest, PolygonPointsAndFinishAtHalfZoom) {
     SetZoom(0.5);
     frame->OnCommand(cmd::kPolygonTool);
-    for (QPoint c : {Client(10, 10), Client(80, 10), Client(80, 70), Client(10, 70), Client(50, 50)})
+    for (QPoint c :
+         {Client(10, 10), Client(80, 10), Client(80, 70), Client(10, 70), Client(50, 50)})
         Press(c);
     Press(Client(0, 0), Qt::LeftButton, Qt::ShiftModifier);  // drops (50, 50)
     Press(Client(40, 40), Qt::RightButton);
@@ -291,7 +293,8 @@ TEST_F(ViewToolsTest, ToolCursors) {
     frame->OnCommand(cmd::kRectangleTool);
     QTest::mouseMove(viewport, Client(30, 30));
     EXPECT_EQ(viewport->cursor().shape(), Qt::BitmapCursor);
-    QTest::mouseMove(viewport, QPoint(viewport->width() - 1, viewport->height() - 1) + QPoint(0, 0));
+    QTest::mouseMove(viewport,
+                     QPoint(viewport->width() - 1, viewport->height() - 1) + QPoint(0, 0));
 }
 
 }  // namespace
@@ -341,7 +344,8 @@ namespace {
 TEST_F(ViewToolsTest, RoadOfOneRetouchingRequest) {
     if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert is not installed";
     const std::string jpeg = TempPath("photo.jpg");
-    ASSERT_EQ(testenv::Run("convert -size 96x64 gradient:'#208040'-'#e0c020' -swirl 90 " + jpeg), 0);
+    ASSERT_EQ(testenv::Run("convert -size 96x64 gradient:'#208040'-'#e0c020' -swirl 90 " + jpeg),
+              0);
     ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(jpeg)));
     QApplication::processEvents();
     view->Render();
@@ -438,7 +442,8 @@ TEST_F(ViewToolsTest, MergePlacedDraggedAndCommitted) {
     const std::string src = TempPath("source.bmp");
     {
         image::ImageRecord s;
-        testenv::MakeImage(s, 20, 10, [](int, int) { return MakeRgb(1, 2, 3); }, false);
+        testenv::MakeImage(
+            s, 20, 10, [](int, int) { return MakeRgb(1, 2, 3); }, false);
         ASSERT_TRUE(formats::SaveImage(src, s, false, 95));
         image::ClearImage(s);
     }
@@ -479,7 +484,8 @@ TEST_F(ViewToolsTest, MergePlacementCancelledByTheRightButton) {
     const std::string src = TempPath("source.bmp");
     {
         image::ImageRecord s;
-        testenv::MakeImage(s, 8, 8, [](int, int) { return 0u; }, false);
+        testenv::MakeImage(
+            s, 8, 8, [](int, int) { return 0u; }, false);
         ASSERT_TRUE(formats::SaveImage(src, s, false, 95));
         image::ClearImage(s);
     }
@@ -514,7 +520,8 @@ TEST_F(ViewToolsTest, NextPreviousAndReloadThroughTheMenu) {
     for (auto [name, level] : {std::pair{"a.bmp", 10}, {"b.bmp", 20}, {"c.bmp", 30}}) {
         image::ImageRecord s;
         const int r = level;
-        testenv::MakeImage(s, 4, 4, [r](int, int) { return MakeRgb(r, 0, 0); }, false);
+        testenv::MakeImage(
+            s, 4, 4, [r](int, int) { return MakeRgb(r, 0, 0); }, false);
         files.push_back(TempPath(name));
         ASSERT_TRUE(formats::SaveImage(files.back(), s, false, 95));
         image::ClearImage(s);
@@ -588,7 +595,8 @@ TEST_F(ViewToolsTest, NoiseKeepsItsStrengthAndDodgeTakesTheRegion) {
     WhenDialogOpens([](QDialog* d) {
         d->findChild<QCheckBox*>(QStringLiteral("gradual"))->setChecked(false);
         d->findChild<QRadioButton*>(QStringLiteral("lighten"))->click();
-        for (int i = 0; i < 40; ++i) d->findChild<QToolButton*>(QStringLiteral("densityUp"))->click();
+        for (int i = 0; i < 40; ++i)
+            d->findChild<QToolButton*>(QStringLiteral("densityUp"))->click();
         d->accept();
     });
     frame->OnCommand(cmd::kDodge);
@@ -596,7 +604,8 @@ TEST_F(ViewToolsTest, NoiseKeepsItsStrengthAndDodgeTakesTheRegion) {
     ExpectRegion(0, 0, 119, 89);
     EXPECT_TRUE(view->undoAvailable);
     // Outside the ellipse of the rectangle: lighter by 40; the centre unchanged.
-    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 2, 2)), std::min(255, GetR(before[2 * 120 + 2]) + 40));
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 2, 2)),
+              std::min(255, GetR(before[2 * 120 + 2]) + 40));
     EXPECT_EQ(testenv::PixelAt(doc.image, 60, 45), before[45 * 120 + 60]);
 }
 
