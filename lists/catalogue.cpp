@@ -238,18 +238,19 @@ bool TransferFile(const std::string& from, const std::string& toFolder) {
                 platform::MsgIcon::Question) != platform::MsgResult::Ok)
             return false;
     }
-    if (!platform::CopyFile(from, to, false)) {
-        platform::DeleteFile(to);
-        platform::AppMessage("ファイルの転送に失敗しました");
-        return false;
+    // The copy replaces the target only once complete and with the source's
+    // times, so a failure at any step leaves an earlier file of that name as
+    // it was; nothing here may delete it.
+    switch (platform::CopyFileChecked(from, to, {.failIfExists = false, .keepTimes = true})) {
+        case platform::CopyResult::Ok:
+            return true;
+        case platform::CopyResult::TimesFailed:
+            platform::AppMessage("転送先にﾌｧｲﾙ情報を書き込めません");
+            return false;
+        default:
+            platform::AppMessage("ファイルの転送に失敗しました");
+            return false;
     }
-    const struct timespec times[2] = {src.st_atim, src.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) {
-        platform::DeleteFile(to);
-        platform::AppMessage("転送先にﾌｧｲﾙ情報を書き込めません");
-        return false;
-    }
-    return true;
 }
 
 bool MoveListedFile(const std::string& path, const std::string& toFolder) {

@@ -86,7 +86,9 @@ bool WriteCatalogue(const RgbView& v, const std::string& path);
 bool ReadCatalogue(const std::string& path, std::vector<std::uint8_t>& pixels, int& w, int& h);
 
 // The transfer routine of move and copy: asks before replacing a file of the
-// same name (Cancel fails quietly), copies, then the times.
+// same name (Cancel fails quietly), then copies bytes and times through a
+// replace-on-commit file, so a failed transfer keeps the source and any
+// earlier file of that name untouched.
 bool TransferFile(const std::string& from, const std::string& toFolder);
 // Move/copy/delete with their questions and messages. True when the entry
 // is now missing (move, delete) or the copy was made.
