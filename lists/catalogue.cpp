@@ -188,7 +188,9 @@ bool CatalogueRecord(const RgbView& v, image::ImageRecord& rec) {
 bool WriteCatalogue(const RgbView& v, const std::string& path) {
     image::ImageRecord rec;
     if (!CatalogueRecord(v, rec)) return false;
-    const bool ok = formats::SaveImage(path, rec, false, 75);
+    // The catalogue has a fixed name in the work directory: a link in its
+    // place is refused rather than written through.
+    const bool ok = !platform::IsSymlink(path) && formats::SaveImage(path, rec, false, 75);
     image::ClearImage(rec);
     if (!ok) platform::AppMessage("画像の格納に失敗しました");
     return ok;

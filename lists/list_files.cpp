@@ -47,7 +47,8 @@ bool WriteList(const std::string& path, const std::vector<std::string>& entries,
         PutRecord(p, e);
         p += kRecordSize;
     }
-    return platform::WriteWholeFile(path, buf.data(), buf.size());
+    // List files live in the work directory under fixed names.
+    return platform::WriteWholeFile(path, buf.data(), buf.size(), platform::Links::Refuse);
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ void ShowHelp() {
         QFile cur(path);
         const bool same = cur.open(QIODevice::ReadOnly) && cur.readAll() == ours;
         cur.close();
-        if (!same) platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()));
+        if (!same)
+            platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()),
+                                     platform::Links::Refuse);
     }
     if (Opener())
         Opener()(path);
