@@ -8,6 +8,8 @@
 // pass over the pixels of its own.
 #include "formats/jpeg.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "formats/format_settings.h"
 #include "formats/io.h"
 #include "formats/output_buffer.h"
+#include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
@@ -70,6 +73,23 @@ void LimitScans(j_common_ptr cinfo) {
         ShowJpegError("Too many scans in JPEG file");
         std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
     }
+}
+
+// Huffman coding spends at least two bits on each 8 × 8 block of each
+// component (its DC difference and the end of its AC run), a progressive
+// file at least one (the DC scan). Arithmetic coding can go below a bit, so
+// it is not judged.
+bool TooShortForBlocks(j_decompress_ptr cinfo, std::FILE* fp) {
+    if (cinfo->arith_code) return false;
+    struct stat st;
+    if (::fstat(fileno(fp), &st) != 0) return false;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        blocks += std::int64_t(cinfo->comp_info[i].width_in_blocks) *
+                  std::int64_t(cinfo->comp_info[i].height_in_blocks);
+    const int bitsPerBlock = cinfo->progressive_mode ? 1 : 2;
+    return RefuseTooShort(std::int64_t(cinfo->image_width), std::int64_t(cinfo->image_height),
+                          std::int64_t(st.st_size), blocks * bitsPerBlock / 8);
 }
 
 }  // namespace
@@ -125,6 +145,11 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
         jpeg_destroy_decompress(cinfo);
         std::fclose(r->fp);
         ShowJpegError(refusal);
+        return false;
+    }
+    if (TooShortForBlocks(cinfo, r->fp)) {
+        jpeg_destroy_decompress(cinfo);
+        std::fclose(r->fp);
         return false;
     }
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;

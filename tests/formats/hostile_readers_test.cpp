@@ -23,6 +23,8 @@
 namespace {
 
 constexpr const char* kNoMemory = "メモリが確保できません。";
+// Huge pictures declared by files far too small to hold them.
+constexpr const char* kTooShort = "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
 
 enum class Expect { Fail, Picture, Either };
 
@@ -231,7 +233,7 @@ std::vector<HostileCase> Cases() {
         kNoMemory);
     add("BmpHugeBothSides", ".bmp",
         MakeBmp({.width = 65535, .height = 65535, .data = Repeat(64, 'x')}), Expect::Fail,
-        kNoMemory);
+        kTooShort);
     add("BmpHeightInt32Min", ".bmp", MakeBmp({.height = INT32_MIN}), Expect::Fail, kNoMemory);
     add("BmpNegativeWidth", ".bmp", MakeBmp({.width = -4}), Expect::Fail, kNoMemory);
     add("BmpOffsetPastEnd", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 0xFFFFFFFF}),
@@ -242,7 +244,7 @@ std::vector<HostileCase> Cases() {
         MakeBmp({.infoSize = 0xFFFFFFFF, .bits = 8, .data = Repeat(8, 1)}), Expect::Either);
     add("BmpCoreHeaderHuge", ".bmp",
         "BM" + U32(40) + U32(0) + U32(26) + U32(12) + U16(65535) + U16(65535) + U16(1) + U16(24),
-        Expect::Fail, kNoMemory);
+        Expect::Fail, kTooShort);
     add("BmpHeightZeroHugeSizeImage", ".bmp",
         MakeBmp({.width = 1, .height = 0, .bits = 8, .sizeImage = 0xFFFFFFFF, .table = Grey(256)}),
         Expect::Fail, kNoMemory);
@@ -333,7 +335,7 @@ std::vector<HostileCase> Cases() {
     add("GifSignatureOnly", ".gif", "GIF89a\x03", Expect::Fail, "File Not GIF");
     add("GifValidSmall", ".gif", MakeGif({}), Expect::Picture);
     add("GifHugeScreen", ".gif", MakeGif({.screenW = 65535, .screenH = 65535}), Expect::Fail,
-        kNoMemory);
+        kTooShort);
     add("GifEmptyScreen", ".gif", MakeGif({.screenW = 0}), Expect::Fail);
     add("GifCodeSizeTwelve", ".gif",
         MakeGif({.codeSize = 12, .data = std::string("\x01\x00\x00", 3)}), Expect::Fail,
@@ -384,7 +386,7 @@ std::vector<HostileCase> Cases() {
 
     // Targa
     add("TgaHugeBothSides", ".tga", MakeTga({.width = 65535, .height = 65535}), Expect::Fail,
-        kNoMemory);
+        kTooShort);
     add("TgaRowsPastEof", ".tga", MakeTga({.width = 300, .height = 200, .rest = Repeat(10, 'x')}),
         Expect::Fail, "Premature EOF in Targa file");
     add("TgaRleRunPastPicture", ".tga",
@@ -442,7 +444,7 @@ std::vector<HostileCase> Cases() {
     add("TgaHeaderCut", ".tga", MakeTga({}).substr(0, 17), Expect::Fail, "File Not TARGA");
 
     // JPEG
-    add("JpegHugeBothSides", ".jpg", JpegWithSize(65500, 65500), Expect::Fail, kNoMemory);
+    add("JpegHugeBothSides", ".jpg", JpegWithSize(65500, 65500), Expect::Fail, kTooShort);
     add("JpegZeroWidth", ".jpg", JpegWithSize(0, 50), Expect::Fail);
     add("JpegLargerThanItsData", ".jpg", JpegWithSize(3000, 2000), Expect::Either);
     add("JpegScanNamesMissingComponent", ".jpg", JpegBadScanComponent(), Expect::Fail);
