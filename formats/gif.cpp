@@ -394,8 +394,8 @@ bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) 
     }
 
     bool ok = true;
-    // Enough to fill the picture twice over with what images leave out.
-    std::int64_t fillBudget = 2 * (std::int64_t(width) * height + 65536);
+    // Enough to fill the whole picture once with what images leave out.
+    std::int64_t fillBudget = std::int64_t(width) * height + 65536;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (;;) {

@@ -36,6 +36,16 @@ TEST_F(Cli, InfoPrintsFormatSizeAndSourcePalette) {
     EXPECT_NE(out.find("palette: 0\n"), std::string::npos) << out;
 }
 
+// A picture read in part is still a picture, but the user hears of it.
+TEST_F(Cli, CutShortFileIsToldOnStandardError) {
+    const std::string cut =
+        std::string(MIRELL_SOURCE_DIR) + "/tests/crashers/bmp/bmp-7x5-cut-in-third-row.bmp";
+    ASSERT_EQ(Cli_("info " + Q(cut)), 0) << err;
+    EXPECT_NE(out.find("size: 7 x 5\n"), std::string::npos) << out;
+    EXPECT_EQ(err,
+              "画像ﾌｧｲﾙI/Oｴﾗｰ: ﾌｧｲﾙが途中で終わっています\n読み込めた部分だけを表示します。\n");
+}
+
 TEST_F(Cli, InfoFailuresGoToStandardErrorAsWorded) {
     EXPECT_EQ(Cli_("info " + Q(TempPath("absent.bmp"))), 1);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: ファイルが開けません。\n");

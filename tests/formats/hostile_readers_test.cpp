@@ -666,7 +666,8 @@ TEST_F(HostileReaders, CrashersFailCleanlyOrReadAPicture) {
             ++files;
         }
     }
-    if (files == 0) GTEST_SKIP() << "no crashers kept yet";
+    // The folder is committed; finding nothing means the test looked in the wrong place.
+    EXPECT_GE(files, 10);
 }
 
 }  // namespace
