@@ -222,6 +222,13 @@ bool ReadCatalogue(const std::string& path, std::vector<std::uint8_t>& pixels, i
     return true;
 }
 
+bool CatalogueFitsList(int w, int h, int n) {
+    if (n <= 0 || w <= 0 || h <= 0 || w % kCatalogueColumns != 0) return false;
+    const std::int64_t d = w / kCatalogueColumns;
+    const std::int64_t rows = (std::int64_t(n) + kCatalogueColumns - 1) / kCatalogueColumns;
+    return std::int64_t(h) == d * rows;
+}
+
 bool TransferFile(const std::string& from, const std::string& toFolder) {
     const std::string to = platform::JoinPath(toFolder, platform::SplitPath(from).name());
     struct stat src {

@@ -34,6 +34,11 @@ struct CatalogueLayout {
 // d = (area width + 1) / 4.
 CatalogueLayout MakeLayout(int areaWidth, int n);
 
+// Whether a stored catalogue of w × h pixels can be the one of a list of n
+// entries: four columns of square cells, one row per four entries. One that
+// is not was made for another list and must not be shown.
+bool CatalogueFitsList(int w, int h, int n);
+
 // Where a W × H picture goes inside a cell of size d, relative to the cell:
 // the longer side gets d − 2m (m = d / 10), the other its share of d less
 // 2m, centred. Degenerate pictures give an empty rectangle.

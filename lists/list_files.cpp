@@ -15,6 +15,14 @@ using platform::File;
 
 std::string DropFileKey(int n) { return "DropFile" + std::to_string(n); }
 
+int ListedFileCount() {
+    const int claimed =
+        std::clamp(platform::ProfileGetInt(kImageSection, "ListFiles", 1), 0, kMaxListEntries);
+    int n = 0;
+    while (n < claimed && platform::ProfileHasKey(kImageSection, DropFileKey(n))) ++n;
+    return n;
+}
+
 std::string GetListEntry(int n) {
     return platform::ProfileGetString(kImageSection, DropFileKey(n), "**", kRecordSize);
 }
