@@ -22,7 +22,12 @@ run_one() {
   local name work
   name=$(basename "$f" _fuzzer)
   work=$(mktemp -d)
-  mkdir "$work/corpus"
+  mkdir "$work/corpus" "$work/tmp"
+  # Whatever way the run ends, its folder goes; the harness keeps its own
+  # scratch folder inside it through TMPDIR.
+  # shellcheck disable=SC2064 # the folder is fixed now; $work is gone by exit
+  trap "rm -rf '$work'" EXIT
+  trap 'exit 130' INT TERM
   local seeds=() dict=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   [ -d "tests/crashers/$name" ] && seeds+=("tests/crashers/$name")
@@ -30,7 +35,7 @@ run_one() {
   local status=0
   # The corpus folder comes first so that new inputs go there, never into
   # the seed folders of the repository.
-  if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
+  if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
         -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$work/" "$work/corpus" \
         "${seeds[@]}" >"$work/log" 2>&1 </dev/null; then
     {
@@ -44,10 +49,10 @@ run_one() {
     }
     status=1
   else
-    echo "== $name: $(grep -E '^#[0-9]+ *DONE' "$work/log" | tail -n 1 || true)" \
-      "(corpus $(find "$work/corpus" -type f | wc -l) files)"
+    # libFuzzer's last status line: executions, coverage, features, corpus.
+    echo "== $name: $(grep -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 1 || true)" \
+      "(new corpus $(find "$work/corpus" -type f | wc -l) files)"
   fi
-  rm -rf "$work"
   return $status
 }
 export -f run_one
