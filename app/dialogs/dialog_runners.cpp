@@ -28,6 +28,7 @@
 #include "platform/profile.h"
 #include "processing/composition.h"
 #include "processing/filters.h"
+#include "processing/operations.h"
 #include "processing/qt/clipboard.h"
 #include "processing/tone.h"
 #include "resources/commands.h"
@@ -73,7 +74,7 @@ void RegisterDialogRunners() {
         dialogs::NoiseDialog dlg(v.noiseStrength, &v);
         if (dlg.exec() != QDialog::Accepted) return false;
         v.noiseStrength = dlg.strength();
-        RunOperationByName(v, "noise", {{"strength", std::to_string(v.noiseStrength)}});
+        RunOperationOnView(v, processing::ops::Noise(), {v.noiseStrength});
         return true;
     });
 
@@ -89,11 +90,7 @@ void RegisterDialogRunners() {
         v.regionSet = false;
         processing::ProcessingRegion keep = v.region;
         v.region = taken;
-        RunOperationByName(v, "dodge",
-                           {{"gradual", m.gradual ? "1" : "0"},
-                            {"lighten", m.lighten ? "1" : "0"},
-                            {"density", std::to_string(m.density)},
-                            {"step", std::to_string(m.step)}});
+        RunOperationOnView(v, processing::ops::Dodge(), {m.gradual, m.lighten, m.density, m.step});
         v.region = keep;
         return true;
     });
@@ -105,10 +102,7 @@ void RegisterDialogRunners() {
         if (!v.PreStepAsk()) return false;
         v.SetRegionWhole();
         v.regionSet = false;
-        char xs[32], ys[32];
-        std::snprintf(xs, sizeof xs, "%.17g", dlg.model().xs);
-        std::snprintf(ys, sizeof ys, "%.17g", dlg.model().ys);
-        RunOperationByName(v, "resize", {{"x", xs}, {"y", ys}});
+        RunOperationOnView(v, processing::ops::Resize(), {dlg.model().xs, dlg.model().ys});
         v.zoom = 1.0;
         v.PictureSizeChanged();
         return true;
