@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "app/main_window/cursor_info.h"
-#include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
+#include "app/main_window/view_host.h"
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -54,15 +54,15 @@ CMirellView* CMirellView::ListTarget() { return g_listTarget; }
 
 void CMirellView::ListWindowMessage(int message, int command, const QString& path) {
     if (message == cmd::kListOpenChosen) {
-        if (frame_ && !path.isEmpty()) frame_->OpenDocumentFile(path);
+        if (host_ && !path.isEmpty()) host_->OpenDocumentFile(path);
     } else if (message == cmd::kListCommand) {
-        if ((command == cmd::kShowImageList || command == cmd::kImageList) && frame_)
-            frame_->OnCommand(command);
+        if ((command == cmd::kShowImageList || command == cmd::kImageList) && host_)
+            host_->OnCommand(command);
     }
 }
 
-CMirellView::CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent)
-    : QAbstractScrollArea(parent), doc_(doc), frame_(frame) {
+CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), host_(host) {
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
@@ -189,7 +189,8 @@ void CMirellView::ActualSize() {
 }
 
 void CMirellView::FitWindowToPicture(int w, int h) {
-    if (!frame_ || frame_->isMaximized() || frame_->isFullScreen()) {
+    QWidget* frame = window();
+    if (!host_ || frame == this || frame->isMaximized() || frame->isFullScreen()) {
         viewport()->update();
         return;
     }
@@ -198,10 +199,10 @@ void CMirellView::FitWindowToPicture(int w, int h) {
     // layout decided on the way (a wrapped tool bar, scroll bars).
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (frame_->layout()) frame_->layout()->activate();
+        if (frame->layout()) frame->layout()->activate();
         const QSize diff = QSize(w, h) - viewport()->size();
         if (diff.isNull()) break;
-        frame_->resize(frame_->size() + diff);
+        frame->resize(frame->size() + diff);
     }
     viewport()->update();
 }
@@ -233,20 +234,20 @@ void CMirellView::FirstDisplay() {
     SetScrollSize(doc_.image.width, doc_.image.height);
     WriteCaption();
     viewport()->update();
-    if (frame_) frame_->UpdateCommandUI();
+    if (host_) host_->UpdateCommandUI();
 }
 
 void CMirellView::WriteCaption() {
-    if (!frame_) return;
+    if (!host_) return;
     if (!HasPicture()) {
-        frame_->SetCaption(QString::fromUtf8(res::kCaptionEmpty));
+        host_->SetCaption(QString::fromUtf8(res::kCaptionEmpty));
         return;
     }
     std::string path = doc_.pathName;
     if (platform::SplitPath(path).name().empty()) path = doc_.lastLoadedPath;
     const auto pp = platform::SplitPath(path);
-    frame_->SetCaption(QStringLiteral("[%1%2] ").arg(app::Q(pp.stem), app::Q(pp.ext)) +
-                       QString::fromUtf8(res::kCaptionEmpty));
+    host_->SetCaption(QStringLiteral("[%1%2] ").arg(app::Q(pp.stem), app::Q(pp.ext)) +
+                      QString::fromUtf8(res::kCaptionEmpty));
 }
 
 void CMirellView::InitialUpdate() {
@@ -351,7 +352,7 @@ void CMirellView::PreStepStamp() {
 void CMirellView::SetStatusText(int pane, const QString& text) {
     if (pane < 0 || pane > 3) return;
     app::StatusBuffer(pane) = text;
-    if (frame_) frame_->ShowStatusPane(pane);
+    if (host_) host_->ShowStatusPane(pane);
 }
 
 void CMirellView::UpdateStatusPanes() {

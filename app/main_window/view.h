@@ -15,18 +15,22 @@
 #include "processing/region.h"
 
 class CMirellDoc;
-class CMainFrame;
 class CursorInfoWindow;
+
+namespace app {
+class ViewHost;
+}
 
 class CMirellView : public QAbstractScrollArea {
     Q_OBJECT
   public:
-    CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent = nullptr);
+    // `host` may be null (a view on its own: no caption, status or commands).
+    CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent = nullptr);
     ~CMirellView() override;
 
     CMirellDoc& Document() { return doc_; }
     const CMirellDoc& Document() const { return doc_; }
-    CMainFrame* Frame() const { return frame_; }
+    app::ViewHost* Host() const { return host_; }
     bool HasPicture() const;
 
     // --- state (read by the command table and the tools)
@@ -131,7 +135,7 @@ class CMirellView : public QAbstractScrollArea {
     void WriteCaption();
 
     CMirellDoc& doc_;
-    CMainFrame* frame_;
+    app::ViewHost* host_;
     QSize scrollSize_{100, 100};
     std::map<int, std::unique_ptr<app::ViewTool>> tools_;
     CursorInfoWindow* cursorInfo_ = nullptr;

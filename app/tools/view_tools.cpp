@@ -16,9 +16,9 @@
 #include "app/dialogs/text_dialog.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/icons.h"
-#include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/main_window/view_host.h"
 #include "image/document.h"
 #include "platform/message.h"
 #include "processing/registry.h"
@@ -290,7 +290,7 @@ void ToolsBridge::SyncOut(bool applyTool) {
             StampText(machine.text);
             machine.text.pending = false;
         };
-    if (v.Frame()) v.Frame()->UpdateCommandUI();
+    if (v.Host()) v.Host()->UpdateCommandUI();
 }
 
 tools::ViewGeometry ToolsBridge::Geometry() const {
