@@ -68,7 +68,7 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
+    regionTools.region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
     UpdateScrollBars();
 }
 
@@ -80,7 +80,7 @@ CMirellView::~CMirellView() {
         delete cursorInfo_;
         cursorInfo_ = nullptr;
     }
-    platform::ProfileWriteInt("IMAGE", "CursorStep", region.grid);
+    platform::ProfileWriteInt("IMAGE", "CursorStep", regionTools.region.grid);
     platform::ProfileWriteInt("IMAGE", "CursorInfo", cursorInfoShown_ ? 1 : 0);
     platform::ProfileWriteString("IMAGE", "DropFiles", "1");
 }
@@ -209,14 +209,16 @@ void CMirellView::FitWindowToPicture(int w, int h) {
 
 // ---------------------------------------------------------------- document events
 
-void CMirellView::SetRegionWhole() { region.SetWhole(doc_.image.width, doc_.image.height); }
+void CMirellView::SetRegionWhole() {
+    regionTools.region.SetWhole(doc_.image.width, doc_.image.height);
+}
 
 void CMirellView::FirstDisplay() {
     firstDisplayQueued_ = false;
     if (!HasPicture()) return;
     zoom = 1.0;
-    regionSet = false;
-    region.mask = false;
+    regionTools.regionSet = false;
+    regionTools.region.mask = false;
     undoAvailable = false;
     doc_.sizeChanged = false;
     doc_.wholeImage = false;
@@ -276,7 +278,7 @@ void CMirellView::InitialUpdate() {
 
 void CMirellView::PictureSizeChanged() {
     if (image::BuildDisplay(doc_.image)) image::RefreshDisplay(doc_.image);
-    regionSet = false;
+    regionTools.regionSet = false;
     FitWindowToPicture(doc_.image.width, doc_.image.height);
     SetRegionWhole();
     // Scaled, so the whole picture stays reachable at any zoom.
@@ -299,6 +301,7 @@ processing::FrameHooks CMirellView::Hooks() {
 // ---------------------------------------------------------------- tools
 
 app::ViewTool* CMirellView::CurrentTool() {
+    const int tool = regionTools.tool;
     if (tool == 0) return BaseTool();
     auto it = tools_.find(tool);
     if (it != tools_.end()) return it->second.get();
@@ -316,6 +319,7 @@ app::ViewTool* CMirellView::BaseTool() {
 }
 
 bool CMirellView::SetTool(int id) {
+    int& tool = regionTools.tool;
     if (id == tool) return true;
     const int old = tool;
     app::ViewTool* before = tool ? CurrentTool() : nullptr;
@@ -331,7 +335,7 @@ bool CMirellView::SetTool(int id) {
 }
 
 bool CMirellView::PreStepAsk() {
-    if (tool != cmd::kTextTool || !textPending) return true;
+    if (regionTools.tool != cmd::kTextTool || !regionTools.text.pending) return true;
     if (!platform::AskYesNo(
             "入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"))
         return false;
@@ -340,9 +344,9 @@ bool CMirellView::PreStepAsk() {
 }
 
 void CMirellView::PreStepStamp() {
-    if (tool != cmd::kTextTool || !textPending) return;
-    if (stampText) stampText();
-    textPending = false;
+    if (regionTools.tool != cmd::kTextTool || !regionTools.text.pending) return;
+    // The tools' host writes the text into the picture.
+    regionTools.StampPendingText();
     undoAvailable = true;
     viewport()->update();
 }
@@ -356,6 +360,7 @@ void CMirellView::SetStatusText(int pane, const QString& text) {
 }
 
 void CMirellView::UpdateStatusPanes() {
+    const processing::ProcessingRegion& region = regionTools.region;
     SetStatusText(1, QString::asprintf("%.2f", zoom) + QStringLiteral("倍"));
     SetStatusText(2, QString::asprintf("%4d X %4d", doc_.image.width, doc_.image.height));
     SetStatusText(3, QString::asprintf("(%4d,%4d)-(%4d,%4d)", region.left, region.top, region.right,
@@ -444,7 +449,7 @@ void CMirellView::PaintPicture(QPainter& p) {
                         QRect(t.srcX, t.srcY, t.srcW, t.srcH));
     }
     if (app::ViewTool* base = BaseTool()) base->PaintOverlay(*this, p);
-    if (tool)
+    if (regionTools.tool)
         if (app::ViewTool* t = CurrentTool()) t->PaintOverlay(*this, p);
     UpdateStatusPanes();
 }
@@ -482,7 +487,7 @@ void CMirellView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CMirellView::keyPressEvent(QKeyEvent* e) {
-    app::ViewTool* t = tool ? CurrentTool() : nullptr;
+    app::ViewTool* t = regionTools.tool ? CurrentTool() : nullptr;
     if (t && t->KeyPress(*this, e)) return;
     if (app::ViewTool* b = BaseTool(); b && b->KeyPress(*this, e)) return;
     QAbstractScrollArea::keyPressEvent(e);

@@ -11,6 +11,7 @@
 
 #include "app/logic/view_geometry.h"
 #include "app/main_window/extensions.h"
+#include "app/tools/region_tools.h"
 #include "processing/frame.h"
 #include "processing/region.h"
 
@@ -36,19 +37,12 @@ class CMirellView : public QAbstractScrollArea {
     // --- state (read by the command table and the tools)
     double zoom = 1.0;
     bool pictureHidden = false;
-    processing::ProcessingRegion region;  // whole picture while !regionSet
-    bool regionSet = false;
-    processing::ProcessingRegion storedRegion;
-    bool regionStored = false;
-    bool draggingRectangle = false;
-    int tool = 0;          // current tool: 0 or a tool command number
-    int previousTool = 0;  // restored when a one-shot tool is cancelled
-    bool free = true;      // false while a one-shot tool waits for the mouse
-    bool textPending = false;
+    // The region (whole picture while !regionSet), the current tool, the
+    // one-shot flag and the pending text: the one copy, which the tools, the
+    // commands and the dialogs change directly.
+    tools::RegionTools regionTools;
     bool undoAvailable = false;
     int noiseStrength = 5;
-    // Installed by the text tool: stamps the pending text into the pixels.
-    std::function<void()> stampText;
 
     // --- side windows
     QPointer<QWidget> imageListWindow;
