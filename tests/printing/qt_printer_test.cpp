@@ -196,6 +196,12 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     EXPECT_GT(p1.Grey(0.75, 0.75), 215);
 }
 
+// cups-pdf names a file after its job's title, each byte past ASCII written
+// as "_" and three octal digits: "Mirell 印刷" and "Mirell ﾚﾎﾟｰﾄ" begin so.
+// Jobs of tests running side by side are told apart by these.
+constexpr const char* kPlacedJobFile = "Mirell__345_215_260";
+constexpr const char* kReportJobFile = "Mirell__357_276_232";
+
 // Where the cups-pdf back end puts files of this user, or "" when it would
 // write into a home folder (then the test does not print).
 std::string CupsPdfFolder() {
@@ -315,7 +321,7 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (pdf.empty())
             for (const auto& e : platform::ListDirectory(folder))
-                if (!known(e.name) && e.name.find("Mirell") != std::string::npos &&
+                if (!known(e.name) && e.name.find(kPlacedJobFile) != std::string::npos &&
                     e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
                     pdf = folder + "/" + e.name;
         if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
@@ -416,7 +422,7 @@ TEST_F(QtPrinters, ReportPageThroughTheCupsQueueHoldsItsTextInOrder) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (pdf.empty())
             for (const auto& e : platform::ListDirectory(folder))
-                if (!known(e.name) && e.name.find("Mirell") != std::string::npos &&
+                if (!known(e.name) && e.name.find(kReportJobFile) != std::string::npos &&
                     e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
                     pdf = folder + "/" + e.name;
         if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
