@@ -3,6 +3,8 @@
 // several files at once (--jobs, default one per core). Nothing is replaced
 // without --overwrite; a file that fails gets a line on standard error and
 // the batch goes on; the exit status is 1 when any file was not written.
+#include "lists/batch_convert.h"
+
 #include <algorithm>
 #include <atomic>
 #include <csignal>
@@ -13,7 +15,6 @@
 #include <thread>
 
 #include "cli/command.h"
-#include "lists/batch_convert.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -111,7 +112,8 @@ int Run(const cli::Args& args) {
         auto [it, fresh] = first.emplace(platform::AbsolutePath(targets[k]), k);
         if (!fresh) {
             refused[k] = true;
-            std::fprintf(stderr, "mirell-cli batch-convert: %s: not converted, %s is the target of %s\n",
+            std::fprintf(stderr,
+                         "mirell-cli batch-convert: %s: not converted, %s is the target of %s\n",
                          files[k].c_str(), targets[k].c_str(), files[it->second].c_str());
         }
     }

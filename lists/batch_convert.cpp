@@ -29,7 +29,8 @@ int FindConvertFormat(const std::string& name) {
         const std::string ext = formats[i].ext + 1;
         const std::string label = formats[i].label;
         if ((n.size() == ext.size() && platform::EqualsNoCase(n.c_str(), ext.c_str(), n.size())) ||
-            (n.size() == label.size() && platform::EqualsNoCase(n.c_str(), label.c_str(), n.size())))
+            (n.size() == label.size() &&
+             platform::EqualsNoCase(n.c_str(), label.c_str(), n.size())))
             return int(i);
     }
     return -1;
@@ -52,8 +53,8 @@ std::string ConvertTargetPath(const std::string& folder, const std::string& sour
 
 std::string ConvertStatusText(int j, int n, const std::string& source, const std::string& ext) {
     const platform::PathParts pp = platform::SplitPath(source);
-    return std::to_string(j) + "/" + std::to_string(n) + " " + pp.stem + pp.ext + " を " +
-           pp.stem + ext + " に変換中...";
+    return std::to_string(j) + "/" + std::to_string(n) + " " + pp.stem + pp.ext + " を " + pp.stem +
+           ext + " に変換中...";
 }
 
 namespace {

@@ -56,8 +56,8 @@ TEST_F(BatchCli, ConvertsEveryFileToEachFormatOnAnyNumberOfJobs) {
         for (const char* jobs : {"1", "3"}) {
             const std::string dir = out + "/" + to + jobs;
             platform::MakeDirectories(dir);
-            ASSERT_EQ(Cli(std::string("batch-convert --to ") + to + " --jobs " + jobs +
-                          " --out '" + dir + "' '" + a + "' '" + b + "' '" + c + "'"),
+            ASSERT_EQ(Cli(std::string("batch-convert --to ") + to + " --jobs " + jobs + " --out '" +
+                          dir + "' '" + a + "' '" + b + "' '" + c + "'"),
                       0)
                 << stdErr;
             EXPECT_TRUE(stdErr.empty()) << stdErr;
@@ -120,7 +120,8 @@ TEST_F(BatchCli, BatchConvertUsageErrors) {
     for (const std::string& args :
          {"batch-convert --to png" + o + a, "batch-convert" + o + a, "batch-convert --to bmp " + a,
           "batch-convert --to bmp" + o, "batch-convert --to bmp --jobs 0" + o + a,
-          "batch-convert --to jpg --quality 99" + o + a, "batch-convert --bogus --to bmp" + o + a}) {
+          "batch-convert --to jpg --quality 99" + o + a,
+          "batch-convert --bogus --to bmp" + o + a}) {
         EXPECT_EQ(Cli(args), 2) << args;
         EXPECT_NE(stdErr.find("usage: mirell-cli batch-convert"), std::string::npos) << args;
     }
@@ -133,10 +134,10 @@ TEST_F(BatchCli, RenamePrintsOldAndNewAndTradesNames) {
     platform::WriteWholeFile(src + "/x1.gif", "one", 3);
     EXPECT_EQ(Cli("rename --base x --digits 1 '" + src + "/x2.gif' '" + src + "/x1.gif'"), 0)
         << stdErr;
-    EXPECT_EQ(stdOut, src + "/x2.gif → " + src + "/x1.gif\n" + src + "/x1.gif → " + src +
-                          "/x2.gif\n");
-    EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{{"x1.gif", "two"},
-                                                               {"x2.gif", "one"}}));
+    EXPECT_EQ(stdOut,
+              src + "/x2.gif → " + src + "/x1.gif\n" + src + "/x1.gif → " + src + "/x2.gif\n");
+    EXPECT_EQ(Folder(src),
+              (std::map<std::string, std::string>{{"x1.gif", "two"}, {"x2.gif", "one"}}));
 }
 
 TEST_F(BatchCli, RenameKeepsFilesWhoseNameIsTaken) {
@@ -148,9 +149,10 @@ TEST_F(BatchCli, RenameKeepsFilesWhoseNameIsTaken) {
     EXPECT_NE(stdErr.find(src + "/a.bmp: 同じ名前のﾌｧｲﾙがあります"), std::string::npos) << stdErr;
     EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{
                                {"a.bmp", "A"}, {"t002.bmp", "B"}, {"t001.bmp", "outsider"}}));
-    for (const std::string& args : {std::string("rename a.bmp"), std::string("rename --base"),
-                                    std::string("rename --base x --digits 6 a"),
-                                    std::string("rename --base a/b x"), std::string("rename --base x")})
+    for (const std::string& args :
+         {std::string("rename a.bmp"), std::string("rename --base"),
+          std::string("rename --base x --digits 6 a"), std::string("rename --base a/b x"),
+          std::string("rename --base x")})
         EXPECT_EQ(Cli(args), 2) << args;
 }
 

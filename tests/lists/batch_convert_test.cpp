@@ -14,7 +14,9 @@ namespace {
 using platform::MsgResult;
 
 struct FakeProgress : lists::BatchProgress {
-    bool Cancelled() override { return cancelAfter >= 0 && positions.size() >= size_t(cancelAfter); }
+    bool Cancelled() override {
+        return cancelAfter >= 0 && positions.size() >= size_t(cancelAfter);
+    }
     void Status(const std::string& t) override { statuses.push_back(t); }
     void Position(int j) override { positions.push_back(j); }
     int cancelAfter = -1;
@@ -53,8 +55,8 @@ class BatchConvert : public testenv::MirellTest {
 TEST(ConvertTable, StoredIndexKeepsItsMeaning) {
     const auto& f = lists::ConvertFormats();
     ASSERT_GE(f.size(), 5u);
-    const char* want[][2] = {{"BITMAP", ".bmp"}, {"JPEG", ".jpg"}, {"TIFF", ".tif"},
-                             {"GIF", ".gif"},    {"TARGA", ".tga"}};
+    const char* want[][2] = {
+        {"BITMAP", ".bmp"}, {"JPEG", ".jpg"}, {"TIFF", ".tif"}, {"GIF", ".gif"}, {"TARGA", ".tga"}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_STREQ(f[i].label, want[i][0]);
         EXPECT_STREQ(f[i].ext, want[i][1]);
@@ -82,8 +84,7 @@ TEST_F(BatchConvert, FormatSettingAndTexts) {
 }
 
 TEST_F(BatchConvert, ConvertsSelectedEntriesKeepingNames) {
-    const std::vector<std::string> list = {Picture("a.bmp"), Picture("skip.bmp"),
-                                           Picture("b.jpg")};
+    const std::vector<std::string> list = {Picture("a.bmp"), Picture("skip.bmp"), Picture("b.jpg")};
     const lists::BatchSummary s =
         lists::RunBatchConversion(list, {true, false, true}, out, 2, options, progress);
     EXPECT_EQ(s.written, 2);
@@ -113,8 +114,8 @@ TEST_F(BatchConvert, OverwriteQuestion) {
     const lists::BatchSummary s = lists::RunBatchConversion(list, {}, out, 4, options, progress);
     EXPECT_EQ(s.skipped, 1);
     EXPECT_EQ(s.written, 1);
-    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{lists::kOverwriteQuestion,
-                                                          lists::kOverwriteQuestion}));
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{lists::kOverwriteQuestion, lists::kOverwriteQuestion}));
     EXPECT_EQ(Bytes(out + "/a.tga"), old);
     image::ImageRecord r;
     ASSERT_TRUE(formats::LoadImage(out + "/b.tga", r, false));

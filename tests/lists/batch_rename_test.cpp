@@ -129,8 +129,8 @@ TEST_F(BatchRename, ChainBlockedByAnOutsiderKeepsEveryName) {
     const lists::RenameOutcome r = lists::RenameList(list, "n", 1);
     EXPECT_EQ(r.failed.size(), 3u);
     EXPECT_TRUE(r.renamed.empty());
-    EXPECT_EQ(Read(d), (Folder{{"n1.bmp", "one"}, {"x.bmp", "X"}, {"n2.bmp", "Y"},
-                               {"n3.bmp", "three"}}));
+    EXPECT_EQ(Read(d),
+              (Folder{{"n1.bmp", "one"}, {"x.bmp", "X"}, {"n2.bmp", "Y"}, {"n3.bmp", "three"}}));
 }
 
 TEST_F(BatchRename, FailureInTheSecondStepRestoresTheOldName) {

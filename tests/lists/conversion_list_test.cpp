@@ -40,7 +40,7 @@ TEST_F(ConversionList, RefusesLyingCountsAndTrailingRecords) {
         std::uint32_t count;
         int records;
         std::size_t extra;
-    } cases[] = {{3, 2, 0},          {1, 2, 0},          {2, 2, 5}, {0xFFFFFFFFu, 1, 0},
+    } cases[] = {{3, 2, 0},           {1, 2, 0},           {2, 2, 5}, {0xFFFFFFFFu, 1, 0},
                  {0x80000001u, 0, 0}, {0x0551A3B9u, 1, 0}, {1, 0, 2}};
     for (const auto& c : cases) {
         Write(c.count, c.records, c.extra);
