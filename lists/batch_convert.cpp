@@ -3,9 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <algorithm>
 
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
 #include "formats/io.h"
 #include "image/image_record.h"
 #include "platform/files.h"
@@ -15,10 +16,24 @@
 namespace lists {
 
 const std::vector<ConvertFormat>& ConvertFormats() {
-    static const std::vector<ConvertFormat> formats = {
-        {"BITMAP", ".bmp"}, {"JPEG", ".jpg"}, {"TIFF", ".tif"}, {"GIF", ".gif"}, {"TARGA", ".tga"},
-    };
-    return formats;
+    static const std::vector<ConvertFormat> table = [] {
+        std::vector<std::pair<int, ConvertFormat>> rows;
+        for (const formats::FormatRow& row : formats::FormatTable()) {
+            if (!row.writer || row.listPosition <= 0) continue;
+            for (const formats::FormatExtension& e : row.extensions) {
+                if (e.uses & formats::kStored) {
+                    rows.push_back({row.listPosition, {row.listLabel, e.text}});
+                    break;
+                }
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<ConvertFormat> out;
+        for (auto& r : rows) out.push_back(std::move(r.second));
+        return out;
+    }();
+    return table;
 }
 
 int FindConvertFormat(const std::string& name) {
@@ -26,8 +41,8 @@ int FindConvertFormat(const std::string& name) {
     if (!n.empty() && n[0] == '.') n.erase(0, 1);
     const auto& formats = ConvertFormats();
     for (std::size_t i = 0; i < formats.size(); ++i) {
-        const std::string ext = formats[i].ext + 1;
-        const std::string label = formats[i].label;
+        const std::string ext = formats[i].ext.substr(1);
+        const std::string& label = formats[i].label;
         if ((n.size() == ext.size() && platform::EqualsNoCase(n.c_str(), ext.c_str(), n.size())) ||
             (n.size() == label.size() &&
              platform::EqualsNoCase(n.c_str(), label.c_str(), n.size())))

@@ -13,12 +13,14 @@
 namespace lists {
 
 struct ConvertFormat {
-    const char* label;  // text of the format box
-    const char* ext;    // extension written
+    std::string label;  // text of the format box
+    std::string ext;    // extension written
 };
 
-// Index = the stored COMBERT/FTYPE: 0 "BITMAP" .bmp, 1 "JPEG" .jpg, 2 "TIFF"
-// .tif, 3 "GIF" .gif, 4 "TARGA" .tga. New formats only ever go after these.
+// The written formats of the format table with a list label, by list
+// position. Index = the stored COMBERT/FTYPE: 0 "BITMAP" .bmp, 1 "JPEG" .jpg,
+// 2 "TIFF" .tif, 3 "GIF" .gif, 4 "TARGA" .tga; new formats only ever go
+// after these, so a stored index keeps its meaning.
 const std::vector<ConvertFormat>& ConvertFormats();
 // The index for an extension or a label ("tif", ".TIF", "TIFF"), or -1.
 int FindConvertFormat(const std::string& name);

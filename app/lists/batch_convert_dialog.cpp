@@ -25,7 +25,7 @@ CBatchConvertDialog::CBatchConvertDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("画像のﾌｫｰﾏｯﾄ一括変換指定"));
     walker_ = new FolderWalker(this, true);
     format_ = new QComboBox(this);
-    for (const auto& f : lists::ConvertFormats()) format_->addItem(QString::fromUtf8(f.label));
+    for (const auto& f : lists::ConvertFormats()) format_->addItem(Q(f.label));
     quality_ = new QSlider(Qt::Horizontal, this);
     quality_->setRange(formats::kJpegQualityMin, formats::kJpegQualityMax);
     quality_->setTickInterval(10);
@@ -100,7 +100,8 @@ CBatchConvertDialog::CBatchConvertDialog(QWidget* parent) : QDialog(parent) {
 }
 
 void CBatchConvertDialog::FormatChanged(int index) {
-    const std::string ext = index >= 0 ? lists::ConvertFormats()[std::size_t(index)].ext : "";
+    const std::string ext =
+        index >= 0 ? lists::ConvertFormats()[std::size_t(index)].ext : std::string();
     quality_->setVisible(ext == ".jpg");
     qualityLabel_->setVisible(ext == ".jpg");
     interlace_->setVisible(ext == ".gif");

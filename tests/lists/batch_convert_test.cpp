@@ -58,10 +58,12 @@ TEST(ConvertTable, StoredIndexKeepsItsMeaning) {
     const char* want[][2] = {
         {"BITMAP", ".bmp"}, {"JPEG", ".jpg"}, {"TIFF", ".tif"}, {"GIF", ".gif"}, {"TARGA", ".tga"}};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_STREQ(f[i].label, want[i][0]);
-        EXPECT_STREQ(f[i].ext, want[i][1]);
+        EXPECT_EQ(f[i].label, want[i][0]);
+        EXPECT_EQ(f[i].ext, want[i][1]);
+    }
+    for (const auto& format : f) {
         // Every extension written is one the dispatch reads back.
-        EXPECT_FALSE(formats::FormatOfPath(std::string("x") + f[i].ext).empty()) << f[i].ext;
+        EXPECT_FALSE(formats::FormatOfPath("x" + format.ext).empty()) << format.ext;
     }
     EXPECT_EQ(lists::FindConvertFormat("tif"), 2);
     EXPECT_EQ(lists::FindConvertFormat(".TGA"), 4);
