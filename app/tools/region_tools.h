@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/logic/view_geometry.h"
 #include "image/document.h"
 #include "processing/region.h"
 
@@ -53,7 +54,8 @@ enum class Cursor : int {
     Polygon = 184,
 };
 
-// What the view knows about its window at the time of an event.
+// What the view knows about its window at the time of an event. Points are
+// mapped with app/logic/view_geometry.h, the view's own mapping.
 struct ViewGeometry {
     double zoom = 1.0;
     int scrollX = 0, scrollY = 0;
@@ -61,15 +63,10 @@ struct ViewGeometry {
     int clientWidth = 0, clientHeight = 0;
     int pictureWidth = 0, pictureHeight = 0;  // 0 × 0: no picture
     bool HasPicture() const { return pictureWidth > 0 && pictureHeight > 0; }
+    // The mapping into content coordinates: the window's before the scroll
+    // position is taken off (overlays are drawn in these).
+    app::ViewMapping ContentMapping() const { return {0, 0, zoom, originX, originY}; }
 };
-
-// Window client point → picture column and row (no clamping), all
-// truncations toward zero.
-Point ClientToPicture(const ViewGeometry& g, int x, int y);
-// Picture point → position in the scrolled content (add −scroll for the
-// window); `edge` gives the far edge of a pixel (for inclusive rectangles).
-int PictureToContentX(const ViewGeometry& g, int column, bool edge = false);
-int PictureToContentY(const ViewGeometry& g, int row, bool edge = false);
 
 struct MouseEvent {
     Point picture;  // mapped, not clamped

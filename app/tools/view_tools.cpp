@@ -256,12 +256,12 @@ void ToolsBridge::StateChanged() {
 tools::ViewGeometry ToolsBridge::Geometry() const {
     const CMirellView& v = view_;
     tools::ViewGeometry g;
-    g.zoom = v.zoom;
-    const QPoint s = v.ScrollPosition();
-    g.scrollX = s.x();
-    g.scrollY = s.y();
-    g.originX = v.Document().image.originX;
-    g.originY = v.Document().image.originY;
+    const app::ViewMapping m = v.Mapping();
+    g.zoom = m.zoom;
+    g.scrollX = m.scrollX;
+    g.scrollY = m.scrollY;
+    g.originX = m.originX;
+    g.originY = m.originY;
     g.clientWidth = v.viewport()->width();
     g.clientHeight = v.viewport()->height();
     if (v.HasPicture()) {
