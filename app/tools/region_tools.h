@@ -18,6 +18,7 @@
 
 #include "app/logic/view_geometry.h"
 #include "image/document.h"
+#include "image/log_font.h"
 #include "processing/region.h"
 
 namespace tools {
@@ -78,16 +79,6 @@ struct MouseEvent {
 
 enum class ArrowKey { Left, Up, Right, Down };
 
-// LOGFONTA fields as the text settings file stores them; the face name is
-// kept as UTF-8 here and converted to Shift-JIS where it is written.
-struct LogFont {
-    std::int32_t height = -10, width = 0, escapement = 0, orientation = 0, weight = 600;
-    std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 128;
-    std::uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0x22;
-    std::string faceName = "ＭＳ 明朝";
-    bool operator==(const LogFont&) const = default;
-};
-
 struct Rect {
     int left = 0, top = 0, right = -1, bottom = -1;
     bool Contains(Point p) const {
@@ -98,7 +89,7 @@ struct Rect {
 
 struct TextState {
     std::string text;  // UTF-8, lines separated by "\r\n", ≤ 2048 characters
-    LogFont font;
+    image::LOGFONTA font = image::DefaultLogFont();
     ColorRef colour = 0;
     Rect box;  // picture pixels, inclusive
     Rect movingBox;
