@@ -82,19 +82,16 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted) return false;
         if (!v.PreStepAsk()) return false;
         const auto& m = dlg.model();
-        if (!v.regionSet) v.SetRegionWhole();
-        const processing::ProcessingRegion taken = v.region;
-        // The operation takes the region; the view gives it up.
-        v.SetRegionWhole();
-        v.regionSet = false;
-        processing::ProcessingRegion keep = v.region;
-        v.region = taken;
+        // The region (rectangle or outline) goes to the operation as it
+        // stands; only afterwards does the view give it up for the whole
+        // picture, which the dodge has changed.
         RunOperationByName(v, "dodge",
                            {{"gradual", m.gradual ? "1" : "0"},
                             {"lighten", m.lighten ? "1" : "0"},
                             {"density", std::to_string(m.density)},
                             {"step", std::to_string(m.step)}});
-        v.region = keep;
+        v.SetRegionWhole();
+        v.regionSet = false;
         return true;
     });
 
