@@ -205,13 +205,13 @@ void RegisterDialogRunners() {
     });
     auto step = [](int delta) {
         return [delta](CMainFrame& f, CMirellView& v) {
-            tools::StepPicture(v.Document(), delta, [](bool on) {
+            const bool ok = tools::StepPicture(v.Document(), delta, [](bool on) {
                 if (on)
                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 else
                     QGuiApplication::restoreOverrideCursor();
             });
-            AfterLoad(f, v);
+            if (ok) AfterLoad(f, v);  // else the picture stays, pending text and all
         };
     };
     RegisterCommand(cmd::kNext, step(+1));

@@ -651,21 +651,18 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         app::WaitCursor wait;
         ok = formats::OpenDocument(doc_, S(path));
     }
+    // A failed read left the picture, its region, zoom and undo as they were.
+    if (!ok) return false;
     // A one-shot tool waiting for the old picture (a drop arrives at any
     // time) is given up, or every command would stay disabled.
     if (!view_->free) {
         view_->SetTool(0);
         view_->free = true;
     }
-    if (ok) {
-        view_->InitialUpdate();
-        view_->FirstDisplay();
-    } else {
-        view_->viewport()->update();
-        SetCaption(QString::fromUtf8(res::kCaptionEmpty));
-    }
+    view_->InitialUpdate();
+    view_->FirstDisplay();
     UpdateCommandUI();
-    return ok;
+    return true;
 }
 
 void CMainFrame::OnFileOpen() {
