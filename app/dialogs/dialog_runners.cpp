@@ -16,6 +16,7 @@
 #include "app/dialogs/noise_dialog.h"
 #include "app/dialogs/relief_dialog.h"
 #include "app/dialogs/resize_dialog.h"
+#include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
@@ -188,12 +189,14 @@ void RegisterDialogRunners() {
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilters(StoreFilters());
         if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-        if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
-        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+        if (const int f = StoreFilterIndex(ext)) d.selectNameFilter(StoreFilters()[f - 1]);
+        SuffixFollowsFilter(d);
+        if (ExecFileDialog(d) != QDialog::Accepted) return;
+        const QString path = ChosenSavePath(d);
+        if (path.isEmpty()) return;
         const auto& r = v.region;
         WaitCursor wait;
-        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
-                               S(d.selectedFiles().front()));
+        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom, S(path));
     });
 
     RegisterCommand(cmd::kReload, [](CMainFrame& f, CMirellView& v) {

@@ -682,11 +682,13 @@ bool CMainFrame::OnSaveAs() {
     d.setNameFilters(app::StoreFilters());
     if (const int f = app::StoreFilterIndex(ext)) d.selectNameFilter(app::StoreFilters()[f - 1]);
     if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-    if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+    app::SuffixFollowsFilter(d);
     d.selectFile(Q(app::DefaultStoreName(doc_, ext)));
-    if (app::ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    if (app::ExecFileDialog(d) != QDialog::Accepted) return false;
+    const QString path = app::ChosenSavePath(d);
+    if (path.isEmpty()) return false;
     app::WaitCursor wait;
-    return app::StoreAfterDialog(doc_, S(d.selectedFiles().front()), d.Quality(), d.Interlace()) !=
+    return app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace()) !=
            app::StoreResult::Refused;
 }
 
