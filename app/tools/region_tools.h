@@ -166,9 +166,19 @@ class ToolHost {
     virtual void TakeBackup() {}
 };
 
+// The region and the tool state of one view, and the rules that change
+// them. The view owns one; its tools, the commands and the dialogs work on
+// that one directly, so there is no second copy to keep in step.
 class RegionTools {
   public:
-    explicit RegionTools(ToolHost& host) : host_(host) {}
+    // Without a host the machine changes its state and asks no window for
+    // anything (a view before its tools are attached).
+    RegionTools();
+    explicit RegionTools(ToolHost& host) : host_(&host) {}
+    RegionTools(const RegionTools&) = delete;
+    RegionTools& operator=(const RegionTools&) = delete;
+    // Null: back to no host.
+    void SetHost(ToolHost* host);
 
     // --- state the commands read (enabling rules, check marks)
     int tool = kNoTool;
@@ -238,7 +248,7 @@ class RegionTools {
     void AutoScroll(const MouseEvent& e, const ViewGeometry& g);
     bool InPreview(Point p) const;
 
-    ToolHost& host_;
+    ToolHost* host_;
     std::vector<Point> work_;   // outline being drawn
     bool capturing_ = false;    // a drag of the current one-shot tool is running
     bool lineStarted_ = false;  // two-point rotation

@@ -85,7 +85,7 @@ void FailedOpenTest::failedOpenKeepsThePictureAndItsEdits() {
     QTest::mousePress(v->viewport(), Qt::LeftButton, {}, client(5, 4));
     QTest::mouseMove(v->viewport(), client(20, 15));
     QTest::mouseRelease(v->viewport(), Qt::LeftButton, {}, client(20, 15));
-    QVERIFY(v->regionSet);
+    QVERIFY(v->regionTools.regionSet);
     frame_->OnCommand(cmd::kInvert);
     QVERIFY(v->undoAvailable);
     const ColorRef edited = doc_->ReadPixel(20, 14);
@@ -93,7 +93,7 @@ void FailedOpenTest::failedOpenKeepsThePictureAndItsEdits() {
     const QString title = frame_->windowTitle();
     const QString size = frame_->StatusPane(2)->text();
     const double zoom = v->zoom;
-    const auto region = v->region;
+    const auto region = v->regionTools.region;
 
     const std::string path = folder_->Path(file.toStdString());
     if (!bytes.isEmpty()) std::ofstream(path, std::ios::binary) << bytes.toStdString();
@@ -121,9 +121,9 @@ void FailedOpenTest::failedOpenKeepsThePictureAndItsEdits() {
     QCOMPARE(doc_->ReadPixel(20, 14), edited);
     QCOMPARE(doc_->lastLoadedPath, good);
     QVERIFY(v->undoAvailable);
-    QVERIFY(v->regionSet);
-    QCOMPARE(v->region.left, region.left);
-    QCOMPARE(v->region.bottom, region.bottom);
+    QVERIFY(v->regionTools.regionSet);
+    QCOMPARE(v->regionTools.region.left, region.left);
+    QCOMPARE(v->regionTools.region.bottom, region.bottom);
     QCOMPARE(v->zoom, zoom);
     QCOMPARE(frame_->windowTitle(), title);
     QCOMPARE(frame_->StatusPane(2)->text(), size);
