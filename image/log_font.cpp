@@ -28,7 +28,7 @@ void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out) {
 LOGFONTA ParseLogFont(const std::uint8_t* in) {
     LOGFONTA f;
     f.lfHeight = std::clamp(std::int32_t(GetU32(in + 0)), -kMaxFontPixels, kMaxFontPixels);
-    f.lfWidth = std::clamp(std::int32_t(GetU32(in + 4)), 0, kMaxFontPixels);
+    f.lfWidth = std::clamp(std::int32_t(GetU32(in + 4)), -kMaxFontPixels, kMaxFontPixels);
     f.lfEscapement = std::int32_t(GetU32(in + 8));
     f.lfOrientation = std::int32_t(GetU32(in + 12));
     f.lfWeight = std::clamp(std::int32_t(GetU32(in + 16)), 0, 1000);

@@ -25,6 +25,7 @@ struct LOGFONTA {
     std::uint8_t lfQuality = 0;
     std::uint8_t lfPitchAndFamily = 0;
     char lfFaceName[32] = {};  // Shift-JIS, NUL-terminated
+    bool operator==(const LOGFONTA&) const = default;
 };
 inline constexpr std::size_t kLogFontBytes = 60;
 static_assert(sizeof(LOGFONTA) == kLogFontBytes, "the record is stored as it lies in memory");
@@ -34,7 +35,7 @@ static_assert(sizeof(LOGFONTA) == kLogFontBytes, "the record is stored as it lie
 inline constexpr std::int32_t kMaxFontPixels = 4096;
 
 // 60 little-endian bytes from a font, and back. Parsing clamps the height
-// to ±kMaxFontPixels, the width to 0 … kMaxFontPixels and the weight to
+// and the width to ±kMaxFontPixels and the weight to
 // 0 … 1000 before anyone does arithmetic with them.
 void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out);
 LOGFONTA ParseLogFont(const std::uint8_t* in);

@@ -47,14 +47,15 @@ bool PlaceMerge(CMirellDoc& doc, const ProcessingRegion& region, const FrameHook
 // The current image is given up only once the block has been decoded.
 bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size);
 
-// A new record holding the rectangle: width rounded down to a multiple of 4,
-// buffer exactly the picture's size. False when it cannot be made.
+// A new record holding the rectangle at its own size, the buffer width
+// rounded up to a multiple of 4. False when it cannot be made.
 bool CopyRectangle(const CMirellDoc& doc, int left, int top, int right, int bottom,
                    image::ImageRecord& out);
 
 // Whether a file extension (".tif", dot included) names a format the copy
-// to a file writes: "*" + ext must start with "*.bmp", "*.tif", "*.jpg",
-// "*.gif" or "*.tga", so ".tiff" passes and ".jpeg" does not.
+// to a file writes: it begins, without case, with an extension of the store
+// dialog's lines (".bmp", ".tif", ".jpg", ".gif", ".tga"), so ".tiff" passes
+// and ".jpeg" does not.
 bool CopyExtensionAccepted(const std::string& ext);
 
 // "ﾌｧｲﾙへｺﾋﾟｰ" after its save dialog: copies the rectangle and writes it to

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/lists/folder_dialog.h"
 #include "app/lists/progress_window.h"
 #include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
@@ -436,7 +437,7 @@ static QString AskFolder(const std::function<QString(const QString&)>& choose, c
                          QWidget* parent) {
     const QString p = QString::fromUtf8(prompt);
     if (choose) return choose(p);
-    return QFileDialog::getExistingDirectory(parent, p, Q(platform::CurrentDirectory()));
+    return ChooseFolder(parent, p);
 }
 
 void CListWindow::MoveEntry(int k) {
@@ -542,8 +543,7 @@ void RegisterImageList() {
         }
         // The files of one folder, chosen with the desktop's file dialog.
         QStringList patterns;
-        for (const char* p : lists::ListFormats().front().patterns)
-            patterns << QString::fromLatin1(p);
+        for (const std::string& p : lists::ListFormats().front().patterns) patterns << Q(p);
         const QString start = Q(lists::InitialListFolder());
         const QStringList files = QFileDialog::getOpenFileNames(
             &v, QStringLiteral("画像ﾘｽﾄﾃﾞｨﾚｸﾄﾘｰの指定"), start,

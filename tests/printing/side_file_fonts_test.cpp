@@ -12,8 +12,10 @@
 #include "image/log_font.h"
 #include "printing/calendar/calendar_settings.h"
 #include "printing/qt/font_map.h"
+#include "printing/report.h"
 #include "processing/text_stamp.h"
 #include "tests/support/qt_app.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -50,9 +52,14 @@ const SideFile kFiles[] = {
          processing::SerializeTextSettings(s, buf);
          return processing::ParseTextSettings(buf).font;
      }},
+    {"REPORT.INF",
+     [](const image::LOGFONTA& f) {
+         EXPECT_TRUE(printing::SaveReportFont(f));
+         return printing::LoadReportFont();
+     }},
 };
 
-class SideFileFonts : public ::testing::TestWithParam<FontTrap> {};
+class SideFileFonts : public testenv::MirellTest, public ::testing::WithParamInterface<FontTrap> {};
 
 TEST_P(SideFileFonts, HeightsAreClampedBeforeAnyArithmetic) {
     testenv::QtApp();
@@ -65,7 +72,7 @@ TEST_P(SideFileFonts, HeightsAreClampedBeforeAnyArithmetic) {
         const image::LOGFONTA back = file.roundTrip(f);
         EXPECT_GE(back.lfHeight, -image::kMaxFontPixels);
         EXPECT_LE(back.lfHeight, image::kMaxFontPixels);
-        EXPECT_GE(back.lfWidth, 0);
+        EXPECT_GE(back.lfWidth, -image::kMaxFontPixels);
         EXPECT_LE(back.lfWidth, image::kMaxFontPixels);
         // The sign says character or cell height; clamping keeps it.
         EXPECT_EQ(back.lfHeight < 0, t.height < 0);

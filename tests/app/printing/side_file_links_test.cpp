@@ -16,6 +16,7 @@
 #include "printing/calendar/schedule.h"
 #include "printing/placed_print.h"
 #include "printing/print_settings.h"
+#include "printing/report.h"
 #include "processing/text_stamp.h"
 #include "tests/support/test_env.h"
 
@@ -65,6 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         SideFile{"Schedule.INF",
                  [] { return printing::SaveMonthSchedule(printing::MonthSchedule{}, 2026, 5); }},
         SideFile{"STRING.INF", [] { return processing::SaveTextSettings({}); }},
+        SideFile{"REPORT.INF", [] { return printing::SaveReportFont(image::DefaultLogFont()); }},
         SideFile{"ListImage.BMP",
                  [] {
                      std::vector<std::uint8_t> px(4 * 4 * 3, 200);
