@@ -31,23 +31,6 @@ void BoundingBox(const std::vector<Point>& pts, int& l, int& t, int& r, int& b) 
 
 }  // namespace
 
-Point ClientToPicture(const ViewGeometry& g, int x, int y) {
-    const double z = g.zoom;
-    int bx = Trunc(g.scrollX / z);
-    int rx = g.scrollX - Trunc(bx * z);
-    int by = Trunc(g.scrollY / z);
-    int ry = g.scrollY - Trunc(by * z);
-    return {bx + Trunc((x + rx) / z) - Trunc(g.originX / z),
-            by + Trunc((y + ry) / z) - Trunc(g.originY / z)};
-}
-
-int PictureToContentX(const ViewGeometry& g, int column, bool edge) {
-    return Trunc(column * g.zoom) + (edge ? Trunc(g.zoom) : 0) + g.originX;
-}
-int PictureToContentY(const ViewGeometry& g, int row, bool edge) {
-    return Trunc(row * g.zoom) + (edge ? Trunc(g.zoom) : 0) + g.originY;
-}
-
 double DirectionAngle(double vx, double vy) {
     double len = std::sqrt(vx * vx + vy * vy);
     double q = len != 0 ? vy / len : 0;
@@ -750,15 +733,22 @@ Cursor RegionTools::CursorAt(Point p) const {
 
 std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
     std::vector<Shape> out;
+    const app::ViewMapping m = g.ContentMapping();
     auto toContent = [&](Point p) {
-        return Point{PictureToContentX(g, p.x), PictureToContentY(g, p.y)};
+        const app::PicturePoint c = app::PictureToClient(m, p.x, p.y);
+        return Point{c.x, c.y};
+    };
+    // The far edge of an inclusive pixel span, so an outline encloses its
+    // last column and row.
+    auto edge = [&](Point last) {
+        return Point{app::PictureEdgeToClient(g.zoom, last.x, g.originX, 0),
+                     app::PictureEdgeToClient(g.zoom, last.y, g.originY, 0)};
     };
     auto rectShape = [&](int l, int t, int r, int b, Shape::Pen pen) {
         Shape s;
         s.pen = pen;
-        int x0 = PictureToContentX(g, l), y0 = PictureToContentY(g, t);
-        int x1 = PictureToContentX(g, r, true), y1 = PictureToContentY(g, b, true);
-        s.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        const Point p0 = toContent({l, t}), p1 = edge({r, b});
+        s.points = {{p0.x, p0.y}, {p1.x, p0.y}, {p1.x, p1.y}, {p0.x, p1.y}, {p0.x, p0.y}};
         return s;
     };
     auto polyline = [&](const std::vector<Point>& pts, Shape::Pen pen, bool closed) {
@@ -775,8 +765,7 @@ std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
         s.kind = Shape::Kind::TextBox;
         s.pen = Shape::Pen::Solid;
         const Rect& b = text.box;
-        s.points = {toContent({b.left, b.top}),
-                    {PictureToContentX(g, b.right, true), PictureToContentY(g, b.bottom, true)}};
+        s.points = {toContent({b.left, b.top}), edge({b.right, b.bottom})};
         out.push_back(s);
         if (text.dragging) {
             const Rect& m = text.movingBox;
@@ -817,15 +806,16 @@ std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
         Shape s;
         s.kind = Shape::Kind::PastePreview;
         s.pen = Shape::Pen::Solid2;
-        int x0 = PictureToContentX(g, pl.position.x), y0 = PictureToContentY(g, pl.position.y);
-        s.points = {{x0, y0}, {x0 + Trunc(pl.width * g.zoom), y0 + Trunc(pl.height * g.zoom)}};
+        const Point p0 = toContent(pl.position);
+        s.points = {p0, {p0.x + Trunc(pl.width * g.zoom), p0.y + Trunc(pl.height * g.zoom)}};
         out.push_back(s);
         if (pl.dragging) {
             int mx = pl.position.x + pl.current.x - pl.grip.x;
             int my = pl.position.y + pl.current.y - pl.grip.y;
             Shape f;
             f.pen = Shape::Pen::Solid2;
-            int fx = PictureToContentX(g, mx), fy = PictureToContentY(g, my);
+            const Point f0 = toContent({mx, my});
+            const int fx = f0.x, fy = f0.y;
             int fx1 = fx + Trunc(pl.width * g.zoom), fy1 = fy + Trunc(pl.height * g.zoom);
             f.points = {{fx, fy}, {fx1, fy}, {fx1, fy1}, {fx, fy1}, {fx, fy}};
             out.push_back(f);

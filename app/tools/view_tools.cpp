@@ -21,6 +21,7 @@
 #include "app/main_window/view_host.h"
 #include "image/document.h"
 #include "platform/message.h"
+#include "processing/qt/text_render.h"
 #include "processing/registry.h"
 #include "processing/text_stamp.h"
 #include "resources/commands.h"
@@ -256,12 +257,12 @@ void ToolsBridge::StateChanged() {
 tools::ViewGeometry ToolsBridge::Geometry() const {
     const CMirellView& v = view_;
     tools::ViewGeometry g;
-    g.zoom = v.zoom;
-    const QPoint s = v.ScrollPosition();
-    g.scrollX = s.x();
-    g.scrollY = s.y();
-    g.originX = v.Document().image.originX;
-    g.originY = v.Document().image.originY;
+    const app::ViewMapping m = v.Mapping();
+    g.zoom = m.zoom;
+    g.scrollX = m.scrollX;
+    g.scrollY = m.scrollY;
+    g.originX = m.originX;
+    g.originY = m.originY;
     g.clientWidth = v.viewport()->width();
     g.clientHeight = v.viewport()->height();
     if (v.HasPicture()) {
@@ -349,7 +350,7 @@ bool ToolsBridge::EditText(tools::TextState& t) {
 tools::Point ToolsBridge::MeasureText(const tools::TextState& t) {
     QString s = QString::fromStdString(t.text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QFontMetrics fm(dialogs::FontFromLogFont(t.font));
+    const QFontMetrics fm(processing::qt::FontFromLogFont(t.font));
     const QRect r = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, s);
     return {std::max(r.width(), 1), std::max(r.height(), 1)};
 }
@@ -358,8 +359,8 @@ void ToolsBridge::StampText(const tools::TextState& t) {
     CMirellDoc& doc = view_.Document();
     if (!doc.HasImage()) return;
     // The backup was taken when the text was placed: undo removes the text.
-    processing::StampText(doc, t.text, dialogs::ToLogFontA(t.font), t.colour, t.box.left, t.box.top,
-                          t.box.right, t.box.bottom);
+    processing::StampText(doc, t.text, t.font, t.colour, t.box.left, t.box.top, t.box.right,
+                          t.box.bottom);
     image::RefreshDisplay(doc.image);
     view_.undoAvailable = true;
     view_.viewport()->update();
@@ -405,7 +406,7 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
                 const tools::TextState& t = shown.text;
                 QString text = QString::fromStdString(t.text);
                 text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                p.setFont(dialogs::FontFromLogFont(t.font));
+                p.setFont(processing::qt::FontFromLogFont(t.font));
                 p.setPen(QColor(GetR(t.colour), GetG(t.colour), GetB(t.colour)));
                 p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
                 p.setPen(pen);
