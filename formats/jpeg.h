@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
 // quality 5–95.
-bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
+FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
 
 }  // namespace formats
