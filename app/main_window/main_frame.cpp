@@ -34,6 +34,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "printing/print_frame.h"
+#include "processing/operations.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -407,7 +408,8 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             break;
     }
     // The piece that carries the command must be there.
-    const bool opThere = !spec->op || processing::FindOperation(spec->op) != nullptr;
+    const bool opThere =
+        spec->op == processing::OpId::None || processing::FindOperation(spec->op) != nullptr;
     switch (spec->kind) {
         case Kind::Builtin:
             break;
@@ -508,9 +510,7 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
     const processing::OperationInfo* op = processing::FindOperation(spec.op);
     if (!op) return;
     CMirellDoc& doc = f.Document();
-    processing::Params params;
-    if (spec.id == cmd::kMosaic || spec.id == cmd::kInvertGlass)
-        params["grid"] = std::to_string(v.regionTools.region.grid);
+    const int grid = v.regionTools.region.grid;
     if (!v.regionTools.regionSet) v.SetRegionWhole();
     const processing::FrameHooks hooks = v.Hooks();
     processing::ProcessingRegion region = v.regionTools.region;
@@ -519,8 +519,15 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
         v.SetRegionWhole();
         v.regionTools.regionSet = false;
     }
-    processing::OpContext ctx{doc, region, hooks, params, v.undoAvailable, {}};
-    const bool ok = op->run(ctx);
+    processing::OpContext ctx{doc, region, hooks, v.undoAvailable, {}};
+    // Mosaic and invert-glass take the view's grid step.
+    bool ok;
+    if (spec.op == processing::OpId::Mosaic)
+        ok = processing::ops::Mosaic().Run(ctx, {grid});
+    else if (spec.op == processing::OpId::InvertGlass)
+        ok = processing::ops::InvertGlass().Run(ctx, {grid});
+    else
+        ok = op->run(ctx);
     if (!ctx.error.empty()) platform::AppMessage(ctx.error);
     if (spec.kind == app::Kind::Frame) v.regionTools.region = region;
     if (spec.kind == app::Kind::Rotate90 && ok) {
@@ -568,8 +575,7 @@ void CMainFrame::RunCommand(int id) {
         case Kind::Dialog: {
             // The curve dialog previews from a backup taken before it opens.
             if (id == kLookup) doc_.TakeBackup();
-            const processing::OperationInfo* op =
-                spec->op ? processing::FindOperation(spec->op) : nullptr;
+            const processing::OperationInfo* op = processing::FindOperation(spec->op);
             if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
             v.viewport()->update();
             return;
