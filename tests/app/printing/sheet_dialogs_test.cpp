@@ -219,7 +219,7 @@ void SheetDialogsTest::imageListPagesAndStoresItsKeys() {
         r, 20, 10, [](int, int) { return MakeRgb(255, 0, 0); }, false);
     for (int i = 0; i < 10; ++i) {
         files.push_back(Temp("p" + std::to_string(i) + ".bmp"));
-        QVERIFY(formats::WriteBmp(files.back(), r));
+        QVERIFY(formats::WriteBmp(files.back(), r) == formats::FileResult::Ok);
     }
     image::ClearImage(r);
     app::ImageListPrintDialog dlg(10, frame_.get(), [&](int n) { return files[std::size_t(n)]; });
