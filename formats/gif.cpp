@@ -265,40 +265,30 @@ bool SkipSubBlocks(ByteCursor& in) {
     }
 }
 
-enum class ImageResult { Ok, Failed, OutOfWork };
-
 // Decodes one image (after its ',' introducer) into the record.
 //
 // What an image's data does not cover is index 0, as in the classic
 // decoder. That filling costs work no byte of the file pays for, so it draws
-// on `fillBudget` (pixels, and one per row); a file whose images ask for more
-// than the budget ends the read with the picture as it stands.
-ImageResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec,
-                        std::uint8_t* px, ReadMessages& messages, std::int64_t& fillBudget) {
+// on `fillBudget` (pixels, and one per row); once the images ask for more,
+// `outOfWork` is set and the read ends with the picture as it stands.
+FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec,
+                       std::uint8_t* px, ReadMessages& messages, std::int64_t& fillBudget,
+                       bool& outOfWork) {
     std::uint8_t d[9];
-    if (!in.Read(d, 9)) {
-        messages.Show(kPrematureEof);
-        return ImageResult::Failed;
-    }
+    if (!in.Read(d, 9)) return messages.Fail(FileResult::CutShort, kPrematureEof);
     const int left = image::GetU16(d), top = image::GetU16(d + 2);
     const int w = image::GetU16(d + 4), h = image::GetU16(d + 6);
     const int flags = d[8];
     if (flags & 0x80) {
-        if (!colours.Read(in, 2 << (flags & 7))) {
-            messages.Show(kPrematureEof);
-            return ImageResult::Failed;
-        }
+        if (!colours.Read(in, 2 << (flags & 7)))
+            return messages.Fail(FileResult::CutShort, kPrematureEof);
     }
     int codeSize = in.Byte();
-    if (codeSize < 0) {
-        messages.Show(kPrematureEof);
-        return ImageResult::Failed;
-    }
+    if (codeSize < 0) return messages.Fail(FileResult::CutShort, kPrematureEof);
     if (codeSize < 2 || codeSize > 11) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Bogus codesize %d\n", codeSize);
-        messages.Show(msg);
-        return ImageResult::Failed;
+        return messages.Fail(FileResult::Corrupt, msg);
     }
 
     auto dec = std::make_unique<LzwDecoder>(in, codeSize, messages);
@@ -325,7 +315,8 @@ ImageResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& 
             const std::int64_t cost = 1 + (row ? visible - from : 0);
             if (cost > fillBudget) {
                 messages.Show(kTooManyEmpty);
-                return ImageResult::OutOfWork;
+                outOfWork = true;
+                return FileResult::Ok;
             }
             fillBudget -= cost;
             if (row)
@@ -334,30 +325,23 @@ ImageResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& 
         }
     }
     dec->SkipRest();
-    if (dec->eof()) {
-        messages.Show(kPrematureEof);
-        return ImageResult::Failed;
-    }
-    return ImageResult::Ok;
+    if (dec->eof()) return messages.Fail(FileResult::CutShort, kPrematureEof);
+    return FileResult::Ok;
 }
 
 }  // namespace
 
-bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     ReadMessages messages;
     std::string file;
-    if (!platform::ReadWholeFile(path, file)) {
-        messages.Show(kCannotOpenMessage);
-        return false;
-    }
+    if (!platform::ReadWholeFile(path, file))
+        return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
     ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 
     std::uint8_t sig[6];
-    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0) {
-        messages.Show(kNotGif);
-        return false;
-    }
+    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0)
+        return messages.Fail(FileResult::Unsupported, kNotGif);
     if (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Warning: unexpected GIF version number '%c%c%c'", sig[3],
@@ -365,70 +349,50 @@ bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) 
         messages.Show(msg);
     }
     std::uint8_t lsd[7];
-    if (!in.Read(lsd, 7)) {
-        messages.Show(kNotGif);
-        return false;
-    }
+    if (!in.Read(lsd, 7)) return messages.Fail(FileResult::CutShort, kNotGif);
     const int tableLength = 2 << (lsd[4] & 7);
     if (lsd[6] != 0 && lsd[6] != 49) messages.Show("Warning: nonsquare pixels in input");
     auto colours = std::make_unique<ColourMap>();
-    if ((lsd[4] & 0x80) && !colours->Read(in, tableLength)) {
-        messages.Show(kPrematureEof);
-        return false;
-    }
+    if ((lsd[4] & 0x80) && !colours->Read(in, tableLength))
+        return messages.Fail(FileResult::CutShort, kPrematureEof);
 
     const int width = image::GetU16(lsd), height = image::GetU16(lsd + 2);
-    if (width == 0 || height == 0) {
-        messages.Show("Empty GIF image");
-        return false;
-    }
+    if (width == 0 || height == 0) return messages.Fail(FileResult::Corrupt, "Empty GIF image");
     // Two 12-bit codes stand for no more than 8192 pixels.
     if (RefuseTooShort(width, height, std::int64_t(in.Left()),
                        LeastLzwBytes(std::int64_t(width) * height)))
-        return false;
+        return FileResult::CutShort;
     const int paletteSize = tableLength <= 16 ? 16 : 256;
-    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) !=
-        image::AllocResult::Ok) {
-        messages.Show(kNoMemoryMessage);
-        return false;
-    }
+    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
+        return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
 
-    bool ok = true;
+    FileResult result = FileResult::Ok;
     // Enough to fill the whole picture once with what images leave out.
     std::int64_t fillBudget = std::int64_t(width) * height + 65536;
+    bool outOfWork = false;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (;;) {
             int c = in.Byte();
             if (c < 0) {
-                messages.Show(kPrematureEof);
-                ok = false;
+                result = messages.Fail(FileResult::CutShort, kPrematureEof);
                 break;
             }
             if (c == ';') break;
             if (c == '!') {
                 if (in.Byte() < 0 || !SkipSubBlocks(in)) {
-                    messages.Show(kPrematureEof);
-                    ok = false;
+                    result = messages.Fail(FileResult::CutShort, kPrematureEof);
                     break;
                 }
             } else if (c == ',') {
-                const ImageResult r =
-                    DecodeImage(in, *colours, rec, px.get(), messages, fillBudget);
-                if (r == ImageResult::OutOfWork) break;
-                if (r == ImageResult::Failed) {
-                    ok = false;
-                    break;
-                }
+                result = DecodeImage(in, *colours, rec, px.get(), messages, fillBudget, outOfWork);
+                if (result != FileResult::Ok || outOfWork) break;
             }
             // Any other byte is skipped.
         }
     }
-    if (!ok) {
-        image::ClearImage(rec);
-        return false;
-    }
-    return true;
+    if (result != FileResult::Ok) image::ClearImage(rec);
+    return result;
 }
 
 namespace {
@@ -537,19 +501,15 @@ class LzwEncoder {
 
 }  // namespace
 
-bool WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace) {
-    if (rec.Empty()) return false;
+FileResult WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace) {
+    if (rec.Empty()) return FileResult::Corrupt;
     platform::AtomicFile af;
-    if (!af.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
+    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     const std::size_t count = std::size_t(rec.bufWidth) * std::size_t(rec.bufHeight);
     platform::MemHandle ih = platform::MemAlloc(count);
     if (!ih || platform::MemSize(ih) < count) {
         platform::MemFree(ih);
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     auto palette = std::make_unique<Palette256>();
     bool ok;
@@ -593,10 +553,9 @@ bool WriteGif(const std::string& path, const image::ImageRecord& rec, bool inter
     platform::MemFree(ih);
     if (!ok || !af.Commit()) {
         af.Abort();
-        ShowIOError(kDiskFullMessage);
-        return false;
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "formats/file_result.h"
+
 namespace formats {
 
 // Buffers up to this size are allocated whatever the file holds: small
@@ -47,6 +49,11 @@ std::int64_t LeastLzwBytes(std::int64_t units);
 class ReadMessages {
   public:
     void Show(const std::string& text);
+    // Shows the text (once) and returns the code, for a read's failures.
+    FileResult Fail(FileResult code, const std::string& text) {
+        Show(text);
+        return code;
+    }
     // Says once that the file ended before its picture did.
     void CutShort() { Show(kCutShortMessage); }
 

@@ -1,4 +1,4 @@
-// Dialog 131 "色調ﾃｰﾌﾞﾙの調整": red, green and blue offsets.
+// "色調ﾃｰﾌﾞﾙの調整" (dlg::kColourTable): red, green and blue offsets.
 #pragma once
 
 #include "app/dialogs/preview_dialog.h"
@@ -9,10 +9,10 @@ class ColourTableDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit ColourTableDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::ColourTableDialogModel& model() const { return model_; }
+    const dialogs::ColourTableDialogModel& model() const { return model_; }
 
   private:
-    processing::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

@@ -1,4 +1,4 @@
-// Dialog 130 "階調数の変更": the gradation count with its up-down arrows.
+// "階調数の変更" (dlg::kGradation): the gradation count with its up-down arrows.
 #pragma once
 
 #include <QLineEdit>
@@ -11,12 +11,12 @@ class GradationDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit GradationDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::GradationDialogModel& model() const { return model_; }
+    const dialogs::GradationDialogModel& model() const { return model_; }
     void StepBy(int delta);
 
   private:
     void TextEdited(const QString& text);
-    processing::GradationDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::GradationDialogModel model_{*target_.doc, target_.region, target_.hooks};
     QLineEdit* edit_ = nullptr;
 };
 

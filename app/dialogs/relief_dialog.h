@@ -1,4 +1,4 @@
-// Dialog 144 "ﾚﾘｰﾌﾌｨﾙﾀｰの調整": shift, direction and brightness; runs at once
+// "ﾚﾘｰﾌﾌｨﾙﾀｰの調整" (dlg::kRelief): shift, direction and brightness; runs at once
 // with the defaults and again on "ﾌｨﾙﾀｰ実行".
 #pragma once
 
@@ -10,10 +10,10 @@ class ReliefDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit ReliefDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::ReliefDialogModel& model() const { return model_; }
+    const dialogs::ReliefDialogModel& model() const { return model_; }
 
   private:
-    processing::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs
