@@ -634,7 +634,7 @@ void CMainFrame::RunCommand(int id) {
             v.ActualSize();
             break;
         case kHelp:
-            app::ShowHelp();
+            app::ShowHelp(this);
             break;
         case kAbout:
             app::RunAboutBox(this);

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QtTest>
 #include <fstream>
@@ -795,17 +796,32 @@ void WindowTest::cursorInfoWindowFollowsAndSavesPlace() {
 }
 
 void WindowTest::helpPutsPageIntoWorkDirectory() {
-    QString opened;
-    app::SetHelpOpener([&](const QString& p) {
-        opened = p;
-        return true;
-    });
-    frame_->OnCommand(kHelp);
-    QCOMPARE(opened, QString::fromStdString(platform::WorkFile("Mirell.html")));
+    frame_->Action(kHelp)->trigger();
+    const QString page = QString::fromStdString(platform::WorkFile("Mirell.html"));
     std::string text;
-    QVERIFY(platform::ReadWholeFile(opened.toStdString(), text));
+    QVERIFY(platform::ReadWholeFile(page.toStdString(), text));
     QVERIFY(text.find("Mirell のﾄﾋﾟｯｸ") != std::string::npos);
-    app::SetHelpOpener({});
+    // Shown in the program's own window, from that file.
+    QWidget* help = app::HelpWindow();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    auto* browser = help->findChild<QTextBrowser*>();
+    QVERIFY(browser);
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(page));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Mirell のﾄﾋﾟｯｸ")));
+    // A link of the contents, clicked, brings its section to the top.
+    QVERIFY(browser->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QTextCursor link = browser->document()->find(QStringLiteral("設定の保存先"));
+    QVERIFY(link.charFormat().isAnchor());
+    const QRect at = browser->cursorRect(link);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at.center() - QPoint(4, 0));
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+    QCOMPARE(browser->source().fragment(), QStringLiteral("settings"));
+    // Asking again raises the same window.
+    frame_->OnCommand(kHelp);
+    QCOMPARE(app::HelpWindow(), help);
+    help->close();
 }
 
 void WindowTest::aboutBoxMemoryLines() {
