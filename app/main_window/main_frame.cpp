@@ -709,6 +709,20 @@ QToolBar* CMainFrame::ToolBar(int res) const {
     return it == bars_.end() ? nullptr : it->second;
 }
 
+int CMainFrame::NarrowestWidth() const {
+    // The menu bar's hint is its width with every menu on one line.
+    const int menu = menuBar()->sizeHint().width();
+    QStatusBar* sb = statusBar();
+    const int gap = sb->layout() && sb->layout()->spacing() > 0 ? sb->layout()->spacing() : 6;
+    // Every pane with its text: "ﾚﾃﾞｨ", zoom, size, region, date and clock.
+    int panes = 6 * gap + (sb->isSizeGripEnabled() ? 16 : 0) +
+                panes_[0]->fontMetrics().horizontalAdvance(QString::fromUtf8(res::kReady)) + 10;
+    for (int i = 1; i <= 5; ++i)
+        if (auto* p = dynamic_cast<StatusPaneLabel*>(panes_[i]))
+            panes += std::max(p->PaneWidth(), 0);
+    return std::max(menu, sb->isVisible() ? panes : 0);
+}
+
 void CMainFrame::SetCaption(const QString& c) {
     if (windowTitle() != c) setWindowTitle(c);
 }
