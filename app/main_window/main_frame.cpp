@@ -716,7 +716,7 @@ int CMainFrame::NarrowestWidth() const {
     const int gap = sb->layout() && sb->layout()->spacing() > 0 ? sb->layout()->spacing() : 6;
     // Every pane with its text: "ﾚﾃﾞｨ", zoom, size, region, date and clock.
     int panes = 6 * gap + (sb->isSizeGripEnabled() ? 16 : 0) +
-                panes_[0]->fontMetrics().horizontalAdvance(QString::fromUtf8(res::kReady)) + 10;
+                panes_[0]->fontMetrics().horizontalAdvance(QString::fromUtf8(res::kReady)) + 24;
     for (int i = 1; i <= 5; ++i)
         if (auto* p = dynamic_cast<StatusPaneLabel*>(panes_[i]))
             panes += std::max(p->PaneWidth(), 0);
