@@ -19,8 +19,10 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
+#include "formats/exif.h"
 #include "formats/format_settings.h"
 #include "formats/io.h"
+#include "formats/orientation.h"
 #include "formats/output_buffer.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -115,6 +117,9 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
     // Bounds the whole-image buffers of progressive files like our own.
     cinfo->mem->max_memory_to_use = long(std::min<std::size_t>(platform::MemLimit(), 0x7FFFFFFF));
     jpeg_stdio_src(cinfo, r->fp);
+    // APP1 holds the EXIF block with the camera's orientation.
+    const bool orient = OrientationEnabled();
+    if (orient) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
 
     const char* refusal = nullptr;
     if (jpeg_read_header(cinfo, FALSE) != JPEG_HEADER_OK)
@@ -168,9 +173,13 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
     platform::MemUnlock(rec.pixels);
     r->px = nullptr;
     jpeg_finish_decompress(cinfo);
+    int orientation = 0;
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !orientation; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            orientation = ExifOrientationFromApp1(m->data, m->data_length);
     jpeg_destroy_decompress(cinfo);
     std::fclose(r->fp);
-    return true;
+    return OrientRecord(rec, orientation);
 }
 
 namespace {

@@ -12,9 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
+#include "formats/codec_support.h"
 #include "formats/io.h"
+#include "formats/orientation.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiff_internal.h"
+#include "formats/tiff/tiff_libtiff.h"
+#include "platform/message.h"
 
 namespace formats {
 
@@ -51,6 +57,7 @@ enum Tag : std::uint16_t {
     kYResolution = 283,
     kPlanarConfig = 284,
     kT4Options = 292,
+    kOrientation = 274,
     kPredictor = 317,
     kColorMap = 320,
     kExtraSamples = 338,
@@ -172,6 +179,9 @@ platform::File OpenStripTemp() {
 class Reader {
   public:
     bool Run(const std::string& path, image::ImageRecord& rec, bool withBackup);
+    // Orientation tag 1–8, or 0 when absent or unreadable (never an error:
+    // the tag only turns the picture).
+    int Orientation();
 
   private:
     enum class Got { Ok, BadType, Outside };
@@ -779,14 +789,63 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
     return Decode(rec);
 }
 
+int Reader::Orientation() {
+    const Entry* e = Find(kOrientation);
+    std::uint32_t v = 0;
+    if (!e || e->count == 0 || Values(*e, 0, 1, &v) != Got::Ok || v < 1 || v > 8) return 0;
+    return int(v);
+}
+
+// Holds back every message of the own reader until it is known whether
+// libtiff reads the file it refused.
+class HeldMessages : public platform::MessageSink {
+  public:
+    HeldMessages() : previous_(platform::SetMessageSink(this)) {}
+    ~HeldMessages() override { platform::SetMessageSink(previous_); }
+    platform::MsgResult Show(const platform::Message& m) override {
+        held_.push_back(m);
+        return platform::MsgResult::Ok;
+    }
+    // Restores the previous sink and shows it everything held.
+    void Release() {
+        platform::SetMessageSink(previous_);
+        for (const auto& m : held_) platform::ShowMessage(m.text, m.caption, m.buttons, m.icon);
+        held_.clear();
+    }
+
+  private:
+    platform::MessageSink* previous_;
+    std::vector<platform::Message> held_;
+};
+
 }  // namespace
 
 bool ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
-    Reader r;
-    if (r.Run(path, rec, withBackup)) return true;
-    image::ClearImage(rec);
-    return false;
+    const bool orient = OrientationEnabled();
+    int orientation = 0;
+    LibtiffResult second = LibtiffResult::Read;
+    {
+        HeldMessages held;
+        Reader r;
+        const bool ok = r.Run(path, rec, withBackup);
+        // What the own reader reads stays exactly its reading, warnings
+        // included; libtiff only gets what it refused.
+        if (ok) {
+            held.Release();
+            orientation = r.Orientation();
+        } else {
+            image::ClearImage(rec);
+            second = ReadThroughLibtiff(path, rec, withBackup, &orientation);
+            if (second == LibtiffResult::Refused) {
+                image::ClearImage(rec);
+                held.Release();
+                return false;
+            }
+        }
+    }
+    if (second == LibtiffResult::ReadCutShort) ShowIOError(kCutShortMessage);
+    return OrientRecord(rec, orient ? orientation : 0);
 }
 
 }  // namespace formats
