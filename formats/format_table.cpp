@@ -4,9 +4,12 @@
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
+#include "formats/png.h"
 #include "formats/targa.h"
 #include "formats/tiff/tiff.h"
+#include "formats/webp.h"
 #include "platform/files.h"
 
 namespace formats {
@@ -44,6 +47,22 @@ FileResult ReadTargaRow(const std::string& p, image::ImageRecord& r, bool b) {
 }
 FileResult WriteTargaRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
     return Done(WriteTarga(p, r));
+}
+
+FileResult ReadPngRow(const std::string& p, image::ImageRecord& r, bool b) {
+    return Done(ReadPng(p, r, b));
+}
+FileResult WritePngRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
+    return Done(WritePng(p, r));
+}
+FileResult ReadWebpRow(const std::string& p, image::ImageRecord& r, bool b) {
+    return Done(ReadWebp(p, r, b));
+}
+FileResult WriteWebpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
+    return Done(WriteWebp(p, r, o.quality));
+}
+FileResult ReadHeifRow(const std::string& p, image::ImageRecord& r, bool b) {
+    return Done(ReadHeif(p, r, b));
 }
 
 constexpr unsigned kAll = kDispatched | kStored | kListed;  // the usual first extension
@@ -106,6 +125,48 @@ const std::vector<FormatRow>& FormatTable() {
         // Offered by the open dialog's all-formats line only; no reader takes
         // it, so choosing one gives the unsupported-format box.
         {"", "", "", 0, {{".pvf", kOpenAllOnly}}, "", nullptr, nullptr, false, false},
+        // The formats of today's cameras and the web, after the old ones so
+        // that every stored index keeps its meaning.
+        {"PNG",
+         "PNGﾌｫｰﾏｯﾄ",
+         "PNG",
+         6,
+         {{".png", kAll}},
+         "image/png",
+         ReadPngRow,
+         WritePngRow,
+         true,
+         true},
+        {"WEBP",
+         "WebPﾌｫｰﾏｯﾄ",
+         "WEBP",
+         7,
+         {{".webp", kAll}},
+         "image/webp",
+         ReadWebpRow,
+         WriteWebpRow,
+         true,
+         true},
+        {"HEIF",
+         "HEIFﾌｫｰﾏｯﾄ",
+         "HEIF",
+         8,
+         {{".heic", kMore}, {".heif", kMore}},
+         "image/heic;image/heif",
+         ReadHeifRow,
+         nullptr,
+         true,
+         true},
+        {"AVIF",
+         "AVIFﾌｫｰﾏｯﾄ",
+         "AVIF",
+         9,
+         {{".avif", kMore}},
+         "image/avif",
+         ReadHeifRow,
+         nullptr,
+         true,
+         true},
     };
     return table;
 }

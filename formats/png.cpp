@@ -7,6 +7,7 @@
 #include <spng.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -62,6 +63,20 @@ std::uint64_t LeastPngBytes(const spng_ihdr& h) {
     return filtered / kDeflateRatio;
 }
 
+// Host-order 16-bit RGBA over white, rounded to nearest at 16 bits, then
+// the high byte.
+void Rgba16RowToRecord(const std::uint8_t* bytes, std::uint8_t* d, int width) {
+    for (int x = 0; x < width; ++x, bytes += 8, d += 3) {
+        std::uint16_t s[4];
+        std::memcpy(s, bytes, sizeof s);
+        const std::uint64_t a = s[3];
+        for (int c = 0; c < 3; ++c) {
+            const std::uint64_t v = (s[c] * a + 65535u * (65535u - a) + 32767u) / 65535u;
+            d[2 - c] = std::uint8_t(v >> 8);
+        }
+    }
+}
+
 }  // namespace
 
 bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
@@ -104,7 +119,10 @@ bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) 
     const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
                        ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
                        spng_get_trns(ctx.get(), &trns) == 0;
-    const int fmt = alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+    // 16-bit transparency is composited at 16 bits, then reduced: the paper
+    // shows through as finely as the file says.
+    const bool deep = alpha && ihdr.bit_depth == 16;
+    const int fmt = deep ? SPNG_FMT_RGBA16 : alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
     size_t imageBytes = 0;
     if ((err = spng_decoded_image_size(ctx.get(), fmt, &imageBytes)) != 0) {
         ShowCodecError(spng_strerror(err));
@@ -142,21 +160,20 @@ bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) 
             const bool pass = ihdr.interlace_method != 0 && ri.pass >= 0 && ri.pass < 7;
             const int x0 = pass ? kPassX0[ri.pass] : 0;
             const int dx = pass ? kPassDx[ri.pass] : 1;
-            if (dx == 1) {
-                if (alpha)
-                    RgbaRowToRecord(row.data(), out, w);
+            const std::size_t step = deep ? 8 : alpha ? 4 : 3;
+            auto put = [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+                if (deep)
+                    Rgba16RowToRecord(s, d, n);
+                else if (alpha)
+                    RgbaRowToRecord(s, d, n);
                 else
-                    RgbRowToRecord(row.data(), out, w);
+                    RgbRowToRecord(s, d, n);
+            };
+            if (dx == 1) {
+                put(row.data(), out, w);
             } else {
-                const int step = alpha ? 4 : 3;
-                for (int x = x0; x < w; x += dx) {
-                    const std::uint8_t* s = row.data() + std::size_t(x) * step;
-                    std::uint8_t* d = out + std::size_t(x) * 3;
-                    if (alpha)
-                        RgbaRowToRecord(s, d, 1);
-                    else
-                        RgbRowToRecord(s, d, 1);
-                }
+                for (int x = x0; x < w; x += dx)
+                    put(row.data() + std::size_t(x) * step, out + std::size_t(x) * 3, 1);
             }
             anyRow = true;
             if (err == SPNG_EOI) break;

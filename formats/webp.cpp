@@ -56,6 +56,19 @@ bool ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup)
         return false;
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    // An extended file's canvas (24 bits a side) is refused by its size
+    // before the library looks further.
+    if (data.size() >= 30 && data.compare(0, 4, "RIFF") == 0 &&
+        data.compare(8, 8, "WEBPVP8X") == 0) {
+        auto u24 = [&](std::size_t at) {
+            return std::int64_t(bytes[at]) | std::int64_t(bytes[at + 1]) << 8 |
+                   std::int64_t(bytes[at + 2]) << 16;
+        };
+        if (RecordTooLarge(u24(24) + 1, u24(27) + 1, withBackup)) {
+            ShowIOError(kNoMemoryMessage);
+            return false;
+        }
+    }
     WebPBitstreamFeatures f;
     VP8StatusCode st = WebPGetFeatures(bytes, data.size(), &f);
     if (st != VP8_STATUS_OK) {

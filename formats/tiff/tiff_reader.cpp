@@ -58,6 +58,7 @@ enum Tag : std::uint16_t {
     kPlanarConfig = 284,
     kT4Options = 292,
     kOrientation = 274,
+    kTileOffsets = 324,
     kPredictor = 317,
     kColorMap = 320,
     kExtraSamples = 338,
@@ -182,6 +183,10 @@ class Reader {
     // Orientation tag 1–8, or 0 when absent or unreadable (never an error:
     // the tag only turns the picture).
     int Orientation();
+    // The refusal was for a kind of file this reader does not decode
+    // (coding, layout, sample kind, tiles, BigTIFF), not for broken bytes:
+    // libtiff may read it.
+    bool RefusedForKind() const { return kindRefused_; }
 
   private:
     enum class Got { Ok, BadType, Outside };
@@ -200,6 +205,7 @@ class Reader {
     bool ReadStripTable();
     bool Decode(image::ImageRecord& rec);
     bool withBackup_ = false;
+    bool kindRefused_ = false;
 
     FileCursor file_;
     ByteOrder bo_;
@@ -313,6 +319,7 @@ bool Reader::ReadHeader(const std::string& path) {
     }
     bo_.big = h[0] == 'M';
     if (!file_.ReadAt(base_ + 2, h + 2, 2) || bo_.U16(h + 2) != 42) {
+        kindRefused_ = file_.ReadAt(base_ + 2, h + 2, 2) && bo_.U16(h + 2) == 43;  // BigTIFF
         TiffError("このﾌｧｲﾙはTIFFとして認識出来ません");
         return false;
     }
@@ -372,6 +379,7 @@ bool Reader::ReadDirectory() {
 
 bool Reader::ReadFields() {
     if (!Find(kImageWidth) || !Find(kImageLength) || !Find(kStripOffsets)) {
+        kindRefused_ = !Find(kStripOffsets) && Find(kTileOffsets);
         TiffError("対象ファイルの構成に異常があります");
         return false;
     }
@@ -396,11 +404,13 @@ bool Reader::Classify() {
     bool known = compression_ == 1 || compression_ == 2 || compression_ == 3 || compression_ == 5 ||
                  compression_ == 32773;
     if (!known || (compression_ == 3 && (t4_ & 3))) {
+        kindRefused_ = true;
         TiffError(std::string(" ") + CompressionName(compression_) +
                   "で圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません");
         return false;
     }
     if (planar_ == 2 && samples_ > 1) {
+        kindRefused_ = true;
         TiffError("この形式のTIFFには対応していません");
         return false;
     }
@@ -468,6 +478,7 @@ bool Reader::Classify() {
         if (compression_ == 5 && predictor_ == 2 && S > 3) unsupported = true;
     }
     if (unsupported) {
+        kindRefused_ = true;
         ShowIOError("この形式はサポートしていません。");
         return false;
     }
@@ -836,7 +847,9 @@ bool ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup)
             orientation = r.Orientation();
         } else {
             image::ClearImage(rec);
-            second = ReadThroughLibtiff(path, rec, withBackup, &orientation);
+            second = r.RefusedForKind()
+                         ? ReadThroughLibtiff(path, rec, withBackup, &orientation)
+                         : LibtiffResult::Refused;
             if (second == LibtiffResult::Refused) {
                 image::ClearImage(rec);
                 held.Release();
