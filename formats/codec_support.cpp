@@ -23,8 +23,7 @@ std::int64_t BufferBytes(std::int64_t width, std::int64_t height) {
 }  // namespace
 
 bool RecordTooLarge(std::int64_t width, std::int64_t height, bool withBackup) {
-    if (width <= 0 || height <= 0 || width > image::kMaxDimension ||
-        height > image::kMaxDimension)
+    if (width <= 0 || height <= 0 || width > image::kMaxDimension || height > image::kMaxDimension)
         return true;
     const std::int64_t size = BufferBytes(width, height);
     if (size > image::kMaxBufferBytes || std::uint64_t(size) > platform::MemLimit()) return true;

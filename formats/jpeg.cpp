@@ -132,6 +132,11 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
         ShowJpegError(refusal);
         return false;
     }
+    // Saved markers live until the decompression ends; the value is taken now.
+    int orientation = 0;
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !orientation; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            orientation = ExifOrientationFromApp1(m->data, m->data_length);
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
 
@@ -173,10 +178,6 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
     platform::MemUnlock(rec.pixels);
     r->px = nullptr;
     jpeg_finish_decompress(cinfo);
-    int orientation = 0;
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !orientation; m = m->next)
-        if (m->marker == JPEG_APP0 + 1)
-            orientation = ExifOrientationFromApp1(m->data, m->data_length);
     jpeg_destroy_decompress(cinfo);
     std::fclose(r->fp);
     return OrientRecord(rec, orientation);

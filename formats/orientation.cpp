@@ -72,7 +72,8 @@ bool OrientRecord(image::ImageRecord& rec, int orientation) {
     if (orientation <= 4) {
         platform::MemLockGuard<> px(rec.pixels);
         if (orientation != 4)
-            for (int y = 0; y < rec.height; ++y) MirrorRow(image::RowPtr(px.get(), rec, y), rec.width);
+            for (int y = 0; y < rec.height; ++y)
+                MirrorRow(image::RowPtr(px.get(), rec, y), rec.width);
         if (orientation != 2) FlipRows(rec, px.get());
         return true;
     }

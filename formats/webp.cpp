@@ -190,8 +190,8 @@ bool WriteWebp(const std::string& path, const image::ImageRecord& rec, int quali
     {
         platform::MemLockGuard<> px(rec.pixels);
         // From the top row upwards through memory: a negative stride.
-        ok = WebPPictureImportBGR(&pic, image::RowPtr(px.get(), rec, 0),
-                                  -int(image::RowBytes(rec)));
+        ok =
+            WebPPictureImportBGR(&pic, image::RowPtr(px.get(), rec, 0), -int(image::RowBytes(rec)));
     }
     if (ok) ok = WebPEncode(&config, &pic);
     const WebPEncodingError error = pic.error_code;

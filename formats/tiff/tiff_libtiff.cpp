@@ -41,15 +41,15 @@ std::uint32_t BandRows(TIFF* tif, std::uint32_t height) {
 
 }  // namespace
 
-LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec,
-                                 bool withBackup, int* orientation) {
+LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                                 int* orientation) {
     image::ClearImage(rec);
     *orientation = 1;
-    int errors = 0;
+    int errors = 0, warnings = 0;
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     if (!opts) return LibtiffResult::Refused;
     TIFFOpenOptionsSetErrorHandlerExtR(opts, Quiet, &errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(opts, Quiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, Quiet, &warnings);
     // libtiff's own buffers stay within what one of our blocks may hold.
     TIFFOpenOptionsSetMaxSingleMemAlloc(
         opts, tmsize_t(std::min<std::size_t>(platform::MemLimit(), std::size_t(1) << 30)));
@@ -83,6 +83,9 @@ LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& re
         platform::MemFree(raster);
         return LibtiffResult::Refused;
     }
+    // Warnings while decoding (a strip ending early) mean a cut file;
+    // those of the directory (unknown tags) do not.
+    const int warningsBefore = warnings;
     std::uint32_t done = 0;
     {
         platform::MemLockGuard<std::uint32_t> r(raster);
@@ -109,7 +112,8 @@ LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& re
         }
     }
     platform::MemFree(raster);
-    if (done == h) return LibtiffResult::Read;
+    if (done == h)
+        return warnings == warningsBefore ? LibtiffResult::Read : LibtiffResult::ReadCutShort;
     if (done == 0) {
         image::ClearImage(rec);
         return LibtiffResult::Refused;

@@ -13,7 +13,7 @@ enum class LibtiffResult { Read, ReadCutShort, Refused };
 
 // Shows no message: the caller decides whose refusal the user sees.
 // `orientation` receives the Orientation tag (1 when absent).
-LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec,
-                                 bool withBackup, int* orientation);
+LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                                 int* orientation);
 
 }  // namespace formats::tiff

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
 #include <vector>
 
 #include "formats/codec_support.h"
@@ -847,9 +846,8 @@ bool ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup)
             orientation = r.Orientation();
         } else {
             image::ClearImage(rec);
-            second = r.RefusedForKind()
-                         ? ReadThroughLibtiff(path, rec, withBackup, &orientation)
-                         : LibtiffResult::Refused;
+            second = r.RefusedForKind() ? ReadThroughLibtiff(path, rec, withBackup, &orientation)
+                                        : LibtiffResult::Refused;
             if (second == LibtiffResult::Refused) {
                 image::ClearImage(rec);
                 held.Release();

@@ -81,9 +81,9 @@ TEST_F(Cli, FailedConversionsLeaveNoPartialOutput) {
     EXPECT_EQ(Cli_("convert " + Q(TempPath("absent.bmp")) + " " + Q(TempPath("o.bmp"))), 1);
     EXPECT_FALSE(platform::FileExists(TempPath("o.bmp")));
     // Unknown output extension.
-    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("o.png"))), 1);
-    EXPECT_NE(err.find(TempPath("o.png") + "--ファイル名が不適当です。"), std::string::npos) << err;
-    EXPECT_FALSE(platform::FileExists(TempPath("o.png")));
+    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("o.pcx"))), 1);
+    EXPECT_NE(err.find(TempPath("o.pcx") + "--ファイル名が不適当です。"), std::string::npos) << err;
+    EXPECT_FALSE(platform::FileExists(TempPath("o.pcx")));
     // Output folder missing.
     EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("no/o.bmp"))), 1);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: ファイルが開けません。\n");

@@ -1,12 +1,13 @@
 // The HEIF reader against heif-convert on heif-enc's files (HEVC with and
 // without alpha, AV1).
+#include "formats/heif.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "formats/dispatch.h"
-#include "formats/heif.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/formats/reference_pnm.h"

@@ -1,13 +1,14 @@
 // The PNG reader against netpbm's pngtopnm on files from ImageMagick,
 // netpbm and pngcrush (every colour type and depth, tRNS, Adam7), the
 // writer read back by pngtopnm, and the refusals of lying files.
+#include "formats/png.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "formats/dispatch.h"
-#include "formats/png.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/formats/reference_pnm.h"
@@ -39,18 +40,18 @@ TEST_P(PngFixture, MatchesPngtopnm) {
 }
 
 // Names say the trap: colour type and depth, tRNS, Adam7, the encoder.
-INSTANTIATE_TEST_SUITE_P(
-    Encoders, PngFixture,
-    ::testing::Values("rgb8-im", "rgb8-adam7-im", "rgba8-im", "rgba8-adam7-im", "rgb16-im",
-                      "rgba16-im", "grey1-im", "grey2-im", "grey4-im", "grey8-im", "grey16-im",
-                      "grey16-deep-im", "greyalpha8-im", "grey8-trns-netpbm", "palette-trns-im",
-                      "palette-trns-pngcrush", "palette-trns-adam7-im"),
-    [](const auto& info) {
-        std::string n = info.param;
-        for (char& c : n)
-            if (c == '-') c = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Encoders, PngFixture,
+                         ::testing::Values("rgb8-im", "rgb8-adam7-im", "rgba8-im", "rgba8-adam7-im",
+                                           "rgb16-im", "rgba16-im", "grey1-im", "grey2-im",
+                                           "grey4-im", "grey8-im", "grey16-im", "grey16-deep-im",
+                                           "greyalpha8-im", "grey8-trns-netpbm", "palette-trns-im",
+                                           "palette-trns-pngcrush", "palette-trns-adam7-im"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 TEST_F(PngTest, WrittenFileReadsBackThroughPngtopnm) {
     if (!testenv::HaveTool("pngtopnm")) GTEST_SKIP() << "netpbm missing";

@@ -1,6 +1,8 @@
 // The WebP reader against dwebp on cwebp's files (lossy, lossless, both
 // with alpha, composited over white by pngtopnm -mix), the writer's two
 // modes read back by dwebp, and the refusals of lying and cut files.
+#include "formats/webp.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "formats/dispatch.h"
-#include "formats/webp.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/formats/reference_pnm.h"
@@ -29,8 +30,7 @@ class WebpTest : public testenv::MirellTest {
     bool Dwebp(const std::string& webp, fmttest::Picture& out) {
         const std::string png = TempPath("d.png"), pnm = TempPath("d.pnm");
         return testenv::Run("dwebp -quiet '" + webp + "' -o '" + png + "'") == 0 &&
-               testenv::Run("pngtopnm -mix -background=white '" + png + "' > '" + pnm + "'") ==
-                   0 &&
+               testenv::Run("pngtopnm -mix -background=white '" + png + "' > '" + pnm + "'") == 0 &&
                fmttest::LoadReference(pnm, out);
     }
     std::string Chunk(const std::string& path) { return fmttest::Bytes(path).substr(12, 4); }
