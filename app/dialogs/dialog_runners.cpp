@@ -16,6 +16,7 @@
 #include "app/dialogs/noise_dialog.h"
 #include "app/dialogs/relief_dialog.h"
 #include "app/dialogs/resize_dialog.h"
+#include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
@@ -28,6 +29,7 @@
 #include "platform/profile.h"
 #include "processing/composition.h"
 #include "processing/filters.h"
+#include "processing/operations.h"
 #include "processing/qt/clipboard.h"
 #include "processing/tone.h"
 #include "resources/commands.h"
@@ -37,10 +39,10 @@ namespace app {
 namespace {
 
 dialogs::PreviewTarget TargetOf(CMirellView& v) {
-    if (!v.regionSet) v.SetRegionWhole();
+    if (!v.regionTools.regionSet) v.SetRegionWhole();
     dialogs::PreviewTarget t;
     t.doc = &v.Document();
-    t.region = v.region;
+    t.region = v.regionTools.region;
     t.hooks = v.Hooks();
     return t;
 }
@@ -54,7 +56,7 @@ bool RunToneDialog(CMainFrame&, CMirellView& v, const processing::OperationInfo*
 
 void AfterLoad(CMainFrame& f, CMirellView& v) {
     // Typed text belonged to the picture that is gone.
-    v.textPending = false;
+    v.regionTools.text.pending = false;
     v.viewport()->update();
     f.UpdateCommandUI();
 }
@@ -73,7 +75,7 @@ void RegisterDialogRunners() {
         dialogs::NoiseDialog dlg(v.noiseStrength, &v);
         if (dlg.exec() != QDialog::Accepted) return false;
         v.noiseStrength = dlg.strength();
-        RunOperationByName(v, "noise", {{"strength", std::to_string(v.noiseStrength)}});
+        RunOperationOnView(v, processing::ops::Noise(), {v.noiseStrength});
         return true;
     });
 
@@ -82,19 +84,12 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted) return false;
         if (!v.PreStepAsk()) return false;
         const auto& m = dlg.model();
-        if (!v.regionSet) v.SetRegionWhole();
-        const processing::ProcessingRegion taken = v.region;
-        // The operation takes the region; the view gives it up.
+        // The region (rectangle or outline) goes to the operation as it
+        // stands; only afterwards does the view give it up for the whole
+        // picture, which the dodge has changed.
+        RunOperationOnView(v, processing::ops::Dodge(), {m.gradual, m.lighten, m.density, m.step});
         v.SetRegionWhole();
-        v.regionSet = false;
-        processing::ProcessingRegion keep = v.region;
-        v.region = taken;
-        RunOperationByName(v, "dodge",
-                           {{"gradual", m.gradual ? "1" : "0"},
-                            {"lighten", m.lighten ? "1" : "0"},
-                            {"density", std::to_string(m.density)},
-                            {"step", std::to_string(m.step)}});
-        v.region = keep;
+        v.regionTools.regionSet = false;
         return true;
     });
 
@@ -104,11 +99,8 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted || !dlg.model().Changes()) return false;
         if (!v.PreStepAsk()) return false;
         v.SetRegionWhole();
-        v.regionSet = false;
-        char xs[32], ys[32];
-        std::snprintf(xs, sizeof xs, "%.17g", dlg.model().xs);
-        std::snprintf(ys, sizeof ys, "%.17g", dlg.model().ys);
-        RunOperationByName(v, "resize", {{"x", xs}, {"y", ys}});
+        v.regionTools.regionSet = false;
+        RunOperationOnView(v, processing::ops::Resize(), {dlg.model().xs, dlg.model().ys});
         v.zoom = 1.0;
         v.PictureSizeChanged();
         return true;
@@ -119,8 +111,8 @@ void RegisterDialogRunners() {
         s.transparent = p.transparent;
         s.mode = p.mode;
         s.key = p.keyColour;
-        processing::PlaceMerge(v.Document(), v.region, v.Hooks(), p.position.x, p.position.y, s,
-                               v.undoAvailable);
+        processing::PlaceMerge(v.Document(), v.regionTools.region, v.Hooks(), p.position.x,
+                               p.position.y, s, v.undoAvailable);
     };
     auto startPlacement = [](CMirellView& v) {
         CMirellDoc& doc = v.Document();
@@ -133,13 +125,14 @@ void RegisterDialogRunners() {
         }
         const auto& m = dlg.model();
         ToolsBridge& b = ToolsBridge::Of(v);
-        const int before = v.tool;
+        tools::RegionTools& machine = b.Machine();
+        const int before = machine.tool;
         if (!v.SetTool(tools::kPlacement)) return false;
-        v.previousTool = before;
-        b.SyncIn();
-        b.machine.tool = before;
-        b.machine.StartPlacement(doc.merge.width, doc.merge.height, m.transparent, m.key, m.mode);
-        b.SyncOut();
+        // The placement starts from the tool it replaces, which comes back
+        // when it is cancelled.
+        machine.tool = before;
+        machine.StartPlacement(doc.merge.width, doc.merge.height, m.transparent, m.key, m.mode);
+        b.StateChanged();
         return false;  // undo comes with the commit, not with the dialog
     };
     RegisterDialog(cmd::kMergeFile, [startPlacement](CMainFrame&, CMirellView& v,
@@ -172,8 +165,8 @@ void RegisterDialogRunners() {
 
     // The clipboard and the copy into a file.
     RegisterCommand(cmd::kCopyToClipboard, [](CMainFrame&, CMirellView& v) {
-        if (!v.regionSet) v.SetRegionWhole();
-        const auto& r = v.region;
+        if (!v.regionTools.regionSet) v.SetRegionWhole();
+        const auto& r = v.regionTools.region;
         processing::qt::CopyToClipboard(v.Document(), r.left, r.top, r.right, r.bottom);
     });
     RegisterCommand(cmd::kPasteFromClipboard, [](CMainFrame& f, CMirellView& v) {
@@ -184,19 +177,21 @@ void RegisterDialogRunners() {
         AfterLoad(f, v);
     });
     RegisterCommand(cmd::kCopyToFile, [](CMainFrame&, CMirellView& v) {
-        if (!v.regionSet) v.SetRegionWhole();
+        if (!v.regionTools.regionSet) v.SetRegionWhole();
         const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
         const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
         QFileDialog d(&v, QStringLiteral("ﾌｧｲﾙの画像ｺﾋﾟｰ"));
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilters(StoreFilters());
         if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-        if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
-        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
-        const auto& r = v.region;
+        if (const int f = StoreFilterIndex(ext)) d.selectNameFilter(StoreFilters()[f - 1]);
+        SuffixFollowsFilter(d);
+        if (ExecFileDialog(d) != QDialog::Accepted) return;
+        const QString path = ChosenSavePath(d);
+        if (path.isEmpty()) return;
+        const auto& r = v.regionTools.region;
         WaitCursor wait;
-        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
-                               S(d.selectedFiles().front()));
+        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom, S(path));
     });
 
     RegisterCommand(cmd::kReload, [](CMainFrame& f, CMirellView& v) {
@@ -208,13 +203,13 @@ void RegisterDialogRunners() {
     });
     auto step = [](int delta) {
         return [delta](CMainFrame& f, CMirellView& v) {
-            tools::StepPicture(v.Document(), delta, [](bool on) {
+            const bool ok = tools::StepPicture(v.Document(), delta, [](bool on) {
                 if (on)
                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 else
                     QGuiApplication::restoreOverrideCursor();
             });
-            AfterLoad(f, v);
+            if (ok) AfterLoad(f, v);  // else the picture stays, pending text and all
         };
     };
     RegisterCommand(cmd::kNext, step(+1));

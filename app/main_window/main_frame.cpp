@@ -34,6 +34,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "printing/print_frame.h"
+#include "processing/operations.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -382,14 +383,14 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
     const app::CommandSpec* spec = app::FindCommand(id);
     if (!spec) return false;
     const CMirellView& v = *view_;
-    const bool a = v.HasPicture() && v.free;
+    const bool a = v.HasPicture() && v.regionTools.free;
     bool on = false;
     switch (spec->rule) {
         case Rule::A:
             on = a;
             break;
         case Rule::F:
-            on = v.free;
+            on = v.regionTools.free;
             break;
         case Rule::P: {
             const app::PageSize page = app::PrinterPageSize();
@@ -407,7 +408,8 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             break;
     }
     // The piece that carries the command must be there.
-    const bool opThere = !spec->op || processing::FindOperation(spec->op) != nullptr;
+    const bool opThere =
+        spec->op == processing::OpId::None || processing::FindOperation(spec->op) != nullptr;
     switch (spec->kind) {
         case Kind::Builtin:
             break;
@@ -433,10 +435,10 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             on = on && v.undoAvailable;
             break;
         case kStoreRegion:
-            on = on && v.regionSet;
+            on = on && v.regionTools.regionSet;
             break;
         case kRestoreRegion:
-            on = on && v.regionStored;
+            on = on && v.regionTools.HasStoredRegion();
             break;
         case kPasteFromClipboard:
         case kMergeClipboard:
@@ -457,7 +459,7 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             case kRectangleTool:
             case kMagnifyTool:
             case kTextTool:
-                mark = v.tool == id;
+                mark = v.regionTools.tool == id;
                 break;
             case kHidePicture:
                 mark = v.pictureHidden;
@@ -479,7 +481,7 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
                 mark = v.CursorInfoShown();
                 break;
             default:
-                mark = GridOf(id) != 0 && v.region.grid == GridOf(id);
+                mark = GridOf(id) != 0 && v.regionTools.region.grid == GridOf(id);
                 break;
         }
         *checked = mark;
@@ -508,21 +510,26 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
     const processing::OperationInfo* op = processing::FindOperation(spec.op);
     if (!op) return;
     CMirellDoc& doc = f.Document();
-    processing::Params params;
-    if (spec.id == cmd::kMosaic || spec.id == cmd::kInvertGlass)
-        params["grid"] = std::to_string(v.region.grid);
-    if (!v.regionSet) v.SetRegionWhole();
+    const int grid = v.regionTools.region.grid;
+    if (!v.regionTools.regionSet) v.SetRegionWhole();
     const processing::FrameHooks hooks = v.Hooks();
-    processing::ProcessingRegion region = v.region;
+    processing::ProcessingRegion region = v.regionTools.region;
     if (spec.kind == app::Kind::FrameRegion) {
         // The operation takes the region; the view gives it up.
         v.SetRegionWhole();
-        v.regionSet = false;
+        v.regionTools.regionSet = false;
     }
-    processing::OpContext ctx{doc, region, hooks, params, v.undoAvailable, {}};
-    const bool ok = op->run(ctx);
+    processing::OpContext ctx{doc, region, hooks, v.undoAvailable, {}};
+    // Mosaic and invert-glass take the view's grid step.
+    bool ok;
+    if (spec.op == processing::OpId::Mosaic)
+        ok = processing::ops::Mosaic().Run(ctx, {grid});
+    else if (spec.op == processing::OpId::InvertGlass)
+        ok = processing::ops::InvertGlass().Run(ctx, {grid});
+    else
+        ok = op->run(ctx);
     if (!ctx.error.empty()) platform::AppMessage(ctx.error);
-    if (spec.kind == app::Kind::Frame) v.region = region;
+    if (spec.kind == app::Kind::Frame) v.regionTools.region = region;
     if (spec.kind == app::Kind::Rotate90 && ok) {
         v.PictureSizeChanged();
         doc.TakeBackup();
@@ -540,8 +547,9 @@ void Undo(CMainFrame& f, CMirellView& v) {
         doc.sizeChanged = false;
         if (v.HasPicture()) v.PictureSizeChanged();
     } else {
-        doc.Restore(v.region.left, v.region.top, v.region.right, v.region.bottom);
-        processing::MaskAndRedisplay(doc, v.region, v.Hooks());
+        const processing::ProcessingRegion& r = v.regionTools.region;
+        doc.Restore(r.left, r.top, r.right, r.bottom);
+        processing::MaskAndRedisplay(doc, r, v.Hooks());
     }
     doc.wholeImage = false;
     v.undoAvailable = false;
@@ -567,25 +575,24 @@ void CMainFrame::RunCommand(int id) {
         case Kind::Dialog: {
             // The curve dialog previews from a backup taken before it opens.
             if (id == kLookup) doc_.TakeBackup();
-            const processing::OperationInfo* op =
-                spec->op ? processing::FindOperation(spec->op) : nullptr;
+            const processing::OperationInfo* op = processing::FindOperation(spec->op);
             if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
             v.viewport()->update();
             return;
         }
         case Kind::ToggleTool:
-            v.SetTool(v.tool == id ? 0 : id);
+            v.SetTool(v.regionTools.tool == id ? 0 : id);
             return;
         case Kind::OneShot: {
-            const int before = v.tool;
+            const int before = v.regionTools.tool;
             if (v.SetTool(id)) {
-                v.previousTool = before;
-                v.free = false;
+                v.regionTools.previousTool = before;
+                v.regionTools.free = false;
             }
             return;
         }
         case Kind::OneShotNoPrev:
-            if (v.SetTool(id)) v.free = false;
+            if (v.SetTool(id)) v.regionTools.free = false;
             return;
         case Kind::Hook:
             app::RunRegisteredCommand(id, *this, v);
@@ -594,7 +601,7 @@ void CMainFrame::RunCommand(int id) {
             break;
     }
     if (const int g = GridOf(id)) {
-        v.region.grid = g;
+        v.regionTools.region.grid = g;
         return;
     }
     switch (id) {
@@ -651,21 +658,18 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         app::WaitCursor wait;
         ok = formats::OpenDocument(doc_, S(path));
     }
+    // A failed read left the picture, its region, zoom and undo as they were.
+    if (!ok) return false;
     // A one-shot tool waiting for the old picture (a drop arrives at any
     // time) is given up, or every command would stay disabled.
-    if (!view_->free) {
+    if (!view_->regionTools.free) {
         view_->SetTool(0);
-        view_->free = true;
+        view_->regionTools.free = true;
     }
-    if (ok) {
-        view_->InitialUpdate();
-        view_->FirstDisplay();
-    } else {
-        view_->viewport()->update();
-        SetCaption(QString::fromUtf8(res::kCaptionEmpty));
-    }
+    view_->InitialUpdate();
+    view_->FirstDisplay();
     UpdateCommandUI();
-    return ok;
+    return true;
 }
 
 void CMainFrame::OnFileOpen() {
@@ -685,11 +689,13 @@ bool CMainFrame::OnSaveAs() {
     d.setNameFilters(app::StoreFilters());
     if (const int f = app::StoreFilterIndex(ext)) d.selectNameFilter(app::StoreFilters()[f - 1]);
     if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-    if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+    app::SuffixFollowsFilter(d);
     d.selectFile(Q(app::DefaultStoreName(doc_, ext)));
-    if (app::ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    if (app::ExecFileDialog(d) != QDialog::Accepted) return false;
+    const QString path = app::ChosenSavePath(d);
+    if (path.isEmpty()) return false;
     app::WaitCursor wait;
-    return app::StoreAfterDialog(doc_, S(d.selectedFiles().front()), d.Quality(), d.Interlace()) !=
+    return app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace()) !=
            app::StoreResult::Refused;
 }
 
