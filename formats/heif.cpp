@@ -94,9 +94,10 @@ bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup)
     // library decodes anything into memory of its own.
     const int w = heif_image_handle_get_width(handle.get());
     const int h = heif_image_handle_get_height(handle.get());
+    const int sw = heif_image_handle_get_ispe_width(handle.get());
+    const int sh = heif_image_handle_get_ispe_height(handle.get());
     if (RecordTooLarge(w, h, withBackup) ||
-        RecordTooLarge(heif_image_handle_get_ispe_width(handle.get()),
-                       heif_image_handle_get_ispe_height(handle.get()), withBackup)) {
+        ((sw > 0 || sh > 0) && RecordTooLarge(sw, sh, withBackup))) {
         ShowIOError(kNoMemoryMessage);
         return false;
     }
