@@ -45,14 +45,16 @@ bool IsUnsupported(const heif_error& e) {
 }
 
 // The library's refusal, in the box and words its kind calls for.
-void Report(const std::string& path, const heif_error& e) {
-    if (IsSizeRefusal(e))
-        ShowIOError(kNoMemoryMessage);
-    else if (IsUnsupported(e))
-        ShowIOError(path + "--この形式のファイルはサポートしていません。\n(" +
-                    (e.message ? e.message : "") + ")");
-    else
-        ShowCodecError(e.message ? e.message : "HEIF error");
+FileResult Report(const std::string& path, const heif_error& e) {
+    if (IsSizeRefusal(e)) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (IsUnsupported(e))
+        return IOFailure(FileResult::Unsupported,
+                         path + "--この形式のファイルはサポートしていません。\n(" +
+                             (e.message ? e.message : "") + ")");
+    ShowCodecError(e.message ? e.message : "HEIF error");
+    return e.code == heif_error_Invalid_input && e.subcode == heif_suberror_End_of_data
+               ? FileResult::CutShort
+               : FileResult::Corrupt;
 }
 
 }  // namespace
@@ -67,29 +69,23 @@ bool HeifCanDecodeAv1() {
     return heif_have_decoder_for_format(heif_compression_AV1) != 0;
 }
 
-bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     InitOnce();
     std::unique_ptr<heif_context, CtxFree> ctx(heif_context_alloc());
     if (!ctx) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     heif_error e = heif_context_read_from_file(ctx.get(), path.c_str(), nullptr);
     if (e.code != heif_error_Ok) {
         if (e.code == heif_error_Input_does_not_exist)
-            ShowIOError(kCannotOpenMessage);
-        else
-            Report(path, e);
-        return false;
+            return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+        return Report(path, e);
     }
     heif_image_handle* rawHandle = nullptr;
     e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
     std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
-    if (e.code != heif_error_Ok) {
-        Report(path, e);
-        return false;
-    }
+    if (e.code != heif_error_Ok) return Report(path, e);
     // Both the stored and the turned size must fit a record before the
     // library decodes anything into memory of its own.
     const int w = heif_image_handle_get_width(handle.get());
@@ -98,8 +94,7 @@ bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup)
     const int sh = heif_image_handle_get_ispe_height(handle.get());
     if (RecordTooLarge(w, h, withBackup) ||
         ((sw > 0 || sh > 0) && RecordTooLarge(sw, sh, withBackup))) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
@@ -107,10 +102,7 @@ bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup)
                           alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                           nullptr);
     std::unique_ptr<heif_image, ImageFree> img(rawImage);
-    if (e.code != heif_error_Ok || !img) {
-        Report(path, e);
-        return false;
-    }
+    if (e.code != heif_error_Ok || !img) return Report(path, e);
     const int iw = heif_image_get_width(img.get(), heif_channel_interleaved);
     const int ih = heif_image_get_height(img.get(), heif_channel_interleaved);
     int stride = 0;
@@ -119,11 +111,10 @@ bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup)
     if (!plane || iw <= 0 || ih <= 0 || stride < iw * (alpha ? 4 : 3) ||
         RecordTooLarge(iw, ih, withBackup)) {
         ShowCodecError("HEIF image without a readable picture");
-        return false;
+        return FileResult::Corrupt;
     }
     if (image::AllocateImage(rec, iw, ih, withBackup) != image::AllocResult::Ok) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     platform::MemLockGuard<> px(rec.pixels);
     for (int y = 0; y < ih; ++y) {
@@ -134,7 +125,7 @@ bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup)
         else
             RgbRowToRecord(s, d, iw);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

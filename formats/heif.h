@@ -5,11 +5,12 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup);
 
 // Whether the installed libheif can decode HEVC (HEIC) and AV1 (AVIF).
 bool HeifCanDecodeHevc();

@@ -79,17 +79,15 @@ void Rgba16RowToRecord(const std::uint8_t* bytes, std::uint8_t* d, int width) {
 
 }  // namespace
 
-bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     std::unique_ptr<std::FILE, FileClose> fp(std::fopen(path.c_str(), "rb"));
     if (!fp) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     }
     std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
     if (!ctx) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     spng_set_image_limits(ctx.get(), std::uint32_t(image::kMaxDimension),
                           std::uint32_t(image::kMaxDimension));
@@ -100,17 +98,15 @@ bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) 
     int err = spng_get_ihdr(ctx.get(), &ihdr);
     if (err == SPNG_EWIDTH || err == SPNG_EHEIGHT || err == SPNG_EUSER_WIDTH ||
         err == SPNG_EUSER_HEIGHT) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     if (err) {
         ShowCodecError(spng_strerror(err));
-        return false;
+        return FileResult::Corrupt;
     }
     if (RecordTooLarge(ihdr.width, ihdr.height, withBackup) ||
         TooSmallForPicture(FileBytes(path), ihdr.width, ihdr.height, LeastPngBytes(ihdr))) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
 
     // Transparency (an alpha channel or a tRNS chunk) needs the alpha
@@ -126,25 +122,23 @@ bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) 
     size_t imageBytes = 0;
     if ((err = spng_decoded_image_size(ctx.get(), fmt, &imageBytes)) != 0) {
         ShowCodecError(spng_strerror(err));
-        return false;
+        return FileResult::Corrupt;
     }
     if ((err = spng_decode_image(ctx.get(), nullptr, 0, fmt,
                                  SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0))) != 0) {
         ShowCodecError(spng_strerror(err));
-        return false;
+        return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
     }
     const std::size_t rowBytes = imageBytes / ihdr.height;
     std::vector<std::uint8_t> row;
     try {
         row.resize(rowBytes);
     } catch (const std::bad_alloc&) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     if (image::AllocateImage(rec, std::int32_t(ihdr.width), std::int32_t(ihdr.height),
                              withBackup) != image::AllocResult::Ok) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
 
     const int w = rec.width;
@@ -179,16 +173,16 @@ bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) 
             if (err == SPNG_EOI) break;
         }
     }
-    if (err == SPNG_EOI) return true;
+    if (err == SPNG_EOI) return FileResult::Ok;
     if (!anyRow) {
         image::ClearImage(rec);
         ShowCodecError(spng_strerror(err));
-        return false;
+        return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
     }
     // What was decoded stays, as the JPEG reader keeps a cut file's rows.
     ShowCodecError(spng_strerror(err));
     ShowIOError(kCutShortMessage);
-    return true;
+    return FileResult::Ok;
 }
 
 namespace {
@@ -201,19 +195,17 @@ int WriteToBuffer(spng_ctx*, void* user, void* data, size_t length) {
 
 }  // namespace
 
-bool WritePng(const std::string& path, const image::ImageRecord& rec) {
-    if (rec.Empty()) return false;
+FileResult WritePng(const std::string& path, const image::ImageRecord& rec) {
+    if (rec.Empty()) return FileResult::Unsupported;
     platform::AtomicFile af;
     if (!af.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     }
     OutputBuffer out(af.file());
     std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) {
         af.Abort();
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     spng_set_png_stream(ctx.get(), WriteToBuffer, &out);
     spng_ihdr ihdr{};
@@ -238,13 +230,13 @@ bool WritePng(const std::string& path, const image::ImageRecord& rec) {
     if ((err != 0 && err != SPNG_EOI) || !out.ok() || !af.Commit()) {
         af.Abort();
         // The library's error is a write error unless the stream was fine.
-        if (out.ok() && err != 0 && err != SPNG_EOI && err != SPNG_IO_ERROR)
+        if (out.ok() && err != 0 && err != SPNG_EOI && err != SPNG_IO_ERROR) {
             ShowCodecError(spng_strerror(err));
-        else
-            ShowIOError(kDiskFullMessage);
-        return false;
+            return FileResult::Unsupported;
+        }
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

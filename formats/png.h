@@ -6,11 +6,12 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup);
-bool WritePng(const std::string& path, const image::ImageRecord& rec);
+FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult WritePng(const std::string& path, const image::ImageRecord& rec);
 
 }  // namespace formats

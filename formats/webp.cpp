@@ -48,12 +48,11 @@ struct IdecDelete {
 
 }  // namespace
 
-bool ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     std::string data;
     if (!platform::ReadWholeFile(path, data)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     }
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
     // An extended file's canvas (24 bits a side) is refused by its size
@@ -65,27 +64,23 @@ bool ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup)
                    std::int64_t(bytes[at + 2]) << 16;
         };
         if (RecordTooLarge(u24(24) + 1, u24(27) + 1, withBackup)) {
-            ShowIOError(kNoMemoryMessage);
-            return false;
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         }
     }
     WebPBitstreamFeatures f;
     VP8StatusCode st = WebPGetFeatures(bytes, data.size(), &f);
     if (st != VP8_STATUS_OK) {
         ShowCodecError(StatusText(st));
-        return false;
+        return st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort : FileResult::Corrupt;
     }
-    if (f.has_animation) {
-        ShowIOError(path + "--この形式のファイルはサポートしていません。\n(animated WebP)");
-        return false;
-    }
+    if (f.has_animation)
+        return IOFailure(FileResult::Unsupported,
+                         path + "--この形式のファイルはサポートしていません。\n(animated WebP)");
     if (RecordTooLarge(f.width, f.height, withBackup)) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     if (image::AllocateImage(rec, f.width, f.height, withBackup) != image::AllocResult::Ok) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     const bool alpha = f.has_alpha != 0;
     const std::size_t rowBytes = image::RowBytes(rec);
@@ -96,8 +91,7 @@ bool ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup)
         if (!bgra || platform::MemSize(bgra) < std::size_t(w) * 4 * std::size_t(h)) {
             platform::MemFree(bgra);
             image::ClearImage(rec);
-            ShowIOError(kNoMemoryMessage);
-            return false;
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         }
     }
 
@@ -140,15 +134,17 @@ bool ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup)
         }
     }
     platform::MemFree(bgra);
-    if (st == VP8_STATUS_OK) return true;
+    if (st == VP8_STATUS_OK) return FileResult::Ok;
     if (rows == 0) {
         image::ClearImage(rec);
         ShowCodecError(StatusText(st));
-        return false;
+        if (st == VP8_STATUS_OUT_OF_MEMORY) return FileResult::OutOfMemory;
+        return st == VP8_STATUS_SUSPENDED || st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort
+                                                                              : FileResult::Corrupt;
     }
     ShowCodecError(StatusText(st));
     ShowIOError(kCutShortMessage);
-    return true;
+    return FileResult::Ok;
 }
 
 namespace {
@@ -161,11 +157,11 @@ int WriteToBuffer(const std::uint8_t* data, size_t size, const WebPPicture* pic)
 
 }  // namespace
 
-bool WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality) {
-    if (rec.Empty()) return false;
+FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality) {
+    if (rec.Empty()) return FileResult::Unsupported;
     quality = std::clamp(quality, 5, kWebpLosslessQuality);
     WebPConfig config;
-    if (!WebPConfigInit(&config)) return false;
+    if (!WebPConfigInit(&config)) return FileResult::Unsupported;
     if (quality >= kWebpLosslessQuality) {
         config.lossless = 1;
         config.quality = 75;  // effort, not fidelity: libwebp's default balance
@@ -175,8 +171,7 @@ bool WriteWebp(const std::string& path, const image::ImageRecord& rec, int quali
     }
     platform::AtomicFile af;
     if (!af.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     }
     OutputBuffer out(af.file());
     WebPPicture pic;
@@ -201,12 +196,10 @@ bool WriteWebp(const std::string& path, const image::ImageRecord& rec, int quali
         af.Abort();
         if (!ok && (error == VP8_ENC_ERROR_OUT_OF_MEMORY ||
                     error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY))
-            ShowIOError(kNoMemoryMessage);
-        else
-            ShowIOError(kDiskFullMessage);
-        return false;
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

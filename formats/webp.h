@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
 inline constexpr int kWebpLosslessQuality = 100;
 
-bool ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup);
-bool WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality);
+FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality);
 
 }  // namespace formats

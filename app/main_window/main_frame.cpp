@@ -307,9 +307,9 @@ void CMainFrame::BuildToolBars() {
     for (const auto& def : res::ToolBars()) {
         auto* bar = new QToolBar(this);
         bar->setObjectName(QStringLiteral("ToolBar%1").arg(def.resource));
-        const char* title = def.resource == 128   ? "ﾂｰﾙ ﾊﾞｰ"
-                            : def.resource == 147 ? "ﾏｽｸﾂｰﾙﾊﾞｰ"
-                                                  : "領域指定ﾂｰﾙﾊﾞｰ";
+        const char* title = def.resource == res::kMainBar   ? "ﾂｰﾙ ﾊﾞｰ"
+                            : def.resource == res::kMaskBar ? "ﾏｽｸﾂｰﾙﾊﾞｰ"
+                                                            : "領域指定ﾂｰﾙﾊﾞｰ";
         bar->setWindowTitle(QString::fromUtf8(title));
         bar->setIconSize(QSize(def.buttonWidth, def.buttonHeight));
         bar->setMovable(true);
@@ -322,10 +322,10 @@ void CMainFrame::BuildToolBars() {
             else
                 bar->addAction(actions_.at(id));
         }
-        if (def.resource == 147) {
+        if (def.resource == res::kMaskBar) {
             addToolBar(Qt::LeftToolBarArea, bar);
         } else {
-            if (def.resource == 180) addToolBarBreak(Qt::TopToolBarArea);
+            if (def.resource == res::kRegionBar) addToolBarBreak(Qt::TopToolBarArea);
             addToolBar(Qt::TopToolBarArea, bar);
         }
         bars_[def.resource] = bar;
@@ -467,8 +467,10 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             case kToolBar:
             case kMaskToolBar:
             case kRegionToolBar: {
-                const int res = id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180;
-                mark = !bars_.at(res)->isHidden();
+                const int bar = id == kToolBar       ? res::kMainBar
+                                : id == kMaskToolBar ? res::kMaskBar
+                                                     : res::kRegionBar;
+                mark = !bars_.at(bar)->isHidden();
                 break;
             }
             case kStatusBar:
@@ -623,7 +625,9 @@ void CMainFrame::RunCommand(int id) {
         case kToolBar:
         case kMaskToolBar:
         case kRegionToolBar: {
-            QToolBar* bar = bars_.at(id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180);
+            QToolBar* bar = bars_.at(id == kToolBar       ? res::kMainBar
+                                     : id == kMaskToolBar ? res::kMaskBar
+                                                          : res::kRegionBar);
             bar->setVisible(bar->isHidden());
             break;
         }
@@ -730,7 +734,8 @@ void CMainFrame::UpdateDateAndClock() {
     if (!isVisible()) return;
     // The rectangles of the frame and the two smaller bars, for whoever
     // wants them; only written when they moved.
-    const QRect rects[3] = {frameGeometry(), ScreenRect(bars_.at(147)), ScreenRect(bars_.at(180))};
+    const QRect rects[3] = {frameGeometry(), ScreenRect(bars_.at(res::kMaskBar)),
+                            ScreenRect(bars_.at(res::kRegionBar))};
     QString keys;
     for (const QRect& r : rects)
         keys += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

@@ -75,9 +75,9 @@ TEST_F(PngTest, WrittenFileReadsBackThroughPngtopnm) {
 TEST_F(PngTest, RoundTripThroughOurOwnReaderIsExact) {
     testenv::MakeImage(rec_, 37, 23, [](int x, int y) { return MakeRgb(x * 7, y * 11, x ^ y); });
     const std::string png = TempPath("rt.png");
-    ASSERT_TRUE(formats::WritePng(png, rec_));
+    ASSERT_EQ(formats::WritePng(png, rec_), formats::FileResult::Ok);
     image::ImageRecord back;
-    ASSERT_TRUE(formats::ReadPng(png, back, false));
+    ASSERT_EQ(formats::ReadPng(png, back, false), formats::FileResult::Ok);
     EXPECT_EQ(testenv::Pixels(back), testenv::Pixels(rec_));
     image::ClearImage(back);
 }

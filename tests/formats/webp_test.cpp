@@ -89,7 +89,7 @@ TEST_F(WebpTest, LowerQualityIsLossyAndCloseAndSmallerAtLowerQuality) {
                std::abs(int(GetB(want[i])) - int(GetB(back.pixels[i])));
     EXPECT_LT(double(err) / (3.0 * want.size()), 6.0);  // mean error per sample
     // Our reader gives what dwebp gives.
-    ASSERT_TRUE(formats::ReadWebp(hi, back_, false));
+    ASSERT_EQ(formats::ReadWebp(hi, back_, false), formats::FileResult::Ok);
     EXPECT_EQ(testenv::Pixels(back_), back.pixels);
 }
 
