@@ -1,17 +1,15 @@
 #include "formats/read_limits.h"
 
+#include <algorithm>
+
 #include "formats/io.h"
 
 namespace formats {
 
-std::int64_t PictureBufferBytes(std::int64_t width, std::int64_t height) {
-    if (width <= 0 || height <= 0) return 0;
-    return ((width + 3) & ~std::int64_t(3)) * 3 * ((height + 3) & ~std::int64_t(3));
-}
-
 bool RefuseTooShort(std::int64_t width, std::int64_t height, std::int64_t available,
                     std::int64_t least) {
-    if (PictureBufferBytes(width, height) <= kTrustedBufferBytes || available >= least)
+    if (!TooSmallForPicture(std::uint64_t(std::max<std::int64_t>(available, 0)), width, height,
+                            std::uint64_t(std::max<std::int64_t>(least, 0))))
         return false;
     ShowIOError(kTooShortMessage);
     return true;

@@ -5,31 +5,24 @@
 // reader works out the least number of bytes the declared picture can take
 // in its coding and calls RefuseTooShort before allocating: when the buffer
 // would be large and the file holds less than that least, the read is
-// refused at once instead of allocating gigabytes for a black picture.
+// refused at once instead of allocating gigabytes for a black picture. The
+// threshold and the cut-short text are those of formats/codec_support.h, so
+// that every reader judges and words it alike.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
 
+#include "formats/codec_support.h"
 #include "formats/file_result.h"
 
 namespace formats {
 
-// Buffers up to this size are allocated whatever the file holds: small
-// pictures of short files still show what they have.
-inline constexpr std::int64_t kTrustedBufferBytes = std::int64_t(64) << 20;
-
 inline constexpr const char* kTooShortMessage =
     "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
-inline constexpr const char* kCutShortMessage =
-    "ﾌｧｲﾙが途中で終わっています\n読み込めた部分だけを表示します。";
-
-// The bytes of the 24-bit buffer a width × height picture needs.
-std::int64_t PictureBufferBytes(std::int64_t width, std::int64_t height);
-
 // True, after the I/O error box kTooShortMessage, when the picture's buffer
-// would exceed kTrustedBufferBytes and `available` (the bytes the file holds
+// would exceed kPlausibilityFloor and `available` (the bytes the file holds
 // for the picture) is below `least` (the fewest its coding can take).
 bool RefuseTooShort(std::int64_t width, std::int64_t height, std::int64_t available,
                     std::int64_t least);

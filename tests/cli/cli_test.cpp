@@ -43,7 +43,8 @@ TEST_F(Cli, CutShortFileIsToldOnStandardError) {
     ASSERT_EQ(Cli_("info " + Q(cut)), 0) << err;
     EXPECT_NE(out.find("size: 7 x 5\n"), std::string::npos) << out;
     EXPECT_EQ(err,
-              "画像ﾌｧｲﾙI/Oｴﾗｰ: ﾌｧｲﾙが途中で終わっています\n読み込めた部分だけを表示します。\n");
+              "画像ﾌｧｲﾙI/Oｴﾗｰ: "
+              "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。\n");
 }
 
 TEST_F(Cli, InfoFailuresGoToStandardErrorAsWorded) {

@@ -170,8 +170,10 @@ TEST_F(BmpRead, TruncatedPixelDataLeavesTheMissingRowsBlack) {
     ASSERT_TRUE(ReadPpm(DataPath("bmp/src_rgb7x5.ppm"), ref));
     ImageRecord rec;
     ASSERT_TRUE(ReadBytesAsBmp(file, rec));
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ﾌｧｲﾙが途中で終わっています\n"
-                                                         "読み込めた部分だけを表示します。"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{
+            "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。"});
     EXPECT_EQ(messages.messages[0].caption, "画像ﾌｧｲﾙI/Oｴﾗｰ");
     for (int x = 0; x < 7; ++x) {
         EXPECT_EQ(testenv::PixelAt(rec, x, 4), ref.At(x, 4));
@@ -254,8 +256,10 @@ TEST_P(BmpRle, Decodes) {
     ImageRecord rec;
     ASSERT_TRUE(ReadBytesAsBmp(MakeBmp(s), rec));
     if (c.cutShort)
-        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ﾌｧｲﾙが途中で終わっています\n"
-                                                             "読み込めた部分だけを表示します。"});
+        EXPECT_EQ(
+            messages.Texts(),
+            std::vector<std::string>{
+                "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。"});
     else
         EXPECT_TRUE(messages.messages.empty());
     std::vector<ColorRef> want;

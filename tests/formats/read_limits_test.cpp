@@ -19,7 +19,8 @@
 namespace {
 
 constexpr const char* kTooShort = "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
-constexpr const char* kCutShort = "ﾌｧｲﾙが途中で終わっています\n読み込めた部分だけを表示します。";
+constexpr const char* kCutShort =
+    "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。";
 constexpr const char* kNoMemory = "メモリが確保できません。";
 
 std::string Reproducer(const std::string& name) {

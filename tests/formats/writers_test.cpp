@@ -1,4 +1,4 @@
-// What the GIF, Targa and JPEG writers share: a write that fails part-way
+// What the GIF, Targa, JPEG, PNG and WebP writers share: a write that fails part-way
 // leaves the file that was there untouched and no temporary behind.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -127,10 +127,11 @@ TEST_P(SaveTarget, NameOf255BytesSaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SaveTarget,
-                         ::testing::Values(".bmp", ".gif", ".tga", ".jpg", ".tif"),
+                         ::testing::Values(".bmp", ".gif", ".tga", ".jpg", ".tif", ".png", ".webp"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
-INSTANTIATE_TEST_SUITE_P(Formats, WriterTest, ::testing::Values(".gif", ".tga", ".jpg"),
+INSTANTIATE_TEST_SUITE_P(Formats, WriterTest,
+                         ::testing::Values(".gif", ".tga", ".jpg", ".png", ".webp"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 }  // namespace
