@@ -11,6 +11,7 @@ packages=(
   imagemagick libvips-tools libtiff-tools giflib-tools libjpeg-turbo-progs netpbm
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
   xvfb xauth x11-utils xdotool
+  gsettings-desktop-schemas libglib2.0-bin
 )
 
 missing=()
