@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -31,6 +32,26 @@ class MessageSink {
 // Returns the sink that was installed before.
 MessageSink* SetMessageSink(MessageSink* sink);
 MessageSink* CurrentMessageSink();
+
+// While it lives, the messages of the calling thread go to `sink` instead of
+// the installed one: work on another thread must never open a box itself.
+class ThreadMessageSink {
+  public:
+    explicit ThreadMessageSink(MessageSink* sink);
+    ~ThreadMessageSink();
+    ThreadMessageSink(const ThreadMessageSink&) = delete;
+    ThreadMessageSink& operator=(const ThreadMessageSink&) = delete;
+
+  private:
+    MessageSink* old_;
+};
+
+// Keeps every message (answering questions No) to be shown later.
+class CollectingMessageSink : public MessageSink {
+  public:
+    MsgResult Show(const Message& m) override;
+    std::vector<Message> messages;
+};
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption,
                       MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
