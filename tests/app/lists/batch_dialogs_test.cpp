@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "app/lists/list_folder_dialog.h"
 #include "app/lists/list_window.h"
 #include "app/lists/progress_window.h"
+#include "app/lists/slide_show_window.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
@@ -526,6 +528,23 @@ TEST_F(ListButtons, EntryGoneBeforeTheBuildGetsTheRedCross) {
     EXPECT_EQ(w->Catalogue().pixelColor(cell.x + 23, cell.y + cell.h - 24), QColor(255, 0, 0));
     const lists::Rect first = w->Layout().Cell(0);
     EXPECT_NE(w->Catalogue().pixelColor(first.x + 23, first.y + 23), QColor(255, 0, 0));
+}
+
+TEST_F(ListButtons, SlideShowButtonOpensItsSettingsWithTheListInterval) {
+    platform::WriteWholeFile(src + "/a.bmp", "x", 1);
+    platform::ProfileWriteInt("FILELIST", "DispSecond", 17);
+    app::CListWindow* w = Open({src + "/a.bmp"});
+    ASSERT_TRUE(w);
+    QPushButton* b = Button(w, "スライドショー");
+    ASSERT_TRUE(b && b->isEnabled());
+    int interval = 0;
+    WhenShown<app::CSlideShowDialog>([&](app::CSlideShowDialog* d) {
+        interval = d->Interval()->value();
+        d->reject();
+    });
+    b->click();
+    EXPECT_EQ(interval, 17);
+    EXPECT_EQ(platform::ProfileGetInt("SLIDSHOW", "DispTime", 0), 17);
 }
 
 }  // namespace
