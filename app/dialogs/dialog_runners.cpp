@@ -16,6 +16,7 @@
 #include "app/dialogs/noise_dialog.h"
 #include "app/dialogs/relief_dialog.h"
 #include "app/dialogs/resize_dialog.h"
+#include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
@@ -28,6 +29,7 @@
 #include "platform/profile.h"
 #include "processing/composition.h"
 #include "processing/filters.h"
+#include "processing/operations.h"
 #include "processing/qt/clipboard.h"
 #include "processing/tone.h"
 #include "resources/commands.h"
@@ -73,7 +75,7 @@ void RegisterDialogRunners() {
         dialogs::NoiseDialog dlg(v.noiseStrength, &v);
         if (dlg.exec() != QDialog::Accepted) return false;
         v.noiseStrength = dlg.strength();
-        RunOperationByName(v, "noise", {{"strength", std::to_string(v.noiseStrength)}});
+        RunOperationOnView(v, processing::ops::Noise(), {v.noiseStrength});
         return true;
     });
 
@@ -82,20 +84,12 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted) return false;
         if (!v.PreStepAsk()) return false;
         const auto& m = dlg.model();
-        tools::RegionTools& s = v.regionTools;
-        if (!s.regionSet) v.SetRegionWhole();
-        const processing::ProcessingRegion taken = s.region;
-        // The operation takes the region; the view gives it up.
+        // The region (rectangle or outline) goes to the operation as it
+        // stands; only afterwards does the view give it up for the whole
+        // picture, which the dodge has changed.
+        RunOperationOnView(v, processing::ops::Dodge(), {m.gradual, m.lighten, m.density, m.step});
         v.SetRegionWhole();
-        s.regionSet = false;
-        processing::ProcessingRegion keep = s.region;
-        s.region = taken;
-        RunOperationByName(v, "dodge",
-                           {{"gradual", m.gradual ? "1" : "0"},
-                            {"lighten", m.lighten ? "1" : "0"},
-                            {"density", std::to_string(m.density)},
-                            {"step", std::to_string(m.step)}});
-        s.region = keep;
+        v.regionTools.regionSet = false;
         return true;
     });
 
@@ -106,10 +100,7 @@ void RegisterDialogRunners() {
         if (!v.PreStepAsk()) return false;
         v.SetRegionWhole();
         v.regionTools.regionSet = false;
-        char xs[32], ys[32];
-        std::snprintf(xs, sizeof xs, "%.17g", dlg.model().xs);
-        std::snprintf(ys, sizeof ys, "%.17g", dlg.model().ys);
-        RunOperationByName(v, "resize", {{"x", xs}, {"y", ys}});
+        RunOperationOnView(v, processing::ops::Resize(), {dlg.model().xs, dlg.model().ys});
         v.zoom = 1.0;
         v.PictureSizeChanged();
         return true;
@@ -193,12 +184,14 @@ void RegisterDialogRunners() {
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilters(StoreFilters());
         if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-        if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
-        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+        if (const int f = StoreFilterIndex(ext)) d.selectNameFilter(StoreFilters()[f - 1]);
+        SuffixFollowsFilter(d);
+        if (ExecFileDialog(d) != QDialog::Accepted) return;
+        const QString path = ChosenSavePath(d);
+        if (path.isEmpty()) return;
         const auto& r = v.regionTools.region;
         WaitCursor wait;
-        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
-                               S(d.selectedFiles().front()));
+        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom, S(path));
     });
 
     RegisterCommand(cmd::kReload, [](CMainFrame& f, CMirellView& v) {
@@ -210,13 +203,13 @@ void RegisterDialogRunners() {
     });
     auto step = [](int delta) {
         return [delta](CMainFrame& f, CMirellView& v) {
-            tools::StepPicture(v.Document(), delta, [](bool on) {
+            const bool ok = tools::StepPicture(v.Document(), delta, [](bool on) {
                 if (on)
                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 else
                     QGuiApplication::restoreOverrideCursor();
             });
-            AfterLoad(f, v);
+            if (ok) AfterLoad(f, v);  // else the picture stays, pending text and all
         };
     };
     RegisterCommand(cmd::kNext, step(+1));
