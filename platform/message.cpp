@@ -33,11 +33,9 @@ MessageSink* CurrentMessageSink() {
     return g_sink ? g_sink : &g_stderrSink;
 }
 
-ThreadMessageSink::ThreadMessageSink(MessageSink* sink) : old_(t_sink) { t_sink = sink; }
-ThreadMessageSink::~ThreadMessageSink() { t_sink = old_; }
-
-MsgResult CollectingMessageSink::Show(const Message& m) {
+MsgResult MessageCollector::Show(const Message& m) {
     messages.push_back(m);
+    // A worker cannot ask: every question is answered "no", as on a script.
     switch (m.buttons) {
         case MsgButtons::Ok:
             return MsgResult::Ok;
@@ -47,6 +45,14 @@ MsgResult CollectingMessageSink::Show(const Message& m) {
             return MsgResult::Cancel;
     }
 }
+
+void MessageCollector::Replay() {
+    for (const Message& m : messages) CurrentMessageSink()->Show(m);
+    messages.clear();
+}
+
+ThreadMessageSink::ThreadMessageSink(MessageSink* sink) : old_(t_sink) { t_sink = sink; }
+ThreadMessageSink::~ThreadMessageSink() { t_sink = old_; }
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
                       MsgIcon icon) {

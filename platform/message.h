@@ -33,8 +33,28 @@ class MessageSink {
 MessageSink* SetMessageSink(MessageSink* sink);
 MessageSink* CurrentMessageSink();
 
-// While it lives, the messages of the calling thread go to `sink` instead of
-// the installed one: work on another thread must never open a box itself.
+MsgResult ShowMessage(const std::string& text, const std::string& caption,
+                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
+
+// The application's box: title kAppTitle, OK button.
+void AppMessage(const std::string& text, MsgIcon icon = MsgIcon::None);
+
+// Yes/No question in the application's box; true only for Yes.
+bool AskYesNo(const std::string& text, const std::string& caption = kAppTitle,
+              MsgIcon icon = MsgIcon::Question);
+
+// Keeps the messages of work done off the user-interface thread, to be
+// shown there afterwards in the order they came.
+class MessageCollector : public MessageSink {
+  public:
+    MsgResult Show(const Message& m) override;
+    // Shows the kept messages through the sink of the calling thread.
+    void Replay();
+    std::vector<Message> messages;
+};
+
+// While it lives, messages of the calling thread go to `sink` instead of the
+// installed one (a worker thread's reads report into a MessageCollector).
 class ThreadMessageSink {
   public:
     explicit ThreadMessageSink(MessageSink* sink);
@@ -45,23 +65,6 @@ class ThreadMessageSink {
   private:
     MessageSink* old_;
 };
-
-// Keeps every message (answering questions No) to be shown later.
-class CollectingMessageSink : public MessageSink {
-  public:
-    MsgResult Show(const Message& m) override;
-    std::vector<Message> messages;
-};
-
-MsgResult ShowMessage(const std::string& text, const std::string& caption,
-                      MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None);
-
-// The application's box: title kAppTitle, OK button.
-void AppMessage(const std::string& text, MsgIcon icon = MsgIcon::None);
-
-// Yes/No question in the application's box; true only for Yes.
-bool AskYesNo(const std::string& text, const std::string& caption = kAppTitle,
-              MsgIcon icon = MsgIcon::Question);
 
 // Prints "caption: text" to standard error and answers No/Cancel to every
 // question, so that a script never changes anything it was not asked to.

@@ -65,7 +65,7 @@ QImage ScaleRecord(const image::ImageRecord& rec, int dw, int dh) {
 
 SlidePicture PrepareSlide(const std::string& path, const lists::SlideLayout& layout, bool ownSize) {
     SlidePicture pic;
-    platform::CollectingMessageSink collect;
+    platform::MessageCollector collect;
     platform::ThreadMessageSink toCollect(&collect);
     image::ImageRecord rec;
     int fw = 0, fh = 0;
