@@ -441,7 +441,8 @@ TEST_F(BatchDialogs, ListFolderDialogListsPatternByPatternAndWritesTheSelection)
             v.push_back(app::S(d.Files()->item(k)->text()));
         return v;
     };
-    EXPECT_EQ(d.FormatBox()->count(), 7);
+    ASSERT_GE(d.FormatBox()->count(), 7);
+    EXPECT_EQ(d.FormatBox()->itemText(6), "Mirell");
     EXPECT_EQ(names(), (std::vector<std::string>{"z.bmp", "e.dib", "b.JPG", "c.jpeg", "a.tif"}));
     EXPECT_EQ(d.CountLabel()->text(), "画像ﾘｽﾄ [5]");
     d.FormatBox()->setCurrentIndex(2);  // JPEG
