@@ -12,6 +12,7 @@
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
+#include "app/printing/calendar_dialog.h"
 #include "app/printing/print_dialogs.h"
 #include "app/tools/builtin_tools.h"
 #include "app/tools/view_tools.h"
@@ -67,6 +68,7 @@ bool CMirellApp::InitInstance() {
     printing::SetPrinterSystem(&printing::DesktopPrinters());
     app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     app::RegisterPrintCommands();
+    app::RegisterCalendarCommand();
     printing::DesktopPrinters().SetParentWindow(frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
