@@ -67,13 +67,17 @@ class MonthSpin : public QSpinBox {
 class CalendarPreviewBox : public QWidget {
   public:
     explicit CalendarPreviewBox(CalendarPrintDialog& dlg) : QWidget(&dlg), dlg_(dlg) {
-        setFixedSize(printing::kCalendarPreviewWidth, printing::kCalendarPreviewHeight);
+        // One pixel more than the month box: its closing lines lie on its
+        // right and bottom edges.
+        setFixedSize(printing::kCalendarPreviewWidth + 1, printing::kCalendarPreviewHeight + 1);
     }
+    int BoxWidth() const { return printing::kCalendarPreviewWidth; }
+    int BoxHeight() const { return printing::kCalendarPreviewHeight; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         printing::RasterDevice page(width(), height());
-        printing::CalendarPreview(page, width(), height(), dlg_.state_);
+        printing::CalendarPreview(page, BoxWidth(), BoxHeight(), dlg_.state_);
         QPainter(this).drawImage(0, 0, page.Image());
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
@@ -395,8 +399,8 @@ void CalendarPrintDialog::KindChanged(int kind) {
 }
 
 void CalendarPrintDialog::EditDayAt(QPoint p) {
-    const int day = printing::PreviewDayAt(p.x(), p.y(), preview_->width(), preview_->height(),
-                                           state_.settings);
+    const int day = printing::PreviewDayAt(p.x(), p.y(), preview_->BoxWidth(),
+                                           preview_->BoxHeight(), state_.settings);
     if (day == 0) return;
     ScheduleEditDialog dlg(printing::BeginScheduleEdit(state_.schedule, state_.settings.year,
                                                        state_.settings.month, day),
@@ -410,7 +414,7 @@ void CalendarPrintDialog::PrintOnePage() {
     if (doc_.image.Empty()) return;
     printing::CalendarPageInput in;
     in.picture = &doc_.image;
-    in.previewBoxHeight = preview_->height();
+    in.previewBoxHeight = preview_->BoxHeight();
     printing::RunPrintJob(printing::PrintPath::Calendar,
                           [&](printing::PrinterDevice& d, int w, int h) {
                               printing::PrintCalendarPage(d, w, h, state_, in);
