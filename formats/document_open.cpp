@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
 #include "platform/files.h"
 
 namespace formats {
@@ -8,12 +9,11 @@ namespace formats {
 namespace {
 
 bool IsListedImage(const std::string& ext) {
-    static const char* four[] = {".bmp", ".jpg", ".tif", ".gif", ".tga"};
-    static const char* five[] = {".jpeg", ".tiff"};
-    for (const char* e : four)
-        if (ext.size() >= 4 && platform::EqualsNoCase(ext.c_str(), e, 4)) return true;
-    for (const char* e : five)
-        if (ext.size() >= 5 && platform::EqualsNoCase(ext.c_str(), e, 5)) return true;
+    for (const FormatRow& row : FormatTable()) {
+        if (!row.folderList) continue;
+        for (const FormatExtension& e : row.extensions)
+            if ((e.uses & kDispatched) && ExtensionBeginsWith(ext, e.text)) return true;
+    }
     return false;
 }
 

@@ -90,7 +90,23 @@ struct JpegReader {
 
 }  // namespace
 
-bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+namespace {
+
+// The largest DCT reduction (1/8, 1/4, 1/2) whose output still covers
+// minWidth × minHeight; 1 when no reduction is asked for or none covers.
+int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int minHeight) {
+    if (minWidth <= 0 && minHeight <= 0) return 1;
+    for (int d = 8; d > 1; d /= 2) {
+        const JDIMENSION w = (width + JDIMENSION(d) - 1) / JDIMENSION(d);
+        const JDIMENSION h = (height + JDIMENSION(d) - 1) / JDIMENSION(d);
+        if (w >= JDIMENSION(std::max(minWidth, 0)) && h >= JDIMENSION(std::max(minHeight, 0)))
+            return d;
+    }
+    return 1;
+}
+
+bool ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup, int minWidth,
+                int minHeight, int* fullWidth, int* fullHeight) {
     image::ClearImage(rec);
     auto rd = std::make_unique<JpegReader>();
     rd->fp = std::fopen(path.c_str(), "rb");
@@ -129,9 +145,15 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
     }
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    if (fullWidth) *fullWidth = int(cinfo->image_width);
+    if (fullHeight) *fullHeight = int(cinfo->image_height);
+    cinfo->scale_num = 1;
+    cinfo->scale_denom =
+        unsigned(CoveringDenominator(cinfo->image_width, cinfo->image_height, minWidth, minHeight));
+    jpeg_calc_output_dimensions(cinfo);
 
-    if (image::AllocateImage(rec, std::int32_t(cinfo->image_width),
-                             std::int32_t(cinfo->image_height),
+    if (image::AllocateImage(rec, std::int32_t(cinfo->output_width),
+                             std::int32_t(cinfo->output_height),
                              withBackup) != image::AllocResult::Ok) {
         jpeg_destroy_decompress(cinfo);
         std::fclose(r->fp);
@@ -171,6 +193,17 @@ bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup)
     jpeg_destroy_decompress(cinfo);
     std::fclose(r->fp);
     return true;
+}
+
+}  // namespace
+
+bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    return ReadJpegAt(path, rec, withBackup, 0, 0, nullptr, nullptr);
+}
+
+bool ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
+                      int* fullWidth, int* fullHeight) {
+    return ReadJpegAt(path, rec, false, minWidth, minHeight, fullWidth, fullHeight);
 }
 
 namespace {

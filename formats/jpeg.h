@@ -8,6 +8,11 @@
 namespace formats {
 
 bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose picture still
+// covers minWidth × minHeight, without backup: for pictures shown or printed
+// much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
+bool ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
+                      int* fullWidth, int* fullHeight);
 // quality 5–95.
 bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
 

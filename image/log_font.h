@@ -25,6 +25,7 @@ struct LOGFONTA {
     std::uint8_t lfQuality = 0;
     std::uint8_t lfPitchAndFamily = 0;
     char lfFaceName[32] = {};  // Shift-JIS, NUL-terminated
+    bool operator==(const LOGFONTA&) const = default;
 };
 inline constexpr std::size_t kLogFontBytes = 60;
 static_assert(sizeof(LOGFONTA) == kLogFontBytes, "the record is stored as it lies in memory");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/format_table.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -10,16 +11,26 @@
 namespace lists {
 
 const std::vector<ListFormat>& ListFormats() {
-    static const std::vector<ListFormat> formats = {
-        {"全てのﾌｫｰﾏｯﾄ",
-         {"*.bmp", "*.dib", "*.jpg", "*.jpeg", "*.tif", "*.tiff", "*.gif", "*.tga"}},
-        {"BITMAP", {"*.bmp", "*.dib"}},
-        {"JPEG", {"*.jpg", "*.jpeg"}},
-        {"TIFF", {"*.tif", "*.tiff"}},
-        {"GIF", {"*.gif"}},
-        {"TARGA", {"*.tga"}},
-        {"Mirell", {}},
-    };
+    static const std::vector<ListFormat> formats = [] {
+        std::vector<const formats::FormatRow*> rows;
+        for (const formats::FormatRow& row : formats::FormatTable())
+            if (row.listPosition > 0) rows.push_back(&row);
+        std::stable_sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) {
+            return a->listPosition < b->listPosition;
+        });
+        std::vector<ListFormat> out{{"全てのﾌｫｰﾏｯﾄ", {}}};
+        for (const formats::FormatRow* row : rows) {
+            ListFormat f{row->listLabel, {}};
+            for (const formats::FormatExtension& e : row->extensions)
+                if (e.uses & formats::kListed) f.patterns.push_back(formats::ExtensionPattern(e));
+            out.front().patterns.insert(out.front().patterns.end(), f.patterns.begin(),
+                                        f.patterns.end());
+            out.push_back(std::move(f));
+        }
+        // The image list's own entry lists no files.
+        out.push_back({"Mirell", {}});
+        return out;
+    }();
     return formats;
 }
 
@@ -60,8 +71,8 @@ std::vector<std::string> ListFolderImages(const std::string& folder, int formatI
     const auto& formats = ListFormats();
     if (formatIndex < 0 || formatIndex >= int(formats.size())) return out;
     auto entries = platform::ListDirectory(folder);
-    for (const char* pattern : formats[std::size_t(formatIndex)].patterns) {
-        std::string ext = pattern + 1;  // ".bmp"
+    for (const std::string& pattern : formats[std::size_t(formatIndex)].patterns) {
+        const std::string ext = pattern.substr(1);  // ".bmp"
         std::vector<std::string> hits;
         for (const auto& e : entries) {
             if (e.isDir || e.name.size() <= ext.size()) continue;

@@ -9,12 +9,14 @@
 namespace lists {
 
 struct ListFormat {
-    const char* label;                  // text of the format box
-    std::vector<const char*> patterns;  // "*.bmp" …, tried in this order
+    std::string label;                  // text of the format box
+    std::vector<std::string> patterns;  // "*.bmp" …, tried in this order
 };
 
-// "全てのﾌｫｰﾏｯﾄ", "BITMAP", "JPEG", "TIFF", "GIF", "TARGA", "Mirell"; the
-// first is selected when the dialog opens. "Mirell" has no pattern.
+// "全てのﾌｫｰﾏｯﾄ" (every pattern below, in order), then the format table's
+// list labels by list position ("BITMAP", "JPEG", "TIFF", "GIF", "TARGA"),
+// then "Mirell", which has no pattern. The first is selected when the
+// dialog opens.
 const std::vector<ListFormat>& ListFormats();
 
 // DIRECTORY/ImageDir; "*" (its default) or a folder that no longer exists

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
@@ -183,10 +184,13 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
 }
 
 bool CopyExtensionAccepted(const std::string& ext) {
-    const std::string starred = "*" + ext;
-    if (starred.size() < 5) return false;
-    for (const char* ok : {"*.bmp", "*.tif", "*.jpg", "*.gif", "*.tga"})
-        if (platform::EqualsNoCase(starred.c_str(), ok, 5)) return true;
+    // The store lines' extensions, compared without case.
+    for (const formats::FormatRow& row : formats::FormatTable()) {
+        if (!row.writer) continue;
+        for (const formats::FormatExtension& e : row.extensions)
+            if ((e.uses & formats::kStored) && formats::ExtensionBeginsWith(ext, e.text))
+                return true;
+    }
     return false;
 }
 

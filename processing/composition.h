@@ -53,8 +53,9 @@ bool CopyRectangle(const CMirellDoc& doc, int left, int top, int right, int bott
                    image::ImageRecord& out);
 
 // Whether a file extension (".tif", dot included) names a format the copy
-// to a file writes: "*" + ext must start with "*.bmp", "*.tif", "*.jpg",
-// "*.gif" or "*.tga", so ".tiff" passes and ".jpeg" does not.
+// to a file writes: it begins, without case, with an extension of the store
+// dialog's lines (".bmp", ".tif", ".jpg", ".gif", ".tga"), so ".tiff" passes
+// and ".jpeg" does not.
 bool CopyExtensionAccepted(const std::string& ext);
 
 // "ﾌｧｲﾙへｺﾋﾟｰ" after its save dialog: copies the rectangle and writes it to

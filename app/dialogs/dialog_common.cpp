@@ -43,22 +43,16 @@ QSlider* MakeTrackbar(QWidget* parent, int min, int max, int value, int tickInte
     return s;
 }
 
-QFont FontFromLogFont(const tools::LogFont& lf) {
-    // The stamp's own font choice, so the box on the screen and the stamped
-    // glyphs agree.
-    return processing::qt::FontFromLogFont(ToLogFontA(lf));
-}
-
-tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base) {
-    tools::LogFont lf = base;
-    lf.faceName = f.family().toStdString();
+image::LOGFONTA LogFontFromFont(const QFont& f, const image::LOGFONTA& base) {
+    image::LOGFONTA lf = base;
+    image::SetFaceName(lf, f.family().toStdString());
     int px = f.pixelSize();
     if (px <= 0) px = int(f.pointSizeF() * 96 / 72 + 0.5);
-    lf.height = -std::max(px, 1);
-    lf.weight = int(f.weight());
-    lf.italic = f.italic() ? 1 : 0;
-    lf.underline = f.underline() ? 1 : 0;
-    lf.strikeOut = f.strikeOut() ? 1 : 0;
+    lf.lfHeight = -std::max(px, 1);
+    lf.lfWeight = int(f.weight());
+    lf.lfItalic = f.italic() ? 1 : 0;
+    lf.lfUnderline = f.underline() ? 1 : 0;
+    lf.lfStrikeOut = f.strikeOut() ? 1 : 0;
     return lf;
 }
 

@@ -9,7 +9,8 @@
 #include <QSlider>
 #include <functional>
 
-#include "app/tools/region_tools.h"
+#include "image/document.h"
+#include "image/log_font.h"
 
 class QBoxLayout;
 class QDialogButtonBox;
@@ -25,11 +26,10 @@ QDialogButtonBox* AddOkCancel(QDialog* dialog, QBoxLayout* layout);
 QSlider* MakeTrackbar(QWidget* parent, int min, int max, int value, int tickInterval,
                       std::function<void(int)> changed, std::function<void()> preview);
 
-// A Japanese-capable font for a LOGFONTA: Windows face names that are not
-// installed fall back to an installed Mincho or Gothic face.
-QFont FontFromLogFont(const tools::LogFont& lf);
-// Keeps the fields Qt does not know about from `base`.
-tools::LogFont LogFontFromFont(const QFont& f, const tools::LogFont& base);
+// The font record of a QFont (the face name as far as Shift-JIS holds it);
+// keeps the fields Qt does not know about from `base`. The way back is the
+// stamp's own processing::qt::FontFromLogFont.
+image::LOGFONTA LogFontFromFont(const QFont& f, const image::LOGFONTA& base);
 
 }  // namespace dialogs
 

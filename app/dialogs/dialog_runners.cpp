@@ -37,10 +37,10 @@ namespace app {
 namespace {
 
 dialogs::PreviewTarget TargetOf(CMirellView& v) {
-    if (!v.regionSet) v.SetRegionWhole();
+    if (!v.regionTools.regionSet) v.SetRegionWhole();
     dialogs::PreviewTarget t;
     t.doc = &v.Document();
-    t.region = v.region;
+    t.region = v.regionTools.region;
     t.hooks = v.Hooks();
     return t;
 }
@@ -54,7 +54,7 @@ bool RunToneDialog(CMainFrame&, CMirellView& v, const processing::OperationInfo*
 
 void AfterLoad(CMainFrame& f, CMirellView& v) {
     // Typed text belonged to the picture that is gone.
-    v.textPending = false;
+    v.regionTools.text.pending = false;
     v.viewport()->update();
     f.UpdateCommandUI();
 }
@@ -82,19 +82,20 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted) return false;
         if (!v.PreStepAsk()) return false;
         const auto& m = dlg.model();
-        if (!v.regionSet) v.SetRegionWhole();
-        const processing::ProcessingRegion taken = v.region;
+        tools::RegionTools& s = v.regionTools;
+        if (!s.regionSet) v.SetRegionWhole();
+        const processing::ProcessingRegion taken = s.region;
         // The operation takes the region; the view gives it up.
         v.SetRegionWhole();
-        v.regionSet = false;
-        processing::ProcessingRegion keep = v.region;
-        v.region = taken;
+        s.regionSet = false;
+        processing::ProcessingRegion keep = s.region;
+        s.region = taken;
         RunOperationByName(v, "dodge",
                            {{"gradual", m.gradual ? "1" : "0"},
                             {"lighten", m.lighten ? "1" : "0"},
                             {"density", std::to_string(m.density)},
                             {"step", std::to_string(m.step)}});
-        v.region = keep;
+        s.region = keep;
         return true;
     });
 
@@ -104,7 +105,7 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted || !dlg.model().Changes()) return false;
         if (!v.PreStepAsk()) return false;
         v.SetRegionWhole();
-        v.regionSet = false;
+        v.regionTools.regionSet = false;
         char xs[32], ys[32];
         std::snprintf(xs, sizeof xs, "%.17g", dlg.model().xs);
         std::snprintf(ys, sizeof ys, "%.17g", dlg.model().ys);
@@ -119,8 +120,8 @@ void RegisterDialogRunners() {
         s.transparent = p.transparent;
         s.mode = p.mode;
         s.key = p.keyColour;
-        processing::PlaceMerge(v.Document(), v.region, v.Hooks(), p.position.x, p.position.y, s,
-                               v.undoAvailable);
+        processing::PlaceMerge(v.Document(), v.regionTools.region, v.Hooks(), p.position.x,
+                               p.position.y, s, v.undoAvailable);
     };
     auto startPlacement = [](CMirellView& v) {
         CMirellDoc& doc = v.Document();
@@ -133,13 +134,14 @@ void RegisterDialogRunners() {
         }
         const auto& m = dlg.model();
         ToolsBridge& b = ToolsBridge::Of(v);
-        const int before = v.tool;
+        tools::RegionTools& machine = b.Machine();
+        const int before = machine.tool;
         if (!v.SetTool(tools::kPlacement)) return false;
-        v.previousTool = before;
-        b.SyncIn();
-        b.machine.tool = before;
-        b.machine.StartPlacement(doc.merge.width, doc.merge.height, m.transparent, m.key, m.mode);
-        b.SyncOut();
+        // The placement starts from the tool it replaces, which comes back
+        // when it is cancelled.
+        machine.tool = before;
+        machine.StartPlacement(doc.merge.width, doc.merge.height, m.transparent, m.key, m.mode);
+        b.StateChanged();
         return false;  // undo comes with the commit, not with the dialog
     };
     RegisterDialog(cmd::kMergeFile, [startPlacement](CMainFrame&, CMirellView& v,
@@ -172,8 +174,8 @@ void RegisterDialogRunners() {
 
     // The clipboard and the copy into a file.
     RegisterCommand(cmd::kCopyToClipboard, [](CMainFrame&, CMirellView& v) {
-        if (!v.regionSet) v.SetRegionWhole();
-        const auto& r = v.region;
+        if (!v.regionTools.regionSet) v.SetRegionWhole();
+        const auto& r = v.regionTools.region;
         processing::qt::CopyToClipboard(v.Document(), r.left, r.top, r.right, r.bottom);
     });
     RegisterCommand(cmd::kPasteFromClipboard, [](CMainFrame& f, CMirellView& v) {
@@ -184,7 +186,7 @@ void RegisterDialogRunners() {
         AfterLoad(f, v);
     });
     RegisterCommand(cmd::kCopyToFile, [](CMainFrame&, CMirellView& v) {
-        if (!v.regionSet) v.SetRegionWhole();
+        if (!v.regionTools.regionSet) v.SetRegionWhole();
         const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
         const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
         QFileDialog d(&v, QStringLiteral("ﾌｧｲﾙの画像ｺﾋﾟｰ"));
@@ -193,7 +195,7 @@ void RegisterDialogRunners() {
         if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
         if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
         if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
-        const auto& r = v.region;
+        const auto& r = v.regionTools.region;
         WaitCursor wait;
         processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
                                S(d.selectedFiles().front()));

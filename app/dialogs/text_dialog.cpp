@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_common.h"
+#include "processing/qt/text_render.h"
 
 namespace dialogs {
 
@@ -68,10 +69,11 @@ std::string TextDialog::text() const {
     return s.toStdString();
 }
 
-void TextDialog::SetFont(const tools::LogFont& lf) {
+void TextDialog::SetFont(const image::LOGFONTA& lf) {
     settings_.font = lf;
-    face_->setText(QString::fromStdString(lf.faceName));
-    edit_->setFont(FontFromLogFont(lf));
+    face_->setText(QString::fromStdString(image::FaceNameOf(lf)));
+    // The stamp's own font choice, so what is typed looks as it will be stamped.
+    edit_->setFont(processing::qt::FontFromLogFont(lf));
 }
 
 void TextDialog::SetColour(ColorRef c) {
@@ -82,8 +84,8 @@ void TextDialog::SetColour(ColorRef c) {
 
 void TextDialog::ChooseFont() {
     bool ok = false;
-    QFont chosen =
-        QFontDialog::getFont(&ok, FontFromLogFont(settings_.font), this, QStringLiteral("ﾌｫﾝﾄ"));
+    QFont chosen = QFontDialog::getFont(&ok, processing::qt::FontFromLogFont(settings_.font), this,
+                                        QStringLiteral("ﾌｫﾝﾄ"));
     if (ok) SetFont(LogFontFromFont(chosen, settings_.font));
 }
 

@@ -29,7 +29,7 @@ class TextDialog : public QDialog {
 
     std::string text() const;  // "\r\n" between lines
     const TextSettings& settings() const { return settings_; }
-    void SetFont(const tools::LogFont& lf);
+    void SetFont(const image::LOGFONTA& lf);
     void SetColour(ColorRef c);
     void accept() override;
 

@@ -537,8 +537,7 @@ void RegisterImageList() {
         }
         // The files of one folder, chosen with the desktop's file dialog.
         QStringList patterns;
-        for (const char* p : lists::ListFormats().front().patterns)
-            patterns << QString::fromLatin1(p);
+        for (const std::string& p : lists::ListFormats().front().patterns) patterns << Q(p);
         const QString start = Q(lists::InitialListFolder());
         const QStringList files = QFileDialog::getOpenFileNames(
             &v, QStringLiteral("画像ﾘｽﾄﾃﾞｨﾚｸﾄﾘｰの指定"), start,

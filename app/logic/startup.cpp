@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <utility>
 
+#include "formats/format_table.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -71,14 +73,20 @@ bool ProbeAndSetWorkDirectory() {
 }
 
 bool IsIntakeImage(const std::string& path) {
-    static const std::pair<const char*, std::size_t> kForms[] = {
-        {".bmp", 4},  {".BMP", 4}, {".jpg", 4}, {".JPG", 4},  {".jpeg", 5},
-        {".JPEG", 5}, {".tif", 4}, {".TIF", 4}, {".tiff", 5}, {".TIFF", 5},
-        {".gif", 4},  {".GIF", 4}, {".tga", 4}, {".TGA", 4},
-    };
     const std::string ext = platform::SplitPath(path).ext;
-    for (const auto& [form, n] : kForms)
-        if (ext.size() >= n && ext.compare(0, n, form) == 0) return true;
+    for (const formats::FormatRow& row : formats::FormatTable()) {
+        if (!row.intake) continue;
+        for (const formats::FormatExtension& e : row.extensions) {
+            if (!(e.uses & formats::kDispatched)) continue;
+            // Exactly as written or all in capitals; ".Jpg" stays out.
+            const std::string lower = e.text;
+            std::string upper = lower;
+            for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+            for (const std::string& form : {lower, upper})
+                if (ext.compare(0, form.size(), form) == 0 && ext.size() >= form.size())
+                    return true;
+        }
+    }
     return false;
 }
 

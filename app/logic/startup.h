@@ -36,8 +36,8 @@ ProbeResult ProbeDirectory(const std::string& dir);
 bool ProbeAndSetWorkDirectory();
 
 // True when the extension (from the last '.' of the file name) begins with
-// one of .bmp .jpg .jpeg .tif .tiff .gif .tga, all in lower case or all in
-// upper case.
+// a dispatched extension of a format the intake takes (.bmp .jpg .jpeg .tif
+// .tiff .gif .tga), all in lower case or all in upper case.
 bool IsIntakeImage(const std::string& path);
 
 // Takes one path into the list: an image path is written unchanged as

@@ -1,8 +1,7 @@
 #include "app/logic/store_logic.h"
 
-#include <cstring>
-
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -11,7 +10,47 @@
 namespace app {
 
 namespace {
-constexpr const char* kPatterns[] = {"*.bmp", "*.tif", "*.jpg", "*.gif", "*.tga"};
+
+// "*.bmp", "*.tif", …: the store dialog's lines, in order.
+std::vector<std::string> StorePatterns() {
+    std::vector<std::string> out;
+    for (const formats::FormatRow& row : formats::FormatTable()) {
+        if (!row.writer) continue;
+        for (const formats::FormatExtension& e : row.extensions)
+            if (e.uses & formats::kStored) out.push_back(formats::ExtensionPattern(e));
+    }
+    return out;
+}
+
+std::string FilterText(const formats::FormatRow& row, const formats::FormatExtension& e) {
+    return std::string(row.displayName) + "(" + formats::ExtensionPattern(e) + ")";
+}
+
+}  // namespace
+
+std::vector<std::string> OpenFilterTexts() {
+    std::string all;
+    std::vector<std::string> lines;
+    for (const formats::FormatRow& row : formats::FormatTable()) {
+        for (const formats::FormatExtension& e : row.extensions) {
+            const bool own = (e.uses & formats::kDispatched) && row.reader;
+            if (!own && !(e.uses & formats::kOpenAllOnly)) continue;
+            all += (all.empty() ? "" : " ") + formats::ExtensionPattern(e);
+            if (own) lines.push_back(FilterText(row, e));
+        }
+    }
+    lines.insert(lines.begin(), "全種画像ﾌｫｰﾏｯﾄ (" + all + ")");
+    return lines;
+}
+
+std::vector<std::string> StoreFilterTexts() {
+    std::vector<std::string> lines;
+    for (const formats::FormatRow& row : formats::FormatTable()) {
+        if (!row.writer) continue;
+        for (const formats::FormatExtension& e : row.extensions)
+            if (e.uses & formats::kStored) lines.push_back(FilterText(row, e));
+    }
+    return lines;
 }
 
 std::string DefaultStoreName(const CMirellDoc& doc, const std::string& saveExt) {
@@ -26,9 +65,16 @@ std::string DefaultStoreName(const CMirellDoc& doc, const std::string& saveExt) 
 }
 
 int StoreFilterIndex(const std::string& saveExt) {
-    for (int i = 0; i < 5; ++i)
-        if (saveExt.compare(0, 5, kPatterns[i]) == 0) return i + 1;
+    const std::vector<std::string> patterns = StorePatterns();
+    for (std::size_t i = 0; i < patterns.size(); ++i)
+        if (saveExt.compare(0, patterns[i].size(), patterns[i]) == 0) return int(i) + 1;
     return 0;
+}
+
+bool StorePatternAccepted(const std::string& pattern) {
+    for (const std::string& p : StorePatterns())
+        if (pattern.size() >= p.size() && pattern.compare(0, p.size(), p) == 0) return true;
+    return false;
 }
 
 StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quality,
@@ -38,10 +84,7 @@ StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quali
     const auto pp = platform::SplitPath(path);
     const std::string dir = platform::StripTrailingSep(pp.dir);
     const std::string pattern = "*" + pp.ext;
-    bool accepted = false;
-    for (const char* p : kPatterns)
-        if (pattern.compare(0, 5, p) == 0 && pattern.size() >= 5) accepted = true;
-    if (!accepted) {
+    if (!StorePatternAccepted(pattern)) {
         platform::AppMessage(
             "格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
         return StoreResult::Refused;

@@ -139,22 +139,17 @@ bool RunGifFormatDialog(QWidget* parent, bool& interlace) {
     return true;
 }
 
-QStringList OpenFilters() {
-    return {QStringLiteral("全種画像ﾌｫｰﾏｯﾄ (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.tga *.pvf)"),
-            QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)"),
-            QStringLiteral("TIFFﾌｫｰﾏｯﾄ(*.tif)"),
-            QStringLiteral("TIFFﾌｫｰﾏｯﾄ(*.tiff)"),
-            QStringLiteral("JPEGﾌｫｰﾏｯﾄ(*.jpg)"),
-            QStringLiteral("JPEGﾌｫｰﾏｯﾄ(*.jpeg)"),
-            QStringLiteral("GIFﾌｫｰﾏｯﾄ(*.gif)"),
-            QStringLiteral("TARGAﾌｫｰﾏｯﾄ(*.tga)")};
+namespace {
+QStringList ToQt(const std::vector<std::string>& lines) {
+    QStringList out;
+    for (const std::string& l : lines) out << Q(l);
+    return out;
 }
+}  // namespace
 
-QStringList StoreFilters() {
-    return {QStringLiteral("ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)"), QStringLiteral("TIFFﾌｫｰﾏｯﾄ(*.tif)"),
-            QStringLiteral("JPEGﾌｫｰﾏｯﾄ(*.jpg)"), QStringLiteral("GIFﾌｫｰﾏｯﾄ(*.gif)"),
-            QStringLiteral("TARGAﾌｫｰﾏｯﾄ(*.tga)")};
-}
+QStringList OpenFilters() { return ToQt(OpenFilterTexts()); }
+
+QStringList StoreFilters() { return ToQt(StoreFilterTexts()); }
 
 QString RunOpenDialog(QWidget* parent) {
     const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", " ");

@@ -382,14 +382,14 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
     const app::CommandSpec* spec = app::FindCommand(id);
     if (!spec) return false;
     const CMirellView& v = *view_;
-    const bool a = v.HasPicture() && v.free;
+    const bool a = v.HasPicture() && v.regionTools.free;
     bool on = false;
     switch (spec->rule) {
         case Rule::A:
             on = a;
             break;
         case Rule::F:
-            on = v.free;
+            on = v.regionTools.free;
             break;
         case Rule::P: {
             const app::PageSize page = app::PrinterPageSize();
@@ -433,10 +433,10 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             on = on && v.undoAvailable;
             break;
         case kStoreRegion:
-            on = on && v.regionSet;
+            on = on && v.regionTools.regionSet;
             break;
         case kRestoreRegion:
-            on = on && v.regionStored;
+            on = on && v.regionTools.HasStoredRegion();
             break;
         case kPasteFromClipboard:
         case kMergeClipboard:
@@ -457,7 +457,7 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             case kRectangleTool:
             case kMagnifyTool:
             case kTextTool:
-                mark = v.tool == id;
+                mark = v.regionTools.tool == id;
                 break;
             case kHidePicture:
                 mark = v.pictureHidden;
@@ -479,7 +479,7 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
                 mark = v.CursorInfoShown();
                 break;
             default:
-                mark = GridOf(id) != 0 && v.region.grid == GridOf(id);
+                mark = GridOf(id) != 0 && v.regionTools.region.grid == GridOf(id);
                 break;
         }
         *checked = mark;
@@ -510,19 +510,19 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
     CMirellDoc& doc = f.Document();
     processing::Params params;
     if (spec.id == cmd::kMosaic || spec.id == cmd::kInvertGlass)
-        params["grid"] = std::to_string(v.region.grid);
-    if (!v.regionSet) v.SetRegionWhole();
+        params["grid"] = std::to_string(v.regionTools.region.grid);
+    if (!v.regionTools.regionSet) v.SetRegionWhole();
     const processing::FrameHooks hooks = v.Hooks();
-    processing::ProcessingRegion region = v.region;
+    processing::ProcessingRegion region = v.regionTools.region;
     if (spec.kind == app::Kind::FrameRegion) {
         // The operation takes the region; the view gives it up.
         v.SetRegionWhole();
-        v.regionSet = false;
+        v.regionTools.regionSet = false;
     }
     processing::OpContext ctx{doc, region, hooks, params, v.undoAvailable, {}};
     const bool ok = op->run(ctx);
     if (!ctx.error.empty()) platform::AppMessage(ctx.error);
-    if (spec.kind == app::Kind::Frame) v.region = region;
+    if (spec.kind == app::Kind::Frame) v.regionTools.region = region;
     if (spec.kind == app::Kind::Rotate90 && ok) {
         v.PictureSizeChanged();
         doc.TakeBackup();
@@ -540,8 +540,9 @@ void Undo(CMainFrame& f, CMirellView& v) {
         doc.sizeChanged = false;
         if (v.HasPicture()) v.PictureSizeChanged();
     } else {
-        doc.Restore(v.region.left, v.region.top, v.region.right, v.region.bottom);
-        processing::MaskAndRedisplay(doc, v.region, v.Hooks());
+        const processing::ProcessingRegion& r = v.regionTools.region;
+        doc.Restore(r.left, r.top, r.right, r.bottom);
+        processing::MaskAndRedisplay(doc, r, v.Hooks());
     }
     doc.wholeImage = false;
     v.undoAvailable = false;
@@ -574,18 +575,18 @@ void CMainFrame::RunCommand(int id) {
             return;
         }
         case Kind::ToggleTool:
-            v.SetTool(v.tool == id ? 0 : id);
+            v.SetTool(v.regionTools.tool == id ? 0 : id);
             return;
         case Kind::OneShot: {
-            const int before = v.tool;
+            const int before = v.regionTools.tool;
             if (v.SetTool(id)) {
-                v.previousTool = before;
-                v.free = false;
+                v.regionTools.previousTool = before;
+                v.regionTools.free = false;
             }
             return;
         }
         case Kind::OneShotNoPrev:
-            if (v.SetTool(id)) v.free = false;
+            if (v.SetTool(id)) v.regionTools.free = false;
             return;
         case Kind::Hook:
             app::RunRegisteredCommand(id, *this, v);
@@ -594,7 +595,7 @@ void CMainFrame::RunCommand(int id) {
             break;
     }
     if (const int g = GridOf(id)) {
-        v.region.grid = g;
+        v.regionTools.region.grid = g;
         return;
     }
     switch (id) {
@@ -653,9 +654,9 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
     }
     // A one-shot tool waiting for the old picture (a drop arrives at any
     // time) is given up, or every command would stay disabled.
-    if (!view_->free) {
+    if (!view_->regionTools.free) {
         view_->SetTool(0);
-        view_->free = true;
+        view_->regionTools.free = true;
     }
     if (ok) {
         view_->InitialUpdate();

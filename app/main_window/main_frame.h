@@ -8,6 +8,8 @@
 #include <map>
 #include <vector>
 
+#include "app/main_window/view_host.h"
+
 class CMirellDoc;
 class CMirellView;
 class QAction;
@@ -16,9 +18,6 @@ class QMenu;
 class QToolBar;
 
 namespace app {
-// The four status texts the view fills (panes 0–3).
-QString& StatusBuffer(int pane);
-
 // The printer's page size in printer pixels; 0 × 0 while no printer is known,
 // which disables every print command. Taken from the print frame unless a
 // provider is installed (tests).
@@ -35,7 +34,7 @@ void RefreshPrinterPageSize();
 bool ClipboardHasPicture();
 }  // namespace app
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public app::ViewHost {
     Q_OBJECT
   public:
     explicit CMainFrame(CMirellDoc& doc, QWidget* parent = nullptr);
@@ -50,27 +49,27 @@ class CMainFrame : public QMainWindow {
     // `checked`, false when it has none).
     bool CommandEnabled(int id, bool* checked = nullptr) const;
     // Enabling and marks of every action; run at idle time and when menus open.
-    void UpdateCommandUI();
+    void UpdateCommandUI() override;
     // Runs a command as a menu item, button or accelerator would: nothing
     // when it is disabled.
-    void OnCommand(int id);
+    void OnCommand(int id) override;
     // All command numbers that have an action, menu order first.
     std::vector<int> CommandIds() const;
 
     // --- opening
     // The document's open with the view's updates (initial update, first
     // display). The result is the load's result.
-    bool OpenDocumentFile(const QString& path);
+    bool OpenDocumentFile(const QString& path) override;
     // The open command's dialog; the store command (dialog and write).
     void OnFileOpen();
     bool OnSaveAs();
 
     // --- bars and panes
-    QToolBar* ToolBar(int resource) const;  // 128, 147, 180
-    QLabel* StatusPane(int index) const;    // 0–5
-    void ShowStatusPane(int pane);          // commands 1024–1027
+    QToolBar* ToolBar(int resource) const;   // 128, 147, 180
+    QLabel* StatusPane(int index) const;     // 0–5
+    void ShowStatusPane(int pane) override;  // commands 1024–1027
     void UpdateDateAndClock();
-    void SetCaption(const QString& caption);
+    void SetCaption(const QString& caption) override;
 
     // --- drop
     void DropPaths(const std::vector<std::string>& paths);

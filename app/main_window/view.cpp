@@ -11,9 +11,9 @@
 #include <algorithm>
 
 #include "app/main_window/cursor_info.h"
-#include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
+#include "app/main_window/view_host.h"
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -54,21 +54,21 @@ CMirellView* CMirellView::ListTarget() { return g_listTarget; }
 
 void CMirellView::ListWindowMessage(int message, int command, const QString& path) {
     if (message == cmd::kListOpenChosen) {
-        if (frame_ && !path.isEmpty()) frame_->OpenDocumentFile(path);
+        if (host_ && !path.isEmpty()) host_->OpenDocumentFile(path);
     } else if (message == cmd::kListCommand) {
-        if ((command == cmd::kShowImageList || command == cmd::kImageList) && frame_)
-            frame_->OnCommand(command);
+        if ((command == cmd::kShowImageList || command == cmd::kImageList) && host_)
+            host_->OnCommand(command);
     }
 }
 
-CMirellView::CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent)
-    : QAbstractScrollArea(parent), doc_(doc), frame_(frame) {
+CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
+    : QAbstractScrollArea(parent), doc_(doc), host_(host) {
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
+    regionTools.region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
     UpdateScrollBars();
 }
 
@@ -80,7 +80,7 @@ CMirellView::~CMirellView() {
         delete cursorInfo_;
         cursorInfo_ = nullptr;
     }
-    platform::ProfileWriteInt("IMAGE", "CursorStep", region.grid);
+    platform::ProfileWriteInt("IMAGE", "CursorStep", regionTools.region.grid);
     platform::ProfileWriteInt("IMAGE", "CursorInfo", cursorInfoShown_ ? 1 : 0);
     platform::ProfileWriteString("IMAGE", "DropFiles", "1");
 }
@@ -189,7 +189,8 @@ void CMirellView::ActualSize() {
 }
 
 void CMirellView::FitWindowToPicture(int w, int h) {
-    if (!frame_ || frame_->isMaximized() || frame_->isFullScreen()) {
+    QWidget* frame = window();
+    if (!host_ || frame == this || frame->isMaximized() || frame->isFullScreen()) {
         viewport()->update();
         return;
     }
@@ -198,24 +199,26 @@ void CMirellView::FitWindowToPicture(int w, int h) {
     // layout decided on the way (a wrapped tool bar, scroll bars).
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (frame_->layout()) frame_->layout()->activate();
+        if (frame->layout()) frame->layout()->activate();
         const QSize diff = QSize(w, h) - viewport()->size();
         if (diff.isNull()) break;
-        frame_->resize(frame_->size() + diff);
+        frame->resize(frame->size() + diff);
     }
     viewport()->update();
 }
 
 // ---------------------------------------------------------------- document events
 
-void CMirellView::SetRegionWhole() { region.SetWhole(doc_.image.width, doc_.image.height); }
+void CMirellView::SetRegionWhole() {
+    regionTools.region.SetWhole(doc_.image.width, doc_.image.height);
+}
 
 void CMirellView::FirstDisplay() {
     firstDisplayQueued_ = false;
     if (!HasPicture()) return;
     zoom = 1.0;
-    regionSet = false;
-    region.mask = false;
+    regionTools.regionSet = false;
+    regionTools.region.mask = false;
     undoAvailable = false;
     doc_.sizeChanged = false;
     doc_.wholeImage = false;
@@ -233,20 +236,20 @@ void CMirellView::FirstDisplay() {
     SetScrollSize(doc_.image.width, doc_.image.height);
     WriteCaption();
     viewport()->update();
-    if (frame_) frame_->UpdateCommandUI();
+    if (host_) host_->UpdateCommandUI();
 }
 
 void CMirellView::WriteCaption() {
-    if (!frame_) return;
+    if (!host_) return;
     if (!HasPicture()) {
-        frame_->SetCaption(QString::fromUtf8(res::kCaptionEmpty));
+        host_->SetCaption(QString::fromUtf8(res::kCaptionEmpty));
         return;
     }
     std::string path = doc_.pathName;
     if (platform::SplitPath(path).name().empty()) path = doc_.lastLoadedPath;
     const auto pp = platform::SplitPath(path);
-    frame_->SetCaption(QStringLiteral("[%1%2] ").arg(app::Q(pp.stem), app::Q(pp.ext)) +
-                       QString::fromUtf8(res::kCaptionEmpty));
+    host_->SetCaption(QStringLiteral("[%1%2] ").arg(app::Q(pp.stem), app::Q(pp.ext)) +
+                      QString::fromUtf8(res::kCaptionEmpty));
 }
 
 void CMirellView::InitialUpdate() {
@@ -275,7 +278,7 @@ void CMirellView::InitialUpdate() {
 
 void CMirellView::PictureSizeChanged() {
     if (image::BuildDisplay(doc_.image)) image::RefreshDisplay(doc_.image);
-    regionSet = false;
+    regionTools.regionSet = false;
     FitWindowToPicture(doc_.image.width, doc_.image.height);
     SetRegionWhole();
     // Scaled, so the whole picture stays reachable at any zoom.
@@ -298,6 +301,7 @@ processing::FrameHooks CMirellView::Hooks() {
 // ---------------------------------------------------------------- tools
 
 app::ViewTool* CMirellView::CurrentTool() {
+    const int tool = regionTools.tool;
     if (tool == 0) return BaseTool();
     auto it = tools_.find(tool);
     if (it != tools_.end()) return it->second.get();
@@ -315,6 +319,7 @@ app::ViewTool* CMirellView::BaseTool() {
 }
 
 bool CMirellView::SetTool(int id) {
+    int& tool = regionTools.tool;
     if (id == tool) return true;
     const int old = tool;
     app::ViewTool* before = tool ? CurrentTool() : nullptr;
@@ -330,7 +335,7 @@ bool CMirellView::SetTool(int id) {
 }
 
 bool CMirellView::PreStepAsk() {
-    if (tool != cmd::kTextTool || !textPending) return true;
+    if (regionTools.tool != cmd::kTextTool || !regionTools.text.pending) return true;
     if (!platform::AskYesNo(
             "入力している文字は画像に書き込まれます\n復帰はできなくなります\nよろしいですか？"))
         return false;
@@ -339,9 +344,9 @@ bool CMirellView::PreStepAsk() {
 }
 
 void CMirellView::PreStepStamp() {
-    if (tool != cmd::kTextTool || !textPending) return;
-    if (stampText) stampText();
-    textPending = false;
+    if (regionTools.tool != cmd::kTextTool || !regionTools.text.pending) return;
+    // The tools' host writes the text into the picture.
+    regionTools.StampPendingText();
     undoAvailable = true;
     viewport()->update();
 }
@@ -351,10 +356,11 @@ void CMirellView::PreStepStamp() {
 void CMirellView::SetStatusText(int pane, const QString& text) {
     if (pane < 0 || pane > 3) return;
     app::StatusBuffer(pane) = text;
-    if (frame_) frame_->ShowStatusPane(pane);
+    if (host_) host_->ShowStatusPane(pane);
 }
 
 void CMirellView::UpdateStatusPanes() {
+    const processing::ProcessingRegion& region = regionTools.region;
     SetStatusText(1, QString::asprintf("%.2f", zoom) + QStringLiteral("倍"));
     SetStatusText(2, QString::asprintf("%4d X %4d", doc_.image.width, doc_.image.height));
     SetStatusText(3, QString::asprintf("(%4d,%4d)-(%4d,%4d)", region.left, region.top, region.right,
@@ -443,7 +449,7 @@ void CMirellView::PaintPicture(QPainter& p) {
                         QRect(t.srcX, t.srcY, t.srcW, t.srcH));
     }
     if (app::ViewTool* base = BaseTool()) base->PaintOverlay(*this, p);
-    if (tool)
+    if (regionTools.tool)
         if (app::ViewTool* t = CurrentTool()) t->PaintOverlay(*this, p);
     UpdateStatusPanes();
 }
@@ -481,7 +487,7 @@ void CMirellView::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void CMirellView::keyPressEvent(QKeyEvent* e) {
-    app::ViewTool* t = tool ? CurrentTool() : nullptr;
+    app::ViewTool* t = regionTools.tool ? CurrentTool() : nullptr;
     if (t && t->KeyPress(*this, e)) return;
     if (app::ViewTool* b = BaseTool(); b && b->KeyPress(*this, e)) return;
     QAbstractScrollArea::keyPressEvent(e);

@@ -11,40 +11,38 @@
 
 #include "app/logic/view_geometry.h"
 #include "app/main_window/extensions.h"
+#include "app/tools/region_tools.h"
 #include "processing/frame.h"
 #include "processing/region.h"
 
 class CMirellDoc;
-class CMainFrame;
 class CursorInfoWindow;
+
+namespace app {
+class ViewHost;
+}
 
 class CMirellView : public QAbstractScrollArea {
     Q_OBJECT
   public:
-    CMirellView(CMirellDoc& doc, CMainFrame* frame, QWidget* parent = nullptr);
+    // `host` may be null (a view on its own: no caption, status or commands).
+    CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent = nullptr);
     ~CMirellView() override;
 
     CMirellDoc& Document() { return doc_; }
     const CMirellDoc& Document() const { return doc_; }
-    CMainFrame* Frame() const { return frame_; }
+    app::ViewHost* Host() const { return host_; }
     bool HasPicture() const;
 
     // --- state (read by the command table and the tools)
     double zoom = 1.0;
     bool pictureHidden = false;
-    processing::ProcessingRegion region;  // whole picture while !regionSet
-    bool regionSet = false;
-    processing::ProcessingRegion storedRegion;
-    bool regionStored = false;
-    bool draggingRectangle = false;
-    int tool = 0;          // current tool: 0 or a tool command number
-    int previousTool = 0;  // restored when a one-shot tool is cancelled
-    bool free = true;      // false while a one-shot tool waits for the mouse
-    bool textPending = false;
+    // The region (whole picture while !regionSet), the current tool, the
+    // one-shot flag and the pending text: the one copy, which the tools, the
+    // commands and the dialogs change directly.
+    tools::RegionTools regionTools;
     bool undoAvailable = false;
     int noiseStrength = 5;
-    // Installed by the text tool: stamps the pending text into the pixels.
-    std::function<void()> stampText;
 
     // --- side windows
     QPointer<QWidget> imageListWindow;
@@ -131,7 +129,7 @@ class CMirellView : public QAbstractScrollArea {
     void WriteCaption();
 
     CMirellDoc& doc_;
-    CMainFrame* frame_;
+    app::ViewHost* host_;
     QSize scrollSize_{100, 100};
     std::map<int, std::unique_ptr<app::ViewTool>> tools_;
     CursorInfoWindow* cursorInfo_ = nullptr;

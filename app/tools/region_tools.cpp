@@ -31,23 +31,6 @@ void BoundingBox(const std::vector<Point>& pts, int& l, int& t, int& r, int& b) 
 
 }  // namespace
 
-Point ClientToPicture(const ViewGeometry& g, int x, int y) {
-    const double z = g.zoom;
-    int bx = Trunc(g.scrollX / z);
-    int rx = g.scrollX - Trunc(bx * z);
-    int by = Trunc(g.scrollY / z);
-    int ry = g.scrollY - Trunc(by * z);
-    return {bx + Trunc((x + rx) / z) - Trunc(g.originX / z),
-            by + Trunc((y + ry) / z) - Trunc(g.originY / z)};
-}
-
-int PictureToContentX(const ViewGeometry& g, int column, bool edge) {
-    return Trunc(column * g.zoom) + (edge ? Trunc(g.zoom) : 0) + g.originX;
-}
-int PictureToContentY(const ViewGeometry& g, int row, bool edge) {
-    return Trunc(row * g.zoom) + (edge ? Trunc(g.zoom) : 0) + g.originY;
-}
-
 double DirectionAngle(double vx, double vy) {
     double len = std::sqrt(vx * vx + vy * vy);
     double q = len != 0 ? vy / len : 0;
@@ -127,6 +110,20 @@ RegionSizeResult CheckRegionSize(const std::string& wText, const std::string& hT
     return r;
 }
 
+// --- host ----------------------------------------------------------------
+
+namespace {
+class NoHost : public ToolHost {
+  public:
+    ViewGeometry Geometry() const override { return {}; }
+};
+NoHost g_noHost;
+}  // namespace
+
+RegionTools::RegionTools() : host_(&g_noHost) {}
+
+void RegionTools::SetHost(ToolHost* host) { host_ = host ? host : &g_noHost; }
+
 // --- helpers -------------------------------------------------------------
 
 Point RegionTools::Clamp(Point p, const ViewGeometry& g) const {
@@ -149,7 +146,7 @@ void RegionTools::SetWhole(const ViewGeometry& g) {
 }
 
 void RegionTools::ResetRegion() {
-    SetWhole(host_.Geometry());
+    SetWhole(host_->Geometry());
     draggingRect = false;
 }
 
@@ -159,7 +156,7 @@ void RegionTools::EndOneShot(int nextTool) {
     capturing_ = false;
     lineStarted_ = false;
     work_.clear();
-    host_.SetCursor(Cursor::Arrow);
+    host_->SetCursor(Cursor::Arrow);
 }
 
 // --- commands ------------------------------------------------------------
@@ -203,39 +200,39 @@ void RegionTools::StartPlacement(int w, int h, bool transparent, ColorRef key, i
     placement.transparent = transparent;
     placement.keyColour = key;
     placement.mode = mode;
-    host_.Repaint();
+    host_->Repaint();
 }
 
 bool RegionTools::ToggleText() {
     if (tool == kText) {
         StampPendingText();
         tool = kNoTool;
-        host_.Repaint();
+        host_->Repaint();
         return true;
     }
-    ViewGeometry g = host_.Geometry();
+    ViewGeometry g = host_->Geometry();
     if (g.zoom != 1.0) {
         if (!platform::AskYesNo("文字の入力は画像の倍率を等倍にする必要があります\n"
                                 "画像を等倍にしてよろしいですか？"))
             return false;
-        host_.ActualSize();
-        g = host_.Geometry();
+        host_->ActualSize();
+        g = host_->Geometry();
     }
     tool = kText;
     SetWhole(g);
-    host_.ShowRegionStatus();
-    host_.SetUndoAvailable(false);
-    host_.Repaint();
+    host_->ShowRegionStatus();
+    host_->SetUndoAvailable(false);
+    host_->Repaint();
     return true;
 }
 
 void RegionTools::StampPendingText() {
     if (!text.pending) return;
-    host_.StampText(text);
+    host_->StampText(text);
     text.pending = false;
     text.dragging = false;
-    host_.SetUndoAvailable(true);
-    host_.Repaint();
+    host_->SetUndoAvailable(true);
+    host_->Repaint();
 }
 
 void RegionTools::SetRegionSize(int width, int height) {
@@ -246,8 +243,8 @@ void RegionTools::SetRegionSize(int width, int height) {
     region.mask = false;
     region.outline.clear();
     regionSet = true;
-    host_.ShowRegionStatus();
-    host_.Repaint();
+    host_->ShowRegionStatus();
+    host_->Repaint();
 }
 
 void RegionTools::StoreRegion() {
@@ -265,7 +262,7 @@ void RegionTools::StoreRegion() {
 
 void RegionTools::RestoreRegion() {
     if (!stored_.valid) return;
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     const int w = g.pictureWidth, h = g.pictureHeight;
     int l = stored_.left, t = stored_.top, r = stored_.right, b = stored_.bottom;
     if (!stored_.mask) {
@@ -298,8 +295,8 @@ void RegionTools::RestoreRegion() {
     region.mask = stored_.mask;
     region.outline = stored_.mask ? stored_.outline : std::vector<Point>{};
     regionSet = true;
-    host_.ShowRegionStatus();
-    host_.Repaint();
+    host_->ShowRegionStatus();
+    host_->Repaint();
 }
 
 // --- shapes --------------------------------------------------------------
@@ -333,7 +330,7 @@ void RegionTools::AutoScroll(const MouseEvent& e, const ViewGeometry& g) {
     int maxY = std::max(Trunc(g.zoom * g.pictureHeight) - g.clientHeight, 0);
     int nx = std::clamp(g.scrollX + Trunc(dx * g.zoom), 0, maxX);
     int ny = std::clamp(g.scrollY + Trunc(dy * g.zoom), 0, maxY);
-    host_.ScrollTo(nx, ny);
+    host_->ScrollTo(nx, ny);
 }
 
 bool RegionTools::InPreview(Point p) const {
@@ -344,10 +341,10 @@ bool RegionTools::InPreview(Point p) const {
 // --- events --------------------------------------------------------------
 
 void RegionTools::LeftDown(const MouseEvent& e) {
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     if (!g.HasPicture()) return;
     if (tool == kMagnify) {
-        if (Inside(e.picture, g)) host_.ZoomIn(e.picture);
+        if (Inside(e.picture, g)) host_->ZoomIn(e.picture);
         return;
     }
     const Point p = Clamp(e.picture, g);
@@ -357,14 +354,14 @@ void RegionTools::LeftDown(const MouseEvent& e) {
             region.outline.clear();
             bandStart = bandEnd = Snap(p);
             draggingRect = true;
-            host_.CaptureMouse(true);
-            host_.Repaint();
+            host_->CaptureMouse(true);
+            host_->Repaint();
             break;
         case kFreehand:
             capturing_ = true;
-            host_.CaptureMouse(true);
+            host_->CaptureMouse(true);
             if (work_.size() < kMaxPoints) work_.push_back(p);
-            host_.Repaint();
+            host_->Repaint();
             break;
         case kPolygon:
             if (e.shift || e.ctrl) {
@@ -372,52 +369,52 @@ void RegionTools::LeftDown(const MouseEvent& e) {
             } else if (work_.size() < kMaxPoints) {
                 work_.push_back(p);
             }
-            host_.Repaint();
+            host_->Repaint();
             break;
         case kTriangle:
         case kCircle:
             capturing_ = true;
-            host_.CaptureMouse(true);
+            host_->CaptureMouse(true);
             bandStart = bandEnd = p;
             ComputeShape();
-            host_.Repaint();
+            host_->Repaint();
             break;
         case kTwoPointRotation:
             bandStart = bandEnd = p;
             lineStarted_ = true;
-            host_.CaptureMouse(true);
-            host_.Repaint();
+            host_->CaptureMouse(true);
+            host_->Repaint();
             break;
         case kWhiteBalance:
             EndOneShot(kNoTool);
-            host_.RunWhiteBalance(p.x, p.y);
-            host_.Repaint();
+            host_->RunWhiteBalance(p.x, p.y);
+            host_->Repaint();
             break;
         case kPlacement:
             if (InPreview(p)) {
                 placement.dragging = true;
                 placement.grip = placement.current = p;
-                host_.CaptureMouse(true);
-                host_.Repaint();
+                host_->CaptureMouse(true);
+                host_->Repaint();
             } else {
                 PlacementState applied = placement;
                 EndOneShot(kNoTool);
-                host_.ApplyMerge(applied);
-                host_.SetUndoAvailable(true);
-                host_.Repaint();
+                host_->ApplyMerge(applied);
+                host_->SetUndoAvailable(true);
+                host_->Repaint();
             }
             break;
         case kText:
             if (!text.pending) {
                 TextState t = text;
-                if (!host_.EditText(t)) break;
+                if (!host_->EditText(t)) break;
                 text = t;
-                Point size = host_.MeasureText(text);
+                Point size = host_->MeasureText(text);
                 text.box = {p.x, p.y, p.x + size.x - 1, p.y + size.y - 1};
                 text.movingBox = text.box;
                 text.pending = true;
-                host_.TakeBackup();
-                host_.Repaint();
+                host_->TakeBackup();
+                host_->Repaint();
             } else if (!text.box.Contains(p)) {
                 StampPendingText();
             } else {
@@ -427,8 +424,8 @@ void RegionTools::LeftDown(const MouseEvent& e) {
                 text.offTop = p.y - text.box.top;
                 text.offRight = text.box.right - p.x;
                 text.offBottom = text.box.bottom - p.y;
-                host_.CaptureMouse(true);
-                host_.Repaint();
+                host_->CaptureMouse(true);
+                host_->Repaint();
             }
             break;
         default:
@@ -437,14 +434,14 @@ void RegionTools::LeftDown(const MouseEvent& e) {
 }
 
 void RegionTools::MouseMove(const MouseEvent& e) {
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     if (!g.HasPicture()) return;
-    host_.SetCursor(CursorAt(e.picture));
+    host_->SetCursor(CursorAt(e.picture));
     const Point p = Clamp(e.picture, g);
     if (tool == kText && text.dragging) {
         text.movingBox = {p.x - text.offLeft, p.y - text.offTop, p.x + text.offRight,
                           p.y + text.offBottom};
-        host_.Repaint();
+        host_->Repaint();
         return;
     }
     if (!e.exactlyLeft) return;
@@ -458,13 +455,13 @@ void RegionTools::MouseMove(const MouseEvent& e) {
             }
             bandEnd = s;
             AutoScroll(e, g);
-            host_.Repaint();
+            host_->Repaint();
             break;
         }
         case kFreehand:
             if (capturing_ && work_.size() < kMaxPoints) {
                 work_.push_back(p);
-                host_.Repaint();
+                host_->Repaint();
             }
             break;
         case kTriangle:
@@ -472,7 +469,7 @@ void RegionTools::MouseMove(const MouseEvent& e) {
             if (!capturing_) break;
             bandEnd = p;
             ComputeShape();
-            host_.Repaint();
+            host_->Repaint();
             break;
         case kTwoPointRotation: {
             if (!lineStarted_) break;
@@ -482,13 +479,13 @@ void RegionTools::MouseMove(const MouseEvent& e) {
                 if (q.y != bandStart.y) q.y -= 1;
             }
             bandEnd = q;
-            host_.Repaint();
+            host_->Repaint();
             break;
         }
         case kPlacement:
             if (placement.dragging) {
                 placement.current = p;
-                host_.Repaint();
+                host_->Repaint();
             }
             break;
         default:
@@ -497,13 +494,13 @@ void RegionTools::MouseMove(const MouseEvent& e) {
 }
 
 void RegionTools::LeftUp(const MouseEvent& e) {
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     if (!g.HasPicture()) return;
     const Point p = Clamp(e.picture, g);
     switch (tool) {
         case kRectangle: {
             if (!draggingRect) break;
-            host_.CaptureMouse(false);
+            host_->CaptureMouse(false);
             regionSet = true;
             int l = bandStart.x, t = bandStart.y, r = bandEnd.x, b = bandEnd.y;
             if (r < l) {
@@ -525,17 +522,17 @@ void RegionTools::LeftUp(const MouseEvent& e) {
                 region.bottom = b;
             }
             draggingRect = false;
-            host_.ShowRegionStatus();
-            host_.Repaint();
+            host_->ShowRegionStatus();
+            host_->Repaint();
             break;
         }
         case kFreehand:
             if (!capturing_) break;
             FinishOutline(g, work_.size() >= 4);
             EndOneShot(kNoTool);
-            host_.ShowRegionStatus();
-            host_.Repaint();
-            host_.CaptureMouse(false);
+            host_->ShowRegionStatus();
+            host_->Repaint();
+            host_->CaptureMouse(false);
             break;
         case kTriangle:
         case kCircle:
@@ -547,17 +544,17 @@ void RegionTools::LeftUp(const MouseEvent& e) {
                 FinishOutline(g, true);
             }
             EndOneShot(kNoTool);
-            host_.ShowRegionStatus();
-            host_.Repaint();
-            host_.CaptureMouse(false);
+            host_->ShowRegionStatus();
+            host_->Repaint();
+            host_->CaptureMouse(false);
             break;
         case kTwoPointRotation: {
             if (!lineStarted_) break;
             Point a = bandStart, b = bandEnd;
-            host_.CaptureMouse(false);
+            host_->CaptureMouse(false);
             EndOneShot(kNoTool);
-            host_.Repaint();
-            host_.RunTwoPointRotation(a.x, a.y, b.x, b.y);
+            host_->Repaint();
+            host_->RunTwoPointRotation(a.x, a.y, b.x, b.y);
             break;
         }
         case kPlacement:
@@ -565,15 +562,15 @@ void RegionTools::LeftUp(const MouseEvent& e) {
             placement.position.x += p.x - placement.grip.x;
             placement.position.y += p.y - placement.grip.y;
             placement.dragging = false;
-            host_.Repaint();
-            host_.CaptureMouse(false);
+            host_->Repaint();
+            host_->CaptureMouse(false);
             break;
         case kText:
             if (!text.dragging) break;
-            host_.CaptureMouse(false);
+            host_->CaptureMouse(false);
             text.box = text.movingBox;
             text.dragging = false;
-            host_.Repaint();
+            host_->Repaint();
             break;
         default:
             break;
@@ -581,49 +578,49 @@ void RegionTools::LeftUp(const MouseEvent& e) {
 }
 
 void RegionTools::RightDown(const MouseEvent& e) {
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     if (!g.HasPicture()) return;
     const bool inside = Inside(e.picture, g);
     switch (tool) {
         case kMagnify:
-            if (inside) host_.ZoomOut(e.picture);
+            if (inside) host_->ZoomOut(e.picture);
             break;
         case kFreehand:
             if (!inside) break;
-            if (capturing_) host_.CaptureMouse(false);
+            if (capturing_) host_->CaptureMouse(false);
             EndOneShot(previousTool);
-            host_.Repaint();
+            host_->Repaint();
             break;
         case kPolygon:
             if (!inside) break;
             FinishOutline(g, work_.size() >= 4);
             EndOneShot(previousTool);
-            host_.ShowRegionStatus();
-            host_.Repaint();
+            host_->ShowRegionStatus();
+            host_->Repaint();
             break;
         case kWhiteBalance:
             if (inside) EndOneShot(kNoTool);
             break;
         case kPlacement:
             if (!inside) break;
-            if (placement.dragging) host_.CaptureMouse(false);
+            if (placement.dragging) host_->CaptureMouse(false);
             EndOneShot(previousTool);
-            host_.CancelMerge();
-            host_.Repaint();
+            host_->CancelMerge();
+            host_->Repaint();
             break;
         case kText:
             if (!inside || !text.pending || text.dragging) break;
             {
                 TextState t = text;
-                if (!host_.EditText(t)) break;
+                if (!host_->EditText(t)) break;
                 text.text = t.text;
                 text.font = t.font;
                 text.colour = t.colour;
-                Point size = host_.MeasureText(text);
+                Point size = host_->MeasureText(text);
                 text.box.right = text.box.left + size.x - 1;
                 text.box.bottom = text.box.top + size.y - 1;
                 text.movingBox = text.box;
-                host_.Repaint();
+                host_->Repaint();
             }
             break;
         default:
@@ -632,7 +629,7 @@ void RegionTools::RightDown(const MouseEvent& e) {
 }
 
 bool RegionTools::Arrow(ArrowKey key, bool ctrl, bool shift) {
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     if (!free || !g.HasPicture() || !regionSet || draggingRect) return false;
     const int s = region.grid;
     int l = region.left, t = region.top, r = region.right, b = region.bottom;
@@ -691,7 +688,7 @@ bool RegionTools::Arrow(ArrowKey key, bool ctrl, bool shift) {
     if (dx != 0 || dy != 0) {
         int nx = std::clamp(g.scrollX + dx, 0, std::max(Trunc(z * g.pictureWidth), 0));
         int ny = std::clamp(g.scrollY + dy, 0, std::max(Trunc(z * g.pictureHeight), 0));
-        host_.ScrollTo(nx, ny);
+        host_->ScrollTo(nx, ny);
     }
     if (region.mask) {
         const int mx = l - region.left, my = t - region.top;
@@ -704,13 +701,13 @@ bool RegionTools::Arrow(ArrowKey key, bool ctrl, bool shift) {
     region.top = t;
     region.right = r;
     region.bottom = b;
-    host_.ShowRegionStatus();
-    host_.Repaint();
+    host_->ShowRegionStatus();
+    host_->Repaint();
     return true;
 }
 
 Cursor RegionTools::CursorAt(Point p) const {
-    const ViewGeometry g = host_.Geometry();
+    const ViewGeometry g = host_->Geometry();
     if (!g.HasPicture() || !Inside(p, g)) return Cursor::Arrow;
     switch (tool) {
         case kMagnify:
@@ -736,15 +733,22 @@ Cursor RegionTools::CursorAt(Point p) const {
 
 std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
     std::vector<Shape> out;
+    const app::ViewMapping m = g.ContentMapping();
     auto toContent = [&](Point p) {
-        return Point{PictureToContentX(g, p.x), PictureToContentY(g, p.y)};
+        const app::PicturePoint c = app::PictureToClient(m, p.x, p.y);
+        return Point{c.x, c.y};
+    };
+    // The far edge of an inclusive pixel span, so an outline encloses its
+    // last column and row.
+    auto edge = [&](Point last) {
+        return Point{app::PictureEdgeToClient(g.zoom, last.x, g.originX, 0),
+                     app::PictureEdgeToClient(g.zoom, last.y, g.originY, 0)};
     };
     auto rectShape = [&](int l, int t, int r, int b, Shape::Pen pen) {
         Shape s;
         s.pen = pen;
-        int x0 = PictureToContentX(g, l), y0 = PictureToContentY(g, t);
-        int x1 = PictureToContentX(g, r, true), y1 = PictureToContentY(g, b, true);
-        s.points = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+        const Point p0 = toContent({l, t}), p1 = edge({r, b});
+        s.points = {{p0.x, p0.y}, {p1.x, p0.y}, {p1.x, p1.y}, {p0.x, p1.y}, {p0.x, p0.y}};
         return s;
     };
     auto polyline = [&](const std::vector<Point>& pts, Shape::Pen pen, bool closed) {
@@ -761,8 +765,7 @@ std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
         s.kind = Shape::Kind::TextBox;
         s.pen = Shape::Pen::Solid;
         const Rect& b = text.box;
-        s.points = {toContent({b.left, b.top}),
-                    {PictureToContentX(g, b.right, true), PictureToContentY(g, b.bottom, true)}};
+        s.points = {toContent({b.left, b.top}), edge({b.right, b.bottom})};
         out.push_back(s);
         if (text.dragging) {
             const Rect& m = text.movingBox;
@@ -803,15 +806,16 @@ std::vector<Shape> RegionTools::Overlays(const ViewGeometry& g) const {
         Shape s;
         s.kind = Shape::Kind::PastePreview;
         s.pen = Shape::Pen::Solid2;
-        int x0 = PictureToContentX(g, pl.position.x), y0 = PictureToContentY(g, pl.position.y);
-        s.points = {{x0, y0}, {x0 + Trunc(pl.width * g.zoom), y0 + Trunc(pl.height * g.zoom)}};
+        const Point p0 = toContent(pl.position);
+        s.points = {p0, {p0.x + Trunc(pl.width * g.zoom), p0.y + Trunc(pl.height * g.zoom)}};
         out.push_back(s);
         if (pl.dragging) {
             int mx = pl.position.x + pl.current.x - pl.grip.x;
             int my = pl.position.y + pl.current.y - pl.grip.y;
             Shape f;
             f.pen = Shape::Pen::Solid2;
-            int fx = PictureToContentX(g, mx), fy = PictureToContentY(g, my);
+            const Point f0 = toContent({mx, my});
+            const int fx = f0.x, fy = f0.y;
             int fx1 = fx + Trunc(pl.width * g.zoom), fy1 = fy + Trunc(pl.height * g.zoom);
             f.points = {{fx, fy}, {fx1, fy}, {fx1, fy1}, {fx, fy1}, {fx, fy}};
             out.push_back(f);

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "app/logic/view_geometry.h"
 #include "image/document.h"
+#include "image/log_font.h"
 #include "processing/region.h"
 
 namespace tools {
@@ -53,7 +55,8 @@ enum class Cursor : int {
     Polygon = 184,
 };
 
-// What the view knows about its window at the time of an event.
+// What the view knows about its window at the time of an event. Points are
+// mapped with app/logic/view_geometry.h, the view's own mapping.
 struct ViewGeometry {
     double zoom = 1.0;
     int scrollX = 0, scrollY = 0;
@@ -61,15 +64,10 @@ struct ViewGeometry {
     int clientWidth = 0, clientHeight = 0;
     int pictureWidth = 0, pictureHeight = 0;  // 0 × 0: no picture
     bool HasPicture() const { return pictureWidth > 0 && pictureHeight > 0; }
+    // The mapping into content coordinates: the window's before the scroll
+    // position is taken off (overlays are drawn in these).
+    app::ViewMapping ContentMapping() const { return {0, 0, zoom, originX, originY}; }
 };
-
-// Window client point → picture column and row (no clamping), all
-// truncations toward zero.
-Point ClientToPicture(const ViewGeometry& g, int x, int y);
-// Picture point → position in the scrolled content (add −scroll for the
-// window); `edge` gives the far edge of a pixel (for inclusive rectangles).
-int PictureToContentX(const ViewGeometry& g, int column, bool edge = false);
-int PictureToContentY(const ViewGeometry& g, int row, bool edge = false);
 
 struct MouseEvent {
     Point picture;  // mapped, not clamped
@@ -81,16 +79,6 @@ struct MouseEvent {
 
 enum class ArrowKey { Left, Up, Right, Down };
 
-// LOGFONTA fields as the text settings file stores them; the face name is
-// kept as UTF-8 here and converted to Shift-JIS where it is written.
-struct LogFont {
-    std::int32_t height = -10, width = 0, escapement = 0, orientation = 0, weight = 600;
-    std::uint8_t italic = 0, underline = 0, strikeOut = 0, charSet = 128;
-    std::uint8_t outPrecision = 0, clipPrecision = 0, quality = 0, pitchAndFamily = 0x22;
-    std::string faceName = "ＭＳ 明朝";
-    bool operator==(const LogFont&) const = default;
-};
-
 struct Rect {
     int left = 0, top = 0, right = -1, bottom = -1;
     bool Contains(Point p) const {
@@ -101,7 +89,7 @@ struct Rect {
 
 struct TextState {
     std::string text;  // UTF-8, lines separated by "\r\n", ≤ 2048 characters
-    LogFont font;
+    image::LOGFONTA font = image::DefaultLogFont();
     ColorRef colour = 0;
     Rect box;  // picture pixels, inclusive
     Rect movingBox;
@@ -166,9 +154,19 @@ class ToolHost {
     virtual void TakeBackup() {}
 };
 
+// The region and the tool state of one view, and the rules that change
+// them. The view owns one; its tools, the commands and the dialogs work on
+// that one directly, so there is no second copy to keep in step.
 class RegionTools {
   public:
-    explicit RegionTools(ToolHost& host) : host_(host) {}
+    // Without a host the machine changes its state and asks no window for
+    // anything (a view before its tools are attached).
+    RegionTools();
+    explicit RegionTools(ToolHost& host) : host_(&host) {}
+    RegionTools(const RegionTools&) = delete;
+    RegionTools& operator=(const RegionTools&) = delete;
+    // Null: back to no host.
+    void SetHost(ToolHost* host);
 
     // --- state the commands read (enabling rules, check marks)
     int tool = kNoTool;
@@ -238,7 +236,7 @@ class RegionTools {
     void AutoScroll(const MouseEvent& e, const ViewGeometry& g);
     bool InPreview(Point p) const;
 
-    ToolHost& host_;
+    ToolHost* host_;
     std::vector<Point> work_;   // outline being drawn
     bool capturing_ = false;    // a drag of the current one-shot tool is running
     bool lineStarted_ = false;  // two-point rotation

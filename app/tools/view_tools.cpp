@@ -16,11 +16,12 @@
 #include "app/dialogs/text_dialog.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/icons.h"
-#include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/main_window/view_host.h"
 #include "image/document.h"
 #include "platform/message.h"
+#include "processing/qt/text_render.h"
 #include "processing/registry.h"
 #include "processing/text_stamp.h"
 #include "resources/commands.h"
@@ -83,15 +84,14 @@ tools::MouseEvent MakeEvent(QMouseEvent* e, PicturePoint p) {
     return m;
 }
 
-// One adapter per tool number; all share the view's machine.
+// One adapter per tool number; all work on the view's machine.
 class RegionToolAdapter : public ViewTool {
   public:
     explicit RegionToolAdapter(int id) : id_(id) {}
 
     bool Activate(CMirellView& v) override {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        tools::RegionTools& m = b.machine;
+        tools::RegionTools& m = b.Machine();
         bool ok = true;
         switch (id_) {
             case tools::kFreehand:
@@ -113,43 +113,39 @@ class RegionToolAdapter : public ViewTool {
             default:
                 break;
         }
+        // The view has already made this the current tool; the machine's
+        // start rules may have changed it on the way.
         m.tool = id_;
-        b.SyncOut(false);
+        b.StateChanged();
         return ok;
     }
     void Deactivate(CMirellView& v) override {
         if (id_ != tools::kText) return;
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.machine.StampPendingText();
-        b.SyncOut(false);
+        b.Machine().StampPendingText();
+        b.StateChanged();
     }
     void MousePress(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
         if (e->button() == Qt::LeftButton)
-            b.machine.LeftDown(MakeEvent(e, p));
+            b.Machine().LeftDown(MakeEvent(e, p));
         else if (e->button() == Qt::RightButton)
-            b.machine.RightDown(MakeEvent(e, p));
-        b.SyncOut();
+            b.Machine().RightDown(MakeEvent(e, p));
+        b.StateChanged();
     }
     void MouseMove(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.machine.MouseMove(MakeEvent(e, p));
-        b.SyncOut();
+        b.Machine().MouseMove(MakeEvent(e, p));
+        b.StateChanged();
     }
     void MouseRelease(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         if (e->button() != Qt::LeftButton) return;
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.machine.LeftUp(MakeEvent(e, p));
-        b.SyncOut();
+        b.Machine().LeftUp(MakeEvent(e, p));
+        b.StateChanged();
     }
     QCursor Cursor(CMirellView& v, PicturePoint p) override {
-        ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        return ToolCursor(b.machine.CursorAt({p.x, p.y}));
+        return ToolCursor(ToolsBridge::Of(v).Machine().CursorAt({p.x, p.y}));
     }
 
   private:
@@ -179,20 +175,13 @@ class BaseLayer : public ViewTool {
         }
         if (!v.HasPicture()) return true;
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.machine.Arrow(key, e->modifiers() & Qt::ControlModifier,
-                        e->modifiers() & Qt::ShiftModifier);
-        b.SyncOut();
+        b.Machine().Arrow(key, e->modifiers() & Qt::ControlModifier,
+                          e->modifiers() & Qt::ShiftModifier);
+        b.StateChanged();
         return true;  // the arrows never scroll the view by themselves
     }
     void PaintOverlay(CMirellView& v, QPainter& p) override { ToolsBridge::Of(v).PaintOverlays(p); }
 };
-
-std::string Hex(ColorRef c) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X", GetR(c), GetG(c), GetB(c));
-    return buf;
-}
 
 }  // namespace
 
@@ -249,6 +238,7 @@ QCursor ToolCursor(tools::Cursor c) {
 
 ToolsBridge::ToolsBridge(CMirellView& view) : QObject(&view), view_(view) {
     setObjectName(QStringLiteral("regionTools"));
+    view_.regionTools.SetHost(this);
 }
 
 ToolsBridge& ToolsBridge::Of(CMirellView& view) {
@@ -258,50 +248,21 @@ ToolsBridge& ToolsBridge::Of(CMirellView& view) {
     return *new ToolsBridge(view);
 }
 
-void ToolsBridge::SyncIn() { CopyViewState(machine); }
+tools::RegionTools& ToolsBridge::Machine() { return view_.regionTools; }
 
-void ToolsBridge::CopyViewState(tools::RegionTools& m) const {
-    const CMirellView& v = view_;
-    tools::RegionTools& machine = m;
-    machine.tool = v.tool;
-    machine.previousTool = v.previousTool;
-    machine.free = v.free;
-    machine.regionSet = v.regionSet;
-    machine.region = v.region;
-    if (!v.regionSet && v.HasPicture())
-        machine.region.SetWhole(v.Document().image.width, v.Document().image.height);
-    machine.draggingRect = v.draggingRectangle;
-    machine.text.pending = v.textPending;
-}
-
-void ToolsBridge::SyncOut(bool applyTool) {
-    CMirellView& v = view_;
-    // A tool that ends hands over without re-running the next tool's
-    // activation (the text tool would otherwise ask its question again).
-    if (applyTool && v.tool != machine.tool) v.tool = machine.tool;
-    v.free = machine.free;
-    v.regionSet = machine.regionSet;
-    v.region = machine.region;
-    v.draggingRectangle = machine.draggingRect;
-    v.textPending = machine.text.pending;
-    v.regionStored = machine.HasStoredRegion();
-    if (!v.stampText)
-        v.stampText = [this] {
-            StampText(machine.text);
-            machine.text.pending = false;
-        };
-    if (v.Frame()) v.Frame()->UpdateCommandUI();
+void ToolsBridge::StateChanged() {
+    if (view_.Host()) view_.Host()->UpdateCommandUI();
 }
 
 tools::ViewGeometry ToolsBridge::Geometry() const {
     const CMirellView& v = view_;
     tools::ViewGeometry g;
-    g.zoom = v.zoom;
-    const QPoint s = v.ScrollPosition();
-    g.scrollX = s.x();
-    g.scrollY = s.y();
-    g.originX = v.Document().image.originX;
-    g.originY = v.Document().image.originY;
+    const app::ViewMapping m = v.Mapping();
+    g.zoom = m.zoom;
+    g.scrollX = m.scrollX;
+    g.scrollY = m.scrollY;
+    g.originX = m.originX;
+    g.originY = m.originY;
     g.clientWidth = v.viewport()->width();
     g.clientHeight = v.viewport()->height();
     if (v.HasPicture()) {
@@ -323,10 +284,7 @@ void ToolsBridge::ScrollTo(int x, int y) {
 void ToolsBridge::ZoomIn(tools::Point p) { view_.ZoomInAt({p.x, p.y}); }
 void ToolsBridge::ZoomOut(tools::Point p) { view_.ZoomOutAt({p.x, p.y}); }
 
-void ToolsBridge::ShowRegionStatus() {
-    view_.region = machine.region;
-    view_.UpdateStatusPanes();
-}
+void ToolsBridge::ShowRegionStatus() { view_.UpdateStatusPanes(); }
 
 void ToolsBridge::SetUndoAvailable(bool on) { view_.undoAvailable = on; }
 
@@ -336,9 +294,9 @@ bool RunOperationByName(CMirellView& v, const char* name,
                         const std::map<std::string, std::string>& params) {
     const processing::OperationInfo* op = processing::FindOperation(name);
     if (!op || !v.HasPicture()) return false;
-    if (!v.regionSet) v.SetRegionWhole();
+    if (!v.regionTools.regionSet) v.SetRegionWhole();
     const processing::FrameHooks hooks = v.Hooks();
-    processing::ProcessingRegion region = v.region;
+    processing::ProcessingRegion region = v.regionTools.region;
     processing::Params p(params.begin(), params.end());
     processing::OpContext ctx{v.Document(), region, hooks, p, v.undoAvailable, {}};
     const bool ok = op->run(ctx);
@@ -349,7 +307,6 @@ bool RunOperationByName(CMirellView& v, const char* name,
 
 void ToolsBridge::RunTwoPointRotation(int x1, int y1, int x2, int y2) {
     if (!view_.PreStepAsk()) return;
-    SyncOut();
     RunOperationByName(view_, "rotate-two-point",
                        {{"line", std::to_string(x1) + "," + std::to_string(y1) + "," +
                                      std::to_string(x2) + "," + std::to_string(y2)}});
@@ -357,14 +314,13 @@ void ToolsBridge::RunTwoPointRotation(int x1, int y1, int x2, int y2) {
 
 void ToolsBridge::RunWhiteBalance(int x, int y) {
     if (!view_.PreStepAsk()) return;
-    SyncOut();
     RunOperationByName(view_, "white-balance",
                        {{"point", std::to_string(x) + "," + std::to_string(y)}});
 }
 
 void ToolsBridge::ApplyMerge(const tools::PlacementState& p) {
     CMirellView& v = view_;
-    if (!v.regionSet) v.SetRegionWhole();
+    if (!v.regionTools.regionSet) v.SetRegionWhole();
     MergePlacement()(v, p);
     maskedFor_ = nullptr;
     image::ClearImage(v.Document().merge);
@@ -394,7 +350,7 @@ bool ToolsBridge::EditText(tools::TextState& t) {
 tools::Point ToolsBridge::MeasureText(const tools::TextState& t) {
     QString s = QString::fromStdString(t.text);
     s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QFontMetrics fm(dialogs::FontFromLogFont(t.font));
+    const QFontMetrics fm(processing::qt::FontFromLogFont(t.font));
     const QRect r = fm.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft | Qt::AlignTop, s);
     return {std::max(r.width(), 1), std::max(r.height(), 1)};
 }
@@ -403,8 +359,8 @@ void ToolsBridge::StampText(const tools::TextState& t) {
     CMirellDoc& doc = view_.Document();
     if (!doc.HasImage()) return;
     // The backup was taken when the text was placed: undo removes the text.
-    processing::StampText(doc, t.text, dialogs::ToLogFontA(t.font), t.colour, t.box.left, t.box.top,
-                          t.box.right, t.box.bottom);
+    processing::StampText(doc, t.text, t.font, t.colour, t.box.left, t.box.top, t.box.right,
+                          t.box.bottom);
     image::RefreshDisplay(doc.image);
     view_.undoAvailable = true;
     view_.viewport()->update();
@@ -415,11 +371,7 @@ void ToolsBridge::TakeBackup() { view_.Document().TakeBackup(); }
 void ToolsBridge::PaintOverlays(QPainter& p) {
     const tools::ViewGeometry g = Geometry();
     if (!g.HasPicture()) return;
-    // A paint may come in the middle of an event (a status update repaints
-    // at once): draw from a copy that sees the view's state, and leave the
-    // machine as the event left it.
-    tools::RegionTools shown = machine;
-    CopyViewState(shown);
+    const tools::RegionTools& shown = view_.regionTools;
     p.save();
     p.translate(-g.scrollX, -g.scrollY);
     const QColor grey(0xC0, 0xC0, 0xC0);
@@ -454,7 +406,7 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
                 const tools::TextState& t = shown.text;
                 QString text = QString::fromStdString(t.text);
                 text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-                p.setFont(dialogs::FontFromLogFont(t.font));
+                p.setFont(processing::qt::FontFromLogFont(t.font));
                 p.setPen(QColor(GetR(t.colour), GetG(t.colour), GetB(t.colour)));
                 p.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
                 p.setPen(pen);
@@ -517,26 +469,24 @@ void RegisterRegionTools() {
 
     RegisterCommand(cmd::kRegionByKeyboard, [](CMainFrame&, CMirellView& v) {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        const auto& r = b.machine.region;
+        tools::RegionTools& m = b.Machine();
+        if (!m.regionSet) v.SetRegionWhole();
+        const auto& r = m.region;
         dialogs::RegionSizeDialog dlg(r.right - r.left + 1, r.bottom - r.top + 1,
                                       v.Document().image.width, v.Document().image.height, &v);
         if (dlg.exec() != QDialog::Accepted) return;
-        b.SyncIn();
-        b.machine.SetRegionSize(dlg.width(), dlg.height());
-        b.SyncOut();
+        m.SetRegionSize(dlg.width(), dlg.height());
+        b.StateChanged();
     });
     RegisterCommand(cmd::kStoreRegion, [](CMainFrame&, CMirellView& v) {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.machine.StoreRegion();
-        b.SyncOut();
+        b.Machine().StoreRegion();
+        b.StateChanged();
     });
     RegisterCommand(cmd::kRestoreRegion, [](CMainFrame&, CMirellView& v) {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.SyncIn();
-        b.machine.RestoreRegion();
-        b.SyncOut();
+        b.Machine().RestoreRegion();
+        b.StateChanged();
     });
 }
 

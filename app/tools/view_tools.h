@@ -1,4 +1,4 @@
-// The region tools on the view: one tools::RegionTools machine per view,
+// The region tools on the view: the view's tools::RegionTools machine,
 // fed with the view's mouse and key events, drawing its figures over the
 // picture in exclusive-or mode (only on the screen: the picture's pixels
 // are never touched), and the commands that work on the region.
@@ -19,20 +19,20 @@ class QPainter;
 
 namespace app {
 
+// The window side of a view's tools: the host of the view's own
+// tools::RegionTools (CMirellView::regionTools), which it works on directly.
 class ToolsBridge : public QObject, public tools::ToolHost {
     Q_OBJECT
   public:
     explicit ToolsBridge(CMirellView& view);
-    // The bridge of a view, made on first use.
+    // The bridge of a view, made (and attached to the view's machine) on
+    // first use.
     static ToolsBridge& Of(CMirellView& view);
 
-    tools::RegionTools machine{*this};
-
-    // The view's fields → the machine (before every event), and back.
-    void SyncIn();
-    // `applyTool`: also make the machine's tool the view's (not while the
-    // view itself is switching tools).
-    void SyncOut(bool applyTool = true);
+    // The view's machine, with this bridge as its host.
+    tools::RegionTools& Machine();
+    // After a tool event or command: the frame re-evaluates its commands.
+    void StateChanged();
     void PaintOverlays(QPainter& p);
 
     // tools::ToolHost
@@ -55,7 +55,6 @@ class ToolsBridge : public QObject, public tools::ToolHost {
     void TakeBackup() override;
 
   private:
-    void CopyViewState(tools::RegionTools& m) const;
     CMirellView& view_;
     // The transparent paste preview, masked once per source and key colour.
     QImage masked_;

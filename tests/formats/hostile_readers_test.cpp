@@ -10,10 +10,12 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
 #include "image/bitmap_header.h"
 #include "image/image_record.h"
 #include "platform/memory.h"
@@ -451,6 +453,13 @@ std::vector<HostileCase> Cases() {
     add("JpegTablesOnly", ".jpg", JpegTablesOnly(), Expect::Fail, "Empty JPEG file");
     add("JpegOnlyStartOfImage", ".jpg", "\xFF\xD8", Expect::Fail);
     add("JpegNotJpeg", ".jpg", "GIF89a", Expect::Fail);
+
+    // TIFF (the reader's own table of faults is in tiff_reader_test.cpp)
+    add("TiffHeaderOnly", ".tif", std::string("II*\0", 4) + U32(8), Expect::Fail);
+    add("TiffDirectoryPastEnd", ".tif", std::string("MM\0*", 4) + U32(0x7FFFFFF0), Expect::Fail);
+    add("TiffNoSignature", ".tif", "GIF89a" + Repeat(20, 0), Expect::Fail);
+    add("TiffEmptyDirectory", ".tif", std::string("II*\0", 4) + U32(8) + U16(0) + U32(0),
+        Expect::Fail);
     return c;
 }
 
@@ -594,22 +603,71 @@ TEST_P(TruncatedFile, EveryPrefixFailsCleanlyOrReadsAPicture) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Readers, TruncatedFile,
-    ::testing::Values("formats/gif_two_images_local_map.gif", "formats/gif_im_interlaced.gif",
-                      "formats/gif89a_comment_gce_6x4.gif", "formats/tga_netpbm_rle_cmap.tga",
-                      "formats/tga_im_rle24_bottomup.tga", "formats/tga_netpbm_raw_grey.tga",
-                      "formats/jpeg_cjpeg_101x50.jpg", "formats/jpeg_cjpeg_progressive_101x50.jpg",
-                      "formats/jpeg_cjpeg_grey_101x50.jpg", "bmp/rle8_im.bmp",
-                      "bmp/pal4_w9_rows8_netpbm.bmp", "bmp/os2_core12_pal8_netpbm.bmp",
-                      "bmp/rgb555_bitfields_im.bmp", "bmp/v5_header124_rgb24_im.bmp"),
-    [](const ::testing::TestParamInfo<const char*>& i) {
-        std::string n = i.param;
-        n = n.substr(n.find('/') + 1);
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+// Small valid files by format name; every readable row of the format table
+// must have some (EveryReadableFormatHasItsCases).
+const std::map<std::string, std::vector<const char*>>& TruncationFixtures() {
+    static const std::map<std::string, std::vector<const char*>> m = {
+        {"GIF",
+         {"formats/gif_two_images_local_map.gif", "formats/gif_im_interlaced.gif",
+          "formats/gif89a_comment_gce_6x4.gif"}},
+        {"TGA",
+         {"formats/tga_netpbm_rle_cmap.tga", "formats/tga_im_rle24_bottomup.tga",
+          "formats/tga_netpbm_raw_grey.tga"}},
+        {"JPEG",
+         {"formats/jpeg_cjpeg_101x50.jpg", "formats/jpeg_cjpeg_progressive_101x50.jpg",
+          "formats/jpeg_cjpeg_grey_101x50.jpg"}},
+        {"BMP",
+         {"bmp/rle8_im.bmp", "bmp/pal4_w9_rows8_netpbm.bmp", "bmp/os2_core12_pal8_netpbm.bmp",
+          "bmp/rgb555_bitfields_im.bmp", "bmp/v5_header124_rgb24_im.bmp"}},
+        {"TIFF",
+         {"tiff/bilevel-ccitt-mh.tif", "tiff/palette4-lzw.tif", "tiff/grey4-odd-width.tif"}},
+    };
+    return m;
+}
+
+// The fixtures of every row of the format table that has a reader.
+std::vector<const char*> TruncationCases() {
+    std::vector<const char*> out;
+    for (const auto& row : formats::FormatTable()) {
+        if (!row.reader) continue;
+        const auto it = TruncationFixtures().find(row.name);
+        if (it != TruncationFixtures().end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, TruncatedFile, ::testing::ValuesIn(TruncationCases()),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             std::string n = i.param;
+                             n = n.substr(n.find('/') + 1);
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// A readable format without hostile cases or truncation fixtures would pass
+// the tables above untested.
+TEST(HostileTables, EveryReadableFormatHasItsCases) {
+    std::map<std::string, int> hostile;
+    for (const HostileCase& c : Cases()) {
+        const formats::FormatRow* row = formats::FormatForExtension(c.ext);
+        ASSERT_NE(row, nullptr) << c.name << ": " << c.ext << " names no format";
+        ++hostile[row->name];
+    }
+    for (const auto& row : formats::FormatTable()) {
+        if (!row.reader) continue;
+        SCOPED_TRACE(row.name);
+        EXPECT_GT(hostile[row.name], 0) << "no hostile cases";
+        const auto it = TruncationFixtures().find(row.name);
+        ASSERT_NE(it, TruncationFixtures().end()) << "no truncation fixtures";
+        for (const char* name : it->second)
+            EXPECT_EQ(
+                formats::FormatForExtension(std::string(name).substr(std::string(name).rfind('.'))),
+                &row)
+                << name;
+    }
+}
 
 // Each allocation of a read failing, or coming back one byte short, in turn.
 TEST_F(HostileReaders, EveryAllocationFailureIsReportedAndFreed) {

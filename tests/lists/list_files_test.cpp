@@ -129,10 +129,10 @@ TEST_F(ListFiles, ReuseIsOfferedOnlyWhenACatalogueIsKept) {
 TEST_F(ListFiles, FormatBoxPatterns) {
     const auto& f = ListFormats();
     ASSERT_EQ(f.size(), 7u);
-    EXPECT_STREQ(f[0].label, "全てのﾌｫｰﾏｯﾄ");
+    EXPECT_EQ(f[0].label, "全てのﾌｫｰﾏｯﾄ");
     EXPECT_EQ(f[0].patterns.size(), 8u);
-    EXPECT_STREQ(f[1].patterns[1], "*.dib");
-    EXPECT_STREQ(f[6].label, "Mirell");
+    EXPECT_EQ(f[1].patterns[1], "*.dib");
+    EXPECT_EQ(f[6].label, "Mirell");
     EXPECT_TRUE(f[6].patterns.empty());
     EXPECT_EQ(ImageCountLabel(12), "画像ﾘｽﾄ [12]");
 }

@@ -30,6 +30,7 @@ class TestDevice : public printing::RasterDevice {
         if (deletions_) ++*deletions_;
     }
     int StartDoc(const std::string& name) override {
+        if (startedDoc) *startedDoc = name;
         return failStartDoc ? -1 : RasterDevice::StartDoc(name);
     }
     int StartPage() override { return failStartPage ? -1 : RasterDevice::StartPage(); }
@@ -37,6 +38,7 @@ class TestDevice : public printing::RasterDevice {
         return failEndPage ? (RasterDevice::EndPage(), -1) : RasterDevice::EndPage();
     }
     bool failStartDoc = false, failStartPage = false, failEndPage = false;
+    std::string* startedDoc = nullptr;  // receives the document name
 
   private:
     int* deletions_;
@@ -71,6 +73,7 @@ class FakePrinterSystem : public printing::PrinterSystem {
     int waitCursorOn = 0, waitCursorOff = 0;
     TestDevice* lastDevice = nullptr;  // owned by whoever received it
     std::string lastDeviceName;
+    std::string lastDocName;  // of the last document started on a made device
 
     bool DefaultPrinter(printing::PrintSettings& out) override {
         if (defaultName.empty()) return false;
@@ -89,6 +92,7 @@ class FakePrinterSystem : public printing::PrinterSystem {
         d->failStartDoc = failStartDoc;
         d->failStartPage = failStartPage;
         d->failEndPage = failEndPage;
+        d->startedDoc = &lastDocName;
         lastDevice = d.get();
         lastDeviceName = c.device;
         device = std::move(d);

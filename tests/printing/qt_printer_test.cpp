@@ -19,10 +19,12 @@
 
 #include "image/document.h"
 #include "platform/files.h"
+#include "platform/sjis.h"
 #include "platform/workdir.h"
 #include "printing/placed_print.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
+#include "printing/report.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
 
@@ -194,6 +196,12 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     EXPECT_GT(p1.Grey(0.75, 0.75), 215);
 }
 
+// cups-pdf names a file after its job's title, each byte past ASCII written
+// as "_" and three octal digits: "Mirell 印刷" and "Mirell ﾚﾎﾟｰﾄ" begin so.
+// Jobs of tests running side by side are told apart by these.
+constexpr const char* kPlacedJobFile = "Mirell__345_215_260";
+constexpr const char* kReportJobFile = "Mirell__357_276_232";
+
 // Where the cups-pdf back end puts files of this user, or "" when it would
 // write into a home folder (then the test does not print).
 std::string CupsPdfFolder() {
@@ -313,7 +321,7 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (pdf.empty())
             for (const auto& e : platform::ListDirectory(folder))
-                if (!known(e.name) && e.name.find("Mirell") != std::string::npos &&
+                if (!known(e.name) && e.name.find(kPlacedJobFile) != std::string::npos &&
                     e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
                     pdf = folder + "/" + e.name;
         if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
@@ -339,6 +347,97 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     testenv::Run("pdftoppm -r 30 -png -singlefile '" + pdf + "' '" + png + "'");
     if (const char* keep = std::getenv("MIRELL_KEEP_PRINT"))
         testenv::Run("cp '" + png + ".png' '" + keep + "'");
+    platform::DeleteFile(pdf);
+}
+
+// cups-pdf distils the page again through PostScript, which loses the
+// fonts' Unicode names: the glyphs and their order stay. A consistent
+// one-to-one map from the expected characters to the glyphs read shows that
+// the text is there, line by line, in order. The subset's first glyph reads
+// back as a blank, so the text to check starts with one to spare ("＊").
+bool SameGlyphPattern(const std::vector<std::string>& expected, const std::string& text) {
+    auto lines = [](const QString& all) {
+        std::vector<QList<uint>> out;
+        for (QString line : all.split(QLatin1Char('\n'))) {
+            line = line.simplified();  // pdftotext ends a page with a form feed
+            line.remove(QLatin1Char(' '));
+            line.remove(QChar(0x3000));
+            if (!line.isEmpty()) out.push_back(line.toUcs4());
+        }
+        return out;
+    };
+    QString want;
+    for (const std::string& e : expected) want += QString::fromStdString(e) + QLatin1Char('\n');
+    const auto a = lines(want), b = lines(QString::fromStdString(text));
+    if (a.size() != b.size()) return false;
+    std::map<uint, uint> to, from;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size()) return false;
+        for (qsizetype k = 0; k < a[i].size(); ++k) {
+            const uint x = a[i][k], y = b[i][k];
+            if ((to.count(x) && to[x] != y) || (from.count(y) && from[y] != x)) return false;
+            to[x] = y;
+            from[y] = x;
+        }
+    }
+    return true;
+}
+
+TEST_F(QtPrinters, ReportPageThroughTheCupsQueueHoldsItsTextInOrder) {
+    if (QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)).isNull())
+        GTEST_SKIP() << "no CUPS queue " << kQueue << " (scripts/start-cups.sh)";
+    if (!HavePoppler() || !testenv::HaveTool("pdftotext")) GTEST_SKIP() << "poppler missing";
+    const std::string folder = CupsPdfFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
+    PrinterChoice c;
+    c.driver = "CUPS";
+    c.device = kQueue;
+    c.port = "cups-pdf:/";
+    c.paperSize = devmode::DMPAPER_A4;
+    Choose(c);
+    RefreshPrinterPageSize();
+    ASSERT_TRUE(PrinterPageSize().Portrait());
+    image::ImageRecord rec;
+    testenv::MakeImage(rec, 300, 200, [](int, int) { return MakeRgb(0, 0, 255); });
+    auto stamp = [&](const std::string& name) {
+        std::error_code ec;
+        return std::filesystem::last_write_time(folder + "/" + name, ec);
+    };
+    std::map<std::string, std::filesystem::file_time_type> before;
+    for (const auto& e : platform::ListDirectory(folder)) before[e.name] = stamp(e.name);
+    auto known = [&](const std::string& name) {
+        auto it = before.find(name);
+        return it != before.end() && it->second == stamp(name);
+    };
+    LOGFONTA font = DefaultLogFont();
+    font.lfHeight = -14;
+    const std::string text = platform::Utf8ToSjis("＊写真の文章\r\nSecond line\r\n真の三行目");
+    ASSERT_TRUE(ReportPrintJob(rec, font, DT_LEFT, text, 460));
+    image::ClearImage(rec);
+    EXPECT_TRUE(messages.messages.empty());
+
+    std::string pdf, info;
+    for (int i = 0; i < 240 && info.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (pdf.empty())
+            for (const auto& e : platform::ListDirectory(folder))
+                if (!known(e.name) && e.name.find(kReportJobFile) != std::string::npos &&
+                    e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
+                    pdf = folder + "/" + e.name;
+        if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
+    }
+    ASSERT_FALSE(info.empty()) << "no new PDF in " << folder;
+    EXPECT_EQ(Pages(info), 1) << info;
+    const std::string txt = TempPath("report.txt");
+    ASSERT_EQ(testenv::Run("pdftotext -layout '" + pdf + "' '" + txt + "'"), 0);
+    EXPECT_TRUE(SameGlyphPattern({"写真の文章", "Second line", "真の三行目"}, Slurp(txt)))
+        << Slurp(txt);
+    // The picture fills the upper half's middle, the text sits below it.
+    Ppm page;
+    ASSERT_TRUE(Render(pdf, 1, page));
+    EXPECT_LT(page.Grey(0.5, 0.25), 120);
+    EXPECT_GT(page.Grey(0.5, 0.9), 215);
     platform::DeleteFile(pdf);
 }
 

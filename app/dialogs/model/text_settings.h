@@ -1,14 +1,12 @@
 // STRING.INF: the text dialog's font and colour, 64 bytes in the work
 // directory — a 60-byte LOGFONTA (face name in Shift-JIS) and the colour.
-// The file itself is the text stamp's (processing/text_stamp.h); here its
-// record is seen with the face name as UTF-8.
+// The file itself is the text stamp's (processing/text_stamp.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 
-#include "app/tools/region_tools.h"
 #include "processing/text_stamp.h"
 
 namespace dialogs {
@@ -16,12 +14,11 @@ namespace dialogs {
 inline constexpr const char* kTextSettingsFile = "STRING.INF";
 
 struct TextSettings {
-    tools::LogFont font;  // defaults: "ＭＳ 明朝", height −10, weight 600, charset 128
+    // Defaults: "ＭＳ 明朝", height −10, weight 600, charset 128.
+    image::LOGFONTA font = image::DefaultLogFont();
     ColorRef colour = 0;
 };
 
-processing::LogFontA ToLogFontA(const tools::LogFont& f);
-tools::LogFont FromLogFontA(const processing::LogFontA& lf);
 TextSettings LoadDefaults();
 
 std::array<std::uint8_t, 64> EncodeTextSettings(const TextSettings& s);

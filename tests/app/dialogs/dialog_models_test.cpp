@@ -91,14 +91,14 @@ TEST_F(DialogModelTest, MergeSettingsAndPreviewPick) {
 
 TEST_F(DialogModelTest, TextSettingsFile) {
     TextSettings d = LoadTextSettings();  // absent
-    EXPECT_EQ(d.font.faceName, "ＭＳ 明朝");
-    EXPECT_EQ(d.font.height, -10);
-    EXPECT_EQ(d.font.weight, 600);
-    EXPECT_EQ(d.font.charSet, 128);
-    EXPECT_EQ(d.font.pitchAndFamily, 0x22);
+    EXPECT_EQ(image::FaceNameOf(d.font), "ＭＳ 明朝");
+    EXPECT_EQ(d.font.lfHeight, -10);
+    EXPECT_EQ(d.font.lfWeight, 600);
+    EXPECT_EQ(d.font.lfCharSet, 128);
+    EXPECT_EQ(d.font.lfPitchAndFamily, 0x22);
     EXPECT_EQ(d.colour, 0u);
     d.colour = MakeRgb(255, 0, 0);
-    d.font.faceName = "ＭＳ ゴシック";
+    image::SetFaceName(d.font, "ＭＳ ゴシック");
     ASSERT_TRUE(SaveTextSettings(d));
     std::ifstream in(platform::WorkFile(kTextSettingsFile), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), {});

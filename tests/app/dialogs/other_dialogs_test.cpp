@@ -214,17 +214,17 @@ TEST_F(OtherDialogTest, TextDialogDefaultsLinesAndSettingsFile) {
     TextDialog dlg("");
     Find<QPlainTextEdit>(&dlg, "text")->setPlainText(QString(3000, QChar('a')));
     EXPECT_EQ(dlg.text().size(), 2048u);
-    tools::LogFont lf;
-    lf.faceName = "IPAGothic";
-    lf.height = -24;
+    image::LOGFONTA lf = image::DefaultLogFont();
+    image::SetFaceName(lf, "IPAGothic");
+    lf.lfHeight = -24;
     dlg.SetFont(lf);
     dlg.SetColour(MakeRgb(200, 0, 0));
     dlg.accept();
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file), 64u);
     TextSettings s = LoadTextSettings();
-    EXPECT_EQ(s.font.faceName, "IPAGothic");
-    EXPECT_EQ(s.font.height, -24);
+    EXPECT_EQ(image::FaceNameOf(s.font), "IPAGothic");
+    EXPECT_EQ(s.font.lfHeight, -24);
     EXPECT_EQ(s.colour, MakeRgb(200, 0, 0));
 }
 

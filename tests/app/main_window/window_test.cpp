@@ -299,7 +299,7 @@ void WindowTest::waitingToolDisablesNearlyEverything() {
     ShowPicture(20, 20);
     view()->undoAvailable = true;
     QVERIFY(On(kUndo));
-    view()->free = false;
+    view()->regionTools.free = false;
     for (int id : {kOpen, kUndo, kSaveAs, kMagnifyTool, kGrid8, kCursorInfo, kHidePicture})
         QVERIFY2(!On(id), QByteArray::number(id));
     for (int id : {kPrinterSetup, kExit, kAbout, kHelp, kToolBar, kStatusBar}) QVERIFY(On(id));
@@ -339,17 +339,17 @@ void WindowTest::checkMarksFollowTheState() {
     frame_->CommandEnabled(kGrid1, &mark);
     QVERIFY(mark);
     frame_->OnCommand(kGrid16);
-    QCOMPARE(view()->region.grid, 16);
+    QCOMPARE(view()->regionTools.region.grid, 16);
     frame_->CommandEnabled(kGrid1, &mark);
     QVERIFY(!mark);
     QVERIFY(frame_->Action(kGrid16)->isChecked());
     QVERIFY(!frame_->Action(kGrid1)->isChecked());
 
     frame_->OnCommand(kMagnifyTool);
-    QCOMPARE(view()->tool, kMagnifyTool);
+    QCOMPARE(view()->regionTools.tool, kMagnifyTool);
     QVERIFY(frame_->Action(kMagnifyTool)->isChecked());
     frame_->OnCommand(kMagnifyTool);
-    QCOMPARE(view()->tool, 0);
+    QCOMPARE(view()->regionTools.tool, 0);
     QVERIFY(!frame_->Action(kMagnifyTool)->isChecked());
 
     frame_->OnCommand(kHidePicture);
@@ -365,7 +365,7 @@ void WindowTest::checkMarksFollowTheState() {
     QVERIFY(frame_->Action(kMaskToolBar)->isChecked());
 
     // A mark only shows while the command is enabled.
-    view()->free = false;
+    view()->regionTools.free = false;
     frame_->UpdateCommandUI();
     QVERIFY(!frame_->Action(kGrid16)->isChecked());
 }
@@ -531,13 +531,13 @@ void WindowTest::dropOfPicturesAndTextLeavesKeysAndFiles() {
 
 void WindowTest::dropDuringAOneShotToolFreesTheCommands() {
     ShowPicture(30, 20);
-    view()->tool = kFreehandTool;
-    view()->free = false;
+    view()->regionTools.tool = kFreehandTool;
+    view()->regionTools.free = false;
     LoadTestPicture(*doc_, 10, 10);
     QVERIFY(formats::SaveImage(folder_->Path("n.bmp"), doc_->image, false, 95));
     frame_->DropPaths({folder_->Path("n.bmp")});
-    QVERIFY(view()->free);
-    QCOMPARE(view()->tool, 0);
+    QVERIFY(view()->regionTools.free);
+    QCOMPARE(view()->regionTools.tool, 0);
     QVERIFY(On(kOpen));
 }
 
@@ -655,8 +655,8 @@ void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
     QCOMPARE(doc_->image.height, 300);
     QVERIFY(!view()->undoAvailable);
     QVERIFY(!On(kUndo));
-    QCOMPARE(view()->region.right, 199);
-    QCOMPARE(view()->region.bottom, 299);
+    QCOMPARE(view()->regionTools.region.right, 199);
+    QCOMPARE(view()->regionTools.region.bottom, 299);
     QCOMPARE(view()->viewport()->size(), QSize(200, 300));
     // The top-left pixel came from the bottom-left.
     QCOMPARE(doc_->ReadPixel(0, 0), TestColour(0, 199));
@@ -667,14 +667,20 @@ void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
 
 void WindowTest::pendingTextAskAndStamp() {
     ShowPicture(10, 10);
-    int stamped = 0;
-    view()->stampText = [&] { ++stamped; };
-    view()->tool = kTextTool;
-    view()->textPending = true;
+    // The tools' host does the stamping; count what it is asked to do.
+    struct StampCounter : tools::ToolHost {
+        int stamped = 0;
+        tools::ViewGeometry Geometry() const override { return {}; }
+        void StampText(const tools::TextState&) override { ++stamped; }
+    } host;
+    const int& stamped = host.stamped;
+    view()->regionTools.SetHost(&host);
+    view()->regionTools.tool = kTextTool;
+    view()->regionTools.text.pending = true;
     folder_->sink.answers = {platform::MsgResult::No};
     QVERIFY(!view()->PreStepAsk());
     QCOMPARE(stamped, 0);
-    QVERIFY(view()->textPending);
+    QVERIFY(view()->regionTools.text.pending);
     QCOMPARE(
         folder_->sink.messages.back().text,
         std::string(
@@ -682,14 +688,15 @@ void WindowTest::pendingTextAskAndStamp() {
     folder_->sink.answers = {platform::MsgResult::Yes};
     QVERIFY(view()->PreStepAsk());
     QCOMPARE(stamped, 1);
-    QVERIFY(!view()->textPending);
+    QVERIFY(!view()->regionTools.text.pending);
     QVERIFY(view()->undoAvailable);
     // Stamp: no question at all.
-    view()->textPending = true;
+    view()->regionTools.text.pending = true;
     const auto asked = folder_->sink.messages.size();
     frame_->OnCommand(kMagnifyTool);
     QCOMPARE(stamped, 2);
     QCOMPARE(folder_->sink.messages.size(), asked);
+    view()->regionTools.SetHost(nullptr);
 }
 
 void WindowTest::dialogRunnerMakesUndoAvailable() {
@@ -851,7 +858,7 @@ void WindowTest::spaceKeyHidesThePicture() {
     QTest::keyClick(frame_.get(), Qt::Key_Space);
     QVERIFY(!view()->pictureHidden);
     // A disabled command's key does nothing.
-    view()->free = false;
+    view()->regionTools.free = false;
     frame_->UpdateCommandUI();
     QTest::keyClick(frame_.get(), Qt::Key_Space);
     QVERIFY(!view()->pictureHidden);

@@ -606,11 +606,21 @@ TEST_F(ToolsTest, ClientToPictureInvertsTheDrawing) {
         g.zoom = c.zoom;
         g.scrollX = g.scrollY = c.scroll;
         g.originX = g.originY = c.origin;
+        const app::ViewMapping m{g.scrollX, g.scrollY, g.zoom, g.originX, g.originY};
         // Below zoom 1 several columns share a screen pixel: test even ones.
         for (int col : {0, 2, 8, 40}) {
-            int x = tools::PictureToContentX(g, col) - c.scroll;
-            Point p = tools::ClientToPicture(g, x, x);
+            // Where the outline of a region starting at `col` is drawn, a
+            // click finds `col` again.
+            t.SetRegionSize(4, 4);
+            t.region.left = t.region.top = col;
+            t.region.right = t.region.bottom = col + 3;
+            const auto shapes = t.Overlays(g);
+            ASSERT_EQ(shapes.size(), 1u);
+            const int x = shapes[0].points[0].x - c.scroll;
+            const int y = shapes[0].points[0].y - c.scroll;
+            const app::PicturePoint p = app::ClientToPicture(m, x, y);
             EXPECT_EQ(p.x, col) << "column " << col;
+            EXPECT_EQ(p.y, col) << "row " << col;
         }
     }
 }

@@ -85,10 +85,10 @@ class ViewToolsTest : public testenv::MirellTest {
         Release(b);
     }
     void ExpectRegion(int l, int t, int r, int b) {
-        EXPECT_EQ(view->region.left, l);
-        EXPECT_EQ(view->region.top, t);
-        EXPECT_EQ(view->region.right, r);
-        EXPECT_EQ(view->region.bottom, b);
+        EXPECT_EQ(view->regionTools.region.left, l);
+        EXPECT_EQ(view->regionTools.region.top, t);
+        EXPECT_EQ(view->regionTools.region.right, r);
+        EXPECT_EQ(view->regionTools.region.bottom, b);
     }
 
     app::QtDisplayFactory factory;
@@ -104,10 +104,10 @@ TEST_F(ViewToolsTest, RectangleDragAtEveryZoom) {
         SCOPED_TRACE(z);
         SetZoom(z);
         frame->OnCommand(cmd::kRectangleTool);
-        ASSERT_EQ(view->tool, cmd::kRectangleTool);
+        ASSERT_EQ(view->regionTools.tool, cmd::kRectangleTool);
         Drag(Client(10, 8), Client(50, 40));
-        EXPECT_TRUE(view->regionSet);
-        EXPECT_FALSE(view->region.mask);
+        EXPECT_TRUE(view->regionTools.regionSet);
+        EXPECT_FALSE(view->regionTools.region.mask);
         ExpectRegion(10, 8, 50, 40);
         // Grid 8 snaps both ends; the end steps back one pixel.
         frame->OnCommand(cmd::kGrid8);
@@ -116,10 +116,10 @@ TEST_F(ViewToolsTest, RectangleDragAtEveryZoom) {
         frame->OnCommand(cmd::kGrid1);
         // A click without a drag: the whole picture, no region.
         Drag(Client(20, 20), Client(20, 20));
-        EXPECT_FALSE(view->regionSet);
+        EXPECT_FALSE(view->regionTools.regionSet);
         ExpectRegion(0, 0, 119, 89);
         frame->OnCommand(cmd::kRectangleTool);
-        EXPECT_EQ(view->tool, 0);
+        EXPECT_EQ(view->regionTools.tool, 0);
     }
 }
 
@@ -138,17 +138,17 @@ TEST_F(ViewToolsTest, OverlaysNeverTouchThePicture) {
 
 TEST_F(ViewToolsTest, CircleRegionAndItsMask) {
     frame->OnCommand(cmd::kCircleTool);
-    EXPECT_FALSE(view->free);
+    EXPECT_FALSE(view->regionTools.free);
     EXPECT_FALSE(frame->CommandEnabled(cmd::kInvert));  // a one-shot tool waits
     EXPECT_FALSE(frame->CommandEnabled(cmd::kUndo));
     Drag(Client(60, 45), Client(60, 65));  // r = 20
-    EXPECT_TRUE(view->free);
-    EXPECT_EQ(view->tool, 0);
-    EXPECT_TRUE(view->regionSet);
-    EXPECT_TRUE(view->region.mask);
-    EXPECT_EQ(view->region.outline.size(), 359u);
+    EXPECT_TRUE(view->regionTools.free);
+    EXPECT_EQ(view->regionTools.tool, 0);
+    EXPECT_TRUE(view->regionTools.regionSet);
+    EXPECT_TRUE(view->regionTools.region.mask);
+    EXPECT_EQ(view->regionTools.region.outline.size(), 359u);
     ExpectRegion(40, 25, 80, 65);
-    const auto mask = processing::BuildMask(view->region.outline, 120, 90);
+    const auto mask = processing::BuildMask(view->regionTools.region.outline, 120, 90);
     EXPECT_EQ(mask[45 * 120 + 60], 255);  // centre
     EXPECT_EQ(mask[26 * 120 + 41], 0);    // corner of the box, outside the circle
     EXPECT_TRUE(frame->CommandEnabled(cmd::kInvert));
@@ -157,28 +157,28 @@ TEST_F(ViewToolsTest, CircleRegionAndItsMask) {
 TEST_F(ViewToolsTest, FreehandNeedsFourPointsAndRightClickCancels) {
     frame->OnCommand(cmd::kRectangleTool);
     frame->OnCommand(cmd::kFreehandTool);
-    EXPECT_EQ(view->tool, cmd::kFreehandTool);
+    EXPECT_EQ(view->regionTools.tool, cmd::kFreehandTool);
     Press(Client(10, 10));
     MoveHeld(Client(30, 10));
     MoveHeld(Client(30, 30));
     Release(Client(30, 30));
-    EXPECT_FALSE(view->regionSet);
-    EXPECT_TRUE(view->free);
+    EXPECT_FALSE(view->regionTools.regionSet);
+    EXPECT_TRUE(view->regionTools.free);
 
     frame->OnCommand(cmd::kRectangleTool);
     frame->OnCommand(cmd::kFreehandTool);
     Press(Client(10, 10));
     MoveHeld(Client(30, 10));
     Press(Client(30, 10), Qt::RightButton);
-    EXPECT_TRUE(view->free);
-    EXPECT_EQ(view->tool, cmd::kRectangleTool);  // the previous tool
-    EXPECT_FALSE(view->regionSet);
+    EXPECT_TRUE(view->regionTools.free);
+    EXPECT_EQ(view->regionTools.tool, cmd::kRectangleTool);  // the previous tool
+    EXPECT_FALSE(view->regionTools.regionSet);
 
     frame->OnCommand(cmd::kFreehandTool);
     Press(Client(10, 10));
     for (QPoint c : {Client(40, 12), Client(45, 50), Client(8, 40)}) MoveHeld(c);
     Release(Client(8, 40));
-    EXPECT_TRUE(view->region.mask);
+    EXPECT_TRUE(view->regionTools.region.mask);
     ExpectRegion(8, 10, 45, 50);
 }
 
@@ -190,9 +190,9 @@ TEST_F(ViewToolsTest, PolygonPointsAndFinishAtHalfZoom) {
         Press(c);
     Press(Client(0, 0), Qt::LeftButton, Qt::ShiftModifier);  // drops (50, 50)
     Press(Client(40, 40), Qt::RightButton);
-    EXPECT_TRUE(view->free);
-    ASSERT_TRUE(view->region.mask);
-    EXPECT_EQ(view->region.outline.size(), 4u);
+    EXPECT_TRUE(view->regionTools.free);
+    ASSERT_TRUE(view->regionTools.region.mask);
+    EXPECT_EQ(view->regionTools.region.outline.size(), 4u);
     ExpectRegion(10, 10, 80, 70);
 }
 
@@ -213,11 +213,11 @@ TEST_F(ViewToolsTest, ArrowKeysAndTheirRefusals) {
 
 TEST_F(ViewToolsTest, WhiteBalanceClickRunsTheOperationOnce) {
     frame->OnCommand(cmd::kWhiteBalance);
-    ASSERT_EQ(view->tool, cmd::kWhiteBalance);
-    EXPECT_FALSE(view->free);
+    ASSERT_EQ(view->regionTools.tool, cmd::kWhiteBalance);
+    EXPECT_FALSE(view->regionTools.free);
     Press(Client(30, 20));
-    EXPECT_TRUE(view->free);
-    EXPECT_EQ(view->tool, 0);
+    EXPECT_TRUE(view->regionTools.free);
+    EXPECT_EQ(view->regionTools.tool, 0);
     EXPECT_TRUE(view->undoAvailable);
     // The clicked colour became neutral.
     const ColorRef c = testenv::PixelAt(doc.image, 30, 20);
@@ -236,7 +236,7 @@ TEST_F(ViewToolsTest, KeyboardSizeStoreAndRestore) {
         static_cast<QDialog*>(dlg)->accept();
     });
     frame->OnCommand(cmd::kRegionByKeyboard);
-    EXPECT_TRUE(view->regionSet);
+    EXPECT_TRUE(view->regionTools.regionSet);
     ExpectRegion(0, 0, 29, 3);
     EXPECT_FALSE(frame->CommandEnabled(cmd::kRestoreRegion));
     frame->OnCommand(cmd::kStoreRegion);
@@ -407,13 +407,13 @@ void WhenDialogOpens(std::function<void(QDialog*)> act) {
 TEST_F(ViewToolsTest, TextPlacedMovedStampedAndUndone) {
     ASSERT_TRUE(frame->CommandEnabled(cmd::kTextTool));
     frame->OnCommand(cmd::kTextTool);
-    ASSERT_EQ(view->tool, cmd::kTextTool);
+    ASSERT_EQ(view->regionTools.tool, cmd::kTextTool);
     WhenDialogOpens([](QDialog* d) {
         d->findChild<QPlainTextEdit*>(QStringLiteral("text"))->setPlainText(QStringLiteral("写真"));
         d->accept();
     });
     Press(Client(10, 10));
-    ASSERT_TRUE(view->textPending);
+    ASSERT_TRUE(view->regionTools.text.pending);
     EXPECT_EQ(testenv::Pixels(doc.image), before);  // only on the screen so far
     // Drag the box by (+20, +15).
     Press(Client(11, 11));
@@ -421,7 +421,7 @@ TEST_F(ViewToolsTest, TextPlacedMovedStampedAndUndone) {
     Release(Client(31, 26));
     // A click outside the box stamps it.
     Press(Client(100, 80));
-    EXPECT_FALSE(view->textPending);
+    EXPECT_FALSE(view->regionTools.text.pending);
     EXPECT_TRUE(view->undoAvailable);
     const auto stamped = testenv::Pixels(doc.image);
     int changed = 0, changedLeftOfBox = 0;
@@ -458,8 +458,8 @@ TEST_F(ViewToolsTest, MergePlacedDraggedAndCommitted) {
     ASSERT_TRUE(frame->CommandEnabled(cmd::kMergeFile));
     frame->OnCommand(cmd::kMergeFile);
     app::SetFileDialogDriver({});
-    ASSERT_EQ(view->tool, cmd::kMergeClipboard);  // the placement tool
-    EXPECT_FALSE(view->free);
+    ASSERT_EQ(view->regionTools.tool, cmd::kMergeClipboard);  // the placement tool
+    EXPECT_FALSE(view->regionTools.free);
     EXPECT_EQ(testenv::Pixels(doc.image), before);  // a preview only
     const QRgb shown = view->Render().pixel(Client(3, 3));
     EXPECT_EQ(qRed(shown), 1);
@@ -469,7 +469,7 @@ TEST_F(ViewToolsTest, MergePlacedDraggedAndCommitted) {
     MoveHeld(Client(35, 45));
     Release(Client(35, 45));
     Press(Client(110, 85));  // outside the preview: commit at (30, 40)
-    EXPECT_TRUE(view->free);
+    EXPECT_TRUE(view->regionTools.free);
     EXPECT_TRUE(view->undoAvailable);
     EXPECT_TRUE(doc.merge.Empty());
     EXPECT_EQ(testenv::PixelAt(doc.image, 30, 40), MakeRgb(1, 2, 3));
@@ -496,20 +496,20 @@ TEST_F(ViewToolsTest, MergePlacementCancelledByTheRightButton) {
     WhenDialogOpens([](QDialog* d) { d->accept(); });
     frame->OnCommand(cmd::kMergeFile);
     app::SetFileDialogDriver({});
-    ASSERT_FALSE(view->free);
+    ASSERT_FALSE(view->regionTools.free);
     Press(Client(60, 60), Qt::RightButton);
-    EXPECT_TRUE(view->free);
+    EXPECT_TRUE(view->regionTools.free);
     EXPECT_TRUE(doc.merge.Empty());
     EXPECT_EQ(testenv::Pixels(doc.image), before);
 }
 
 TEST_F(ViewToolsTest, TwoPointRotationByTheLine) {
     frame->OnCommand(cmd::kTwoPointRotation);
-    ASSERT_EQ(view->tool, cmd::kTwoPointRotation);
+    ASSERT_EQ(view->regionTools.tool, cmd::kTwoPointRotation);
     Press(Client(10, 10), Qt::RightButton);  // does nothing for this tool
-    EXPECT_FALSE(view->free);
+    EXPECT_FALSE(view->regionTools.free);
     Drag(Client(10, 10), Client(100, 40));
-    EXPECT_TRUE(view->free);
+    EXPECT_TRUE(view->regionTools.free);
     EXPECT_TRUE(view->undoAvailable);
     EXPECT_NE(testenv::Pixels(doc.image), before);
     EXPECT_EQ(testenv::PixelAt(doc.image, 0, 0), MakeRgb(255, 255, 255));  // a white corner
@@ -541,7 +541,7 @@ TEST_F(ViewToolsTest, NextPreviousAndReloadThroughTheMenu) {
     EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 0, 0)), 30);
     QApplication::processEvents();  // the first display
     EXPECT_EQ(view->zoom, 1.0);
-    EXPECT_FALSE(view->regionSet);
+    EXPECT_FALSE(view->regionTools.regionSet);
     EXPECT_FALSE(view->undoAvailable);
     // A folder with one picture disables next and previous; reload stays.
     std::remove(files[0].c_str());
@@ -567,7 +567,7 @@ TEST_F(ViewToolsTest, ResizeFromTheMenuAndItsUndo) {
     EXPECT_EQ(doc.image.width, 60);
     EXPECT_EQ(doc.image.height, 45);
     EXPECT_TRUE(view->undoAvailable);
-    EXPECT_FALSE(view->regionSet);
+    EXPECT_FALSE(view->regionTools.regionSet);
     ExpectRegion(0, 0, 59, 44);
     frame->OnCommand(cmd::kUndo);
     EXPECT_EQ(doc.image.width, 120);
@@ -600,7 +600,7 @@ TEST_F(ViewToolsTest, NoiseKeepsItsStrengthAndDodgeTakesTheRegion) {
         d->accept();
     });
     frame->OnCommand(cmd::kDodge);
-    EXPECT_FALSE(view->regionSet);  // the dodge took the region
+    EXPECT_FALSE(view->regionTools.regionSet);  // the dodge took the region
     ExpectRegion(0, 0, 119, 89);
     EXPECT_TRUE(view->undoAvailable);
     // Outside the ellipse of the rectangle: lighter by 40; the centre unchanged.

@@ -1,0 +1,18 @@
+#include "formats/covering_load.h"
+
+#include "formats/dispatch.h"
+#include "formats/jpeg.h"
+
+namespace formats {
+
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                       int minHeight, int* fullWidth, int* fullHeight) {
+    if (FormatOfPath(path) == "JPEG")
+        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight);
+    const bool ok = LoadImage(path, rec, false);
+    if (fullWidth) *fullWidth = ok ? rec.width : 0;
+    if (fullHeight) *fullHeight = ok ? rec.height : 0;
+    return ok;
+}
+
+}  // namespace formats

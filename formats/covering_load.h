@@ -1,0 +1,19 @@
+// Loading a picture that is shown or printed much smaller than it is: the
+// contact sheet's cells, previews. JPEG files decode at a reduced DCT scale
+// that still covers the destination; the other formats load whole.
+#pragma once
+
+#include <string>
+
+#include "image/image_record.h"
+
+namespace formats {
+
+// Loads without backup a picture of at least minWidth × minHeight pixels
+// where the file holds that many (a smaller file loads at its own size).
+// `fullWidth`/`fullHeight`, if given, receive the size the file stores.
+// Messages and failures are those of LoadImage.
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                       int minHeight, int* fullWidth = nullptr, int* fullHeight = nullptr);
+
+}  // namespace formats

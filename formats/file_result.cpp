@@ -1,0 +1,25 @@
+#include "formats/file_result.h"
+
+namespace formats {
+
+const char* FileResultText(FileResult result) {
+    switch (result) {
+        case FileResult::Ok:
+            return "ok";
+        case FileResult::Unsupported:
+            return "unsupported";
+        case FileResult::Corrupt:
+            return "corrupt";
+        case FileResult::CutShort:
+            return "cut short";
+        case FileResult::OutOfMemory:
+            return "out of memory";
+        case FileResult::CannotOpen:
+            return "cannot open";
+        case FileResult::DiskFull:
+            return "disk full";
+    }
+    return "unknown";
+}
+
+}  // namespace formats

@@ -1,0 +1,58 @@
+// The store and open dialogs' filter lines and the store check, as the
+// format table gives them: the expected texts are written out here, not
+// taken from the table.
+#include "app/logic/store_logic.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(StoreLogic, OpenDialogLines) {
+    const std::vector<std::string> expected = {
+        "全種画像ﾌｫｰﾏｯﾄ (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.tga *.pvf)",
+        "ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)",
+        "TIFFﾌｫｰﾏｯﾄ(*.tif)",
+        "TIFFﾌｫｰﾏｯﾄ(*.tiff)",
+        "JPEGﾌｫｰﾏｯﾄ(*.jpg)",
+        "JPEGﾌｫｰﾏｯﾄ(*.jpeg)",
+        "GIFﾌｫｰﾏｯﾄ(*.gif)",
+        "TARGAﾌｫｰﾏｯﾄ(*.tga)"};
+    EXPECT_EQ(app::OpenFilterTexts(), expected);
+}
+
+TEST(StoreLogic, StoreDialogLines) {
+    const std::vector<std::string> expected = {"ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)", "TIFFﾌｫｰﾏｯﾄ(*.tif)",
+                                               "JPEGﾌｫｰﾏｯﾄ(*.jpg)", "GIFﾌｫｰﾏｯﾄ(*.gif)",
+                                               "TARGAﾌｫｰﾏｯﾄ(*.tga)"};
+    EXPECT_EQ(app::StoreFilterTexts(), expected);
+}
+
+struct PatternCase {
+    const char* pattern;  // "*" + extension, as ImageSaveExt holds it
+    int filter;           // preselected line, 0 for the dialog's default
+    bool accepted;        // passes the store check
+};
+
+class StorePattern : public ::testing::TestWithParam<PatternCase> {};
+
+TEST_P(StorePattern, PreselectsAndChecksCaseAndAll) {
+    EXPECT_EQ(app::StoreFilterIndex(GetParam().pattern), GetParam().filter);
+    EXPECT_EQ(app::StorePatternAccepted(GetParam().pattern), GetParam().accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, StorePattern,
+    ::testing::Values(PatternCase{"*.bmp", 1, true}, PatternCase{"*.tif", 2, true},
+                      PatternCase{"*.tiff", 2, true}, PatternCase{"*.jpg", 3, true},
+                      PatternCase{"*.gif", 4, true}, PatternCase{"*.tga", 5, true},
+                      PatternCase{"*.jpeg", 0, false}, PatternCase{"*.JPG", 0, false},
+                      PatternCase{"*.Bmp", 0, false}, PatternCase{"*.bm", 0, false},
+                      PatternCase{"*.pvf", 0, false}, PatternCase{"*.dib", 0, false},
+                      PatternCase{"*", 0, false}, PatternCase{" ", 0, false},
+                      PatternCase{"*.bmpold", 1, true}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
+}  // namespace
