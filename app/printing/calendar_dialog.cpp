@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_common.h"
-#include "app/dialogs/model/text_settings.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/view.h"
@@ -363,16 +362,14 @@ void CalendarPrintDialog::ChooseFont(int which) {
     printing::LOGFONTA* lf[3] = {&s.titleFont, &s.dateFont, &s.scheduleFont};
     printing::Colour* colour[3] = {&s.titleColour, &s.dateColour, &s.scheduleColour};
     QFont font = printing::MakeQFont(*lf[which], nullptr);
-    // The stored face, not the installed one standing in for it, unless the
-    // user picks another.
-    const QString stored = U8(printing::FaceNameOf(*lf[which]));
+    const QString offered = font.families().value(0, font.family());
     QColor textColour = ToQColor(*colour[which]);
     if (!chooseFont_ || !chooseFont_(font, textColour, this)) return;
-    tools::LogFont base = dialogs::FromLogFontA(*lf[which]);
-    tools::LogFont chosen = dialogs::LogFontFromFont(font, base);
-    if (font.families().value(0) == stored || font.family() == stored)
-        chosen.faceName = base.faceName;
-    *lf[which] = dialogs::ToLogFontA(chosen);
+    printing::LOGFONTA chosen = dialogs::LogFontFromFont(font, *lf[which]);
+    // The stored face stays when the user kept the installed face offered
+    // for it, so a file written elsewhere keeps its name.
+    if (font.family() == offered) printing::SetFaceName(chosen, printing::FaceNameOf(*lf[which]));
+    *lf[which] = chosen;
     *colour[which] = printing::Colour(textColour.red()) |
                      (printing::Colour(textColour.green()) << 8) |
                      (printing::Colour(textColour.blue()) << 16);

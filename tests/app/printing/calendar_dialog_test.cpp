@@ -333,6 +333,12 @@ void CalendarDialogTest::fontButtonTakesFaceHeightAndColour() {
     QCOMPARE(lf.lfCharSet, std::uint8_t(128));
     QCOMPARE(dlg.State().settings.scheduleColour, printing::Colour(0x008000));
     QCOMPARE(dlg.FaceLabel(2)->text(), QStringLiteral("IPAGothic"));
+    // The installed face offered for "ＭＳ 明朝" kept: the stored name stays.
+    dlg.SetFontChooser([](QFont&, QColor&, QWidget*) { return true; });
+    dlg.FontButton(1)->click();
+    QCOMPARE(dlg.FaceLabel(1)->text(), QStringLiteral("ＭＳ 明朝"));
+    QCOMPARE(dlg.State().settings.dateFont.lfHeight, -10);
+    QCOMPARE(dlg.State().settings.dateFont.lfWeight, 600);
     // Cancelled: nothing changes.
     dlg.SetFontChooser([](QFont& font, QColor&, QWidget*) {
         font = QFont(QStringLiteral("IPAPGothic"));
