@@ -83,6 +83,25 @@ bool ReadCountedList(const std::string& path, std::vector<std::string>& entries)
     return true;
 }
 
+bool ReadConversionList(std::vector<std::string>& entries) {
+    entries.clear();
+    std::string s;
+    if (!platform::ReadWholeFile(platform::WorkFile(kCFListName), s)) {
+        platform::AppMessage(kConversionListMissing, platform::MsgIcon::Warning);
+        return false;
+    }
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    const std::uint32_t count = s.size() >= 4 ? image::GetU32(p) : 0;
+    // Compared in 64 bits: a count near 2^32 must not wrap to a small size.
+    if (s.size() < 4 || count > 0x7FFFFFFFu ||
+        std::uint64_t(s.size()) != 4 + std::uint64_t(count) * kRecordSize) {
+        platform::AppMessage(kConversionListBroken, platform::MsgIcon::Warning);
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) entries.push_back(GetRecord(p + 4 + i * kRecordSize));
+    return true;
+}
+
 int TakeOverFList() {
     std::vector<std::string> entries;
     const std::string flist = platform::WorkFile(kFListName);

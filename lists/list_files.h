@@ -61,4 +61,12 @@ bool ReusePreviousList();
 // `missing` may be shorter than `entries` (absent flags count as present).
 bool WriteConversionList(const std::vector<std::string>& entries, const std::vector<bool>& missing);
 
+// CFLIST.INF as the batch dialogs read it: refused, with a message naming
+// the file, when it cannot be read or when its count and its length
+// disagree (a lying count, records past the counted ones).
+bool ReadConversionList(std::vector<std::string>& entries);
+inline constexpr const char* kConversionListBroken =
+    "変換ﾘｽﾄ CFLIST.INF の内容が正しくありません\n画像ﾘｽﾄを作成し直して下さい。";
+inline constexpr const char* kConversionListMissing = "変換ﾘｽﾄ CFLIST.INF を読み込めません";
+
 }  // namespace lists

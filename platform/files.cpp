@@ -205,6 +205,22 @@ bool MoveFile(const std::string& from, const std::string& to) {
     return DeleteFile(from);
 }
 
+bool RenameByLink(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    if (::unlink(from.c_str()) == 0) return true;
+    const int err = errno;
+    ::unlink(to.c_str());  // the new name goes again; the file keeps its old one
+    errno = err;
+    return false;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+    return RenameByLink(from, to);
+}
+
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
     if (failIfExists && (FileExists(to) || IsDirectory(to))) return false;
     File in = File::Open(from, File::Mode::Read);

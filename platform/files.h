@@ -89,6 +89,13 @@ std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& dir);
 bool DeleteFile(const std::string& path);
 bool MoveFile(const std::string& from, const std::string& to);  // fails if `to` exists
+// Renames within one file system and never replaces anything at `to`, not
+// even a file created there a moment ago: renameat2 with RENAME_NOREPLACE,
+// or link + unlink where the file system lacks that flag. False with errno
+// set (EEXIST when `to` is taken).
+bool RenameNoReplace(const std::string& from, const std::string& to);
+// The link + unlink form on its own, for file systems without the flag.
+bool RenameByLink(const std::string& from, const std::string& to);
 bool CopyFile(const std::string& from, const std::string& to, bool failIfExists);
 bool MakeDirectories(const std::string& dir);
 

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/lists/folder_dialog.h"
 #include "app/lists/progress_window.h"
 #include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
@@ -431,7 +432,7 @@ static QString AskFolder(const std::function<QString(const QString&)>& choose, c
                          QWidget* parent) {
     const QString p = QString::fromUtf8(prompt);
     if (choose) return choose(p);
-    return QFileDialog::getExistingDirectory(parent, p, Q(platform::CurrentDirectory()));
+    return ChooseFolder(parent, p);
 }
 
 void CListWindow::MoveEntry(int k) {

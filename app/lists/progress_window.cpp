@@ -146,4 +146,20 @@ void CProgressWnd::PumpMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void ProgressReporter::Status(const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    w_.SetStatus(t);
+    if (mirror_) mirror_->setText(t);
+}
+
+void ProgressReporter::Position(int done) {
+    w_.SetPos(done);
+    if (AfterPosition()) AfterPosition()(w_, done);
+}
+
+std::function<void(CProgressWnd&, int)>& ProgressReporter::AfterPosition() {
+    static std::function<void(CProgressWnd&, int)> hook;
+    return hook;
+}
+
 }  // namespace app

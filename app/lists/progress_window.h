@@ -9,6 +9,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
+
+#include "lists/batch_convert.h"
 
 class QLabel;
 class QProgressBar;
@@ -65,6 +68,22 @@ class CProgressWnd : public QDialog {
     QLabel* percent_ = nullptr;
     QLabel* status_ = nullptr;
     QPushButton* cancel_ = nullptr;
+};
+
+// A batch run's progress on a progress window: cancel checks, status texts
+// (also shown on `mirror`, the dialog's own label, when given) and positions.
+class ProgressReporter : public lists::BatchProgress {
+  public:
+    ProgressReporter(CProgressWnd& w, QLabel* mirror = nullptr) : w_(w), mirror_(mirror) {}
+    bool Cancelled() override { return w_.CheckCancel(); }
+    void Status(const std::string& text) override;
+    void Position(int done) override;
+    // Called after every position, with the window (tests press its cancel).
+    static std::function<void(CProgressWnd&, int done)>& AfterPosition();
+
+  private:
+    CProgressWnd& w_;
+    QLabel* mirror_;
 };
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QTranslator>
 
 #include "app/dialogs/dialog_runners.h"
+#include "app/lists/list_actions.h"
 #include "app/lists/list_window.h"
 #include "app/logic/intake.h"
 #include "app/main_window/main_frame.h"
@@ -62,6 +63,7 @@ bool CMirellApp::InitInstance() {
     app::RegisterRegionTools();
     app::RegisterDialogRunners();
     app::RegisterImageList();
+    app::RegisterListActions();
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
     // The desktop's printers serve the print frame; printer setup is theirs.

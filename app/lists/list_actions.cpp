@@ -1,0 +1,16 @@
+#include "app/lists/list_actions.h"
+
+#include "app/lists/batch_convert_dialog.h"
+#include "app/lists/batch_rename_dialog.h"
+#include "app/lists/list_window.h"
+
+namespace app {
+
+void RegisterListActions() {
+    RegisterListAction(ListAction::Convert,
+                       [](QWidget* parent, int, int) { return RunBatchConvert(parent); });
+    RegisterListAction(ListAction::Rename,
+                       [](QWidget* parent, int, int) { return RunBatchRename(parent); });
+}
+
+}  // namespace app

@@ -1,0 +1,159 @@
+// mirell-cli batch-convert: the list window's batch conversion for scripts.
+// Each FILE is written into DIR under its own name with the new extension,
+// several files at once (--jobs, default one per core). Nothing is replaced
+// without --overwrite; a file that fails gets a line on standard error and
+// the batch goes on; the exit status is 1 when any file was not written.
+#include "lists/batch_convert.h"
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "cli/command.h"
+#include "platform/files.h"
+#include "platform/message.h"
+
+namespace {
+
+int Run(const cli::Args& args);
+const cli::CliCommand kBatchConvert(
+    "batch-convert",
+    "batch-convert --to bmp|jpg|tif|gif|tga [--quality N] [--interlace] [--jobs N] "
+    "[--overwrite] --out DIR FILE...",
+    Run);
+
+std::mutex g_outputLock;
+thread_local const std::string* t_currentFile = nullptr;
+
+// Messages of the readers and writers name no file; with many at work at
+// once each line says which one it is about. Questions are answered No.
+class BatchSink : public platform::MessageSink {
+  public:
+    platform::MsgResult Show(const platform::Message& m) override {
+        std::lock_guard<std::mutex> lock(g_outputLock);
+        std::fprintf(stderr, "mirell-cli batch-convert: %s: %s: %s\n",
+                     t_currentFile ? t_currentFile->c_str() : "-", m.caption.c_str(),
+                     m.text.c_str());
+        return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
+                                                     : platform::MsgResult::No;
+    }
+};
+
+bool ParseInt(const std::string& s, int lo, int hi, int& v) {
+    if (s.empty() || s.size() > 6) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    v = std::atoi(s.c_str());
+    return v >= lo && v <= hi;
+}
+
+int Run(const cli::Args& args) {
+    std::vector<std::string> files;
+    std::string to, outDir;
+    lists::ConvertOptions options;
+    options.overwrite = lists::Overwrite::Never;
+    int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& v) {
+            if (++i == args.size()) return false;
+            v = args[i];
+            return true;
+        };
+        std::string v;
+        if (a == "--interlace") {
+            options.interlace = true;
+        } else if (a == "--overwrite") {
+            options.overwrite = lists::Overwrite::Always;
+        } else if (a == "--to") {
+            if (!value(to)) return cli::UsageError(kBatchConvert, "--to needs a format");
+        } else if (a == "--out") {
+            if (!value(outDir)) return cli::UsageError(kBatchConvert, "--out needs a folder");
+        } else if (a == "--quality") {
+            if (!value(v) || !ParseInt(v, 5, 95, options.quality))
+                return cli::UsageError(kBatchConvert, "quality must be 5 to 95");
+        } else if (a == "--jobs") {
+            if (!value(v) || !ParseInt(v, 1, 1024, jobs))
+                return cli::UsageError(kBatchConvert, "jobs must be 1 to 1024");
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return cli::UsageError(kBatchConvert, "unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    const int format = lists::FindConvertFormat(to);
+    if (to.empty() || format < 0) return cli::UsageError(kBatchConvert, "--to: unknown format");
+    if (outDir.empty()) return cli::UsageError(kBatchConvert, "--out is required");
+    if (files.empty()) return cli::UsageError(kBatchConvert, "no files");
+    if (!platform::IsDirectory(outDir)) {
+        std::fprintf(stderr, "mirell-cli batch-convert: %s: not a folder\n", outDir.c_str());
+        return 1;
+    }
+
+    // A full disk must come back as a short write, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    BatchSink sink;
+    platform::MessageSink* old = platform::SetMessageSink(&sink);
+
+    const std::string ext = lists::ConvertFormats()[std::size_t(format)].ext;
+    std::vector<std::string> targets(files.size());
+    std::vector<bool> refused(files.size(), false);
+    std::map<std::string, std::size_t> first;  // two sources, one target: the first wins
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        targets[k] = lists::ConvertTargetPath(outDir, files[k], ext);
+        auto [it, fresh] = first.emplace(platform::AbsolutePath(targets[k]), k);
+        if (!fresh) {
+            refused[k] = true;
+            std::fprintf(stderr,
+                         "mirell-cli batch-convert: %s: not converted, %s is the target of %s\n",
+                         files[k].c_str(), targets[k].c_str(), files[it->second].c_str());
+        }
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failures{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < files.size();) {
+            if (refused[k]) {
+                ++failures;
+                continue;
+            }
+            t_currentFile = &files[k];
+            // A folder of the target's name gets the conversion's own message.
+            if (options.overwrite == lists::Overwrite::Never && platform::FileExists(targets[k])) {
+                std::lock_guard<std::mutex> lock(g_outputLock);
+                std::fprintf(stderr,
+                             "mirell-cli batch-convert: %s: %s exists (--overwrite replaces it)\n",
+                             files[k].c_str(), targets[k].c_str());
+                ++failures;
+                continue;
+            }
+            if (lists::ConvertFile(files[k], targets[k], options) ==
+                lists::ConvertResult::Written) {
+                std::lock_guard<std::mutex> lock(g_outputLock);
+                std::printf("%s → %s\n", files[k].c_str(), targets[k].c_str());
+            } else {
+                ++failures;
+            }
+            t_currentFile = nullptr;
+        }
+    };
+    const int n = std::min<int>(jobs, int(files.size()));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    std::fflush(stdout);
+    platform::SetMessageSink(old);
+    return failures.load() ? 1 : 0;
+}
+
+}  // namespace

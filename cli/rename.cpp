@@ -1,0 +1,61 @@
+// mirell-cli rename --base NAME [--digits N] FILE...: the list window's batch
+// rename for scripts. FILE k (from 1) becomes NAME with k in N digits (at
+// least the digits of the count; default 3) in its own folder with its own
+// extension. No file is ever replaced; listed files may trade names. Prints
+// "old → new" a line; files that kept their names go to standard error and
+// make the exit status 1.
+#include <cstdio>
+#include <cstdlib>
+
+#include "cli/command.h"
+#include "lists/batch_rename.h"
+
+namespace {
+
+int Run(const cli::Args& args);
+const cli::CliCommand kRename("rename", "rename --base NAME [--digits N] FILE...", Run);
+
+int Run(const cli::Args& args) {
+    std::vector<std::string> files;
+    std::string base;
+    bool haveBase = false;
+    int digits = 3;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--base") {
+            if (++i == args.size()) return cli::UsageError(kRename, "--base needs a name");
+            base = args[i];
+            haveBase = true;
+        } else if (a == "--digits") {
+            if (++i == args.size()) return cli::UsageError(kRename, "--digits needs a number");
+            const std::string& v = args[i];
+            if (v.empty() || v.size() > 1 || v[0] < '1' || v[0] > '0' + lists::kRenameDigitsMax)
+                return cli::UsageError(kRename, "digits must be 1 to 5");
+            digits = v[0] - '0';
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return cli::UsageError(kRename, "unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (!haveBase) return cli::UsageError(kRename, "--base is required");
+    if (files.empty()) return cli::UsageError(kRename, "no files");
+    if (base.size() > lists::kRenameBaseMax || base.find('/') != std::string::npos)
+        return cli::UsageError(kRename, "the base name must be a plain name of up to 256 bytes");
+
+    const lists::RenameOutcome r =
+        lists::RenameList(files, base, lists::InitialRenameDigits(digits, int(files.size())));
+    for (const auto& [from, to] : r.renamed) std::printf("%s → %s\n", from.c_str(), to.c_str());
+    for (const auto& f : r.failed) {
+        std::fprintf(stderr, "mirell-cli rename: %s: %s\n", f.path.c_str(), f.reason.c_str());
+        if (f.now != f.path)
+            std::fprintf(stderr, "mirell-cli rename: %s: now named %s\n", f.path.c_str(),
+                         f.now.c_str());
+    }
+    return r.AllRenamed() ? 0 : 1;
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+#include "lists/batch_convert.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "formats/dispatch.h"
+#include "formats/format_table.h"
+#include "formats/io.h"
+#include "image/image_record.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+
+namespace lists {
+
+const std::vector<ConvertFormat>& ConvertFormats() {
+    static const std::vector<ConvertFormat> table = [] {
+        std::vector<std::pair<int, ConvertFormat>> rows;
+        for (const formats::FormatRow& row : formats::FormatTable()) {
+            if (!row.writer || row.listPosition <= 0) continue;
+            for (const formats::FormatExtension& e : row.extensions) {
+                if (e.uses & formats::kStored) {
+                    rows.push_back({row.listPosition, {row.listLabel, e.text}});
+                    break;
+                }
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<ConvertFormat> out;
+        for (auto& r : rows) out.push_back(std::move(r.second));
+        return out;
+    }();
+    return table;
+}
+
+int FindConvertFormat(const std::string& name) {
+    std::string n = name;
+    if (!n.empty() && n[0] == '.') n.erase(0, 1);
+    const auto& formats = ConvertFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const std::string ext = formats[i].ext.substr(1);
+        const std::string& label = formats[i].label;
+        if ((n.size() == ext.size() && platform::EqualsNoCase(n.c_str(), ext.c_str(), n.size())) ||
+            (n.size() == label.size() &&
+             platform::EqualsNoCase(n.c_str(), label.c_str(), n.size())))
+            return int(i);
+    }
+    return -1;
+}
+
+int ReadConvertFormat() {
+    const int i = platform::ProfileGetInt(kConvertSection, kConvertFormatKey, 0);
+    return i >= 0 && i < int(ConvertFormats().size()) ? i : 0;
+}
+
+void WriteConvertFormat(int index) {
+    platform::ProfileWriteInt(kConvertSection, kConvertFormatKey, index);
+}
+
+std::string ConvertTargetPath(const std::string& folder, const std::string& source,
+                              const std::string& ext) {
+    return platform::JoinPath(platform::StripTrailingSep(folder),
+                              platform::SplitPath(source).stem + ext);
+}
+
+std::string ConvertStatusText(int j, int n, const std::string& source, const std::string& ext) {
+    const platform::PathParts pp = platform::SplitPath(source);
+    return std::to_string(j) + "/" + std::to_string(n) + " " + pp.stem + pp.ext + " を " + pp.stem +
+           ext + " に変換中...";
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// The target's folder, as the writers will create their temporary file in it.
+std::string FolderOf(const std::string& path) {
+    const std::string dir = platform::SplitPath(path).dir;
+    return dir.empty() ? std::string(".") : dir;
+}
+
+}  // namespace
+
+ConvertResult ConvertFile(const std::string& source, const std::string& target,
+                          const ConvertOptions& options) {
+    const std::string dir = FolderOf(target);
+    if (!platform::IsDirectory(dir)) {
+        formats::ShowIOError("書き込み先のﾃﾞｨﾚｸﾄﾘｰ " + dir + " がありません。");
+        return ConvertResult::Failed;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        formats::ShowIOError("書き込み先のﾃﾞｨﾚｸﾄﾘｰ " + dir + " に書き込めません。");
+        return ConvertResult::Failed;
+    }
+    if (platform::IsDirectory(target)) {
+        formats::ShowIOError(target + "\nは同じ名前のﾃﾞｨﾚｸﾄﾘｰがあるため書き込めません。");
+        return ConvertResult::Failed;
+    }
+    if (SameFile(source, target)) {
+        formats::ShowIOError(target + "\nは変換元のﾌｧｲﾙ自身のため書き込めません。");
+        return ConvertResult::Failed;
+    }
+    image::ImageRecord rec;
+    if (!formats::LoadImage(source, rec, false)) return ConvertResult::Failed;
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) {
+        const bool replace = options.overwrite == Overwrite::Always ||
+                             (options.overwrite == Overwrite::Ask &&
+                              platform::AskYesNo(kOverwriteQuestion, platform::kAppTitle,
+                                                 platform::MsgIcon::Question));
+        if (!replace) {
+            image::ClearImage(rec);
+            return ConvertResult::Skipped;
+        }
+    }
+    const bool ok = formats::SaveImage(target, rec, options.interlace, options.quality);
+    image::ClearImage(rec);
+    return ok ? ConvertResult::Written : ConvertResult::Failed;
+}
+
+BatchSummary RunBatchConversion(const std::vector<std::string>& entries,
+                                const std::vector<bool>& selected, const std::string& folder,
+                                int formatIndex, const ConvertOptions& options,
+                                BatchProgress& progress) {
+    BatchSummary s;
+    const auto& formats = ConvertFormats();
+    if (formatIndex < 0 || formatIndex >= int(formats.size())) formatIndex = 0;
+    const std::string ext = formats[std::size_t(formatIndex)].ext;
+    auto isSelected = [&](std::size_t k) { return k >= selected.size() || selected[k]; };
+    int n = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) n += isSelected(k) ? 1 : 0;
+    int j = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (progress.Cancelled()) {
+            s.stopped = true;
+            break;
+        }
+        if (!isSelected(k)) continue;
+        ++j;
+        progress.Status(ConvertStatusText(j, n, entries[k], ext));
+        const ConvertResult r =
+            ConvertFile(entries[k], ConvertTargetPath(folder, entries[k], ext), options);
+        if (r == ConvertResult::Skipped) {
+            ++s.skipped;
+            continue;
+        }
+        if (r == ConvertResult::Failed) {
+            ++s.failed;
+            if (platform::AskYesNo(kFailureQuestion)) {
+                s.stopped = true;
+                break;
+            }
+            continue;
+        }
+        ++s.written;
+        progress.Position(j);
+    }
+    return s;
+}
+
+}  // namespace lists

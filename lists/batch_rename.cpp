@@ -1,0 +1,200 @@
+#include "lists/batch_rename.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "platform/files.h"
+
+namespace lists {
+
+int DecimalDigits(int n) {
+    int d = 1;
+    for (long long v = n < 0 ? -static_cast<long long>(n) : n; v >= 10; v /= 10) ++d;
+    return d;
+}
+
+int InitialRenameDigits(int stored, int n) {
+    const int lo = DecimalDigits(n);
+    return std::clamp(stored, lo, std::max(kRenameDigitsMax, lo));
+}
+
+int StepRenameDigits(int digits, int delta, int n) {
+    const int lo = DecimalDigits(n);
+    return std::clamp(digits + delta, lo, std::max(kRenameDigitsMax, lo));
+}
+
+namespace {
+std::string Numbered(const std::string& base, int number, int digits) {
+    char num[32];
+    std::snprintf(num, sizeof num, "%0*d", std::clamp(digits, 0, 20), number);
+    return base + num;
+}
+}  // namespace
+
+std::string RenamePreview(const std::string& base, int digits, int n) {
+    return Numbered(base, 1, digits) + " - " + Numbered(base, n, digits);
+}
+
+std::string RenamedPath(const std::string& path, const std::string& base, int number, int digits) {
+    const platform::PathParts pp = platform::SplitPath(path);
+    return pp.dir + Numbered(base, number, digits) + pp.ext;
+}
+
+namespace {
+
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator<(const FileId& o) const { return dev != o.dev ? dev < o.dev : ino < o.ino; }
+};
+
+bool Identify(const std::string& path, FileId& id, bool& regular) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    regular = S_ISREG(st.st_mode);
+    return true;
+}
+
+std::string Reason(int err) {
+    switch (err) {
+        case EEXIST:
+        case ENOTEMPTY:
+            return "同じ名前のﾌｧｲﾙがあります";
+        case ENOENT:
+            return "ﾌｧｲﾙがありません";
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "書き込みが許可されていません";
+        case ENAMETOOLONG:
+            return "ﾌｧｲﾙ名が長すぎます";
+        default:
+            return std::string("名前を変更できません (") + std::strerror(err) + ")";
+    }
+}
+
+enum class State { Missing, Done, Blocked, Active };
+
+}  // namespace
+
+RenameOutcome RenameList(const std::vector<std::string>& paths, const std::string& base, int digits,
+                         const RenameMover& mover) {
+    const RenameMover move = mover ? mover : RenameMover(platform::RenameNoReplace);
+    RenameOutcome out;
+    const std::size_t n = paths.size();
+    std::vector<std::string> target(n), temp(n), reason(n);
+    std::vector<State> state(n, State::Active);
+
+    // A base that names another folder would move files out of their own.
+    const bool badBase = base.find(platform::kSep) != std::string::npos;
+
+    std::map<FileId, std::size_t> owner;  // which listed file has this identity
+    for (std::size_t i = 0; i < n; ++i) {
+        target[i] = RenamedPath(paths[i], base, int(i) + 1, digits);
+        FileId id;
+        bool regular = false;
+        if (badBase) {
+            state[i] = State::Blocked;
+            reason[i] = "代表名に「/」は使えません";
+        } else if (!Identify(paths[i], id, regular) || !regular) {
+            state[i] = State::Missing;
+            reason[i] = "ﾌｧｲﾙがありません";
+        } else if (!owner.emplace(id, i).second) {
+            state[i] = State::Missing;  // listed twice: the first entry renames it
+            reason[i] = "一覧に二度あります";
+        } else if (target[i] == paths[i]) {
+            state[i] = State::Done;
+        }
+    }
+
+    // A file may move only when its new name is free or held by a listed file
+    // that itself moves away. Each refusal can block another file, so repeat
+    // until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (state[i] != State::Active) continue;
+            FileId id;
+            bool regular = false;
+            if (!Identify(target[i], id, regular)) continue;  // free
+            auto it = owner.find(id);
+            if (it != owner.end() && state[it->second] == State::Active) continue;
+            state[i] = State::Blocked;
+            reason[i] = "同じ名前のﾌｧｲﾙがあります";
+            changed = true;
+        }
+    }
+
+    // Step one: every moving file to a temporary name of its own folder.
+    std::random_device rd;
+    std::mt19937_64 rng((std::uint64_t(rd()) << 32) ^ rd());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (state[i] != State::Active) continue;
+        const platform::PathParts pp = platform::SplitPath(paths[i]);
+        bool moved = false;
+        int err = 0;
+        for (int attempt = 0; attempt < 16 && !moved; ++attempt) {
+            char tag[64];
+            std::snprintf(tag, sizeof tag, "mirell-rename-%012llx-%zu",
+                          static_cast<unsigned long long>(rng() & 0xFFFFFFFFFFFFull), i);
+            temp[i] = pp.dir + tag + pp.ext;
+            errno = 0;
+            moved = move(paths[i], temp[i]);
+            err = errno;
+            if (!moved && err != EEXIST) break;
+        }
+        if (!moved) {
+            state[i] = State::Blocked;
+            reason[i] = Reason(err ? err : EIO);
+        }
+    }
+
+    // Step two: each to its new name; a failure takes the old name back.
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (state[i]) {
+            case State::Done:
+                out.renamed.emplace_back(paths[i], target[i]);
+                continue;
+            case State::Missing:
+            case State::Blocked:
+                out.failed.push_back({paths[i], paths[i], reason[i]});
+                continue;
+            case State::Active:
+                break;
+        }
+        errno = 0;
+        if (move(temp[i], target[i])) {
+            out.renamed.emplace_back(paths[i], target[i]);
+            continue;
+        }
+        const std::string why = Reason(errno ? errno : EIO);
+        if (move(temp[i], paths[i]))
+            out.failed.push_back({paths[i], paths[i], why});
+        else
+            out.failed.push_back({paths[i], temp[i], why});
+    }
+    return out;
+}
+
+std::string RenameFailureMessage(const RenameOutcome& outcome) {
+    if (outcome.failed.empty()) return std::string();
+    std::string text = "次の画像はﾌｧｲﾙ名を変更できませんでした";
+    const std::size_t shown = std::min<std::size_t>(outcome.failed.size(), 20);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const RenameFailure& f = outcome.failed[i];
+        text += "\n" + f.path + " （" + f.reason + "）";
+        if (f.now != f.path) text += "\n　→ 現在の名前: " + f.now;
+    }
+    if (outcome.failed.size() > shown)
+        text += "\nほか " + std::to_string(outcome.failed.size() - shown) + " 件";
+    return text;
+}
+
+}  // namespace lists

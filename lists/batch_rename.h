@@ -1,0 +1,61 @@
+// Batch rename ("ﾌｧｲﾙ名の一括変更"): every listed file gets a common base name
+// and a running number, keeping its folder and extension.
+//
+// No file is ever replaced. The new names of a list may be the old names of
+// other listed files (a list that already follows the pattern, or the same
+// files in another order), so the files move in two steps: first each to a
+// unique temporary name in its own folder, then each to its new name. A file
+// whose second step fails gets its old name back.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace lists {
+
+inline constexpr const char* kRenameSection = "COMBERT";
+inline constexpr const char* kRenameDigitsKey = "RenameDidit";
+inline constexpr int kRenameDigitsMax = 5;
+inline constexpr std::size_t kRenameBaseMax = 256;
+
+// Decimal digits of n (1 for 0).
+int DecimalDigits(int n);
+// The digits the dialog starts with: the stored value, raised to the digits
+// of n.
+int InitialRenameDigits(int stored, int n);
+// One arrow step: at least the digits of n, at most 5 (unless n itself needs
+// more, then exactly those).
+int StepRenameDigits(int digits, int delta, int n);
+// "photo001 - photo012".
+std::string RenamePreview(const std::string& base, int digits, int n);
+// Folder + base + number with `digits` zeros + the path's extension.
+std::string RenamedPath(const std::string& path, const std::string& base, int number, int digits);
+
+struct RenameFailure {
+    std::string path;    // the name the file had
+    std::string now;     // where it is now (== path when it kept its name)
+    std::string reason;  // short Japanese text
+};
+
+struct RenameOutcome {
+    std::vector<std::pair<std::string, std::string>> renamed;  // old, new
+    std::vector<RenameFailure> failed;
+    bool AllRenamed() const { return failed.empty(); }
+};
+
+// The move used by both steps; tests put a failing one in its place.
+using RenameMover = std::function<bool(const std::string& from, const std::string& to)>;
+
+// Renames paths[i] to RenamedPath(paths[i], base, i + 1, digits). Files whose
+// new name is taken by a file outside the list keep their names (and so may
+// block others); missing files fail; a file that already has its new name
+// counts as renamed.
+RenameOutcome RenameList(const std::vector<std::string>& paths, const std::string& base, int digits,
+                         const RenameMover& move = {});
+
+// The one message at the end naming the files that kept their names, or
+// empty when all were renamed. At most 20 names, then the count of the rest.
+std::string RenameFailureMessage(const RenameOutcome& outcome);
+
+}  // namespace lists

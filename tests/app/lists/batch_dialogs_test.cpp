@@ -1,0 +1,424 @@
+// The batch dialogs of the image list driven through their widgets: the
+// conversion of a mixed list (fixtures and read-back by ImageMagick, not by
+// our own codecs), its questions and cancel; the rename dialog's rules; the
+// folder selection dialog's walk; and the list window's buttons reaching
+// the real dialogs.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdlib>
+#include <map>
+
+#include "app/lists/batch_convert_dialog.h"
+#include "app/lists/batch_rename_dialog.h"
+#include "app/lists/folder_dialog.h"
+#include "app/lists/folder_walker.h"
+#include "app/lists/list_actions.h"
+#include "app/lists/list_window.h"
+#include "app/lists/progress_window.h"
+#include "app/main_window/extensions.h"
+#include "app/main_window/main_frame.h"
+#include "app/main_window/qt_display.h"
+#include "app/main_window/view.h"
+#include "app/tools/builtin_tools.h"
+#include "lists/list_files.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "platform/workdir.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using platform::MsgResult;
+
+class BatchDialogs : public testenv::MirellTest {
+  protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        testenv::QtApp();
+        src = TempPath("src");
+        out = TempPath("out");
+        platform::MakeDirectories(src);
+        platform::MakeDirectories(out);
+    }
+    void TearDown() override {
+        app::ProgressReporter::AfterPosition() = nullptr;
+        MirellTest::TearDown();
+    }
+    // Pixels as an independent decoder sees them: ImageMagick's raw RGB, by
+    // way of netpbm for Targa (ImageMagick 6 reads bottom-up Targa files
+    // upside down).
+    std::string Decode(const std::string& path) {
+        const std::string raw = TempPath("decoded.rgb");
+        platform::DeleteFile(raw);
+        std::string in = "'" + path + "'";
+        if (platform::SplitPath(path).ext == ".tga") {
+            EXPECT_EQ(testenv::Run("tgatoppm " + in + " >'" + TempPath("decoded.ppm") + "'"), 0);
+            in = "'" + TempPath("decoded.ppm") + "'";
+        }
+        EXPECT_EQ(testenv::Run("convert " + in + " -depth 8 rgb:'" + raw + "' 2>/dev/null"), 0)
+            << path;
+        std::string s;
+        platform::ReadWholeFile(raw, s);
+        return s;
+    }
+    std::string Make(const std::string& name, const std::string& how) {
+        const std::string p = platform::JoinPath(src, name);
+        const std::string cmd = how.back() == ':'   ? "convert " + how + "'" + p + "'"
+                                : how.back() == '>' ? how + "'" + p + "'"
+                                                    : "convert " + how + " '" + p + "'";
+        EXPECT_EQ(testenv::Run(cmd), 0) << cmd;
+        return p;
+    }
+    std::string Bytes(const std::string& p) {
+        std::string s;
+        platform::ReadWholeFile(p, s);
+        return s;
+    }
+    void HandOver(const std::vector<std::string>& list) {
+        ASSERT_TRUE(lists::WriteConversionList(list, {}));
+    }
+    std::string src, out;
+};
+
+TEST_F(BatchDialogs, ConvertsAMixedListToEachFormat) {
+    if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert missing";
+    if (!testenv::HaveTool("ppmtotga")) GTEST_SKIP() << "netpbm missing";
+    const std::vector<std::string> list = {
+        Make("a.bmp", "-size 13x7 gradient:red-blue BMP3:"),
+        Make("b.tga", "convert -size 5x9 gradient:white-green ppm:- | ppmtotga -rgb >"),
+        Make("c.gif", "-size 10x6 pattern:checkerboard"),
+        Make("d.jpg", "-size 16x8 gradient:yellow-navy -quality 95"),
+    };
+    HandOver(list);
+    const auto& formats = lists::ConvertFormats();
+    for (int f = 0; f < 5; ++f) {
+        const std::string ext = formats[std::size_t(f)].ext;
+        const std::string dir = out + "/" + ext.substr(1);
+        platform::MakeDirectories(dir);
+        app::CBatchConvertDialog d(nullptr);
+        ASSERT_TRUE(d.Ready());
+        EXPECT_EQ(d.List()->selectedItems().size(), 4);
+        d.Walker()->SetFolder(dir);
+        d.FormatBox()->setCurrentIndex(f);
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(d.Summary().written, 4) << ext;
+        ASSERT_EQ(platform::ListDirectory(dir).size(), 4u) << ext;
+        const bool lossy = ext == ".jpg" || ext == ".gif";
+        for (const auto& s : list) {
+            const std::string target = dir + "/" + platform::SplitPath(s).stem + ext;
+            const std::string want = Decode(s), got = Decode(target);
+            ASSERT_EQ(got.size(), want.size()) << target;
+            long sum = 0;
+            int worst = 0;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const int diff = std::abs(int(std::uint8_t(got[i])) - int(std::uint8_t(want[i])));
+                sum += diff;
+                worst = std::max(worst, diff);
+            }
+            // JPEG at quality 95; GIF through the writer's own palette.
+            if (lossy) {
+                EXPECT_LE(sum / long(want.size()), ext == ".gif" ? 10 : 4) << target;
+                EXPECT_LE(worst, 48) << target;
+            } else {
+                EXPECT_EQ(worst, 0) << target;
+            }
+        }
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(BatchDialogs, OverwriteAnsweredNoKeepsTheOldFile) {
+    if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert missing";
+    const std::string a = Make("a.bmp", "-size 8x8 xc:red BMP3:");
+    const std::string b = Make("b.bmp", "-size 8x8 xc:blue BMP3:");
+    const std::string old = Bytes(Make("old.tif", "-size 3x3 xc:green"));
+    platform::WriteWholeFile(out + "/a.tif", old.data(), old.size());
+    HandOver({a, b});
+    app::CBatchConvertDialog d(nullptr);
+    ASSERT_TRUE(d.Ready());
+    d.Walker()->SetFolder(out);
+    d.FormatBox()->setCurrentIndex(2);
+    messages.answers = {MsgResult::No};
+    d.accept();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{lists::kOverwriteQuestion});
+    EXPECT_EQ(Bytes(out + "/a.tif"), old);
+    EXPECT_TRUE(platform::FileExists(out + "/b.tif"));
+    EXPECT_EQ(d.StatusLabel()->text(), "2/2 b.bmp を b.tif に変換中...");
+}
+
+TEST_F(BatchDialogs, CancelAfterTheFirstFileLeavesOneFile) {
+    if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick convert missing";
+    std::vector<std::string> list;
+    for (const char* n : {"a.bmp", "b.bmp", "c.bmp"})
+        list.push_back(Make(n, "-size 6x6 xc:red BMP3:"));
+    HandOver(list);
+    app::CBatchConvertDialog d(nullptr);
+    ASSERT_TRUE(d.Ready());
+    d.Walker()->SetFolder(out);
+    d.FormatBox()->setCurrentIndex(4);
+    app::ProgressReporter::AfterPosition() = [](app::CProgressWnd& w, int done) {
+        if (done == 1) w.CancelButton()->click();
+    };
+    d.accept();
+    EXPECT_TRUE(d.Summary().stopped);
+    const auto files = platform::ListDirectory(out);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].name, "a.tga");
+}
+
+TEST_F(BatchDialogs, FormatChoiceShowsItsOwnControlsAndIsStoredAtOnce) {
+    HandOver({src + "/x.bmp"});
+    platform::ProfileWriteString("DIRECTORY", "ImageDir", "*");
+    platform::SetCurrentDirectory(out);
+    app::CBatchConvertDialog d(nullptr);
+    ASSERT_TRUE(d.Ready());
+    EXPECT_EQ(d.Walker()->Folder(), out);  // "*": the current folder
+    d.show();
+    struct Case {
+        int index;
+        bool quality, interlace;
+    } cases[] = {{3, false, true}, {1, true, false}, {0, false, false}, {4, false, false}};
+    for (const auto& c : cases) {
+        d.FormatBox()->setCurrentIndex(c.index);
+        EXPECT_EQ(d.Quality()->isVisible(), c.quality) << c.index;
+        EXPECT_EQ(d.QualityLabel()->isVisible(), c.quality) << c.index;
+        EXPECT_EQ(d.Interlace()->isVisible(), c.interlace) << c.index;
+        EXPECT_EQ(platform::ProfileGetInt("COMBERT", "FTYPE", -1), c.index);
+    }
+    // Nothing selected: OK converts nothing.
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == "全画像解除") b->click();
+    EXPECT_TRUE(d.List()->selectedItems().isEmpty());
+    d.accept();
+    EXPECT_EQ(d.Summary().written + d.Summary().failed, 0);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(BatchDialogs, QualityAndInterlaceAreStoredOnOk) {
+    HandOver({});
+    platform::ProfileWriteInt("IMAGEPARA", "JPEG", 40);
+    {
+        app::CBatchConvertDialog d(nullptr);
+        ASSERT_TRUE(d.Ready());
+        EXPECT_EQ(d.Quality()->value(), 40);
+        EXPECT_EQ(d.QualityLabel()->text(), "40");
+        d.FormatBox()->setCurrentIndex(1);
+        d.Quality()->setValue(70);
+        EXPECT_EQ(d.QualityLabel()->text(), "70");
+        d.accept();
+    }
+    EXPECT_EQ(platform::ProfileGetInt("IMAGEPARA", "JPEG", 0), 70);
+    {
+        app::CBatchConvertDialog d(nullptr);
+        d.FormatBox()->setCurrentIndex(3);
+        d.Interlace()->setChecked(true);
+        d.accept();
+    }
+    EXPECT_EQ(platform::ProfileGetInt("IMAGEPARA", "GIF", 0), 1);
+}
+
+TEST_F(BatchDialogs, BrokenConversionListOpensNoDialog) {
+    platform::WriteWholeFile(platform::WorkFile("CFLIST.INF"), "\x05\0\0\0", 4);
+    EXPECT_FALSE(app::RunBatchConvert(nullptr));
+    EXPECT_FALSE(app::RunBatchRename(nullptr));
+    EXPECT_EQ(messages.Texts(), (std::vector<std::string>{lists::kConversionListBroken,
+                                                          lists::kConversionListBroken}));
+}
+
+TEST_F(BatchDialogs, RenameDialogRulesAndRename) {
+    std::vector<std::string> list;
+    for (int i = 0; i < 12; ++i) {
+        const std::string p = src + "/f" + std::to_string(i) + (i % 2 ? ".jpg" : ".bmp");
+        platform::WriteWholeFile(p, p.data(), p.size());
+        list.push_back(p);
+    }
+    HandOver(list);
+    platform::ProfileWriteInt("COMBERT", "RenameDidit", 1);
+    app::CBatchRenameDialog d(nullptr);
+    ASSERT_TRUE(d.Ready());
+    EXPECT_FALSE(d.List()->isEnabled());
+    EXPECT_EQ(d.List()->count(), 12);
+    EXPECT_EQ(d.Digits(), 2);  // raised to the digits of 12
+    EXPECT_EQ(d.Preview(), "01 - 12");
+    QTest::keyClicks(d.BaseBox(), "trip");
+    EXPECT_EQ(d.Preview(), "trip01 - trip12");
+    d.Down()->click();
+    EXPECT_EQ(d.Digits(), 2);
+    for (int i = 0; i < 5; ++i) d.Up()->click();
+    EXPECT_EQ(d.Digits(), 5);
+    d.Down()->click();
+    d.Down()->click();
+    EXPECT_EQ(d.Preview(), "trip001 - trip012");
+    d.StartButton()->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(platform::ProfileGetInt("COMBERT", "RenameDidit", 0), 3);
+    std::map<std::string, std::string> f;
+    for (const auto& e : platform::ListDirectory(src)) f[e.name] = Bytes(src + "/" + e.name);
+    ASSERT_EQ(f.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "trip%03d%s", i + 1, i % 2 ? ".jpg" : ".bmp");
+        EXPECT_EQ(f[name], list[std::size_t(i)]) << name;
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(BatchDialogs, RenameCancelChangesNothingAndFailuresAreNamed) {
+    platform::WriteWholeFile(src + "/a.bmp", "A", 1);
+    platform::WriteWholeFile(src + "/b.bmp", "B", 1);
+    platform::WriteWholeFile(src + "/k1.bmp", "outsider", 8);
+    HandOver({src + "/a.bmp", src + "/b.bmp"});
+    {
+        app::CBatchRenameDialog d(nullptr);
+        d.BaseBox()->setText("k");
+        d.reject();
+    }
+    EXPECT_EQ(platform::ProfileGetString("COMBERT", "RenameDidit", "unset"), "unset");
+    EXPECT_TRUE(platform::FileExists(src + "/a.bmp"));
+    app::CBatchRenameDialog d(nullptr);
+    d.Down()->click();
+    d.Down()->click();
+    EXPECT_EQ(d.Digits(), 1);
+    d.BaseBox()->setText("k");
+    d.StartButton()->click();
+    EXPECT_EQ(d.result(), QDialog::Rejected);  // not all renamed
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const std::string& text = messages.messages[0].text;
+    EXPECT_EQ(text.rfind("次の画像はﾌｧｲﾙ名を変更できませんでした\n" + src + "/a.bmp", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("その他の画像はﾌｧｲﾙ名が変更されました。"), std::string::npos);
+    EXPECT_EQ(Bytes(src + "/k1.bmp"), "outsider");
+    EXPECT_EQ(Bytes(src + "/a.bmp"), "A");
+    EXPECT_EQ(Bytes(src + "/k2.bmp"), "B");
+}
+
+TEST_F(BatchDialogs, FolderDialogWalksAndShowsBothLists) {
+    platform::MakeDirectories(src + "/inner/deeper");
+    platform::WriteWholeFile(src + "/inner/x.jpg", "x", 1);
+    platform::SetCurrentDirectory(src + "/inner");
+    app::CFolderDialog d(nullptr, QStringLiteral("コピー先のディレクトリーを指定して下さい"));
+    ASSERT_TRUE(d.Ready());
+    EXPECT_EQ(d.windowTitle(), "ディレクトリーの選択");
+    EXPECT_EQ(d.Prompt()->text(), "コピー先のディレクトリーを指定して下さい");
+    EXPECT_EQ(d.Folder(), src + "/inner");
+    QListWidget* folders = d.Walker()->folders();
+    ASSERT_EQ(folders->count(), 2);
+    EXPECT_EQ(folders->item(0)->text(), "[..]");
+    EXPECT_EQ(folders->item(1)->text(), "deeper");
+    ASSERT_EQ(d.Files()->count(), 1);
+    EXPECT_EQ(d.Files()->item(0)->text(), "x.jpg");
+    d.Walker()->Enter("[..]");
+    EXPECT_EQ(d.Folder(), src);
+    EXPECT_EQ(platform::CurrentDirectory(), src);  // the walk moves the process along
+    EXPECT_EQ(d.Files()->count(), 0);
+    d.Walker()->SetFolder("/");
+    EXPECT_EQ(d.Folder(), "/");
+    EXPECT_NE(folders->item(0)->text(), "[..]");
+    EXPECT_EQ(d.Walker()->roots()->currentText(), "/");
+}
+
+// The list window's buttons run the real dialogs once their runners exist.
+class ListButtons : public BatchDialogs {
+  protected:
+    void SetUp() override {
+        BatchDialogs::SetUp();
+        image::SetDisplayFactory(&factory);
+        app::ClearExtensions();
+        app::ClearListActions();
+        app::RegisterBuiltinTools();
+        app::RegisterImageList();
+        app::RegisterListActions();
+        frame = std::make_unique<CMainFrame>(doc);
+        frame->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        frame.reset();
+        image::ClearImage(doc.image);
+        image::SetDisplayFactory(nullptr);
+        app::ClearExtensions();
+        app::ClearListActions();
+        BatchDialogs::TearDown();
+    }
+    app::CListWindow* Open(const std::vector<std::string>& list) {
+        for (std::size_t i = 0; i < list.size(); ++i) lists::SetListEntry(int(i), list[i]);
+        platform::ProfileWriteInt("IMAGE", "ListFiles", int(list.size()));
+        frame->View()->ShowImageList();
+        auto* w = qobject_cast<app::CListWindow*>(frame->View()->imageListWindow.data());
+        if (w) w->LoadList();
+        return w;
+    }
+    QPushButton* Button(QWidget* w, const char* text) {
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(text)) return b;
+        return nullptr;
+    }
+    // Runs `act` on the next modal dialog of type D as soon as it shows.
+    template <class D>
+    void WhenShown(std::function<void(D*)> act) {
+        QTimer::singleShot(0, [this, act] {
+            if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget()))
+                act(d);
+            else
+                WhenShown<D>(act);
+        });
+    }
+    app::QtDisplayFactory factory;
+    CMirellDoc doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(ListButtons, RenameThroughTheListWindow) {
+    platform::WriteWholeFile(src + "/b.bmp", "B", 1);
+    platform::WriteWholeFile(src + "/a.bmp", "A", 1);
+    app::CListWindow* w = Open({src + "/b.bmp", src + "/a.bmp"});
+    ASSERT_TRUE(w);
+    QPushButton* rename = Button(w, "一括ﾘﾈｰﾑ");
+    ASSERT_TRUE(rename && rename->isEnabled());
+    EXPECT_TRUE(Button(w, "ﾌｫｰﾏｯﾄ一括変換")->isEnabled());
+    EXPECT_FALSE(Button(w, "画像ﾘｽﾄの印刷")->isEnabled());
+    WhenShown<app::CBatchRenameDialog>([](app::CBatchRenameDialog* d) {
+        d->BaseBox()->setText("z");
+        d->StartButton()->click();
+    });
+    rename->click();
+    EXPECT_EQ(Bytes(src + "/z001.bmp"), "B");
+    EXPECT_EQ(Bytes(src + "/z002.bmp"), "A");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text.rfind(
+                  "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。", 0),
+              0u);
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("CFLIST.INF")));
+}
+
+TEST_F(ListButtons, MoveAsksWithTheFolderDialog) {
+    platform::WriteWholeFile(src + "/a.bmp", "A", 1);
+    platform::MakeDirectories(out + "/there");
+    app::CListWindow* w = Open({src + "/a.bmp"});
+    ASSERT_TRUE(w);
+    platform::SetCurrentDirectory(out);
+    QString prompt;
+    WhenShown<app::CFolderDialog>([&](app::CFolderDialog* d) {
+        prompt = d->Prompt()->text();
+        d->Walker()->Enter("there");
+        d->accept();
+    });
+    w->MoveEntry(0);
+    EXPECT_EQ(prompt, "移動先のディレクトリーを指定して下さい");
+    EXPECT_EQ(Bytes(out + "/there/a.bmp"), "A");
+    EXPECT_TRUE(w->Missing(0));
+    EXPECT_FALSE(platform::FileExists(src + "/a.bmp"));
+}
+
+}  // namespace
