@@ -27,9 +27,10 @@ bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool inte
 // "TIFF", "JPEG", "TGA", or empty.
 std::string FormatOfPath(const std::string& path);
 
-// The document's open: releases the current picture, loads the file with
-// backup, records the path, clears the clipboard flag and builds the folder
-// list. Result: the load's result.
+// The document's open: loads the file with backup into a fresh record; only
+// when that succeeded does it replace the current picture, record the path,
+// clear the clipboard flag and build the folder list. A failed read (its
+// reader has shown the message) leaves the document exactly as it was.
 bool OpenDocument(CMirellDoc& doc, const std::string& path);
 
 // Rebuilds doc.folderList (≤ 500 image files of the path's folder, sorted

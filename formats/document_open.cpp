@@ -49,11 +49,17 @@ void BuildFolderList(CMirellDoc& doc, const std::string& path) {
 }
 
 bool OpenDocument(CMirellDoc& doc, const std::string& given) {
-    if (!doc.image.Empty()) image::ClearImage(doc.image);
     // Kept absolute: opening changes the current directory.
     const std::string path = platform::AbsolutePath(given);
-    bool ok = LoadImage(path, doc.image, true);
-    delete doc.image.display;
+    // Read aside: a file that fails to read must not cost the user the
+    // picture on the screen and its unsaved edits.
+    image::ImageRecord fresh;
+    if (!LoadImage(path, fresh, true)) {
+        image::ClearImage(fresh);
+        return false;
+    }
+    image::ClearImage(doc.image);
+    doc.image = fresh;  // the handles move over
     doc.image.display = nullptr;
     doc.pathName = path;
     doc.lastLoadedPath = path;
@@ -61,7 +67,7 @@ bool OpenDocument(CMirellDoc& doc, const std::string& given) {
     doc.sizeChanged = false;
     doc.wholeImage = false;
     BuildFolderList(doc, path);
-    return ok;
+    return true;
 }
 
 }  // namespace formats

@@ -17,9 +17,11 @@ MemHandle BuildClipboardBitmap(const CMirellDoc& doc, int l, int t, int r, int b
     const auto& im = doc.image;
     if (!im.pixels) return nullptr;
     Rect rc = ClipRect(im, l, t, r, b);
-    const int wc = rc.Empty() ? 0 : 4 * (rc.Width() / 4);
+    const int wc = rc.Empty() ? 0 : rc.Width();
     const int hc = rc.Empty() ? 0 : rc.Height();
-    const std::size_t bytes = 40 + std::size_t(3) * wc * hc;
+    // Every DIB row is padded to whole 4-byte words; the picture keeps its width.
+    const std::size_t stride = (std::size_t(wc) * 3 + 3) & ~std::size_t(3);
+    const std::size_t bytes = 40 + stride * hc;
     MemHandle h = MemAlloc(bytes);
     if (h && MemSize(h) < bytes) h = MemFree(h);
     if (!h) return nullptr;
@@ -35,13 +37,13 @@ MemHandle BuildClipboardBitmap(const CMirellDoc& doc, int l, int t, int r, int b
     hdr.biPlanes = 1;
     hdr.biBitCount = 24;
     hdr.biCompression = 0;
-    hdr.biSizeImage = std::uint32_t(wc) * std::uint32_t(hc) * 3;
+    hdr.biSizeImage = std::uint32_t(stride * hc);
     MemLockGuard<> dst(h);
     image::SerializeInfoHeader(hdr, dst.get());
     MemLockGuard<> px(im.pixels);
     std::uint8_t* out = dst.get() + 40;
     const std::size_t rowBytes = std::size_t(wc) * 3;
-    for (int y = rc.bottom; wc > 0 && y >= rc.top; --y, out += rowBytes)
+    for (int y = rc.bottom; wc > 0 && y >= rc.top; --y, out += stride)
         std::memcpy(out, px.get() + image::PixelOffset(im, rc.left, y), rowBytes);
     return h;
 }

@@ -14,9 +14,9 @@ namespace processing {
 
 inline constexpr int kCfDib = 8;
 
-// A block of 40 + 3·Wc·Hc bytes, Wc = the rectangle width rounded down to a
-// multiple of 4 (0 for a rectangle narrower than 4), Hc = its height; rows
-// from the rectangle's bottom row up, no filler. The header is a copy of the
+// A block of 40 + stride·Hc bytes, Wc × Hc = the rectangle's own size, each
+// row of 3·Wc bytes padded with zeros to a multiple of 4 (stride), rows from
+// the rectangle's bottom row up. The header is a copy of the
 // image's own with the size fields set, so the image's header never changes.
 // Null when the block cannot be allocated (no message: the caller words it).
 platform::MemHandle BuildClipboardBitmap(const CMirellDoc& doc, int left, int top, int right,

@@ -142,11 +142,13 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
     if (!im.pixels) return false;
     Rect rc = ClipRect(im, l, t, r, b);
     if (rc.Empty()) return false;
-    const int wc = 4 * (rc.Width() / 4), hc = rc.Height();
-    if (wc <= 0) return false;
+    // The copy keeps the rectangle's width; its buffer rows are padded to a
+    // multiple of 4 pixels as every image record's are.
+    const int wc = rc.Width(), hc = rc.Height();
+    const int bw = (wc + 3) & ~3;
     MemHandle hd = MemAlloc(40);
     if (hd && MemSize(hd) < 40) hd = MemFree(hd);
-    const std::size_t bytes = std::size_t(3) * wc * hc;
+    const std::size_t bytes = std::size_t(3) * bw * hc;
     MemHandle px = hd ? MemAlloc(bytes) : nullptr;
     if (px && MemSize(px) < bytes) px = MemFree(px);
     if (!px) {
@@ -162,7 +164,7 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
         hdr.biPlanes = 1;
         hdr.biBitCount = 24;
     }
-    hdr.biWidth = wc;
+    hdr.biWidth = bw;
     hdr.biHeight = hc;
     hdr.biSizeImage = std::uint32_t(bytes);
     {
@@ -170,14 +172,15 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
         image::SerializeInfoHeader(hdr, h.get());
         MemLockGuard<> d(px);
         MemLockGuard<> s(im.pixels);
-        const std::size_t rowBytes = std::size_t(wc) * 3;
+        const std::size_t rowBytes = std::size_t(wc) * 3, stride = std::size_t(bw) * 3;
         for (int row = 0; row < hc; ++row)
-            std::memcpy(d.get() + rowBytes * row,
+            std::memcpy(d.get() + stride * row,
                         s.get() + image::PixelOffset(im, rc.left, rc.bottom - row), rowBytes);
     }
     out.header = hd;
     out.pixels = px;
-    out.bufWidth = out.width = wc;
+    out.width = wc;
+    out.bufWidth = bw;
     out.bufHeight = out.height = hc;
     out.bufSize = std::int32_t(bytes);
     return true;

@@ -47,8 +47,8 @@ bool PlaceMerge(CMirellDoc& doc, const ProcessingRegion& region, const FrameHook
 // The current image is given up only once the block has been decoded.
 bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size);
 
-// A new record holding the rectangle: width rounded down to a multiple of 4,
-// buffer exactly the picture's size. False when it cannot be made.
+// A new record holding the rectangle at its own size, the buffer width
+// rounded up to a multiple of 4. False when it cannot be made.
 bool CopyRectangle(const CMirellDoc& doc, int left, int top, int right, int bottom,
                    image::ImageRecord& out);
 

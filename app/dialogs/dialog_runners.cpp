@@ -16,6 +16,7 @@
 #include "app/dialogs/noise_dialog.h"
 #include "app/dialogs/relief_dialog.h"
 #include "app/dialogs/resize_dialog.h"
+#include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
@@ -82,20 +83,16 @@ void RegisterDialogRunners() {
         if (dlg.exec() != QDialog::Accepted) return false;
         if (!v.PreStepAsk()) return false;
         const auto& m = dlg.model();
-        tools::RegionTools& s = v.regionTools;
-        if (!s.regionSet) v.SetRegionWhole();
-        const processing::ProcessingRegion taken = s.region;
-        // The operation takes the region; the view gives it up.
-        v.SetRegionWhole();
-        s.regionSet = false;
-        processing::ProcessingRegion keep = s.region;
-        s.region = taken;
+        // The region (rectangle or outline) goes to the operation as it
+        // stands; only afterwards does the view give it up for the whole
+        // picture, which the dodge has changed.
         RunOperationByName(v, "dodge",
                            {{"gradual", m.gradual ? "1" : "0"},
                             {"lighten", m.lighten ? "1" : "0"},
                             {"density", std::to_string(m.density)},
                             {"step", std::to_string(m.step)}});
-        s.region = keep;
+        v.SetRegionWhole();
+        v.regionTools.regionSet = false;
         return true;
     });
 
@@ -193,12 +190,14 @@ void RegisterDialogRunners() {
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilters(StoreFilters());
         if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-        if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
-        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return;
+        if (const int f = StoreFilterIndex(ext)) d.selectNameFilter(StoreFilters()[f - 1]);
+        SuffixFollowsFilter(d);
+        if (ExecFileDialog(d) != QDialog::Accepted) return;
+        const QString path = ChosenSavePath(d);
+        if (path.isEmpty()) return;
         const auto& r = v.regionTools.region;
         WaitCursor wait;
-        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom,
-                               S(d.selectedFiles().front()));
+        processing::CopyToFile(v.Document(), r.left, r.top, r.right, r.bottom, S(path));
     });
 
     RegisterCommand(cmd::kReload, [](CMainFrame& f, CMirellView& v) {
@@ -210,13 +209,13 @@ void RegisterDialogRunners() {
     });
     auto step = [](int delta) {
         return [delta](CMainFrame& f, CMirellView& v) {
-            tools::StepPicture(v.Document(), delta, [](bool on) {
+            const bool ok = tools::StepPicture(v.Document(), delta, [](bool on) {
                 if (on)
                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 else
                     QGuiApplication::restoreOverrideCursor();
             });
-            AfterLoad(f, v);
+            if (ok) AfterLoad(f, v);  // else the picture stays, pending text and all
         };
     };
     RegisterCommand(cmd::kNext, step(+1));

@@ -151,6 +151,37 @@ QStringList OpenFilters() { return ToQt(OpenFilterTexts()); }
 
 QStringList StoreFilters() { return ToQt(StoreFilterTexts()); }
 
+namespace {
+// "JPEGﾌｫｰﾏｯﾄ(*.jpg)" → "jpg"; empty when the filter names no single pattern.
+QString FilterSuffix(const QString& filter) {
+    const qsizetype star = filter.lastIndexOf(QStringLiteral("(*."));
+    if (star < 0 || !filter.endsWith(QLatin1Char(')'))) return {};
+    const QString suffix = filter.mid(star + 3, filter.size() - star - 4);
+    return suffix.contains(QLatin1Char(' ')) ? QString() : suffix;
+}
+}  // namespace
+
+void SuffixFollowsFilter(QFileDialog& d) {
+    const auto follow = [&d](const QString& filter) {
+        const QString suffix = FilterSuffix(filter);
+        if (!suffix.isEmpty()) d.setDefaultSuffix(suffix);
+    };
+    follow(d.selectedNameFilter());
+    QObject::connect(&d, &QFileDialog::filterSelected, &d, follow);
+}
+
+QString ChosenSavePath(const QFileDialog& d) {
+    if (d.selectedFiles().isEmpty()) return {};
+    QString path = d.selectedFiles().front();
+    // A name typed without extension takes the chosen type's, as the
+    // desktop's own save dialogs do, whatever the dialog added itself.
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString suffix = FilterSuffix(d.selectedNameFilter());
+    if (!name.isEmpty() && !name.contains(QLatin1Char('.')) && !suffix.isEmpty())
+        path += QLatin1Char('.') + suffix;
+    return path;
+}
+
 QString RunOpenDialog(QWidget* parent) {
     const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", " ");
     const std::string ext = platform::ProfileGetString("IMAGE", "ImageExt", "*.bmp");

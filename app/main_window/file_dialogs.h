@@ -55,6 +55,12 @@ class JpegQualityDialog : public QDialog {
   private:
     QualityControls* controls_;
 };
+// A save dialog's default suffix follows its chosen file type.
+void SuffixFollowsFilter(QFileDialog& d);
+// The file chosen in a save dialog (empty when none): a name without
+// extension gets the chosen file type's.
+QString ChosenSavePath(const QFileDialog& d);
+
 // Runs dialog 153; on OK `quality` takes the new value. True for OK.
 bool RunJpegQualityDialog(QWidget* parent, int& quality);
 

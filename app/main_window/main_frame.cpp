@@ -652,21 +652,18 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         app::WaitCursor wait;
         ok = formats::OpenDocument(doc_, S(path));
     }
+    // A failed read left the picture, its region, zoom and undo as they were.
+    if (!ok) return false;
     // A one-shot tool waiting for the old picture (a drop arrives at any
     // time) is given up, or every command would stay disabled.
     if (!view_->regionTools.free) {
         view_->SetTool(0);
         view_->regionTools.free = true;
     }
-    if (ok) {
-        view_->InitialUpdate();
-        view_->FirstDisplay();
-    } else {
-        view_->viewport()->update();
-        SetCaption(QString::fromUtf8(res::kCaptionEmpty));
-    }
+    view_->InitialUpdate();
+    view_->FirstDisplay();
     UpdateCommandUI();
-    return ok;
+    return true;
 }
 
 void CMainFrame::OnFileOpen() {
@@ -686,11 +683,13 @@ bool CMainFrame::OnSaveAs() {
     d.setNameFilters(app::StoreFilters());
     if (const int f = app::StoreFilterIndex(ext)) d.selectNameFilter(app::StoreFilters()[f - 1]);
     if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-    if (ext.rfind("*.", 0) == 0) d.setDefaultSuffix(Q(ext.substr(2)));
+    app::SuffixFollowsFilter(d);
     d.selectFile(Q(app::DefaultStoreName(doc_, ext)));
-    if (app::ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
+    if (app::ExecFileDialog(d) != QDialog::Accepted) return false;
+    const QString path = app::ChosenSavePath(d);
+    if (path.isEmpty()) return false;
     app::WaitCursor wait;
-    return app::StoreAfterDialog(doc_, S(d.selectedFiles().front()), d.Quality(), d.Interlace()) !=
+    return app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace()) !=
            app::StoreResult::Refused;
 }
 

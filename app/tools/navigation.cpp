@@ -21,7 +21,6 @@ bool ReloadPicture(CMirellDoc& doc) {
 }
 
 bool StepPicture(CMirellDoc& doc, int delta, const std::function<void(bool)>& wait) {
-    image::ClearImage(doc.image);
     const int n = int(doc.folderList.size());
     if (n == 0) return false;
     int index = doc.folderIndex;
@@ -30,20 +29,24 @@ bool StepPicture(CMirellDoc& doc, int delta, const std::function<void(bool)>& wa
         if (index >= n) index = 0;
         if (index < 0) index = n - 1;
         if (wait) wait(true);
-        const bool ok = formats::LoadImage(doc.folderList[index], doc.image, true);
+        // Read aside, so that a folder where nothing reads any more keeps
+        // the picture on the screen.
+        image::ImageRecord fresh;
+        const bool ok = formats::LoadImage(doc.folderList[index], fresh, true);
         if (wait) wait(false);
-        doc.folderIndex = index;
         if (ok) {
+            image::ClearImage(doc.image);
+            doc.image = fresh;  // the handles move over
+            doc.image.display = nullptr;
+            doc.folderIndex = index;
             doc.lastLoadedPath = doc.folderList[index];
             doc.pathName = doc.folderList[index];
-            DropDisplay(doc);
             doc.sizeChanged = false;
             doc.wholeImage = false;
             return true;
         }
-        image::ClearImage(doc.image);
+        image::ClearImage(fresh);
     }
-    DropDisplay(doc);
     return false;
 }
 

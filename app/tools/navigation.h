@@ -18,8 +18,8 @@ bool ReloadPicture(CMirellDoc& doc);
 // Moves through the folder list by +1 (next) or −1 (previous), wrapping,
 // until an entry loads; entries that fail show their reader's message and
 // are passed over. Every entry is tried at most once: when none loads the
-// document holds no picture and the result is false. `wait` (may be empty)
-// brackets each load with the wait cursor.
+// current picture and index stay as they were and the result is false.
+// `wait` (may be empty) brackets each load with the wait cursor.
 bool StepPicture(CMirellDoc& doc, int delta, const std::function<void(bool)>& wait = {});
 
 }  // namespace tools

@@ -44,16 +44,15 @@ bool CopyToClipboard(const CMirellDoc& doc, int l, int t, int r, int b) {
     const auto* d = reinterpret_cast<const std::uint8_t*>(dib.constData());
     const image::BitmapInfoHeader hdr = image::ParseInfoHeader(d);
     QClipboard* cb = SystemClipboard();
-    // A rectangle narrower than 4 pixels gives an empty bitmap, which no
-    // picture format can carry.
+    // An empty rectangle gives an empty bitmap, which no picture format can carry.
     if (!cb || hdr.biWidth <= 0 || hdr.biHeight <= 0) {
         platform::AppMessage(kNoClipboard);
         return false;
     }
     QImage img(hdr.biWidth, hdr.biHeight, QImage::Format_RGB888);
-    const std::size_t rowBytes = std::size_t(hdr.biWidth) * 3;
+    const std::size_t stride = hdr.biSizeImage / std::uint32_t(hdr.biHeight);
     for (int y = 0; y < hdr.biHeight; ++y) {
-        const std::uint8_t* s = d + 40 + rowBytes * std::size_t(hdr.biHeight - 1 - y);
+        const std::uint8_t* s = d + 40 + stride * std::size_t(hdr.biHeight - 1 - y);
         uchar* o = img.scanLine(y);
         for (int x = 0; x < hdr.biWidth; ++x, s += 3, o += 3) {
             o[0] = s[2];

@@ -186,14 +186,29 @@ TEST_F(Dispatch, OpenDocumentLoadsWithBackupAndBuildsTheFolderList) {
     ASSERT_TRUE(formats::OpenDocument(doc, "pics/a.bmp"));
     EXPECT_EQ(doc.lastLoadedPath, a);
 
-    // A failed open leaves the picture empty and shows the reader's message.
+    // A failed open shows the reader's message and keeps the picture, its
+    // edits, its path and its folder list; nothing leaks.
     std::string bad = TempPath("pics/c.bmp");
     ASSERT_TRUE(WriteBytes(bad, Bytes{'X', 'Y'}));
+    doc.WritePixel(0, 0, 1, 2, 3);  // an unsaved edit
+    live = platform::MemLiveBlocks();
+    for (const std::string& failing : {bad, TempPath("pics/missing.bmp"), TempPath("pics/a.pvf")}) {
+        SCOPED_TRACE(failing);
+        messages.Clear();
+        EXPECT_FALSE(formats::OpenDocument(doc, failing));
+        EXPECT_EQ(messages.Texts().size(), 1u);
+        EXPECT_EQ(doc.image.width, 7);
+        EXPECT_EQ(doc.ReadPixel(0, 0), MakeRgb(1, 2, 3));
+        EXPECT_NE(doc.image.backup, nullptr);
+        EXPECT_EQ(doc.lastLoadedPath, a);
+        EXPECT_EQ(doc.pathName, a);
+        EXPECT_EQ(doc.folderList.size(), 2u);
+        EXPECT_EQ(doc.folderIndex, 0);
+        EXPECT_EQ(platform::MemLiveBlocks(), live);
+    }
+    messages.Clear();
     EXPECT_FALSE(formats::OpenDocument(doc, bad));
-    EXPECT_TRUE(doc.image.Empty());
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。"});
-    EXPECT_EQ(doc.folderList.size(), 3u);
-    EXPECT_EQ(doc.folderIndex, 2);
 }
 
 }  // namespace

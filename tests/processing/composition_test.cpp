@@ -129,33 +129,55 @@ TEST_F(CompositionTest, MergeSettingsLiveInImageSection) {
     EXPECT_EQ(s.key, 0x123456u);
 }
 
-TEST_F(CompositionTest, ClipboardBlockOfTenBySevenIsEightBySevenBottomRowFirst) {
+TEST_F(CompositionTest, ClipboardBlockOfTenBySevenKeepsItsWidthBottomRowFirst) {
     Load(20, 12);
     const auto blk = Block(3, 2, 12, 8);
-    ASSERT_EQ(blk.size(), 208u);
+    ASSERT_EQ(blk.size(), 40u + 32 * 7);  // rows of 30 bytes padded to 32
     const image::BitmapInfoHeader h = image::ParseInfoHeader(blk.data());
     EXPECT_EQ(h.biSize, 40u);
-    EXPECT_EQ(h.biWidth, 8);
+    EXPECT_EQ(h.biWidth, 10);
     EXPECT_EQ(h.biHeight, 7);
     EXPECT_EQ(h.biPlanes, 1);
     EXPECT_EQ(h.biBitCount, 24);
     EXPECT_EQ(h.biCompression, 0u);
-    EXPECT_EQ(h.biSizeImage, 168u);
-    for (int r = 0; r < 7; ++r)
-        for (int i = 0; i < 8; ++i) {
-            const std::uint8_t* p = blk.data() + 40 + 24 * r + 3 * i;
+    EXPECT_EQ(h.biSizeImage, 224u);
+    for (int r = 0; r < 7; ++r) {
+        for (int i = 0; i < 10; ++i) {
+            const std::uint8_t* p = blk.data() + 40 + 32 * r + 3 * i;
             ASSERT_EQ(MakeRgb(p[2], p[1], p[0]), Busy(3 + i, 8 - r)) << r << "," << i;
         }
+        EXPECT_EQ(blk[40 + 32 * r + 30], 0);
+        EXPECT_EQ(blk[40 + 32 * r + 31], 0);
+    }
     // The image's own header is left as it was.
     platform::MemLockGuard<image::BitmapInfoHeader> own(doc.image.header);
     EXPECT_EQ(own.get()->biWidth, 20);
 }
 
-TEST_F(CompositionTest, ClipboardBlockNarrowerThanFourHasNoColumns) {
+TEST_F(CompositionTest, ClipboardBlockOfAnyWidthKeepsEveryColumn) {
     Load(20, 12);
-    const auto blk = Block(3, 2, 5, 8);
-    ASSERT_EQ(blk.size(), 40u);
-    EXPECT_EQ(image::ParseInfoHeader(blk.data()).biWidth, 0);
+    struct Case {
+        int left, right;
+        std::size_t stride;
+    } cases[] = {{3, 3, 4}, {3, 4, 8}, {3, 5, 12}, {3, 6, 12}, {0, 18, 60}};
+    for (const Case& c : cases) {
+        const int w = c.right - c.left + 1;
+        SCOPED_TRACE(w);
+        const auto blk = Block(c.left, 2, c.right, 8);
+        ASSERT_EQ(blk.size(), 40 + c.stride * 7);
+        const image::BitmapInfoHeader h = image::ParseInfoHeader(blk.data());
+        EXPECT_EQ(h.biWidth, w);
+        EXPECT_EQ(h.biSizeImage, c.stride * 7);
+        // The last column of the top row, read as another program reads a DIB.
+        const std::uint8_t* p = blk.data() + 40 + c.stride * 6 + 3 * (w - 1);
+        EXPECT_EQ(MakeRgb(p[2], p[1], p[0]), Busy(c.right, 2));
+        // And back through the decoder of pasted pictures.
+        image::ImageRecord rec;
+        ASSERT_EQ(DecodeClipboardBitmap(blk.data(), blk.size(), rec, false), DibResult::Ok);
+        EXPECT_EQ(rec.width, w);
+        for (int x = 0; x < w; ++x) ASSERT_EQ(testenv::PixelAt(rec, x, 0), Busy(c.left + x, 2));
+        image::ClearImage(rec);
+    }
 }
 
 // A CF_DIB block written by hand.
@@ -308,19 +330,19 @@ TEST_F(CompositionTest, ClipboardMergeSourceMustFit) {
 TEST_F(CompositionTest, RectangleCopyIsExactlyItsOwnSize) {
     Load(20, 12);
     image::ImageRecord out;
-    ASSERT_TRUE(CopyRectangle(doc, 2, 3, 12, 9, out));  // 11 × 7 → 8 × 7
-    EXPECT_EQ(out.width, 8);
-    EXPECT_EQ(out.bufWidth, 8);
+    ASSERT_TRUE(CopyRectangle(doc, 2, 3, 12, 9, out));  // 11 × 7 in a buffer 12 wide
+    EXPECT_EQ(out.width, 11);
+    EXPECT_EQ(out.bufWidth, 12);
     EXPECT_EQ(out.height, 7);
     EXPECT_EQ(out.bufHeight, 7);
-    EXPECT_EQ(out.bufSize, 168);
+    EXPECT_EQ(out.bufSize, 252);
     for (int y = 0; y < 7; ++y)
-        for (int x = 0; x < 8; ++x) ASSERT_EQ(testenv::PixelAt(out, x, y), Busy(2 + x, 3 + y));
+        for (int x = 0; x < 11; ++x) ASSERT_EQ(testenv::PixelAt(out, x, y), Busy(2 + x, 3 + y));
     {
         platform::MemLockGuard<image::BitmapInfoHeader> h(out.header);
-        EXPECT_EQ(h.get()->biWidth, 8);
+        EXPECT_EQ(h.get()->biWidth, 12);
         EXPECT_EQ(h.get()->biHeight, 7);
-        EXPECT_EQ(h.get()->biSizeImage, 168u);
+        EXPECT_EQ(h.get()->biSizeImage, 252u);
     }
     image::ClearImage(out);
 
@@ -346,7 +368,7 @@ TEST_F(CompositionTest, CopyToFileChecksTheExtension) {
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveExt", "none"), "none");
 
     messages.Clear();
-    EXPECT_FALSE(CopyToFile(doc, 0, 0, 2, 11, TempPath("narrow.bmp")));
+    EXPECT_FALSE(CopyToFile(doc, 30, 0, 40, 11, TempPath("outside.bmp")));
     EXPECT_EQ(messages.Texts(),
               std::vector<std::string>{"ﾌｧｲﾙ出力の為のﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが作成できません"});
 }
@@ -354,19 +376,31 @@ TEST_F(CompositionTest, CopyToFileChecksTheExtension) {
 TEST_F(CompositionTest, CopyToFileRemembersTheFolderAndWritesTheCopy) {
     Load(20, 12);
     const std::string path = TempPath("part.bmp");
-    bool saved = CopyToFile(doc, 1, 1, 9, 6, path);
+    ASSERT_TRUE(CopyToFile(doc, 1, 1, 9, 6, path));
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveDir", ""), TempDir());
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveExt", ""), "*.bmp");
-    if (!saved) {
-        EXPECT_EQ(messages.Texts().back(), "画像のﾌｧｲﾙへのｺﾋﾟｰを失敗しました");
-        GTEST_SKIP() << "no BMP writer in this build";
-    }
     image::ImageRecord back;
     ASSERT_TRUE(formats::LoadImage(path, back, false));
-    EXPECT_EQ(back.width, 8);
+    EXPECT_EQ(back.width, 9);
     EXPECT_EQ(back.height, 6);
-    EXPECT_EQ(testenv::PixelAt(back, 0, 0), Busy(1, 1));
+    for (int x = 0; x < 9; ++x) EXPECT_EQ(testenv::PixelAt(back, x, 5), Busy(1 + x, 6));
     image::ClearImage(back);
+}
+
+TEST_F(CompositionTest, CopyToFileKeepsTheWidthInEveryFormat) {
+    Load(1003, 5);
+    for (const char* ext : {".bmp", ".tif", ".gif", ".tga", ".jpg"}) {
+        SCOPED_TRACE(ext);
+        const std::string path = TempPath(std::string("wide") + ext);
+        ASSERT_TRUE(CopyToFile(doc, 1, 0, 1001, 4, path));  // 1001 wide
+        image::ImageRecord back;
+        ASSERT_TRUE(formats::LoadImage(path, back, false));
+        EXPECT_EQ(back.width, 1001);
+        EXPECT_EQ(back.height, 5);
+        if (std::string(ext) != ".jpg" && std::string(ext) != ".gif")
+            EXPECT_EQ(testenv::PixelAt(back, 1000, 4), Busy(1001, 4));
+        image::ClearImage(back);
+    }
 }
 
 }  // namespace

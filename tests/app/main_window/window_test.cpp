@@ -524,8 +524,10 @@ void WindowTest::dropOfPicturesAndTextLeavesKeysAndFiles() {
     QCOMPARE(ReadKey("IMAGE", "OldFiles"), std::string("0"));
     QVERIFY(!platform::FileExists(platform::WorkFile("FLIST.INF")));
     QVERIFY(!platform::FileExists(platform::WorkFile("ListImage.BMP")));
-    // The first of them was opened (and, not being a real JPEG, refused).
-    QCOMPARE(QString::fromStdString(doc_->lastLoadedPath), QString::fromStdString(a));
+    // The first of them was opened and, not being a real JPEG, refused by its
+    // reader, which leaves the (empty) document as it was.
+    QVERIFY(!folder_->sink.messages.empty());
+    QVERIFY(doc_->lastLoadedPath.empty());
     QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("2"));
 }
 
@@ -756,7 +758,9 @@ void WindowTest::storeDialogWritesKeysAndRefusesUpperCase() {
 
 void WindowTest::openDialogWritesKeys() {
     const std::string pic = folder_->Path("snap.bmp");
-    Touch(pic);
+    LoadTestPicture(*doc_, 8, 6);
+    QVERIFY(formats::SaveImage(pic, doc_->image, false, 95));
+    image::ClearImage(doc_->image);
     app::SetFileDialogDriver([&](QFileDialog& d) {
         if (d.windowTitle() != QStringLiteral("画像ﾌｧｲﾙのｵｰﾌﾟﾝ")) return int(QDialog::Rejected);
         if (d.nameFilters() != app::OpenFilters()) return int(QDialog::Rejected);

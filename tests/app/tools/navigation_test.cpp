@@ -100,11 +100,18 @@ TEST_F(NavigationTest, ReloadDiscardsChangesAndKeepsTheIndex) {
     EXPECT_EQ(Red(), 30);
 }
 
-TEST_F(NavigationTest, WalkStopsWhenNothingLoads) {
+TEST_F(NavigationTest, WalkStopsWhenNothingLoadsAndKeepsThePicture) {
+    ASSERT_TRUE(tools::ReloadPicture(doc));
+    doc.WritePixel(1, 0, 99, 98, 97);  // an unsaved edit
     for (const auto& p : paths) std::remove(p.c_str());
     int waits = 0;
+    const long live = platform::MemLiveBlocks();
     EXPECT_FALSE(tools::StepPicture(doc, +1, [&](bool on) { waits += on; }));
-    EXPECT_TRUE(doc.image.Empty());
+    EXPECT_EQ(platform::MemLiveBlocks(), live);
+    EXPECT_EQ(Red(), 20);
+    EXPECT_EQ(doc.ReadPixel(1, 0), MakeRgb(99, 98, 97));
+    EXPECT_EQ(doc.folderIndex, 1);
+    EXPECT_EQ(doc.pathName, paths[1]);
     EXPECT_EQ(waits, 3);  // each entry tried once
     EXPECT_EQ(messages.Texts().size(), 3u);
     messages.Clear();

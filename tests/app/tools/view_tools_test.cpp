@@ -607,6 +607,42 @@ TEST_F(ViewToolsTest, NoiseKeepsItsStrengthAndDodgeTakesTheRegion) {
     EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 2, 2)),
               std::min(255, GetR(before[2 * 120 + 2]) + 40));
     EXPECT_EQ(testenv::PixelAt(doc.image, 60, 45), before[45 * 120 + 60]);
+    // Inside the whole picture's ellipse, outside the rectangle's: lighter.
+    EXPECT_EQ(GetR(testenv::PixelAt(doc.image, 60, 12)),
+              std::min(255, GetR(before[12 * 120 + 60]) + 40));
+}
+
+TEST_F(ViewToolsTest, DodgeWorksAroundACircleRegion) {
+    frame->OnCommand(cmd::kCircleTool);
+    Drag(Client(60, 45), Client(60, 65));  // r = 20
+    ASSERT_TRUE(view->regionTools.region.mask);
+    WhenDialogOpens([](QDialog* d) {
+        d->findChild<QCheckBox*>(QStringLiteral("gradual"))->setChecked(false);
+        d->findChild<QRadioButton*>(QStringLiteral("darken"))->click();
+        for (int i = 0; i < 30; ++i)
+            d->findChild<QToolButton*>(QStringLiteral("densityUp"))->click();
+        d->accept();
+    });
+    frame->OnCommand(cmd::kDodge);
+    EXPECT_FALSE(view->regionTools.regionSet);
+    // Points that the circle and the picture's own ellipse tell apart.
+    struct Case {
+        int x, y;
+        bool changed;
+    };
+    for (const Case c :
+         {Case{60, 45, false}, Case{74, 45, false}, Case{60, 62, false}, Case{60, 20, true},
+          Case{60, 70, true}, Case{30, 45, true}, Case{90, 45, true}, Case{2, 2, true}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        const ColorRef was = before[std::size_t(c.y) * 120 + c.x];
+        const ColorRef now = testenv::PixelAt(doc.image, c.x, c.y);
+        if (c.changed)
+            EXPECT_EQ(GetB(now), std::max(0, GetB(was) - 30));
+        else
+            EXPECT_EQ(now, was);
+    }
+    frame->OnCommand(cmd::kUndo);
+    EXPECT_EQ(testenv::Pixels(doc.image), before);
 }
 
 }  // namespace
