@@ -26,6 +26,10 @@ using namespace printing;
 namespace {
 
 constexpr const char* kQueue = "MirellPDF";
+// cups-pdf names a file after its job's title, each byte past ASCII written
+// as "_" and three octal digits: "Mirell ｶﾚﾝﾀﾞｰ" begins so. Other tests'
+// jobs running side by side have other names.
+constexpr const char* kCalendarJobFile = "Mirell__357_275_266";
 
 // Where cups-pdf puts this user's files, "" when into a home folder.
 std::string CupsPdfFolder() {
@@ -114,8 +118,8 @@ TEST_F(CalendarThroughCups, PortraitPageArrivesWithPictureAndMonth) {
             for (const auto& e : platform::ListDirectory(folder)) {
                 auto it = before.find(e.name);
                 const bool known = it != before.end() && it->second == stamp(e.name);
-                if (!known && e.name.find("Mirell") != std::string::npos && e.name.size() > 4 &&
-                    e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
+                if (!known && e.name.find(kCalendarJobFile) != std::string::npos &&
+                    e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
                     pdf = folder + "/" + e.name;
             }
         rendered = !pdf.empty() && testenv::Run("pdftoppm -r 40 -singlefile '" + pdf + "' '" + ppm +
