@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <set>
 
 #include "cli/command.h"
 #include "formats/dispatch.h"
@@ -33,9 +32,8 @@ void PrintList() {
         for (const auto& p : op.params) std::printf(" [--%s V]", p.name.c_str());
         std::printf("\n      %s\n", op.summary.c_str());
         for (const auto& p : op.params)
-            std::printf("      --%s: %s%s%s\n", p.name.c_str(), p.help.c_str(),
-                        p.defaultValue.empty() ? " (required)" : " (default ",
-                        p.defaultValue.empty() ? "" : (p.defaultValue + ")").c_str());
+            std::printf("      --%s: %s (%s)\n", p.name.c_str(), p.help.c_str(),
+                        p.required ? "required" : ("default " + p.defaultText).c_str());
     }
 }
 
@@ -78,7 +76,7 @@ int Apply(const cli::Args& args) {
         return 0;
     }
     std::vector<std::string> positional;
-    processing::Params params;
+    processing::TextOptions params;
     std::string rectText, outlineText, seedText;
     bool haveRect = false, haveOutline = false, haveSeed = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -111,14 +109,8 @@ int Apply(const cli::Args& args) {
     if (!op)
         return cli::UsageError(
             kApply, "unknown operation '" + positional[0] + "' (see mirell-cli apply --list)");
-    std::set<std::string> known;
-    for (const auto& p : op->params) known.insert(p.name);
-    for (const auto& [name, value] : params)
-        if (!known.count(name))
-            return cli::UsageError(kApply, op->name + " has no option --" + name);
-    for (const auto& p : op->params)
-        if (p.defaultValue.empty() && !params.count(p.name))
-            return cli::UsageError(kApply, op->name + " needs --" + p.name);
+    // Undeclared, missing and out-of-range options end here, before any file is read.
+    if (const std::string e = op->check(params); !e.empty()) return cli::UsageError(kApply, e);
 
     if (haveSeed) {
         const char* s = seedText.c_str();
@@ -169,8 +161,8 @@ int Apply(const cli::Args& args) {
 
     processing::FrameHooks hooks;
     bool undo = false;
-    processing::OpContext ctx{doc, region, hooks, params, undo, {}};
-    bool ok = op->run(ctx);
+    processing::OpContext ctx{doc, region, hooks, undo, {}};
+    bool ok = op->runText(ctx, params);
     if (!ctx.error.empty()) return cli::UsageError(kApply, ctx.error);
     if (!ok) return 1;
     if (!formats::SaveImage(positional[2], doc.image, false, 75)) return 1;

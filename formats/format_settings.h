@@ -1,7 +1,7 @@
 // The two store settings shared by the store dialog, batch conversion, the
 // continuous operations and the list window: the JPEG quality and the GIF
 // interlace choice, kept in Mirell.INI under IMAGEPARA. The dialogs that
-// edit them (JPEG quality dialog 153, GIF format dialog 154) keep their
+// edit them (dlg::kJpegQuality, dlg::kGifFormat) keep their
 // logic here so that the widgets only show it.
 #pragma once
 
@@ -28,7 +28,7 @@ void StoreJpegQuality(int quality);  // written with "%d"
 bool LoadGifInterlace();
 void StoreGifInterlace(bool interlace);  // 1 or 0
 
-// JPEG quality dialog 153 ("JPEG 画質指定") and the quality group of the
+// JPEG quality dialog dlg::kJpegQuality ("JPEG 画質指定") and the quality group of the
 // store dialog: a slider over 5–95 with a tick every 5 and a number field.
 class JpegQualityDialogModel {
   public:
@@ -48,7 +48,7 @@ class JpegQualityDialogModel {
     int quality_;
 };
 
-// GIF format dialog 154 ("GIF ﾌｫｰﾏｯﾄ指定"): the check box
+// GIF format dialog dlg::kGifFormat ("GIF ﾌｫｰﾏｯﾄ指定"): the check box
 // "ｲﾝﾀｰﾚｰｽﾌｫｰﾏｯﾄにする" shows the choice; OK takes the box's state,
 // Cancel leaves the choice as it was.
 class GifFormatDialogModel {

@@ -6,6 +6,7 @@
 #include "processing/composition.h"
 #include "processing/geometry.h"
 #include "processing/mask_effects.h"
+#include "processing/operations.h"
 #include "processing/registry.h"
 #include "processing/text_stamp.h"
 
@@ -15,241 +16,237 @@ namespace {
 
 constexpr auto& Plain = PlainOperation;
 
-// "A,B,..." as exactly n whole numbers.
-bool ParseInts(OpContext& c, const std::string& name, int n, int* out) {
-    const std::string text = c.Get(name);
-    const char* p = text.c_str();
-    for (int i = 0; i < n; ++i) {
-        char* end = nullptr;
-        long v = std::strtol(p, &end, 10);
-        bool last = i == n - 1;
-        if (end == p || v < -1000000 || v > 1000000 || (last ? *end != '\0' : *end != ',')) {
-            c.error = "--" + name + ": expected " + std::to_string(n) +
-                      " whole numbers separated by commas: " + text;
-            return false;
-        }
-        out[i] = int(v);
-        p = end + 1;
-    }
-    return true;
-}
-
-// "RRGGBB" as a colour value.
-bool ParseColour(OpContext& c, const std::string& name, ColorRef& out) {
-    const std::string text = c.Get(name);
-    char* end = nullptr;
-    unsigned long v = std::strtoul(text.c_str(), &end, 16);
-    if (text.size() != 6 || *end != '\0') {
-        c.error = "--" + name + ": expected six hex digits RRGGBB: " + text;
-        return false;
-    }
-    out = MakeRgb(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
-    return true;
-}
-
-bool IntInRange(OpContext& c, const std::string& name, int& out, int def, int lo, int hi) {
-    if (!c.GetInt(name, out, def)) return false;
-    if (out < lo || out > hi) {
-        c.error = "--" + name + ": must be " + std::to_string(lo) + "…" + std::to_string(hi);
-        return false;
-    }
-    return true;
-}
-
-bool NoiseOp(OpContext& c) {
-    int strength;
-    if (!IntInRange(c, "strength", strength, NoiseStrength(), 1, 20)) return false;
-    NoiseStrength() = strength;
-    return RunOperation(
-        c.doc, c.region, c.hooks,
-        [strength](CMirellDoc& d, int l, int t, int r, int b) {
-            processing::Noise(d, l, t, r, b, strength);
-        },
-        c.undoAvailable);
-}
-
-bool GridOp(OpContext& c, int def, void (*op)(CMirellDoc&, int, int, int, int, int)) {
-    int g;
-    if (!IntInRange(c, "grid", g, def, 1, 256)) return false;
+bool WithGrid(OpContext& c, int g, void (*op)(CMirellDoc&, int, int, int, int, int)) {
     return RunOperation(
         c.doc, c.region, c.hooks,
         [g, op](CMirellDoc& d, int l, int t, int r, int b) { op(d, l, t, r, b, g); },
         c.undoAvailable);
 }
 
-bool DodgeOp(OpContext& c) {
-    DodgeSettings s = LoadDodgeSettings();
-    int gradual, lighten;
-    if (!IntInRange(c, "gradual", gradual, s.gradual ? 1 : 0, 0, 1) ||
-        !IntInRange(c, "lighten", lighten, s.lighten ? 1 : 0, 0, 1) ||
-        !IntInRange(c, "density", s.density, s.density, 0, 255) ||
-        !IntInRange(c, "step", s.step, s.step, 1, 20))
-        return false;
-    s.gradual = gradual != 0;
-    s.lighten = lighten != 0;
-    return RunDodge(c.doc, c.region, c.hooks, s, c.undoAvailable);
+// An entry that runs the whole-picture variant of the frame.
+TypedOperation<NoArgs> WholePicture(OpId id, const char* name, const char* summary,
+                                    bool (*run)(OpContext&)) {
+    return TypedOperation<NoArgs>(id, name, summary, {},
+                                  [run](OpContext& c, const NoArgs&) { return run(c); });
 }
 
-bool TwoPoint(OpContext& c) {
-    int v[4];
-    if (!ParseInts(c, "line", 4, v)) return false;
-    return RunOperation(
-        c.doc, c.region, c.hooks,
-        [&v](CMirellDoc& d, int l, int t, int r, int b) {
-            RotateTwoPoint(d, v[0], v[1], v[2], v[3], l, t, r, b);
-        },
-        c.undoAvailable);
-}
+struct MergeArgs {
+    std::string source;
+    std::array<int, 2> at{};
+    int mode = 0;  // kMergeModes
+    std::optional<ColorRef> key;
+};
 
-bool ResizeOp(OpContext& c) {
-    double xs, ys;
-    if (!c.GetDouble("x", xs, 1.0) || !c.GetDouble("y", ys, 1.0)) return false;
-    if (!(xs > 0 && xs <= 5.0) || !(ys > 0 && ys <= 5.0)) {
-        c.error = "--x, --y: factors must be above 0 and at most 5";
-        return false;
-    }
-    return RunResize(c.doc, c.region, c.hooks, xs, ys, c.undoAvailable);
-}
+// The four modes of MergeMode, then the transparent placement.
+const std::vector<std::string> kMergeModes = {"copy", "or", "and", "xor", "transparent"};
+constexpr int kTransparentMode = 4;
 
-bool MergeOp(OpContext& c) {
-    int at[2];
-    if (!ParseInts(c, "at", 2, at)) return false;
+bool MergeOp(OpContext& c, const MergeArgs& a) {
     MergeSettings s = LoadMergeSettings();
-    const std::string mode = c.Get("mode", "copy");
-    static const char* const kModes[] = {"copy", "or", "and", "xor"};
-    bool known = false;
-    for (int i = 0; i < 4; ++i)
-        if (mode == kModes[i]) {
-            s.mode = i;
-            s.transparent = false;
-            known = true;
-        }
-    if (mode == "transparent") {
-        s.transparent = true;
-        known = true;
-    }
-    if (!known) {
-        c.error = "--mode: copy, or, and, xor or transparent: " + mode;
-        return false;
-    }
-    if (c.Has("key") && !ParseColour(c, "key", s.key)) return false;
-    if (!LoadMergeSourceFromFile(c.doc, c.Get("source"))) return false;
-    return PlaceMerge(c.doc, c.region, c.hooks, at[0], at[1], s, c.undoAvailable);
+    s.transparent = a.mode == kTransparentMode;
+    if (!s.transparent) s.mode = a.mode;
+    if (a.key) s.key = *a.key;
+    if (!LoadMergeSourceFromFile(c.doc, a.source)) return false;
+    return PlaceMerge(c.doc, c.region, c.hooks, a.at[0], a.at[1], s, c.undoAvailable);
 }
 
-bool TextOp(OpContext& c) {
-    int at[2];
-    if (!ParseInts(c, "at", 2, at)) return false;
+struct TextArgs {
+    std::string text;
+    std::array<int, 2> at{};
+    std::optional<std::string> face;
+    std::optional<int> height;
+    std::optional<ColorRef> colour;
+};
+
+bool TextOp(OpContext& c, const TextArgs& a) {
     TextSettings s = LoadTextSettings();
-    if (c.Has("face")) SetFaceName(s.font, c.Get("face"));
-    int height;
-    if (!IntInRange(c, "height", height, s.font.lfHeight < 0 ? -s.font.lfHeight : 10, 1, 4096))
-        return false;
-    if (c.Has("height")) s.font.lfHeight = -height;
-    if (c.Has("colour") && !ParseColour(c, "colour", s.colour)) return false;
+    if (a.face) SetFaceName(s.font, *a.face);
+    if (a.height) s.font.lfHeight = -*a.height;
+    if (a.colour) s.colour = *a.colour;
     if (!CurrentTextRenderer()) {
         c.error = "text: no font engine in this program";
         return false;
     }
-    const std::string text = c.Get("text");
     return RunOperation(
         c.doc, c.region, c.hooks,
         [&](CMirellDoc& d, int, int, int, int) {
-            StampText(d, text, s.font, s.colour, at[0], at[1], d.image.width, d.image.height);
+            StampText(d, a.text, s.font, s.colour, a.at[0], a.at[1], d.image.width, d.image.height);
         },
         c.undoAvailable);
 }
 
 }  // namespace
 
+namespace ops {
+
+const TypedOperation<NoiseArgs>& Noise() {
+    static const TypedOperation<NoiseArgs> op(
+        OpId::Noise, "noise", "ﾉｲｽﾞ: adds one random level per pixel (the sequence goes on)",
+        {Int("strength", &NoiseArgs::strength, 1, 20, "1…20", {"5"})},
+        [](OpContext& c, const NoiseArgs& a) {
+            if (a.strength) NoiseStrength() = *a.strength;
+            const int strength = NoiseStrength();
+            return RunOperation(
+                c.doc, c.region, c.hooks,
+                [strength](CMirellDoc& d, int l, int t, int r, int b) {
+                    processing::Noise(d, l, t, r, b, strength);
+                },
+                c.undoAvailable);
+        });
+    return op;
+}
+
+const TypedOperation<MosaicArgs>& Mosaic() {
+    static const TypedOperation<MosaicArgs> op(
+        OpId::Mosaic, "mosaic", "モザイク: blocks of their mean colour",
+        {Int("grid", &MosaicArgs::grid, 1, 256, "block size")},
+        [](OpContext& c, const MosaicArgs& a) { return WithGrid(c, a.grid, processing::Mosaic); });
+    return op;
+}
+
+const TypedOperation<InvertGlassArgs>& InvertGlass() {
+    static const TypedOperation<InvertGlassArgs> op(
+        OpId::InvertGlass, "invert-glass",
+        "反転ガラス処理: tiles turned and inverted (twice restores)",
+        {Int("grid", &InvertGlassArgs::grid, 1, 256, "tile size", {"the region's grid step"})},
+        [](OpContext& c, const InvertGlassArgs& a) {
+            const int g = a.grid.value_or(c.region.grid);
+            if (std::string e = param::CheckWhole("grid", g, 1, 256); !e.empty()) {
+                c.error = e;
+                return false;
+            }
+            return WithGrid(c, g, processing::InvertGlass);
+        });
+    return op;
+}
+
+const TypedOperation<DodgeArgs>& Dodge() {
+    static const TypedOperation<DodgeArgs> op(
+        OpId::Dodge, "dodge",
+        "覆い焼き: lightens or darkens outside the ellipse of --rect or the --outline",
+        {Flag("gradual", &DodgeArgs::gradual, "1: change ring by ring ([WLAP] grFlag)", {"1"}),
+         Flag("lighten", &DodgeArgs::lighten, "1 lighten, 0 darken ([WLAP] DarkLight)", {"0"}),
+         Int("density", &DodgeArgs::density, 0, 255,
+             "change between inside and outside, 0…255 ([WLAP] LastDensity)", {"0"}),
+         Int("step", &DodgeArgs::step, 1, 20, "change per ring, 1…20 ([WLAP] DensityStep)", {"5"})},
+        [](OpContext& c, const DodgeArgs& a) {
+            DodgeSettings s = LoadDodgeSettings();
+            s.gradual = a.gradual.value_or(s.gradual);
+            s.lighten = a.lighten.value_or(s.lighten);
+            s.density = a.density.value_or(s.density);
+            s.step = a.step.value_or(s.step);
+            return RunDodge(c.doc, c.region, c.hooks, s, c.undoAvailable);
+        });
+    return op;
+}
+
+const TypedOperation<RotateTwoPointArgs>& RotateTwoPoint() {
+    static const TypedOperation<RotateTwoPointArgs> op(
+        OpId::RotateTwoPoint, "rotate-two-point",
+        "２点指定回転: the rectangle turned so that the line becomes level",
+        {Numbers("line", &RotateTwoPointArgs::line, "X0,Y0,X1,Y1")},
+        [](OpContext& c, const RotateTwoPointArgs& a) {
+            const auto v = a.line;
+            return RunOperation(
+                c.doc, c.region, c.hooks,
+                [&v](CMirellDoc& d, int l, int t, int r, int b) {
+                    processing::RotateTwoPoint(d, v[0], v[1], v[2], v[3], l, t, r, b);
+                },
+                c.undoAvailable);
+        });
+    return op;
+}
+
+const TypedOperation<ResizeArgs>& Resize() {
+    static const TypedOperation<ResizeArgs> op(
+        OpId::Resize, "resize", "画像を拡大縮小: the whole picture by X × Y (0 < F ≤ 5)",
+        {Real("x", &ResizeArgs::x, 0, 5, "horizontal factor", {}, true),
+         Real("y", &ResizeArgs::y, 0, 5, "vertical factor", {}, true)},
+        [](OpContext& c, const ResizeArgs& a) {
+            return RunResize(c.doc, c.region, c.hooks, a.x, a.y, c.undoAvailable);
+        });
+    return op;
+}
+
+}  // namespace ops
+
 std::vector<OperationInfo> EffectOperations() {
+    static const TypedOperation<MergeArgs> merge(
+        OpId::Merge, "merge", "画像合成: places another picture at X,Y",
+        {Text("source", &MergeArgs::source, "image file", kRequired, ParamType::File),
+         Numbers("at", &MergeArgs::at, "X,Y of its top-left corner"),
+         Choice("mode", &MergeArgs::mode, kMergeModes, false, "copy, or, and, xor or transparent"),
+         Colour("key", &MergeArgs::key, "transparent colour RRGGBB ([IMAGE] TransColor)",
+                {"FFFFFF"})},
+        MergeOp);
+    static const TypedOperation<TextArgs> text(
+        OpId::Text, "text", "文字の入力: stamps text with its top-left at X,Y",
+        {Text("text", &TextArgs::text, "the text; lines break at newlines", kRequired),
+         Numbers("at", &TextArgs::at, "X,Y"),
+         Text("face", &TextArgs::face, "font face ([STRING.INF], default ＭＳ 明朝)",
+              {"ＭＳ 明朝"}),
+         Int("height", &TextArgs::height, 1, 4096, "character height in pixels", {"10"}),
+         Colour("colour", &TextArgs::colour, "RRGGBB", {"000000"})},
+        TextOp);
+
     std::vector<OperationInfo> v;
-    v.push_back(Plain("painting-1",
+    v.push_back(Plain(OpId::Painting1, "painting-1",
                       "絵画風ﾊﾟﾀｰﾝ１: brush strokes, then sharpened (seeded from the clock)",
                       PaintingPattern1));
-    v.push_back(Plain("painting-2",
+    v.push_back(Plain(OpId::Painting2, "painting-2",
                       "絵画風ﾊﾟﾀｰﾝ２: centred discs of mean colour, then sharpened (seeded)",
                       PaintingPattern2));
-    v.push_back(Plain("painting-3", "絵画風ﾊﾟﾀｰﾝ３: anchored discs of mean colour (seeded)",
-                      PaintingPattern3));
+    v.push_back(Plain(OpId::Painting3, "painting-3",
+                      "絵画風ﾊﾟﾀｰﾝ３: anchored discs of mean colour (seeded)", PaintingPattern3));
+    v.push_back(Plain(OpId::Painting4, "painting-4", "絵画風ﾊﾟﾀｰﾝ４: median and sharpening chain",
+                      PaintingPattern4));
     v.push_back(
-        Plain("painting-4", "絵画風ﾊﾟﾀｰﾝ４: median and sharpening chain", PaintingPattern4));
-    v.push_back(Plain("bubbles", "泡模様: dark discs over the picture (seeded)", Bubbles));
-    v.push_back({"noise",
-                 "ﾉｲｽﾞ: adds one random level per pixel (the sequence goes on)",
-                 {{"strength", "1…20", "5"}},
-                 NoiseOp});
-    v.push_back({"mosaic",
-                 "モザイク: blocks of their mean colour",
-                 {{"grid", "block size", "8"}},
-                 [](OpContext& c) { return GridOp(c, 8, Mosaic); }});
+        Plain(OpId::Bubbles, "bubbles", "泡模様: dark discs over the picture (seeded)", Bubbles));
+    v.push_back(ops::Noise().Info());
+    v.push_back(ops::Mosaic().Info());
     v.push_back(
-        {"white-frame",
-         "ﾎﾜｲﾄﾌﾚｰﾑ: fades to white around the ellipse of --rect or the --outline",
-         {},
-         [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); }});
-    v.push_back({"dodge",
-                 "覆い焼き: lightens or darkens outside the ellipse of --rect or the --outline",
-                 {{"gradual", "1: change ring by ring ([WLAP] grFlag)", "1"},
-                  {"lighten", "1 lighten, 0 darken ([WLAP] DarkLight)", "0"},
-                  {"density", "change between inside and outside, 0…255 ([WLAP] LastDensity)", "0"},
-                  {"step", "change per ring, 1…20 ([WLAP] DensityStep)", "5"}},
-                 DodgeOp});
-    v.push_back({"invert-glass",
-                 "反転ガラス処理: tiles turned and inverted (twice restores)",
-                 {{"grid", "tile size", "the region's grid step"}},
-                 [](OpContext& c) { return GridOp(c, c.region.grid, InvertGlass); }});
-    v.push_back(
-        Plain("glass-vertical", "縦ガラス処理: strips of 8 columns mirrored", VerticalGlass));
-    v.push_back(
-        Plain("glass-horizontal", "横ガラス処理: bands of 8 rows mirrored", HorizontalGlass));
-    v.push_back(Plain("lines-vertical", "縦ライン処理: columns of 16-pixel strips permuted",
-                      VerticalLines));
-    v.push_back(
-        Plain("lines-horizontal", "横ライン処理: rows of 16-row bands permuted", HorizontalLines));
-    v.push_back(Plain("xor", "XOR処理: top bit of every channel flipped", XorMask));
-    v.push_back(
-        Plain("rgb-shift", "RGB色要素の移動: channels rotated (three times restores)", RgbShift));
-    v.push_back(Plain("rotate-180", "180度: the rectangle turned by 180 degrees", Rotate180));
-    v.push_back({"rotate-90-cw",
-                 "全画像90度時計回り: the whole picture, cannot be undone",
-                 {},
-                 [](OpContext& c) {
-                     return RunRotate90(c.doc, c.region, c.hooks, true, c.undoAvailable);
-                 }});
-    v.push_back({"rotate-90-ccw",
-                 "全画像90度反時計回り: the whole picture, cannot be undone",
-                 {},
-                 [](OpContext& c) {
-                     return RunRotate90(c.doc, c.region, c.hooks, false, c.undoAvailable);
-                 }});
-    v.push_back({"rotate-two-point",
-                 "２点指定回転: the rectangle turned so that the line becomes level",
-                 {{"line", "X0,Y0,X1,Y1", ""}},
-                 TwoPoint});
-    v.push_back(Plain("mirror-vertical", "鏡面像(垂直方向): the rectangle flipped top to bottom",
-                      MirrorTopBottom));
-    v.push_back(Plain("mirror-horizontal", "鏡面像(水平方向): the rectangle flipped left to right",
-                      MirrorLeftRight));
-    v.push_back({"resize",
-                 "画像を拡大縮小: the whole picture by X × Y (0 < F ≤ 5)",
-                 {{"x", "horizontal factor", "1"}, {"y", "vertical factor", "1"}},
-                 ResizeOp});
-    v.push_back({"merge",
-                 "画像合成: places another picture at X,Y",
-                 {{"source", "image file", ""},
-                  {"at", "X,Y of its top-left corner", ""},
-                  {"mode", "copy, or, and, xor or transparent", "copy"},
-                  {"key", "transparent colour RRGGBB ([IMAGE] TransColor)", "FFFFFF"}},
-                 MergeOp});
-    v.push_back({"text",
-                 "文字の入力: stamps text with its top-left at X,Y",
-                 {{"text", "the text; lines break at newlines", ""},
-                  {"at", "X,Y", ""},
-                  {"face", "font face ([STRING.INF], default ＭＳ 明朝)", "ＭＳ 明朝"},
-                  {"height", "character height in pixels", "10"},
-                  {"colour", "RRGGBB", "000000"}},
-                 TextOp});
+        WholePicture(
+            OpId::WhiteFrame, "white-frame",
+            "ﾎﾜｲﾄﾌﾚｰﾑ: fades to white around the ellipse of --rect or the --outline",
+            [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); })
+            .Info());
+    v.push_back(ops::Dodge().Info());
+    v.push_back(ops::InvertGlass().Info());
+    v.push_back(Plain(OpId::GlassVertical, "glass-vertical",
+                      "縦ガラス処理: strips of 8 columns mirrored", VerticalGlass));
+    v.push_back(Plain(OpId::GlassHorizontal, "glass-horizontal",
+                      "横ガラス処理: bands of 8 rows mirrored", HorizontalGlass));
+    v.push_back(Plain(OpId::LinesVertical, "lines-vertical",
+                      "縦ライン処理: columns of 16-pixel strips permuted", VerticalLines));
+    v.push_back(Plain(OpId::LinesHorizontal, "lines-horizontal",
+                      "横ライン処理: rows of 16-row bands permuted", HorizontalLines));
+    v.push_back(Plain(OpId::Xor, "xor", "XOR処理: top bit of every channel flipped", XorMask));
+    v.push_back(Plain(OpId::RgbShift, "rgb-shift",
+                      "RGB色要素の移動: channels rotated (three times restores)", RgbShift));
+    v.push_back(Plain(OpId::Rotate180, "rotate-180", "180度: the rectangle turned by 180 degrees",
+                      Rotate180));
+    v.push_back(WholePicture(OpId::Rotate90Cw, "rotate-90-cw",
+                             "全画像90度時計回り: the whole picture, cannot be undone",
+                             [](OpContext& c) {
+                                 return RunRotate90(c.doc, c.region, c.hooks, true,
+                                                    c.undoAvailable);
+                             })
+                    .Info());
+    v.push_back(WholePicture(OpId::Rotate90Ccw, "rotate-90-ccw",
+                             "全画像90度反時計回り: the whole picture, cannot be undone",
+                             [](OpContext& c) {
+                                 return RunRotate90(c.doc, c.region, c.hooks, false,
+                                                    c.undoAvailable);
+                             })
+                    .Info());
+    v.push_back(ops::RotateTwoPoint().Info());
+    v.push_back(Plain(OpId::MirrorVertical, "mirror-vertical",
+                      "鏡面像(垂直方向): the rectangle flipped top to bottom", MirrorTopBottom));
+    v.push_back(Plain(OpId::MirrorHorizontal, "mirror-horizontal",
+                      "鏡面像(水平方向): the rectangle flipped left to right", MirrorLeftRight));
+    v.push_back(ops::Resize().Info());
+    v.push_back(merge.Info());
+    v.push_back(text.Info());
     return v;
 }
 

@@ -177,7 +177,7 @@ const std::vector<Accelerator>& Accelerators() {
 const std::vector<ToolBarDef>& ToolBars() {
     using namespace cmd;
     static const std::vector<ToolBarDef> bars = {
-        {128,
+        {kMainBar,
          16,
          15,
          {kOpen,
@@ -208,12 +208,12 @@ const std::vector<ToolBarDef>& ToolBars() {
           0,
           kPrint,
           kAbout}},
-        {147,
+        {kMaskBar,
          32,
          30,
          {kInvertGlass, kGlassVertical, kGlassHorizontal, kLinesVertical, kLinesHorizontal, 0, kXor,
           kRgbShift, kHidePicture}},
-        {180,
+        {kRegionBar,
          16,
          15,
          {kNext, kPrevious, kRectangleTool, kFreehandTool, kPolygonTool, kTriangleTool, kCircleTool,

@@ -28,7 +28,10 @@ struct ToolBarDef {
     int buttonWidth, buttonHeight;
     std::vector<int> buttons;  // 0 is a separator
 };
-// Main (128), mask (147) and region (180) tool bars, in creation order.
+// The tool bars' resource numbers: main, mask and region, in creation order.
+inline constexpr int kMainBar = 128;
+inline constexpr int kMaskBar = 147;
+inline constexpr int kRegionBar = 180;
 const std::vector<ToolBarDef>& ToolBars();
 
 // The string of a command: status prompt, optionally "\n" and tool tip.

@@ -1,4 +1,4 @@
-// Dialog 131 "色調ﾃｰﾌﾞﾙの調整": red, green and blue offsets.
+// "色調ﾃｰﾌﾞﾙの調整" (dlg::kColourTable): red, green and blue offsets.
 #pragma once
 
 #include "app/dialogs/preview_dialog.h"

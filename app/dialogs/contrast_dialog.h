@@ -1,4 +1,4 @@
-// Dialog 132 "ｺﾝﾄﾗｽﾄ／明るさの調整": contrast and brightness.
+// "ｺﾝﾄﾗｽﾄ／明るさの調整" (dlg::kContrast): contrast and brightness.
 #pragma once
 
 #include "app/dialogs/preview_dialog.h"

@@ -29,6 +29,7 @@
 #include "platform/profile.h"
 #include "processing/composition.h"
 #include "processing/filters.h"
+#include "processing/operations.h"
 #include "processing/qt/clipboard.h"
 #include "processing/tone.h"
 #include "resources/commands.h"
@@ -74,7 +75,7 @@ void RegisterDialogRunners() {
         dialogs::NoiseDialog dlg(v.noiseStrength, &v);
         if (dlg.exec() != QDialog::Accepted) return false;
         v.noiseStrength = dlg.strength();
-        RunOperationByName(v, "noise", {{"strength", std::to_string(v.noiseStrength)}});
+        RunOperationOnView(v, processing::ops::Noise(), {v.noiseStrength});
         return true;
     });
 
@@ -86,11 +87,7 @@ void RegisterDialogRunners() {
         // The region (rectangle or outline) goes to the operation as it
         // stands; only afterwards does the view give it up for the whole
         // picture, which the dodge has changed.
-        RunOperationByName(v, "dodge",
-                           {{"gradual", m.gradual ? "1" : "0"},
-                            {"lighten", m.lighten ? "1" : "0"},
-                            {"density", std::to_string(m.density)},
-                            {"step", std::to_string(m.step)}});
+        RunOperationOnView(v, processing::ops::Dodge(), {m.gradual, m.lighten, m.density, m.step});
         v.SetRegionWhole();
         v.regionTools.regionSet = false;
         return true;
@@ -103,10 +100,7 @@ void RegisterDialogRunners() {
         if (!v.PreStepAsk()) return false;
         v.SetRegionWhole();
         v.regionTools.regionSet = false;
-        char xs[32], ys[32];
-        std::snprintf(xs, sizeof xs, "%.17g", dlg.model().xs);
-        std::snprintf(ys, sizeof ys, "%.17g", dlg.model().ys);
-        RunOperationByName(v, "resize", {{"x", xs}, {"y", ys}});
+        RunOperationOnView(v, processing::ops::Resize(), {dlg.model().xs, dlg.model().ys});
         v.zoom = 1.0;
         v.PictureSizeChanged();
         return true;

@@ -1,4 +1,4 @@
-// Dialog 188 "覆い焼きの設定": gradual change, step, density and direction,
+// "覆い焼きの設定" (dlg::kDodge): gradual change, step, density and direction,
 // read from and (on OK) written to [WLAP].
 #pragma once
 

@@ -1,4 +1,4 @@
-// Dialog 130 "階調数の変更": the gradation count with its up-down arrows.
+// "階調数の変更" (dlg::kGradation): the gradation count with its up-down arrows.
 #pragma once
 
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-// Dialog 176 "色相、彩度、明度調整": hue shift, saturation and lightness
+// "色相、彩度、明度調整" (dlg::kHls): hue shift, saturation and lightness
 // settings, the colour wheel, and "変換開始" to convert.
 #pragma once
 

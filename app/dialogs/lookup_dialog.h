@@ -1,4 +1,4 @@
-// Dialog 169 "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整": three curve panels (red, green, blue) with
+// "ﾙｯｸｱｯﾌﾟﾃｰﾌﾞﾙ調整" (dlg::kLookup): three curve panels (red, green, blue) with
 // control points, the RGB lock and the two line types.
 #pragma once
 

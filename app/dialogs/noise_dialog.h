@@ -1,4 +1,4 @@
-// Dialog 136 "ノイズの強度設定": the noise strength 1 … 20.
+// "ノイズの強度設定" (dlg::kNoise): the noise strength 1 … 20.
 #pragma once
 
 #include <QDialog>

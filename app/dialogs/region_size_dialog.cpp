@@ -6,6 +6,7 @@
 
 #include "app/dialogs/dialog_common.h"
 #include "app/tools/region_tools.h"
+#include "resources/dialog_ids.h"
 
 namespace dialogs {
 
@@ -20,8 +21,8 @@ RegionSizeDialog::RegionSizeDialog(int width, int height, int pw, int ph, QWidge
     auto* grid = new QGridLayout;
     w_ = new QLineEdit(QString::number(width), this);
     h_ = new QLineEdit(QString::number(height), this);
-    w_->setObjectName(QStringLiteral("1000"));
-    h_->setObjectName(QStringLiteral("1019"));
+    w_->setObjectName(QString::number(ctl::kRegionWidth));
+    h_->setObjectName(QString::number(ctl::kRegionHeight));
     grid->addWidget(new QLabel(QStringLiteral("横のサイズ"), this), 0, 0);
     grid->addWidget(w_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("縦のサイズ"), this), 1, 0);
@@ -33,12 +34,12 @@ RegionSizeDialog::RegionSizeDialog(int width, int height, int pw, int ph, QWidge
 void RegionSizeDialog::accept() {
     tools::RegionSizeResult r = tools::CheckRegionSize(
         w_->text().toStdString(), h_->text().toStdString(), pictureWidth_, pictureHeight_);
-    if (r.focusField == 1000) {
+    if (r.focusField == ctl::kRegionWidth) {
         w_->setFocus();
         w_->selectAll();
         return;
     }
-    if (r.focusField == 1019) {
+    if (r.focusField == ctl::kRegionHeight) {
         h_->setFocus();
         h_->selectAll();
         return;

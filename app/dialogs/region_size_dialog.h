@@ -1,4 +1,4 @@
-// Dialog 170 "処理領域ｻｲｽﾞをｷｰﾎﾞｰﾄﾞから入力": the region's width and height,
+// "処理領域ｻｲｽﾞをｷｰﾎﾞｰﾄﾞから入力" (dlg::kRegionSize): the region's width and height,
 // at least 4 and at most the picture's; refused sizes keep it open.
 #pragma once
 

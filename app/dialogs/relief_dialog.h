@@ -1,4 +1,4 @@
-// Dialog 144 "ﾚﾘｰﾌﾌｨﾙﾀｰの調整": shift, direction and brightness; runs at once
+// "ﾚﾘｰﾌﾌｨﾙﾀｰの調整" (dlg::kRelief): shift, direction and brightness; runs at once
 // with the defaults and again on "ﾌｨﾙﾀｰ実行".
 #pragma once
 

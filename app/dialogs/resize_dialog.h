@@ -1,4 +1,4 @@
-// Dialog 167 "画像ﾃﾞｰﾀの拡大縮小": horizontal and vertical factors from
+// "画像ﾃﾞｰﾀの拡大縮小" (dlg::kResize): horizontal and vertical factors from
 // trackbars or typed pixel counts, with the aspect lock ([MAGNIFY] MagFix).
 #pragma once
 

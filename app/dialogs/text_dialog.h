@@ -1,4 +1,4 @@
-// Dialog 135 "文字の入力": the text to stamp, its font (the desktop's font
+// "文字の入力" (dlg::kText): the text to stamp, its font (the desktop's font
 // chooser) and colour (the desktop's colour chooser); OK writes STRING.INF.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Folder selection dialog 152 ("ディレクトリーの選択"): the user walks roots
+// Folder selection dialog dlg::kDirectory ("ディレクトリーの選択"): the user walks roots
 // and folders to a destination; one list shows the current folder's
 // subfolders, the other its files, so that the user sees what the
 // destination already holds. The walk leaves the process's current directory

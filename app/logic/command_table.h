@@ -1,9 +1,11 @@
 // The command table: for every command its pre-step, enabling rule, kind of
-// action and, for retouching commands, the name of its operation in
-// processing::Operations().
+// action and, for retouching commands, its operation in
+// processing::Operations() (an OpId: a wrong one does not build).
 #pragma once
 
 #include <vector>
+
+#include "processing/op_id.h"
 
 namespace app {
 
@@ -35,7 +37,7 @@ struct CommandSpec {
     Pre pre;
     Rule rule;
     Kind kind;
-    const char* op;  // operation name, or null
+    processing::OpId op;  // the operation, or None
 };
 
 const std::vector<CommandSpec>& CommandTable();

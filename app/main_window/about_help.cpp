@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/workdir.h"
+#include "resources/dialog_ids.h"
 
 // Compiled-in resources of a static library must be registered by hand.
 static void InitMirellResources() { Q_INIT_RESOURCE(mirell); }
@@ -51,7 +52,7 @@ QString FreeMemoryLine(long kib) {
 
 void RunAboutBox(QWidget* parent) {
     QDialog d(parent);
-    d.setObjectName(QStringLiteral("100"));
+    d.setObjectName(QString::number(dlg::kAbout));
     d.setWindowTitle(QStringLiteral("Mirell for Windoes95/NT4.0 ﾊﾞｰｼﾞｮﾝ情報"));
     auto* grid = new QGridLayout(&d);
     auto* icon = new QLabel(&d);

@@ -1,4 +1,4 @@
-// The about box (dialog 100) and the help command.
+// The about box (dlg::kAbout) and the help command.
 #pragma once
 
 #include <QString>

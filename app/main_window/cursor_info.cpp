@@ -5,6 +5,7 @@
 
 #include "app/main_window/ui_support.h"
 #include "platform/profile.h"
+#include "resources/dialog_ids.h"
 
 CursorInfoWindow::CursorInfoWindow(QWidget* view) : QDialog(view, Qt::Tool) {
     setWindowTitle(QStringLiteral("ｶｰｿﾙ位置の情報"));
@@ -16,8 +17,8 @@ CursorInfoWindow::CursorInfoWindow(QWidget* view) : QDialog(view, Qt::Tool) {
     grid->addWidget(new QLabel(QStringLiteral("座標濃度"), this), 1, 0);
     position_ = new QLabel(this);
     colour_ = new QLabel(this);
-    position_->setObjectName(QStringLiteral("1006"));
-    colour_->setObjectName(QStringLiteral("1007"));
+    position_->setObjectName(QString::number(ctl::kCursorPosition));
+    colour_->setObjectName(QString::number(ctl::kCursorColour));
     for (QLabel* l : {position_, colour_}) {
         l->setFrameShape(QFrame::StyledPanel);
         l->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("R:255 G:255 B:255")) +

@@ -1,4 +1,4 @@
-// Dialog 151 "ｶｰｿﾙ位置の情報": position and colour under the mouse, a
+// "ｶｰｿﾙ位置の情報" (dlg::kCursorInfo): position and colour under the mouse, a
 // modeless tool window that remembers where the user put it.
 #pragma once
 
@@ -11,7 +11,7 @@ class CursorInfoWindow : public QDialog {
   public:
     explicit CursorInfoWindow(QWidget* view);
     ~CursorInfoWindow() override;
-    // Fields 1006 and 1007.
+    // Fields ctl::kCursorPosition and ctl::kCursorColour.
     void SetInfo(int column, int row, int red, int green, int blue);
     QString PositionText() const;
     QString ColourText() const;
@@ -19,7 +19,7 @@ class CursorInfoWindow : public QDialog {
     void SavePosition();
 
   private:
-    QLabel* position_;  // 1006
-    QLabel* colour_;    // 1007
+    QLabel* position_;
+    QLabel* colour_;
     bool saved_ = false;
 };

@@ -15,6 +15,7 @@
 #include "formats/format_settings.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "resources/dialog_ids.h"
 
 namespace app {
 
@@ -42,7 +43,7 @@ QualityControls::QualityControls(int quality, QWidget* parent)
     left->setAlignment(Qt::AlignCenter);
     right->setAlignment(Qt::AlignCenter);
     slider_ = new QSlider(Qt::Horizontal, this);
-    slider_->setObjectName(QStringLiteral("1003"));
+    slider_->setObjectName(QString::number(ctl::kQualitySlider));
     slider_->setRange(formats::kJpegQualityMin, formats::kJpegQualityMax);
     slider_->setTickPosition(QSlider::TicksBelow);
     slider_->setTickInterval(formats::kJpegQualityTick);
@@ -51,7 +52,7 @@ QualityControls::QualityControls(int quality, QWidget* parent)
     slider_->setValue(quality_);
     slider_->setMinimumWidth(180);
     field_ = new QLineEdit(QString::number(quality_), this);
-    field_->setObjectName(QStringLiteral("1006"));
+    field_->setObjectName(QString::number(ctl::kQualityField));
     field_->setReadOnly(true);
     field_->setAlignment(Qt::AlignRight);
     field_->setMaximumWidth(QFontMetrics(field_->font()).horizontalAdvance(QStringLiteral("0000")) +
@@ -81,7 +82,7 @@ CSpecialFileDialog::CSpecialFileDialog(QWidget* parent, int quality, bool interl
     auto* gif = new QGroupBox(QStringLiteral("GIF ﾌｫｰﾏｯﾄ指定"), extra);
     auto* gl = new QVBoxLayout(gif);
     interlace_ = new QCheckBox(QStringLiteral("ｲﾝﾀｰﾚｰｽﾌｫｰﾏｯﾄにする"), gif);
-    interlace_->setObjectName(QStringLiteral("1002"));
+    interlace_->setObjectName(QString::number(ctl::kInterlace));
     interlace_->setChecked(interlace);
     gl->addWidget(interlace_);
     gl->addStretch();
@@ -119,7 +120,7 @@ GifFormatDialog::GifFormatDialog(bool interlace, QWidget* parent) : QDialog(pare
     setWindowTitle(QStringLiteral("GIF ﾌｫｰﾏｯﾄ指定"));
     auto* v = new QVBoxLayout(this);
     box_ = new QCheckBox(QStringLiteral("ｲﾝﾀｰﾚｰｽﾌｫｰﾏｯﾄにする"), this);
-    box_->setObjectName(QStringLiteral("1002"));
+    box_->setObjectName(QString::number(ctl::kInterlace));
     box_->setChecked(interlace);
     v->addWidget(box_);
     auto* buttons = new QDialogButtonBox(this);

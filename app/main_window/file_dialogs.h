@@ -1,5 +1,5 @@
-// The open and store dialogs, the JPEG quality dialog 153 and the GIF format
-// dialog 154.
+// The open and store dialogs, the JPEG quality dialog (dlg::kJpegQuality) and
+// the GIF format dialog (dlg::kGifFormat).
 #pragma once
 
 #include <QDialog>
@@ -12,8 +12,9 @@ class QCheckBox;
 
 namespace app {
 
-// The slider 1003 with its four labels, caption and number field 1006,
-// shared by the store dialog and dialog 153.
+// The slider ctl::kQualitySlider with its four labels, caption and number
+// field ctl::kQualityField,
+// shared by the store dialog and dlg::kJpegQuality.
 class QualityControls : public QWidget {
     Q_OBJECT
   public:
@@ -28,7 +29,7 @@ class QualityControls : public QWidget {
     int quality_;
 };
 
-// Store dialog (template 175): a save dialog with the JPEG quality group and
+// Store dialog (template dlg::kStore): a save dialog with the JPEG quality group and
 // the GIF interlace box.
 class CSpecialFileDialog : public QFileDialog {
     Q_OBJECT
@@ -44,7 +45,7 @@ class CSpecialFileDialog : public QFileDialog {
     QCheckBox* interlace_;
 };
 
-// Dialog 153 "JPEG 画質指定".
+// "JPEG 画質指定" (dlg::kJpegQuality).
 class JpegQualityDialog : public QDialog {
     Q_OBJECT
   public:
@@ -61,10 +62,10 @@ void SuffixFollowsFilter(QFileDialog& d);
 // extension gets the chosen file type's.
 QString ChosenSavePath(const QFileDialog& d);
 
-// Runs dialog 153; on OK `quality` takes the new value. True for OK.
+// Runs dlg::kJpegQuality; on OK `quality` takes the new value. True for OK.
 bool RunJpegQualityDialog(QWidget* parent, int& quality);
 
-// Dialog 154 "GIF ﾌｫｰﾏｯﾄ指定".
+// "GIF ﾌｫｰﾏｯﾄ指定" (dlg::kGifFormat).
 class GifFormatDialog : public QDialog {
     Q_OBJECT
   public:

@@ -9,7 +9,7 @@ namespace app {
 
 QIcon CommandIcon(int id);
 QIcon ProgramIcon();
-// The magnify tool's cursor (resource 130).
+// The magnify tool's cursor (tools::Cursor::Magnify).
 QCursor MagnifyCursor();
 
 }  // namespace app

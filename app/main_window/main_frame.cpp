@@ -34,6 +34,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "printing/print_frame.h"
+#include "processing/operations.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -306,9 +307,9 @@ void CMainFrame::BuildToolBars() {
     for (const auto& def : res::ToolBars()) {
         auto* bar = new QToolBar(this);
         bar->setObjectName(QStringLiteral("ToolBar%1").arg(def.resource));
-        const char* title = def.resource == 128   ? "ﾂｰﾙ ﾊﾞｰ"
-                            : def.resource == 147 ? "ﾏｽｸﾂｰﾙﾊﾞｰ"
-                                                  : "領域指定ﾂｰﾙﾊﾞｰ";
+        const char* title = def.resource == res::kMainBar   ? "ﾂｰﾙ ﾊﾞｰ"
+                            : def.resource == res::kMaskBar ? "ﾏｽｸﾂｰﾙﾊﾞｰ"
+                                                            : "領域指定ﾂｰﾙﾊﾞｰ";
         bar->setWindowTitle(QString::fromUtf8(title));
         bar->setIconSize(QSize(def.buttonWidth, def.buttonHeight));
         bar->setMovable(true);
@@ -321,10 +322,10 @@ void CMainFrame::BuildToolBars() {
             else
                 bar->addAction(actions_.at(id));
         }
-        if (def.resource == 147) {
+        if (def.resource == res::kMaskBar) {
             addToolBar(Qt::LeftToolBarArea, bar);
         } else {
-            if (def.resource == 180) addToolBarBreak(Qt::TopToolBarArea);
+            if (def.resource == res::kRegionBar) addToolBarBreak(Qt::TopToolBarArea);
             addToolBar(Qt::TopToolBarArea, bar);
         }
         bars_[def.resource] = bar;
@@ -407,7 +408,8 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             break;
     }
     // The piece that carries the command must be there.
-    const bool opThere = !spec->op || processing::FindOperation(spec->op) != nullptr;
+    const bool opThere =
+        spec->op == processing::OpId::None || processing::FindOperation(spec->op) != nullptr;
     switch (spec->kind) {
         case Kind::Builtin:
             break;
@@ -465,8 +467,10 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             case kToolBar:
             case kMaskToolBar:
             case kRegionToolBar: {
-                const int res = id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180;
-                mark = !bars_.at(res)->isHidden();
+                const int bar = id == kToolBar       ? res::kMainBar
+                                : id == kMaskToolBar ? res::kMaskBar
+                                                     : res::kRegionBar;
+                mark = !bars_.at(bar)->isHidden();
                 break;
             }
             case kStatusBar:
@@ -508,9 +512,7 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
     const processing::OperationInfo* op = processing::FindOperation(spec.op);
     if (!op) return;
     CMirellDoc& doc = f.Document();
-    processing::Params params;
-    if (spec.id == cmd::kMosaic || spec.id == cmd::kInvertGlass)
-        params["grid"] = std::to_string(v.regionTools.region.grid);
+    const int grid = v.regionTools.region.grid;
     if (!v.regionTools.regionSet) v.SetRegionWhole();
     const processing::FrameHooks hooks = v.Hooks();
     processing::ProcessingRegion region = v.regionTools.region;
@@ -519,8 +521,15 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
         v.SetRegionWhole();
         v.regionTools.regionSet = false;
     }
-    processing::OpContext ctx{doc, region, hooks, params, v.undoAvailable, {}};
-    const bool ok = op->run(ctx);
+    processing::OpContext ctx{doc, region, hooks, v.undoAvailable, {}};
+    // Mosaic and invert-glass take the view's grid step.
+    bool ok;
+    if (spec.op == processing::OpId::Mosaic)
+        ok = processing::ops::Mosaic().Run(ctx, {grid});
+    else if (spec.op == processing::OpId::InvertGlass)
+        ok = processing::ops::InvertGlass().Run(ctx, {grid});
+    else
+        ok = op->run(ctx);
     if (!ctx.error.empty()) platform::AppMessage(ctx.error);
     if (spec.kind == app::Kind::Frame) v.regionTools.region = region;
     if (spec.kind == app::Kind::Rotate90 && ok) {
@@ -568,8 +577,7 @@ void CMainFrame::RunCommand(int id) {
         case Kind::Dialog: {
             // The curve dialog previews from a backup taken before it opens.
             if (id == kLookup) doc_.TakeBackup();
-            const processing::OperationInfo* op =
-                spec->op ? processing::FindOperation(spec->op) : nullptr;
+            const processing::OperationInfo* op = processing::FindOperation(spec->op);
             if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
             v.viewport()->update();
             return;
@@ -617,7 +625,9 @@ void CMainFrame::RunCommand(int id) {
         case kToolBar:
         case kMaskToolBar:
         case kRegionToolBar: {
-            QToolBar* bar = bars_.at(id == kToolBar ? 128 : id == kMaskToolBar ? 147 : 180);
+            QToolBar* bar = bars_.at(id == kToolBar       ? res::kMainBar
+                                     : id == kMaskToolBar ? res::kMaskBar
+                                                          : res::kRegionBar);
             bar->setVisible(bar->isHidden());
             break;
         }
@@ -724,7 +734,8 @@ void CMainFrame::UpdateDateAndClock() {
     if (!isVisible()) return;
     // The rectangles of the frame and the two smaller bars, for whoever
     // wants them; only written when they moved.
-    const QRect rects[3] = {frameGeometry(), ScreenRect(bars_.at(147)), ScreenRect(bars_.at(180))};
+    const QRect rects[3] = {frameGeometry(), ScreenRect(bars_.at(res::kMaskBar)),
+                            ScreenRect(bars_.at(res::kRegionBar))};
     QString keys;
     for (const QRect& r : rects)
         keys += QStringLiteral("%1,%2,%3,%4;").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());

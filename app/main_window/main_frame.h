@@ -65,9 +65,9 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     bool OnSaveAs();
 
     // --- bars and panes
-    QToolBar* ToolBar(int resource) const;   // 128, 147, 180
+    QToolBar* ToolBar(int resource) const;   // res::kMainBar, kMaskBar, kRegionBar
     QLabel* StatusPane(int index) const;     // 0–5
-    void ShowStatusPane(int pane) override;  // commands 1024–1027
+    void ShowStatusPane(int pane) override;  // command cmd::kStatusPane0 + pane
     void UpdateDateAndClock();
     void SetCaption(const QString& caption) override;
 

@@ -1,5 +1,5 @@
 // The normal and placed print commands of the view, and the placed-print
-// dialog (156) with its page preview.
+// dialog (dlg::kPlacedPrint) with its page preview.
 #pragma once
 
 #include <QDialog>

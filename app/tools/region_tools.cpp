@@ -8,6 +8,7 @@
 
 #include "platform/message.h"
 #include "processing/pixels.h"
+#include "resources/dialog_ids.h"
 
 namespace tools {
 
@@ -102,10 +103,10 @@ RegionSizeResult CheckRegionSize(const std::string& wText, const std::string& hT
     if (!ParseSignedInt(hText, r.height) || r.height < 4) r.height = 4;
     if (r.width > pw) {
         platform::AppMessage("指定した横のサイズは画像の横サイズよりも大きいサイズです。");
-        r.focusField = 1000;
+        r.focusField = ctl::kRegionWidth;
     } else if (r.height > ph) {
         platform::AppMessage("指定した縦のサイズは画像の縦サイズよりも大きいサイズです。");
-        r.focusField = 1019;
+        r.focusField = ctl::kRegionHeight;
     }
     return r;
 }

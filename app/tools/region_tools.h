@@ -243,7 +243,8 @@ class RegionTools {
     Stored stored_;
 };
 
-// Dialog 170's check of the typed sizes. `focusField` is 1000 or 1019 when
+// The region size dialog's check of the typed sizes. `focusField` is
+// ctl::kRegionWidth or ctl::kRegionHeight when
 // the dialog must stay open (message shown), 0 when it may close.
 struct RegionSizeResult {
     int width = 4, height = 4;

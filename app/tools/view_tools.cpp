@@ -21,8 +21,8 @@
 #include "app/main_window/view_host.h"
 #include "image/document.h"
 #include "platform/message.h"
+#include "processing/operations.h"
 #include "processing/qt/text_render.h"
-#include "processing/registry.h"
 #include "processing/text_stamp.h"
 #include "resources/commands.h"
 
@@ -290,16 +290,13 @@ void ToolsBridge::SetUndoAvailable(bool on) { view_.undoAvailable = on; }
 
 void ToolsBridge::ActualSize() { view_.ActualSize(); }
 
-bool RunOperationByName(CMirellView& v, const char* name,
-                        const std::map<std::string, std::string>& params) {
-    const processing::OperationInfo* op = processing::FindOperation(name);
-    if (!op || !v.HasPicture()) return false;
+bool RunOnView(CMirellView& v, const std::function<bool(processing::OpContext&)>& run) {
+    if (!v.HasPicture()) return false;
     if (!v.regionTools.regionSet) v.SetRegionWhole();
     const processing::FrameHooks hooks = v.Hooks();
     processing::ProcessingRegion region = v.regionTools.region;
-    processing::Params p(params.begin(), params.end());
-    processing::OpContext ctx{v.Document(), region, hooks, p, v.undoAvailable, {}};
-    const bool ok = op->run(ctx);
+    processing::OpContext ctx{v.Document(), region, hooks, v.undoAvailable, {}};
+    const bool ok = run(ctx);
     if (!ctx.error.empty()) platform::AppMessage(ctx.error);
     v.viewport()->update();
     return ok;
@@ -307,15 +304,12 @@ bool RunOperationByName(CMirellView& v, const char* name,
 
 void ToolsBridge::RunTwoPointRotation(int x1, int y1, int x2, int y2) {
     if (!view_.PreStepAsk()) return;
-    RunOperationByName(view_, "rotate-two-point",
-                       {{"line", std::to_string(x1) + "," + std::to_string(y1) + "," +
-                                     std::to_string(x2) + "," + std::to_string(y2)}});
+    RunOperationOnView(view_, processing::ops::RotateTwoPoint(), {{x1, y1, x2, y2}});
 }
 
 void ToolsBridge::RunWhiteBalance(int x, int y) {
     if (!view_.PreStepAsk()) return;
-    RunOperationByName(view_, "white-balance",
-                       {{"point", std::to_string(x) + "," + std::to_string(y)}});
+    RunOperationOnView(view_, processing::ops::WhiteBalance(), {{x, y}});
 }
 
 void ToolsBridge::ApplyMerge(const tools::PlacementState& p) {

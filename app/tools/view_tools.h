@@ -8,11 +8,11 @@
 #include <QImage>
 #include <QObject>
 #include <functional>
-#include <map>
 #include <string>
 
 #include "app/tools/region_tools.h"
 #include "image/document.h"
+#include "processing/registry.h"
 
 class CMirellView;
 class QPainter;
@@ -73,9 +73,14 @@ QCursor ToolCursor(tools::Cursor c);
 // and the region commands (keyboard size, store, restore).
 void RegisterRegionTools();
 
-// Runs a registered operation with parameters through the frame over the
-// view's region; false when it is missing or changed nothing.
-bool RunOperationByName(CMirellView& v, const char* name,
-                        const std::map<std::string, std::string>& params);
+// Runs `run` over the view's region with the view's hooks, shows a refusal
+// and repaints; false without a picture or when nothing was changed.
+bool RunOnView(CMirellView& v, const std::function<bool(processing::OpContext&)>& run);
+
+// Runs an operation with typed values over the view's region.
+template <class A>
+bool RunOperationOnView(CMirellView& v, const processing::TypedOperation<A>& op, const A& args) {
+    return RunOnView(v, [&](processing::OpContext& c) { return op.Run(c, args); });
+}
 
 }  // namespace app

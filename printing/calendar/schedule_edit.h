@@ -1,4 +1,4 @@
-// Logic of the schedule edit dialog (dialog 142, "予定編集") for one day;
+// Logic of the schedule edit dialog (dlg::kScheduleEdit, "予定編集") for one day;
 // the widget shows and edits this state.
 #pragma once
 
@@ -12,13 +12,13 @@ struct ScheduleEditState {
     int year = 0;
     int month = 0;
     int day = 0;
-    ScheduleEntry everyYear;    // check box 1002, edit box 1000
-    ScheduleEntry thisMonth;    // check box 1003, edit box 1019
+    ScheduleEntry everyYear;    // ctl::kScheduleEveryYear, ctl::kScheduleEveryYearText
+    ScheduleEntry thisMonth;    // ctl::kScheduleThisMonth, ctl::kScheduleThisMonthText
     std::string everyYearText;  // UTF-8 shown in the edit boxes
     std::string thisMonthText;
 };
 
-// Static text 1006: "%4d年%2d月%2d日の予定".
+// Static text ctl::kScheduleDate: "%4d年%2d月%2d日の予定".
 std::string ScheduleEditTitle(int year, int month, int day);
 // The day's two entries copied into the dialog; a note is shown only when
 // its has-text flag is 1.

@@ -146,3 +146,24 @@ TEST_F(CliApply, OptionsAndErrors) {
     EXPECT_EQ(Run("apply invert " + Q(TempPath("absent.bmp")) + " " + Q(TempPath("y.bmp"))), 1);
     EXPECT_FALSE(platform::FileExists(TempPath("y.bmp")));
 }
+
+TEST_F(CliApply, MisspeltOrOutOfRangeOptionsStopBeforeAnyFileIsWritten) {
+    const std::string out = TempPath("m.bmp");
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"gradation --cuont 2", "gradation has no option --cuont"},
+        {"noise --strenght 3", "noise has no option --strenght"},
+        {"noise --strength 21", "--strength: 21 is outside 1…20"},
+        {"resize --x 0", "--x: 0 must be above 0"},
+        {"dodge --gradual 2", "--gradual: 1 or 0"},
+        {"relief --direction 8", "--direction: one of"},
+        {"merge --at 1,1", "merge needs --source"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(std::string("apply ") + c.args + " " + Q(In()) + " " + Q(out)), 2) << c.args;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
+        EXPECT_FALSE(platform::FileExists(out)) << c.args;
+    }
+}

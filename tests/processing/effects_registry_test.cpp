@@ -13,12 +13,12 @@ namespace {
 
 class EffectRegistryTest : public effecttest::EffectTest {
   protected:
-    bool Apply(const std::string& name, const Params& params) {
+    bool Apply(const std::string& name, const TextOptions& params) {
         const OperationInfo* op = FindOperation(name);
         EXPECT_NE(op, nullptr) << name;
         if (!op) return false;
-        OpContext ctx{doc, region, hooks, params, undo, {}};
-        bool ran = op->run(ctx);
+        OpContext ctx{doc, region, hooks, undo, {}};
+        bool ran = op->runText(ctx, params);
         error = ctx.error;
         return ran;
     }
@@ -88,7 +88,7 @@ TEST_F(EffectRegistryTest, OptionsReachTheOperations) {
 TEST_F(EffectRegistryTest, BadOptionsAreRefusedWithNothingChanged) {
     struct Case {
         const char* name;
-        Params params;
+        TextOptions params;
     } cases[] = {
         {"noise", {{"strength", "21"}}},
         {"mosaic", {{"grid", "0"}}},

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
+#include "processing/operations.h"
 #include "processing/tone.h"
 #include "tests/support/test_env.h"
 
@@ -23,12 +25,12 @@ class RegistryTest : public testenv::MirellTest {
         region.SetWhole(8, 6);
     }
     // Runs `name` with `params`; returns the run's result, error in `error`.
-    bool Run(const std::string& name, const Params& params) {
+    bool Run(const std::string& name, const TextOptions& params) {
         const OperationInfo* op = FindOperation(name);
         EXPECT_NE(op, nullptr) << name;
         if (!op) return false;
-        OpContext ctx{doc, region, hooks, params, undo, {}};
-        bool ok = op->run(ctx);
+        OpContext ctx{doc, region, hooks, undo, {}};
+        bool ok = op->runText(ctx, params);
         error = ctx.error;
         return ok;
     }
@@ -77,7 +79,7 @@ TEST_F(RegistryTest, NamesAndOptionsAreTheScriptedOnes) {
 }
 
 TEST_F(RegistryTest, EveryEntryRunsThroughTheFrame) {
-    const std::vector<std::pair<std::string, Params>> runs = {
+    const std::vector<std::pair<std::string, TextOptions>> runs = {
         {"invert", {}},
         {"gradation", {{"count", "3"}}},
         {"colour-table", {{"red", "10"}, {"blue", "-20"}}},
@@ -112,7 +114,7 @@ TEST_F(RegistryTest, EveryEntryRunsThroughTheFrame) {
 }
 
 TEST_F(RegistryTest, RefusedOptionsChangeNothing) {
-    const std::vector<std::pair<std::string, Params>> bad = {
+    const std::vector<std::pair<std::string, TextOptions>> bad = {
         {"gradation", {{"count", "1"}}},
         {"gradation", {{"count", "257"}}},
         {"gradation", {{"count", "x"}}},
@@ -164,4 +166,67 @@ TEST_F(RegistryTest, OutlineMasksTheEntries) {
             if (!PointInOutline(region.outline, x, y))
                 EXPECT_EQ(after[std::size_t(y * 8 + x)], before[std::size_t(y * 8 + x)])
                     << x << "," << y;
+}
+
+TEST(OperationTable, EveryIdOnceUniqueNamesAndDeclaredDefaults) {
+    std::set<OpId> ids;
+    std::set<std::string> names;
+    for (const auto& op : Operations()) {
+        EXPECT_NE(op.id, OpId::None) << op.name;
+        EXPECT_TRUE(ids.insert(op.id).second) << op.name;
+        EXPECT_TRUE(names.insert(op.name).second) << op.name;
+        EXPECT_EQ(FindOperation(op.id), &op) << op.name;
+        for (const auto& p : op.params)
+            EXPECT_TRUE(p.required || !p.defaultText.empty()) << op.name << " --" << p.name;
+    }
+    EXPECT_EQ(ids.size(), std::size_t(OpId::Count) - 1);
+    EXPECT_EQ(FindOperation(OpId::None), nullptr);
+}
+
+TEST_F(RegistryTest, UndeclaredOptionsAreErrorsNotDefaults) {
+    const std::vector<std::pair<std::string, TextOptions>> misspelt = {
+        {"invert", {{"count", "3"}}},
+        {"gradation", {{"cuont", "3"}}},
+        {"colour-table", {{"red", "10"}, {"gren", "10"}}},
+        {"hls", {{"Hue", "90"}}},
+        {"noise", {{"strenght", "3"}}},
+        {"dodge", {{"density", "10"}, {"steps", "2"}}},
+        {"resize", {{"x", "2"}, {"z", "2"}}},
+    };
+    auto before = testenv::Pixels(doc.image);
+    for (const auto& [name, options] : misspelt) {
+        EXPECT_FALSE(Run(name, options)) << name;
+        EXPECT_NE(error.find("has no option --"), std::string::npos) << name << ": " << error;
+        EXPECT_NE(FindOperation(name)->check(options), "") << name;
+        EXPECT_EQ(testenv::Pixels(doc.image), before) << name;
+    }
+}
+
+TEST_F(RegistryTest, TypedValuesAreCheckedAgainstTheDeclaration) {
+    OpContext ctx{doc, region, hooks, undo, {}};
+    auto before = testenv::Pixels(doc.image);
+    EXPECT_FALSE(ops::Noise().Run(ctx, {21}));
+    EXPECT_NE(ctx.error.find("--strength"), std::string::npos) << ctx.error;
+    ctx.error.clear();
+    EXPECT_FALSE(ops::Resize().Run(ctx, {0.0, 1.0}));
+    EXPECT_NE(ctx.error.find("--x"), std::string::npos) << ctx.error;
+    ctx.error.clear();
+    EXPECT_FALSE(ops::Dodge().Run(ctx, {true, false, 256, 5}));
+    ctx.error.clear();
+    EXPECT_FALSE(ops::Mosaic().Run(ctx, {0}));
+    ctx.error.clear();
+    EXPECT_FALSE(ops::WhiteBalance().Run(ctx, {{8, 0}}));  // outside the 8 × 6 picture
+    EXPECT_EQ(testenv::Pixels(doc.image), before);
+    EXPECT_FALSE(undo);
+
+    ctx.error.clear();
+    EXPECT_TRUE(ops::Mosaic().Run(ctx, {2})) << ctx.error;
+    EXPECT_TRUE(undo);
+    EXPECT_EQ(doc.ReadPixel(0, 0), doc.ReadPixel(1, 1));
+}
+
+TEST_F(RegistryTest, AnOperationWithARequiredValueRefusesItsDefaults) {
+    OpContext ctx{doc, region, hooks, undo, {}};
+    EXPECT_FALSE(FindOperation(OpId::WhiteBalance)->run(ctx));
+    EXPECT_NE(ctx.error.find("needs --point"), std::string::npos) << ctx.error;
 }

@@ -308,7 +308,7 @@ void WindowTest::waitingToolDisablesNearlyEverything() {
 void WindowTest::commandsWithoutTheirPieceAreDisabled() {
     ShowPicture(20, 20);
     for (const auto& c : app::CommandTable()) {
-        const bool opThere = !c.op || processing::FindOperation(c.op);
+        const bool opThere = c.op == processing::OpId::None || processing::FindOperation(c.op);
         switch (c.kind) {
             case app::Kind::Frame:
             case app::Kind::Rotate90:
