@@ -27,12 +27,15 @@
 #include "printing/qt/font_map.h"
 #include "printing/qt/raster_device.h"
 #include "resources/commands.h"
+#include "resources/dialog_ids.h"
 
 namespace app {
 
 namespace {
 
 QString U8(const std::string& s) { return QString::fromStdString(s); }
+// Windows carry their resource numbers as object names.
+void Number(QWidget* w, int id) { w->setObjectName(QString::number(id)); }
 QColor ToQColor(printing::Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 const char* const kKindNames[printing::kCalendarKinds] = {
@@ -95,7 +98,9 @@ class CalendarPreviewBox : public QWidget {
 ScheduleEditDialog::ScheduleEditDialog(const printing::ScheduleEditState& state, QWidget* parent)
     : QDialog(parent), state_(state) {
     setWindowTitle(QStringLiteral("予定編集"));
+    Number(this, dlg::kScheduleEdit);
     title_ = new QLabel(U8(printing::ScheduleEditTitle(state.year, state.month, state.day)), this);
+    Number(title_, ctl::kScheduleDate);
     auto group = [this](const QString& title, QCheckBox*& box, QLineEdit*& edit,
                         const printing::ScheduleEntry& entry, const std::string& text) {
         auto* g = new QGroupBox(title, this);
@@ -114,6 +119,10 @@ ScheduleEditDialog::ScheduleEditDialog(const printing::ScheduleEditState& state,
                          state.everyYear, state.everyYearText));
     top->addWidget(group(QStringLiteral("この月だけの予定"), thisMonthHoliday_, thisMonthNote_,
                          state.thisMonth, state.thisMonthText));
+    Number(everyYearHoliday_, ctl::kScheduleEveryYear);
+    Number(everyYearNote_, ctl::kScheduleEveryYearText);
+    Number(thisMonthHoliday_, ctl::kScheduleThisMonth);
+    Number(thisMonthNote_, ctl::kScheduleThisMonthText);
     dialogs::AddOkCancel(this, top);
     everyYearNote_->setFocus();
 }
@@ -152,10 +161,13 @@ class ColourSwatch : public QWidget {
 CalendarColourDialog::CalendarColourDialog(Part part, printing::Colour colour, QWidget* parent)
     : QDialog(parent), colour_(colour) {
     setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰ部分色設定"));
+    Number(this, dlg::kCalendarColour);
     auto* top = new QVBoxLayout(this);
-    top->addWidget(new QLabel(part == Part::Weekday ? QStringLiteral("曜日部分のバック色の設定")
-                                                    : QStringLiteral("日付け部分のバック色の設定"),
-                              this));
+    auto* caption = new QLabel(part == Part::Weekday ? QStringLiteral("曜日部分のバック色の設定")
+                                                     : QStringLiteral("日付け部分のバック色の設定"),
+                               this);
+    Number(caption, ctl::kPartColourCaption);
+    top->addWidget(caption);
     auto* grid = new QGridLayout;
     const char* const names[3] = {"RED", "GREEN", "BLUE"};
     for (int c = 0; c < 3; ++c) {
@@ -165,6 +177,12 @@ CalendarColourDialog::CalendarColourDialog(Part part, printing::Colour colour, Q
         sliders_[c]->setValue(int((colour >> shift) & 0xFF));
         values_[c] = new QLabel(QString::number(sliders_[c]->value()), this);
         values_[c]->setMinimumWidth(32);
+        Number(sliders_[c], c == 0   ? ctl::kPartColourRed
+                            : c == 1 ? ctl::kPartColourGreen
+                                     : ctl::kPartColourBlue);
+        Number(values_[c], c == 0   ? ctl::kPartColourRedValue
+                           : c == 1 ? ctl::kPartColourGreenValue
+                                    : ctl::kPartColourBlueValue);
         grid->addWidget(new QLabel(QString::fromLatin1(names[c]), this), c, 0);
         grid->addWidget(sliders_[c], c, 1);
         grid->addWidget(values_[c], c, 2);
@@ -175,6 +193,7 @@ CalendarColourDialog::CalendarColourDialog(Part part, printing::Colour colour, Q
         });
     }
     swatch_ = new ColourSwatch(colour_, this);
+    Number(swatch_, ctl::kPartColourSwatch);
     auto* row = new QHBoxLayout;
     row->addLayout(grid, 1);
     row->addWidget(swatch_);
@@ -187,6 +206,7 @@ CalendarColourDialog::CalendarColourDialog(Part part, printing::Colour colour, Q
 CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
     : QDialog(parent), doc_(doc) {
     setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰ印刷"));
+    Number(this, dlg::kCalendarPrint);
     state_.Open();
     chooseFont_ = [](QFont& font, QColor& colour, QWidget* parent) {
         bool ok = false;
@@ -266,6 +286,26 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
     back_ = new QPushButton(QStringLiteral("戻る"), this);
     print_->setDefault(true);
     preview_ = new CalendarPreviewBox(*this);
+    Number(year_, ctl::kCalendarYear);
+    Number(month_, ctl::kCalendarMonth);
+    Number(era_, ctl::kCalendarEraTitle);
+    Number(saturday_, ctl::kCalendarSaturdayHoliday);
+    Number(weekdayColour_, ctl::kCalendarWeekdayColour);
+    Number(dateColour_, ctl::kCalendarDateColour);
+    Number(english_, ctl::kCalendarEnglish);
+    Number(japanese_, ctl::kCalendarJapanese);
+    Number(fontButtons_[0], ctl::kCalendarTitleFont);
+    Number(fontButtons_[1], ctl::kCalendarDateFont);
+    Number(fontButtons_[2], ctl::kCalendarScheduleFont);
+    Number(faces_[0], ctl::kCalendarTitleFace);
+    Number(faces_[1], ctl::kCalendarDateFace);
+    Number(faces_[2], ctl::kCalendarScheduleFace);
+    Number(kinds_, ctl::kCalendarKind);
+    Number(style_, ctl::kCalendarStyleSettings);
+    Number(frame_, ctl::kCalendarImageFrame);
+    Number(binding_, ctl::kCalendarBindingMargin);
+    Number(properties, ctl::kCalendarPrinterProperties);
+    Number(preview_, ctl::kCalendarPreview);
 
     auto* colours = new QHBoxLayout;
     colours->addWidget(saturday_);

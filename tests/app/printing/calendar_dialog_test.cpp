@@ -166,6 +166,13 @@ void CalendarDialogTest::opensOnTheSavedMonthWithItsControls() {
     QCOMPARE(dlg.FaceLabel(0)->text(), QStringLiteral("ＭＳ 明朝"));
     QCOMPARE(dlg.FaceLabel(1)->text(), QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(dlg.Preview()->size(), QSize(337, 281));  // the box and its closing lines
+    // Controls carry their numbers.
+    QCOMPARE(dlg.objectName(), QStringLiteral("141"));
+    QCOMPARE(dlg.findChild<QSpinBox*>(QStringLiteral("1000")), dlg.YearEdit());
+    QCOMPARE(dlg.findChild<QSpinBox*>(QStringLiteral("1019")), dlg.MonthEdit());
+    QCOMPARE(dlg.findChild<QComboBox*>(QStringLiteral("1012")), dlg.Kinds());
+    QCOMPARE(dlg.findChild<QWidget*>(QStringLiteral("1011")), dlg.Preview());
+    QCOMPARE(dlg.findChild<QCheckBox*>(QStringLiteral("1039")), dlg.BindingMargin());
     dlg.reject();
 }
 
