@@ -53,7 +53,8 @@ void BM_ReadBmp(benchmark::State& state) {
     const bool withBackup = state.range(0) != 0;
     for (auto _ : state) {
         image::ImageRecord rec;
-        if (!formats::ReadBmp(Shared().source, rec, withBackup)) state.SkipWithError("read failed");
+        if (formats::ReadBmp(Shared().source, rec, withBackup) != formats::FileResult::Ok)
+            state.SkipWithError("read failed");
         image::ClearImage(rec);
     }
     SetBytes(state);
@@ -78,7 +79,8 @@ BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 void BM_WriteBmp(benchmark::State& state) {
     const std::string out = Shared().dir + "/written.bmp";
     for (auto _ : state)
-        if (!formats::WriteBmp(out, Shared().rec)) state.SkipWithError("write failed");
+        if (formats::WriteBmp(out, Shared().rec) != formats::FileResult::Ok)
+            state.SkipWithError("write failed");
     SetBytes(state);
 }
 BENCHMARK(BM_WriteBmp)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "formats/format_table.h"
 #include "formats/gif.h"
 #include "formats/jpeg.h"
 #include "formats/targa.h"
@@ -92,11 +93,11 @@ void Shell(benchmark::State& state, const std::string& cmd) {
     }
 }
 
-template <bool (*Read)(const std::string&, image::ImageRecord&, bool)>
+template <formats::FormatReader Read>
 void Decode(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         image::ImageRecord rec;
-        if (!Read(path, rec, false)) state.SkipWithError("read failed");
+        if (Read(path, rec, false) != formats::FileResult::Ok) state.SkipWithError("read failed");
         image::ClearImage(rec);
     }
 }

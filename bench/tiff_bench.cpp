@@ -53,7 +53,7 @@ struct Files {
                 row[3 * x + 2] = std::uint8_t(((x + y) / 40 + n) & 255);
             }
         }
-        ok = formats::WriteTiff(plain, picture, "Mirell") &&
+        ok = (formats::WriteTiff(plain, picture, "Mirell") == formats::FileResult::Ok) &&
              std::system(("tiffcp -c lzw:2 '" + plain + "' '" + lzw + "'").c_str()) == 0 &&
              std::system(("convert '" + plain + "' '" + ppm + "'").c_str()) == 0;
     }
@@ -73,7 +73,8 @@ void ReadLzw(benchmark::State& state) {
     if (!f.ok) return state.SkipWithError("fixture");
     for (auto _ : state) {
         image::ImageRecord rec;
-        if (!formats::ReadTiff(f.lzw, rec, false)) return state.SkipWithError("read");
+        if (formats::ReadTiff(f.lzw, rec, false) != formats::FileResult::Ok)
+            return state.SkipWithError("read");
         image::ClearImage(rec);
     }
     state.SetBytesProcessed(state.iterations() * std::int64_t(kW) * kH * 3);
@@ -84,7 +85,8 @@ void WritePlain(benchmark::State& state) {
     if (!f.ok) return state.SkipWithError("fixture");
     std::string out = f.dir + "/out.tif";
     for (auto _ : state)
-        if (!formats::WriteTiff(out, f.picture, "Mirell")) return state.SkipWithError("write");
+        if (formats::WriteTiff(out, f.picture, "Mirell") != formats::FileResult::Ok)
+            return state.SkipWithError("write");
     state.SetBytesProcessed(state.iterations() * std::int64_t(kW) * kH * 3);
 }
 

@@ -123,7 +123,9 @@ int Apply(const cli::Args& args) {
     }
 
     CMirellDoc doc;
-    if (!formats::LoadImage(positional[1], doc.image, true)) return 1;
+    formats::FileResult result;
+    if (!formats::LoadImage(positional[1], doc.image, true, &result))
+        return cli::ExitStatus(result);
     const int w = doc.image.width, h = doc.image.height;
     processing::ProcessingRegion region;
     region.SetWhole(w, h);
@@ -164,9 +166,10 @@ int Apply(const cli::Args& args) {
     processing::OpContext ctx{doc, region, hooks, undo, {}};
     bool ok = op->runText(ctx, params);
     if (!ctx.error.empty()) return cli::UsageError(kApply, ctx.error);
-    if (!ok) return 1;
-    if (!formats::SaveImage(positional[2], doc.image, false, 75)) return 1;
-    return 0;
+    if (!ok) return cli::kExitFailed;
+    if (!formats::SaveImage(positional[2], doc.image, false, 75, nullptr, &result))
+        return cli::ExitStatus(result);
+    return cli::kExitOk;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_result.h"
+
 namespace cli {
 
 using Args = std::vector<std::string>;  // arguments after the sub-command name
@@ -22,5 +24,17 @@ const std::vector<const CliCommand*>& Commands();
 
 // Prints the usage line of `cmd` to standard error and returns 2.
 int UsageError(const CliCommand& cmd, const std::string& why = std::string());
+
+// Exit statuses, one per kind of file failure so that scripts can react.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a failure that is not a file's
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitUnsupported = 3;
+inline constexpr int kExitCorrupt = 4;
+inline constexpr int kExitCutShort = 5;
+inline constexpr int kExitOutOfMemory = 6;
+inline constexpr int kExitCannotOpen = 7;
+inline constexpr int kExitDiskFull = 8;
+int ExitStatus(formats::FileResult result);
 
 }  // namespace cli

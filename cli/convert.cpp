@@ -54,21 +54,22 @@ int RunConvert(const cli::Args& args) {
     std::signal(SIGXFSZ, SIG_IGN);
 
     image::ImageRecord rec;
-    if (!formats::LoadImage(files[0], rec, false)) return 1;
+    formats::FileResult result;
+    if (!formats::LoadImage(files[0], rec, false, &result)) return cli::ExitStatus(result);
 
     const std::string& out = files[1];
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
-    bool ok = formats::SaveImage(out, rec, interlace, quality);
+    bool ok = formats::SaveImage(out, rec, interlace, quality, nullptr, &result);
     image::ClearImage(rec);
     if (!ok) {
         // Writers replace the target only when complete; this catches one
         // that did not.
         if (!existed) platform::DeleteFile(target);
-        return 1;
+        return cli::ExitStatus(result);
     }
-    return 0;
+    return cli::kExitOk;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ int RunInfo(const cli::Args& args) {
     if (args.size() != 1) return cli::UsageError(kInfo);
     const std::string& path = args[0];
     image::ImageRecord rec;
-    if (!formats::LoadImage(path, rec, false)) return 1;  // the reader said why
+    formats::FileResult result;
+    // The reader said why.
+    if (!formats::LoadImage(path, rec, false, &result)) return cli::ExitStatus(result);
     std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(),
                 formats::FormatOfPath(path).c_str(), rec.width, rec.height, rec.srcPaletteSize);
     image::ClearImage(rec);

@@ -1,6 +1,7 @@
 // mirell-cli: the engine without windows, for scripting and batch work.
 // Messages go to standard error as the program words them; the exit status
-// is 0 on success, 1 on failure, 2 on a usage error.
+// is 0 on success, 2 on a usage error, 3 to 8 for a file that could not be
+// read or written (one per kind, see cli/command.h), 1 for other failures.
 #include <cstdio>
 #include <cstring>
 
@@ -25,7 +26,27 @@ const std::vector<const CliCommand*>& Commands() { return Registry(); }
 int UsageError(const CliCommand& cmd, const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "mirell-cli %s: %s\n", cmd.name, why.c_str());
     std::fprintf(stderr, "usage: mirell-cli %s\n", cmd.usage);
-    return 2;
+    return kExitUsage;
+}
+
+int ExitStatus(formats::FileResult result) {
+    switch (result) {
+        case formats::FileResult::Ok:
+            return kExitOk;
+        case formats::FileResult::Unsupported:
+            return kExitUnsupported;
+        case formats::FileResult::Corrupt:
+            return kExitCorrupt;
+        case formats::FileResult::CutShort:
+            return kExitCutShort;
+        case formats::FileResult::OutOfMemory:
+            return kExitOutOfMemory;
+        case formats::FileResult::CannotOpen:
+            return kExitCannotOpen;
+        case formats::FileResult::DiskFull:
+            return kExitDiskFull;
+    }
+    return kExitFailed;
 }
 
 }  // namespace cli

@@ -136,7 +136,9 @@ int RunSheet(const cli::Args& args) {
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
     c.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
-    if (!formats::LoadImage(c.positional[0], picture, false)) return 1;
+    formats::FileResult loaded;
+    if (!formats::LoadImage(c.positional[0], picture, false, &loaded))
+        return cli::ExitStatus(loaded);
     const int rc = PrintToPdf(c, printing::PrintPath::MultiImage,
                               [&](printing::PrinterDevice& d, int w, int h) {
                                   printing::MultiImagePrintPage(d, w, h, picture, copies);
@@ -213,7 +215,9 @@ int RunReport(const cli::Args& args) {
     printing::ReportText text;
     if (!textFile.empty() && !printing::LoadReportTextFile(textFile, text)) return 1;
     image::ImageRecord picture;
-    if (!formats::LoadImage(c.positional[0], picture, false)) return 1;
+    formats::FileResult loaded;
+    if (!formats::LoadImage(c.positional[0], picture, false, &loaded))
+        return cli::ExitStatus(loaded);
     const printing::LOGFONTA font = printing::DefaultLogFont();
     // The font is sized as on the dialog's preview of the same page.
     const int rc =

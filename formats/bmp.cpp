@@ -313,28 +313,29 @@ struct WorkBlocks {
     }
 };
 
-bool Refuse(ImageRecord& rec, const char* message) {
+FileResult Refuse(ImageRecord& rec, FileResult code, const char* message) {
     image::ClearImage(rec);
-    ShowIOError(message);
-    return false;
+    return IOFailure(code, message);
 }
 
 }  // namespace
 
-bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
+FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     File f = File::Open(path, File::Mode::Read);
-    if (!f) return Refuse(rec, kCannotOpenMessage);
+    if (!f) return Refuse(rec, FileResult::CannotOpen, kCannotOpenMessage);
     const std::int64_t fileSize = f.Size();
 
     BmpInfo info;
-    if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok) return Refuse(rec, kNotBitmap);
+    if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok)
+        return Refuse(rec, FileResult::Unsupported, kNotBitmap);
     const bool trueColour = info.bits == 16 || info.bits == 24 || info.bits == 32;
     // Bit fields are converted for the depths that carry them; anything else
     // marked so is not a file we can read.
     if (info.compression == 3 && !(info.bits == 16 || info.bits == 32))
-        return Refuse(rec, kCompressed);
-    if (info.bits < 4) return Refuse(rec, kNotSupported);
-    if (info.bits != 4 && info.bits != 8 && !trueColour) return Refuse(rec, kBadBitCount);
+        return Refuse(rec, FileResult::Unsupported, kCompressed);
+    if (info.bits < 4) return Refuse(rec, FileResult::Unsupported, kNotSupported);
+    if (info.bits != 4 && info.bits != 8 && !trueColour)
+        return Refuse(rec, FileResult::Corrupt, kBadBitCount);
 
     const int bytesPerPixel = info.bits / 8;  // 0 for 4-bit
     if (info.height == 0 && info.width > 0) {
@@ -346,9 +347,11 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
         else
             info.height = size / info.width;
     }
-    if (info.width <= 0 || info.height <= 0 || info.width > image::kMaxDimension ||
-        info.height > image::kMaxDimension)
-        return Refuse(rec, kNoMemoryMessage);
+    // Both show the memory message, as they always have.
+    if (info.width <= 0 || info.height <= 0)
+        return Refuse(rec, FileResult::Corrupt, kNoMemoryMessage);
+    if (info.width > image::kMaxDimension || info.height > image::kMaxDimension)
+        return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
     const std::int64_t width = info.width, height = info.height;
 
     std::uint8_t lut[256][3];
@@ -356,7 +359,7 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
 
     // Pixel data runs from bfOffBits to the end of the file.
     const std::int64_t dataSize = fileSize - std::int64_t(info.offBits);
-    if (dataSize < 0) return Refuse(rec, kNoMemoryMessage);
+    if (dataSize < 0) return Refuse(rec, FileResult::Corrupt, kNoMemoryMessage);
 
     std::int64_t nominal = info.bits == 4 ? (width + 1) / 2 : width * std::max(bytesPerPixel, 1);
     std::int64_t rowLen = nominal;
@@ -375,7 +378,7 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     const int paletteSize = info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0;
     if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), withBackup,
                              paletteSize) != image::AllocResult::Ok)
-        return Refuse(rec, kNoMemoryMessage);
+        return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
 
     const std::int64_t bw = rec.bufWidth;
     const std::size_t rowBytes = std::size_t(bw) * 3;
@@ -388,9 +391,10 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     work.row = MemAlloc(std::size_t(std::max<std::int64_t>(keep, 1)));
     if (!work.block || MemSize(work.block) < kBlockSize || !work.row ||
         MemSize(work.row) < std::size_t(std::max<std::int64_t>(keep, 1)))
-        return Refuse(rec, kNoMemoryMessage);
+        return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
 
-    if (f.Seek(info.offBits) != std::int64_t(info.offBits)) return true;  // no data: black
+    // no data: black
+    if (f.Seek(info.offBits) != std::int64_t(info.offBits)) return FileResult::Ok;
     MemLockGuard<> block(work.block);
     MemLockGuard<> rowBuf(work.row);
     MemLockGuard<> px(rec.pixels);
@@ -401,9 +405,10 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
         // RLE8 marked on a 4-bit file decodes as RLE8; indices past the
         // 16-entry table come out black.
         DecodeRle(in, info.compression == 1, rec, px.get(), info.topDown, lut);
-        return true;
+        return FileResult::Ok;
     }
-    if (paletted && info.compression != 0) return true;  // unknown coding: black picture
+    // unknown coding: black picture
+    if (paletted && info.compression != 0) return FileResult::Ok;
 
     Masks masks = info.fileMasks    ? info.masks
                   : info.bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F}
@@ -467,7 +472,7 @@ bool ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
         }
         if (got < std::size_t(keep)) break;
     }
-    return true;
+    return FileResult::Ok;
 }
 
 namespace {
@@ -490,16 +495,15 @@ void PutFileHeader(std::uint8_t* p, std::uint32_t fileSize, std::uint32_t offBit
     PutU32(p + 10, offBits);
 }
 
-bool Commit(platform::AtomicFile& out) {
-    if (out.Commit()) return true;
-    ShowIOError(kDiskFullMessage);
-    return false;
+FileResult Commit(platform::AtomicFile& out) {
+    if (out.Commit()) return FileResult::Ok;
+    return IOFailure(FileResult::DiskFull, kDiskFullMessage);
 }
 
 }  // namespace
 
-bool WriteBmp(const std::string& path, const ImageRecord& rec) {
-    if (!UsableRecord(rec)) return false;
+FileResult WriteBmp(const std::string& path, const ImageRecord& rec) {
+    if (!UsableRecord(rec)) return FileResult::Corrupt;
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint32_t fill = w % 4;
     const std::size_t rowOut = std::size_t(3) * w + fill;
@@ -520,18 +524,15 @@ bool WriteBmp(const std::string& path, const ImageRecord& rec) {
     image::SerializeInfoHeader(ih, hdr + 14);
 
     platform::AtomicFile out;
-    if (!out.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
-    if (!WriteBlock(out.file(), hdr, sizeof hdr)) return false;
+    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!WriteBlock(out.file(), hdr, sizeof hdr)) return FileResult::DiskFull;
 
     MemLockGuard<const std::uint8_t> px(rec.pixels);
     const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
     const std::uint8_t* bottom = px.get() + std::size_t(rec.bufHeight - rec.height) * rowBytes;
     if (fill == 0 && rowOut == rowBytes) {
         // Picture rows are already the file's rows, back to back.
-        if (!WriteBlock(out.file(), bottom, rowBytes * h)) return false;
+        if (!WriteBlock(out.file(), bottom, rowBytes * h)) return FileResult::DiskFull;
         return Commit(out);
     }
 
@@ -541,8 +542,7 @@ bool WriteBmp(const std::string& path, const ImageRecord& rec) {
     MemHandle blk = MemAlloc(blockBytes);
     if (!blk || MemSize(blk) < blockBytes) {
         MemFree(blk);
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     bool ok = true;
     {
@@ -557,28 +557,24 @@ bool WriteBmp(const std::string& path, const ImageRecord& rec) {
         }
     }
     MemFree(blk);
-    return ok && Commit(out);
+    return ok ? Commit(out) : FileResult::DiskFull;
 }
 
-bool WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
-    if (!UsableRecord(rec)) return false;
+FileResult WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
+    if (!UsableRecord(rec)) return FileResult::Corrupt;
     const std::uint32_t bw = std::uint32_t(rec.bufWidth), h = std::uint32_t(rec.height);
     const std::size_t indexBytes = std::size_t(bw) * h;
 
     platform::AtomicFile out;
-    if (!out.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
+    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     std::uint8_t fh[kFileHeaderSize];
     PutFileHeader(fh, std::uint32_t(1078 + indexBytes), 1078);
-    if (!WriteBlock(out.file(), fh, sizeof fh)) return false;
+    if (!WriteBlock(out.file(), fh, sizeof fh)) return FileResult::DiskFull;
 
     MemHandle idx = MemAlloc(indexBytes);
     if (!idx || MemSize(idx) < indexBytes) {
         MemFree(idx);
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     Palette256 pal;
     {
@@ -606,7 +602,7 @@ bool WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
         ok = WriteBlock(out.file(), ix.get(), indexBytes);
     }
     MemFree(idx);
-    return ok && Commit(out);
+    return ok ? Commit(out) : FileResult::DiskFull;
 }
 
 }  // namespace formats

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadBmp(const std::string& path, image::ImageRecord& rec, bool withBackup);
-bool WriteBmp(const std::string& path, const image::ImageRecord& rec);
-bool WriteReducedBmp(const std::string& path, const image::ImageRecord& rec);
+FileResult ReadBmp(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult WriteBmp(const std::string& path, const image::ImageRecord& rec);
+FileResult WriteReducedBmp(const std::string& path, const image::ImageRecord& rec);
 
 }  // namespace formats

@@ -8,7 +8,8 @@ namespace formats {
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                        int minHeight, int* fullWidth, int* fullHeight) {
     if (FormatOfPath(path) == "JPEG")
-        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight);
+        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight) ==
+               FileResult::Ok;
     const bool ok = LoadImage(path, rec, false);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/document.h"
 #include "image/image_record.h"
 
@@ -13,15 +14,19 @@ namespace formats {
 // Resets the record and calls the reader chosen by extension (compared
 // without case over the table entry's length: ".tiffx" reads as TIFF).
 // Unknown extension: I/O error box "<path>--この形式のファイルはサポートしていません。".
-bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// `result`, if given, receives the kind of failure (Unsupported for an
+// unknown extension), or Ok.
+bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
+               FileResult* result = nullptr);
 
 // Writes the record with the writer chosen by extension; a name without
 // extension gets ".bmp" appended and is written as BMP. Unknown extension:
 // "<path>--ファイル名が不適当です。". `writtenPath`, if given, receives the path
-// actually written. Never changes the record. Every writer replaces the
-// target only after its last byte was written.
+// actually written, `result` the kind of failure or Ok. Never changes the
+// record. Every writer replaces the target only after its last byte was
+// written.
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
-               std::string* writtenPath = nullptr);
+               std::string* writtenPath = nullptr, FileResult* result = nullptr);
 
 // Which format a path names, for listing and information: "BMP", "GIF",
 // "TIFF", "JPEG", "TGA", or empty.

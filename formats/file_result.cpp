@@ -1,5 +1,7 @@
 #include "formats/file_result.h"
 
+#include <ostream>
+
 namespace formats {
 
 const char* FileResultText(FileResult result) {
@@ -20,6 +22,10 @@ const char* FileResultText(FileResult result) {
             return "disk full";
     }
     return "unknown";
+}
+
+std::ostream& operator<<(std::ostream& out, FileResult result) {
+    return out << FileResultText(result);
 }
 
 }  // namespace formats

@@ -3,6 +3,8 @@
 // (mirell-cli turns each into its own exit status).
 #pragma once
 
+#include <iosfwd>
+
 namespace formats {
 
 enum class FileResult {
@@ -18,5 +20,7 @@ enum class FileResult {
 // "ok", "unsupported", "corrupt", "cut short", "out of memory",
 // "cannot open", "disk full".
 const char* FileResultText(FileResult result);
+// The text, so that test failures and logs name the code.
+std::ostream& operator<<(std::ostream& out, FileResult result);
 
 }  // namespace formats

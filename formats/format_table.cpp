@@ -13,37 +13,21 @@ namespace formats {
 
 namespace {
 
-FileResult Done(bool ok) { return ok ? FileResult::Ok : FileResult::Corrupt; }
-
-FileResult ReadBmpRow(const std::string& p, image::ImageRecord& r, bool b) {
-    return Done(ReadBmp(p, r, b));
-}
+// The writers' own parameters, taken from the options.
 FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return Done(WriteBmp(p, r));
-}
-FileResult ReadTiffRow(const std::string& p, image::ImageRecord& r, bool b) {
-    return Done(ReadTiff(p, r, b));
+    return WriteBmp(p, r);
 }
 FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return Done(WriteTiff(p, r, "Mirell"));
-}
-FileResult ReadJpegRow(const std::string& p, image::ImageRecord& r, bool b) {
-    return Done(ReadJpeg(p, r, b));
+    return WriteTiff(p, r, "Mirell");
 }
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return Done(WriteJpeg(p, r, o.quality));
-}
-FileResult ReadGifRow(const std::string& p, image::ImageRecord& r, bool b) {
-    return Done(ReadGif(p, r, b));
+    return WriteJpeg(p, r, o.quality);
 }
 FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return Done(WriteGif(p, r, o.interlace));
-}
-FileResult ReadTargaRow(const std::string& p, image::ImageRecord& r, bool b) {
-    return Done(ReadTarga(p, r, b));
+    return WriteGif(p, r, o.interlace);
 }
 FileResult WriteTargaRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return Done(WriteTarga(p, r));
+    return WriteTarga(p, r);
 }
 
 constexpr unsigned kAll = kDispatched | kStored | kListed;  // the usual first extension
@@ -59,7 +43,7 @@ const std::vector<FormatRow>& FormatTable() {
          1,
          {{".bmp", kAll}, {".dib", kListed}},
          "image/bmp;image/x-bmp",
-         ReadBmpRow,
+         ReadBmp,
          WriteBmpRow,
          true,
          true},
@@ -69,7 +53,7 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         ReadTiffRow,
+         ReadTiff,
          WriteTiffRow,
          true,
          true},
@@ -79,7 +63,7 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         ReadJpegRow,
+         ReadJpeg,
          WriteJpegRow,
          true,
          true},
@@ -89,7 +73,7 @@ const std::vector<FormatRow>& FormatTable() {
          4,
          {{".gif", kAll}},
          "image/gif",
-         ReadGifRow,
+         ReadGif,
          WriteGifRow,
          true,
          true},
@@ -99,7 +83,7 @@ const std::vector<FormatRow>& FormatTable() {
          5,
          {{".tga", kAll}},
          "image/x-tga;image/x-targa",
-         ReadTargaRow,
+         ReadTarga,
          WriteTargaRow,
          true,
          true},

@@ -262,31 +262,23 @@ bool SkipSubBlocks(ByteCursor& in) {
 }
 
 // Decodes one image (after its ',' introducer) into the record.
-bool DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec, std::uint8_t* px) {
+FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec,
+                       std::uint8_t* px) {
     std::uint8_t d[9];
-    if (!in.Read(d, 9)) {
-        ShowIOError(kPrematureEof);
-        return false;
-    }
+    if (!in.Read(d, 9)) return IOFailure(FileResult::CutShort, kPrematureEof);
     const int left = image::GetU16(d), top = image::GetU16(d + 2);
     const int w = image::GetU16(d + 4), h = image::GetU16(d + 6);
     const int flags = d[8];
     if (flags & 0x80) {
-        if (!colours.Read(in, 2 << (flags & 7))) {
-            ShowIOError(kPrematureEof);
-            return false;
-        }
+        if (!colours.Read(in, 2 << (flags & 7)))
+            return IOFailure(FileResult::CutShort, kPrematureEof);
     }
     int codeSize = in.Byte();
-    if (codeSize < 0) {
-        ShowIOError(kPrematureEof);
-        return false;
-    }
+    if (codeSize < 0) return IOFailure(FileResult::CutShort, kPrematureEof);
     if (codeSize < 2 || codeSize > 11) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Bogus codesize %d\n", codeSize);
-        ShowIOError(msg);
-        return false;
+        return IOFailure(FileResult::Corrupt, msg);
     }
 
     auto dec = std::make_unique<LzwDecoder>(in, codeSize);
@@ -313,29 +305,22 @@ bool DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec, st
         if (dec->eof()) break;
     }
     dec->SkipRest();
-    if (dec->eof()) {
-        ShowIOError(kPrematureEof);
-        return false;
-    }
-    return true;
+    if (dec->eof()) return IOFailure(FileResult::CutShort, kPrematureEof);
+    return FileResult::Ok;
 }
 
 }  // namespace
 
-bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     std::string file;
-    if (!platform::ReadWholeFile(path, file)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
+    if (!platform::ReadWholeFile(path, file))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 
     std::uint8_t sig[6];
-    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0) {
-        ShowIOError(kNotGif);
-        return false;
-    }
+    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0)
+        return IOFailure(FileResult::Unsupported, kNotGif);
     if (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Warning: unexpected GIF version number '%c%c%c'", sig[3],
@@ -343,61 +328,43 @@ bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) 
         ShowIOError(msg);
     }
     std::uint8_t lsd[7];
-    if (!in.Read(lsd, 7)) {
-        ShowIOError(kNotGif);
-        return false;
-    }
+    if (!in.Read(lsd, 7)) return IOFailure(FileResult::CutShort, kNotGif);
     const int tableLength = 2 << (lsd[4] & 7);
     if (lsd[6] != 0 && lsd[6] != 49) ShowIOError("Warning: nonsquare pixels in input");
     auto colours = std::make_unique<ColourMap>();
-    if ((lsd[4] & 0x80) && !colours->Read(in, tableLength)) {
-        ShowIOError(kPrematureEof);
-        return false;
-    }
+    if ((lsd[4] & 0x80) && !colours->Read(in, tableLength))
+        return IOFailure(FileResult::CutShort, kPrematureEof);
 
     const int width = image::GetU16(lsd), height = image::GetU16(lsd + 2);
-    if (width == 0 || height == 0) {
-        ShowIOError("Empty GIF image");
-        return false;
-    }
+    if (width == 0 || height == 0) return IOFailure(FileResult::Corrupt, "Empty GIF image");
     const int paletteSize = tableLength <= 16 ? 16 : 256;
-    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) !=
-        image::AllocResult::Ok) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
-    }
+    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
-    bool ok = true;
+    FileResult result = FileResult::Ok;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (;;) {
             int c = in.Byte();
             if (c < 0) {
-                ShowIOError(kPrematureEof);
-                ok = false;
+                result = IOFailure(FileResult::CutShort, kPrematureEof);
                 break;
             }
             if (c == ';') break;
             if (c == '!') {
                 if (in.Byte() < 0 || !SkipSubBlocks(in)) {
-                    ShowIOError(kPrematureEof);
-                    ok = false;
+                    result = IOFailure(FileResult::CutShort, kPrematureEof);
                     break;
                 }
             } else if (c == ',') {
-                if (!DecodeImage(in, *colours, rec, px.get())) {
-                    ok = false;
-                    break;
-                }
+                result = DecodeImage(in, *colours, rec, px.get());
+                if (result != FileResult::Ok) break;
             }
             // Any other byte is skipped.
         }
     }
-    if (!ok) {
-        image::ClearImage(rec);
-        return false;
-    }
-    return true;
+    if (result != FileResult::Ok) image::ClearImage(rec);
+    return result;
 }
 
 namespace {
@@ -506,19 +473,15 @@ class LzwEncoder {
 
 }  // namespace
 
-bool WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace) {
-    if (rec.Empty()) return false;
+FileResult WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace) {
+    if (rec.Empty()) return FileResult::Corrupt;
     platform::AtomicFile af;
-    if (!af.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
+    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     const std::size_t count = std::size_t(rec.bufWidth) * std::size_t(rec.bufHeight);
     platform::MemHandle ih = platform::MemAlloc(count);
     if (!ih || platform::MemSize(ih) < count) {
         platform::MemFree(ih);
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     auto palette = std::make_unique<Palette256>();
     bool ok;
@@ -562,10 +525,9 @@ bool WriteGif(const std::string& path, const image::ImageRecord& rec, bool inter
     platform::MemFree(ih);
     if (!ok || !af.Commit()) {
         af.Abort();
-        ShowIOError(kDiskFullMessage);
-        return false;
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup);
-bool WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace);
+FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace);
 
 }  // namespace formats

@@ -9,6 +9,11 @@ void ShowIOError(const std::string& text) {
                           platform::MsgIcon::Warning);
 }
 
+FileResult IOFailure(FileResult code, const std::string& text) {
+    ShowIOError(text);
+    return code;
+}
+
 bool WriteBlock(platform::File& f, const void* data, std::size_t n) {
     if (f.Write(data, n) == n) return true;
     f.Close();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "formats/file_result.h"
 #include "platform/files.h"
 
 namespace formats {
@@ -16,6 +17,10 @@ inline constexpr const char* kCannotOpenMessage = "ファイルが開けませ�
 
 // Message box without owner, caption "画像ﾌｧｲﾙI/Oｴﾗｰ", OK button.
 void ShowIOError(const std::string& text);
+
+// Shows `text` in that box and returns `code`: the one line of every
+// failure of a reader or writer.
+FileResult IOFailure(FileResult code, const std::string& text);
 
 // Writes n bytes in one call; on a short write closes the file, shows the
 // disk-full message and returns false.

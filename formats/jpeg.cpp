@@ -18,6 +18,8 @@
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// After jpeglib.h: the library's message codes.
+#include <jerror.h>
 
 #include "formats/format_settings.h"
 #include "formats/io.h"
@@ -44,7 +46,36 @@ void ShowJpegError(const std::string& text) {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // What the jump back reports; volatile, as it changes between setjmp and
+    // longjmp in the writer's frame.
+    volatile FileResult failure = FileResult::Corrupt;
 };
+
+// The kind of failure behind one of the library's fatal errors.
+FileResult ResultOfLibraryError(int code) {
+    switch (code) {
+        case JERR_OUT_OF_MEMORY:
+            return FileResult::OutOfMemory;
+        case JERR_INPUT_EMPTY:
+        case JERR_INPUT_EOF:
+            return FileResult::CutShort;
+        case JERR_FILE_READ:
+            return FileResult::CannotOpen;
+        case JERR_FILE_WRITE:
+            return FileResult::DiskFull;
+        case JERR_NO_SOI:
+        case JERR_BAD_PRECISION:
+        case JERR_ARITH_NOTIMPL:
+        case JERR_NOT_COMPILED:
+        case JERR_CCIR601_NOTIMPL:
+        case JERR_CONVERSION_NOTIMPL:
+        case JERR_IMAGE_TOO_BIG:
+        case JERR_EMPTY_IMAGE:
+            return FileResult::Unsupported;
+        default:
+            return FileResult::Corrupt;
+    }
+}
 
 void ShowLibraryMessage(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
@@ -54,7 +85,9 @@ void ShowLibraryMessage(j_common_ptr cinfo) {
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
     ShowLibraryMessage(cinfo);
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+    auto* em = reinterpret_cast<ErrorManager*>(cinfo->err);
+    em->failure = ResultOfLibraryError(cinfo->err->msg_code);
+    std::longjmp(em->jump, 1);
 }
 
 void InstallErrorManager(ErrorManager& em) {
@@ -68,7 +101,9 @@ void LimitScans(j_common_ptr cinfo) {
     if (cinfo->is_decompressor &&
         reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
         ShowJpegError("Too many scans in JPEG file");
-        std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+        auto* em = reinterpret_cast<ErrorManager*>(cinfo->err);
+        em->failure = FileResult::Corrupt;
+        std::longjmp(em->jump, 1);
     }
 }
 
@@ -105,14 +140,14 @@ int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int m
     return 1;
 }
 
-bool ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup, int minWidth,
-                int minHeight, int* fullWidth, int* fullHeight) {
+FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                      int minWidth, int minHeight, int* fullWidth, int* fullHeight) {
     image::ClearImage(rec);
     auto rd = std::make_unique<JpegReader>();
     rd->fp = std::fopen(path.c_str(), "rb");
     if (!rd->fp) {
         ShowJpegError(" Not Open File : " + path + " ");
-        return false;
+        return FileResult::CannotOpen;
     }
     JpegReader* r = rd.get();
     j_decompress_ptr cinfo = &r->cinfo;
@@ -123,7 +158,7 @@ bool ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBacku
         jpeg_destroy_decompress(&r->cinfo);
         std::fclose(r->fp);
         image::ClearImage(rec);
-        return false;
+        return r->em.failure;
     }
     jpeg_create_decompress(cinfo);
     r->progress.progress_monitor = LimitScans;
@@ -133,15 +168,18 @@ bool ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBacku
     jpeg_stdio_src(cinfo, r->fp);
 
     const char* refusal = nullptr;
-    if (jpeg_read_header(cinfo, FALSE) != JPEG_HEADER_OK)
+    FileResult refused = FileResult::Corrupt;
+    if (jpeg_read_header(cinfo, FALSE) != JPEG_HEADER_OK) {
         refusal = "Empty JPEG file";
-    else if (cinfo->jpeg_color_space != JCS_GRAYSCALE && cinfo->num_components != 3)
+    } else if (cinfo->jpeg_color_space != JCS_GRAYSCALE && cinfo->num_components != 3) {
         refusal = "PPM output must be grayscale or RGB";
+        refused = FileResult::Unsupported;
+    }
     if (refusal) {
         jpeg_destroy_decompress(cinfo);
         std::fclose(r->fp);
         ShowJpegError(refusal);
-        return false;
+        return refused;
     }
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
@@ -157,8 +195,7 @@ bool ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBacku
                              withBackup) != image::AllocResult::Ok) {
         jpeg_destroy_decompress(cinfo);
         std::fclose(r->fp);
-        ShowIOError(kNoMemoryMessage);
-        return false;
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
 
     // Progressive and other multi-scan files decode like baseline ones.
@@ -192,17 +229,17 @@ bool ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBacku
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
     std::fclose(r->fp);
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace
 
-bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     return ReadJpegAt(path, rec, withBackup, 0, 0, nullptr, nullptr);
 }
 
-bool ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
-                      int* fullWidth, int* fullHeight) {
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                            int minHeight, int* fullWidth, int* fullHeight) {
     return ReadJpegAt(path, rec, false, minWidth, minHeight, fullWidth, fullHeight);
 }
 
@@ -244,14 +281,11 @@ void TermDestination(j_compress_ptr cinfo) {
 
 }  // namespace
 
-bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested) {
-    if (rec.Empty()) return false;
+FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested) {
+    if (rec.Empty()) return FileResult::Corrupt;
     const int quality = ClampJpegQuality(requested);
     platform::AtomicFile af;
-    if (!af.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
+    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     Destination dest;
     dest.file = &af.file();
     dest.ok = true;
@@ -269,7 +303,7 @@ bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int reque
         jpeg_destroy_compress(&cinfo);
         platform::MemUnlock(rec.pixels);
         af.Abort();
-        return false;
+        return em.failure;
     }
     jpeg_create_compress(&cinfo);
     cinfo.dest = &dest.pub;
@@ -305,10 +339,9 @@ bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int reque
 
     if (!dest.ok || !af.Commit()) {
         af.Abort();
-        ShowIOError(kDiskFullMessage);
-        return false;
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

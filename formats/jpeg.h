@@ -3,17 +3,18 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose picture still
 // covers minWidth × minHeight, without backup: for pictures shown or printed
 // much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
-bool ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
-                      int* fullWidth, int* fullHeight);
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                            int minHeight, int* fullWidth, int* fullHeight);
 // quality 5–95.
-bool WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
+FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
 
 }  // namespace formats

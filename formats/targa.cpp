@@ -88,21 +88,23 @@ class RleSource {
     std::uint8_t value_[4] = {};
 };
 
-bool Fail(const char* msg) {
-    ShowIOError(msg);
-    return false;
+FileResult Corrupt(const char* msg) { return IOFailure(FileResult::Corrupt, msg); }
+FileResult Unsupported(const char* msg) { return IOFailure(FileResult::Unsupported, msg); }
+FileResult CutShort(const char* msg = kPrematureEof) {
+    return IOFailure(FileResult::CutShort, msg);
 }
 
 }  // namespace
 
-bool ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     std::string file;
-    if (!platform::ReadWholeFile(path, file)) return Fail(kCannotOpenMessage);
+    if (!platform::ReadWholeFile(path, file))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 
     std::uint8_t h[18];
-    if (!in.Read(h, 18)) return Fail("File Not TARGA");
+    if (!in.Read(h, 18)) return CutShort("File Not TARGA");
     const int idLength = h[0], mapType = h[1];
     int type = h[2];
     const int mapFirst = image::GetU16(h + 3), mapLength = image::GetU16(h + 5);
@@ -113,35 +115,36 @@ bool ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup
     const int bpp = pixelBits / 8;
 
     if (mapType > 1 || bpp < 1 || bpp > 4 || pixelBits % 8 != 0 || (desc & 0xC0) != 0)
-        return Fail("Invalid or unsupported Targa file1");
+        return Unsupported("Invalid or unsupported Targa file1");
     const bool rle = type > 8;
     if (rle) type -= 8;
-    if (type == 2 && bpp < 2) return Fail("Invalid or unsupported Targa file2");
-    if (type == 3 && bpp != 1) return Fail("Invalid or unsupported Targa file3");
-    if (type != 1 && type != 2 && type != 3) return Fail("Invalid or unsupported Targa file4");
+    if (type == 2 && bpp < 2) return Corrupt("Invalid or unsupported Targa file2");
+    if (type == 3 && bpp != 1) return Corrupt("Invalid or unsupported Targa file3");
+    if (type != 1 && type != 2 && type != 3)
+        return Unsupported("Invalid or unsupported Targa file4");
 
-    if (!in.Skip(std::size_t(idLength))) return Fail(kPrematureEof);
+    if (!in.Skip(std::size_t(idLength))) return CutShort();
     std::uint8_t map[256][3] = {};
     int paletteSize = 0;
     if (mapType == 1) {
-        if (mapLength > 256 || mapFirst != 0) return Fail("Colormap too large");
-        if (mapEntryBits != 24) return Fail("Unsupported Targa colormap format");
-        if (mapLength == 0) return Fail("Invalid or unsupported Targa file5");
-        if (!in.Read(map, std::size_t(mapLength) * 3)) return Fail(kPrematureEof);
+        if (mapLength > 256 || mapFirst != 0) return Unsupported("Colormap too large");
+        if (mapEntryBits != 24) return Unsupported("Unsupported Targa colormap format");
+        if (mapLength == 0) return Corrupt("Invalid or unsupported Targa file5");
+        if (!in.Read(map, std::size_t(mapLength) * 3)) return CutShort();
         paletteSize = mapLength <= 16 ? 16 : 256;
     }
     // A colour-mapped picture needs 8-bit indices and a map to mean anything.
     if (type == 1 && (bpp != 1 || mapType != 1))
-        return Fail(
+        return Unsupported(
             "Unsupported colour-mapped Targa file: it needs 8-bit indices and a colour map");
-    if (width == 0 || height == 0) return Fail("Empty Targa image");
+    if (width == 0 || height == 0) return Corrupt("Empty Targa image");
 
     Pixel kind = Pixel::Mapped;
     if (type == 2) kind = bpp == 2 ? Pixel::Rgb16 : bpp == 3 ? Pixel::Bgr24 : Pixel::Bgr32;
     if (type == 3) kind = Pixel::Grey;
 
     if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
-        return Fail(kNoMemoryMessage);
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
     const std::size_t rawRow = std::size_t(width) * std::size_t(bpp);
     std::vector<std::uint8_t> raw(rle ? rawRow : 0);
@@ -171,15 +174,15 @@ bool ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup
     }
     if (!ok) {
         image::ClearImage(rec);
-        return Fail(kPrematureEof);
+        return CutShort();
     }
-    return true;
+    return FileResult::Ok;
 }
 
-bool WriteTarga(const std::string& path, const image::ImageRecord& rec) {
-    if (rec.Empty()) return false;
+FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
+    if (rec.Empty()) return FileResult::Corrupt;
     platform::AtomicFile af;
-    if (!af.Open(path)) return Fail(kCannotOpenMessage);
+    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     bool ok;
     {
         OutputBuffer out(af.file());
@@ -198,9 +201,9 @@ bool WriteTarga(const std::string& path, const image::ImageRecord& rec) {
     }
     if (!ok || !af.Commit()) {
         af.Abort();
-        return Fail(kDiskFullMessage);
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return true;
+    return FileResult::Ok;
 }
 
 }  // namespace formats

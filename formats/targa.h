@@ -3,11 +3,12 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup);
-bool WriteTarga(const std::string& path, const image::ImageRecord& rec);
+FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec);
 
 }  // namespace formats

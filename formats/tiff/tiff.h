@@ -3,12 +3,14 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "image/image_record.h"
 
 namespace formats {
 
-bool ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup);
+FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup);
 // `software` goes into the Software tag.
-bool WriteTiff(const std::string& path, const image::ImageRecord& rec, const std::string& software);
+FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
+                     const std::string& software);
 
 }  // namespace formats

@@ -172,6 +172,8 @@ platform::File OpenStripTemp() {
 class Reader {
   public:
     bool Run(const std::string& path, image::ImageRecord& rec, bool withBackup);
+    // Why Run failed; a failure that names no other kind is Corrupt.
+    FileResult failure() const { return failure_; }
 
   private:
     enum class Got { Ok, BadType, Outside };
@@ -189,7 +191,14 @@ class Reader {
     bool ReadColorMap(std::uint32_t entries);
     bool ReadStripTable();
     bool Decode(image::ImageRecord& rec);
+    // Notes the kind of a failure whose message was shown; returns false.
+    bool Because(FileResult r) {
+        failure_ = r;
+        return false;
+    }
     bool withBackup_ = false;
+    FileResult failure_ = FileResult::Corrupt;
+    bool stripCut_ = false;  // a strip's count ran past the end of the file
 
     FileCursor file_;
     ByteOrder bo_;
@@ -256,7 +265,7 @@ bool Reader::Scalar(std::uint16_t tag, std::uint32_t def, std::uint32_t& v) {
             return true;
         case Got::BadType:
             TiffError("この形式のTAGはサポートしてません");
-            return false;
+            return Because(FileResult::Unsupported);
         case Got::Outside:
             TiffError("対象ファイルの構成に異常があります");
             return false;
@@ -282,33 +291,33 @@ bool Reader::ReadHeader(const std::string& path) {
     if (!file_.Open(path)) {
         TiffError("ﾌｧｲﾙ " + path + " をｵｰﾌﾟﾝできません");
         ShowIOError(kCannotOpenMessage);
-        return false;
+        return Because(FileResult::CannotOpen);
     }
     std::uint8_t h[8];
     if (!file_.ReadAt(0, h, 2)) {
         TiffError("ﾊﾞｲﾄｵｰﾀﾞｰﾏｰｶが検出出来ません");
-        return false;
+        return Because(FileResult::CutShort);
     }
     if (h[0] != 'I' && h[0] != 'M') {
         // Some writers put a 128-byte block in front of the TIFF data.
         base_ = 128;
         if (!file_.ReadAt(base_, h, 2)) {
             TiffError("ﾊﾞｲﾄｵｰﾀﾞｰﾏｰｶが検出出来ません");
-            return false;
+            return Because(FileResult::Unsupported);
         }
     }
     if (!((h[0] == 'I' && h[1] == 'I') || (h[0] == 'M' && h[1] == 'M'))) {
         TiffError("このﾌｧｲﾙはTIFFとして認識出来ません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
     bo_.big = h[0] == 'M';
     if (!file_.ReadAt(base_ + 2, h + 2, 2) || bo_.U16(h + 2) != 42) {
         TiffError("このﾌｧｲﾙはTIFFとして認識出来ません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
     if (!file_.ReadAt(base_ + 4, h + 4, 4)) {
         TiffError("ﾌｧｲﾙから読み出し出来ません");
-        return false;
+        return Because(FileResult::CutShort);
     }
     ifdOffset_ = bo_.U32(h + 4);
     return true;
@@ -332,15 +341,15 @@ bool Reader::ReadDirectory() {
     Block raw;
     if (!raw.Alloc(std::size_t(n) * 12)) {
         TiffError("IFDﾘｽﾄを格納するﾒﾓﾘが確保出来ません");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     if (!file_.ReadAt(pos + 2, raw.data(), raw.size())) {
         TiffError("Tag-ID が読み込めません");
-        return false;
+        return Because(FileResult::CutShort);
     }
     if (!entryBlock_.Alloc(std::size_t(n) * sizeof(Entry))) {
         TiffError("IFD list image meory allocate unsuccessful.");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     entries_ = reinterpret_cast<Entry*>(entryBlock_.data());
     for (std::uint32_t i = 0; i < n; ++i) {
@@ -352,7 +361,7 @@ bool Reader::ReadDirectory() {
         std::memcpy(e.raw, p + 8, 4);
         if (TypeSize(e.type) == 0 || ((e.type == 8 || e.type == 9) && IsInline(e.type, e.count))) {
             TiffError("TIFF Rev6.0ではこのﾀｲﾌﾟは利用されていません");
-            return false;
+            return Because(FileResult::Unsupported);
         }
         entries_[entryCount_++] = e;
     }
@@ -388,11 +397,11 @@ bool Reader::Classify() {
     if (!known || (compression_ == 3 && (t4_ & 3))) {
         TiffError(std::string(" ") + CompressionName(compression_) +
                   "で圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
     if (planar_ == 2 && samples_ > 1) {
         TiffError("この形式のTIFFには対応していません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
     if (width_ == 0 || height_ == 0) {
         TiffError("対象ファイルの構成に異常があります");
@@ -413,7 +422,7 @@ bool Reader::Classify() {
     strips_ = std::uint32_t(std::min<std::uint64_t>(strips, kMaxStrips + 1ull));
     if (strips_ > kMaxStrips) {
         TiffError("strip数が多すぎます。このﾌｧｲﾙは変換できません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
 
     // Class.
@@ -459,7 +468,7 @@ bool Reader::Classify() {
     }
     if (unsupported) {
         ShowIOError("この形式はサポートしていません。");
-        return false;
+        return Because(FileResult::Unsupported);
     }
 
     const std::uint64_t w = width_;
@@ -498,11 +507,11 @@ bool Reader::ReadColorMap(std::uint32_t entries) {
     }
     if (e->count >= 65536) {
         TiffError("この形式のデータは表示出来ません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
     if (e->type != 3) {
         TiffError("この形式のTAGはサポートしてません");
-        return false;
+        return Because(FileResult::Unsupported);
     }
     std::uint32_t per = e->count / 3;
     if (per < entries) {
@@ -512,13 +521,13 @@ bool Reader::ReadColorMap(std::uint32_t entries) {
     Block buf;
     if (!buf.Alloc(std::size_t(e->count) * 2)) {
         TiffError("ColorMap読み込みﾊﾞｯﾌｧが確保できません");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     if (IsInline(e->type, e->count)) {
         std::memcpy(buf.data(), e->raw, buf.size());
     } else if (!file_.ReadAt(base_ + bo_.U32(e->raw), buf.data(), buf.size())) {
         TiffError("ColorMapが読み込めません");
-        return false;
+        return Because(FileResult::CutShort);
     }
     std::uint8_t* lut = clut_.data();
     for (std::uint32_t i = 0; i < entries; ++i)
@@ -531,7 +540,7 @@ bool Reader::BuildTables() {
     if (cls_ == Cls::R || cls_ == Cls::S || cls_ == Cls::Towns32K) return true;
     if (!clut_.Alloc(256 * 3)) {
         TiffError("CLUT用ﾒﾓﾘが確保できません");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     std::uint8_t* lut = clut_.data();
     auto ramp = [&](int n) {
@@ -592,7 +601,7 @@ bool Reader::ReadStripTable() {
     }
     if (!strips_tab_.Alloc(std::size_t(strips_) * 16)) {
         TiffError("ｽﾄﾘｯﾌﾟ情報を格納するﾒﾓﾘが確保出来ません");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     auto* tab = reinterpret_cast<std::uint64_t*>(strips_tab_.data());
     std::uint32_t v[512];
@@ -608,7 +617,7 @@ bool Reader::ReadStripTable() {
         }
         if (g == Got::BadType) {
             TiffError("この形式のTAGはサポートしてません");
-            return false;
+            return Because(FileResult::Unsupported);
         }
         if (g != Got::Ok) {
             TiffError("fileの構造に異常があるか、内部でｴﾗｰが発生しました");
@@ -631,13 +640,16 @@ bool Reader::ReadStripTable() {
         }
         // A count running past the end of the file is cut at the end; a
         // strip too short for its rows then fails to decode.
-        if (count > left) count = left;
+        if (count > left) {
+            count = left;
+            stripCut_ = true;
+        }
         if (count > largest) largest = count;
     }
     std::size_t cap = largest < kWholeStrip ? std::size_t(largest ? largest : 1) : kWindow;
     if (!window_.Alloc(cap)) {
         TiffError("読み込みﾊﾞｯﾌｧが取得できません");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     return true;
 }
@@ -657,13 +669,13 @@ bool Reader::Decode(image::ImageRecord& rec) {
         if (!fallback_.Alloc(chunk)) {
             TiffError("LineMemoryEmpty 1");
             TiffError("必要量のﾒﾓﾘが用意できません ");
-            return false;
+            return Because(FileResult::OutOfMemory);
         }
         temp = OpenStripTemp();
         if (!temp) {
             TiffError("LineMemoryEmpty 2");
             TiffError("必要量のﾒﾓﾘが用意できません ");
-            return false;
+            return Because(FileResult::OutOfMemory);
         }
         chunkRows = chunk / lineBytes;
     }
@@ -673,16 +685,16 @@ bool Reader::Decode(image::ImageRecord& rec) {
     const std::size_t bufRow = std::size_t(image::RoundUp4(w)) * 3;
     if (!line_.Alloc(std::max(bufRow, lineBytes))) {
         ShowIOError("画像ﾃﾞｰﾀ変換が不可能です。");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     if (!gamma_.Alloc(256)) {
         ShowIOError("画像ﾃﾞｰﾀのｶﾞﾝﾏ補正ができませんでした。");
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
     BuildGammaTable(gamma_.data());
     if (image::AllocateImage(rec, w, h, withBackup_) != image::AllocResult::Ok) {
         ShowIOError(kNoMemoryMessage);
-        return false;
+        return Because(FileResult::OutOfMemory);
     }
 
     Converter cv;
@@ -733,7 +745,7 @@ bool Reader::Decode(image::ImageRecord& rec) {
         }
         if (!ok) {
             ShowIOError("画像のStrip抽出に失敗しました");
-            return false;
+            return Because(stripCut_ ? FileResult::CutShort : FileResult::Corrupt);
         }
         for (std::uint32_t r = 0; r < n; ++r, ++done) {
             std::uint8_t* line;
@@ -752,7 +764,7 @@ bool Reader::Decode(image::ImageRecord& rec) {
     }
     if (done < height_) {
         ShowIOError("画像のStrip抽出に失敗しました");
-        return false;
+        return Because(stripCut_ ? FileResult::CutShort : FileResult::Corrupt);
     }
     image::WriteStandardHeader(rec);
     rec.srcPaletteSize = 0;
@@ -771,7 +783,7 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
             height_ > std::uint32_t(image::kMaxDimension) || size > image::kMaxBufferBytes ||
             std::uint64_t(size) > platform::MemLimit()) {
             ShowIOError(kNoMemoryMessage);
-            return false;
+            return Because(FileResult::OutOfMemory);
         }
     }
     if (!BuildTables() || !ReadStripTable()) return false;
@@ -781,12 +793,12 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
 
 }  // namespace
 
-bool ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     Reader r;
-    if (r.Run(path, rec, withBackup)) return true;
+    if (r.Run(path, rec, withBackup)) return FileResult::Ok;
     image::ClearImage(rec);
-    return false;
+    return r.failure();
 }
 
 }  // namespace formats

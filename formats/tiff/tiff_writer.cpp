@@ -50,12 +50,10 @@ void Entry(std::uint8_t*& p, std::uint16_t tag, std::uint16_t type, std::uint32_
 
 }  // namespace
 
-bool WriteTiff(const std::string& path, const image::ImageRecord& rec,
-               const std::string& software) {
-    if (rec.Empty() || rec.width <= 0 || rec.height <= 0) {
-        ShowIOError("画像ﾃﾞｰﾀ変換が不可能です。");
-        return false;
-    }
+FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
+                     const std::string& software) {
+    if (rec.Empty() || rec.width <= 0 || rec.height <= 0)
+        return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
     // The name goes after the pixels, NUL-terminated, when it does not fit
@@ -109,23 +107,18 @@ bool WriteTiff(const std::string& path, const image::ImageRecord& rec,
     }
 
     platform::AtomicFile out;
-    if (!out.Open(path)) {
-        ShowIOError(kCannotOpenMessage);
-        return false;
-    }
+    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     platform::File& f = out.file();
     if (!WriteBlock(f, head, 10) || !WriteBlock(f, head + 10, 14 * 12) ||
         !WriteBlock(f, head + 178, kPixelsAt - 178))
-        return false;
+        return FileResult::DiskFull;
 
     // Rows top to bottom as red, green, blue, in blocks of about 1 MiB.
     const std::size_t rowBytes = std::size_t(w) * 3;
     const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
     tiff::Block block;
-    if (!block.Alloc(rowsPerBlock * rowBytes)) {
-        ShowIOError(kNoMemoryMessage);
-        return false;
-    }
+    if (!block.Alloc(rowsPerBlock * rowBytes))
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     platform::MemLockGuard<> px(rec.pixels);
     for (std::uint32_t y = 0; y < h;) {
         std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
@@ -138,14 +131,11 @@ bool WriteTiff(const std::string& path, const image::ImageRecord& rec,
                 d[2] = s[0];
             }
         }
-        if (!WriteBlock(f, block.data(), n * rowBytes)) return false;
+        if (!WriteBlock(f, block.data(), n * rowBytes)) return FileResult::DiskFull;
     }
-    if (nameCount > 4 && !WriteBlock(f, name.c_str(), nameCount)) return false;
-    if (!out.Commit()) {
-        ShowIOError(kDiskFullMessage);
-        return false;
-    }
-    return true;
+    if (nameCount > 4 && !WriteBlock(f, name.c_str(), nameCount)) return FileResult::DiskFull;
+    if (!out.Commit()) return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    return FileResult::Ok;
 }
 
 }  // namespace formats

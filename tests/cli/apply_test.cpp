@@ -25,7 +25,7 @@ class CliApply : public testenv::MirellTest {
     std::string Q(const std::string& p) { return "'" + p + "'"; }
     std::vector<ColorRef> Read(const std::string& path) {
         image::ImageRecord r;
-        EXPECT_TRUE(formats::ReadBmp(path, r, false)) << path;
+        EXPECT_EQ(formats::ReadBmp(path, r, false), formats::FileResult::Ok) << path;
         auto px = testenv::Pixels(r);
         w = r.width;
         image::ClearImage(r);
@@ -143,7 +143,7 @@ TEST_F(CliApply, OptionsAndErrors) {
         EXPECT_EQ(Run(args), 2) << b;
         EXPECT_FALSE(err.empty()) << b;
     }
-    EXPECT_EQ(Run("apply invert " + Q(TempPath("absent.bmp")) + " " + Q(TempPath("y.bmp"))), 1);
+    EXPECT_EQ(Run("apply invert " + Q(TempPath("absent.bmp")) + " " + Q(TempPath("y.bmp"))), 7);
     EXPECT_FALSE(platform::FileExists(TempPath("y.bmp")));
 }
 

@@ -37,11 +37,11 @@ TEST_F(Cli, InfoPrintsFormatSizeAndSourcePalette) {
 }
 
 TEST_F(Cli, InfoFailuresGoToStandardErrorAsWorded) {
-    EXPECT_EQ(Cli_("info " + Q(TempPath("absent.bmp"))), 1);
+    EXPECT_EQ(Cli_("info " + Q(TempPath("absent.bmp"))), 7);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: ファイルが開けません。\n");
     EXPECT_TRUE(out.empty());
     std::string pvf = TempPath("x.pvf");
-    EXPECT_EQ(Cli_("info " + Q(pvf)), 1);
+    EXPECT_EQ(Cli_("info " + Q(pvf)), 3);
     EXPECT_NE(err.find(pvf + "--この形式のファイルはサポートしていません。"), std::string::npos)
         << err;
     EXPECT_EQ(Cli_("info"), 2);
@@ -53,8 +53,8 @@ TEST_F(Cli, ConvertWritesThroughTheDispatch) {
     ASSERT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("plain"))), 0) << err;
     EXPECT_FALSE(platform::FileExists(TempPath("plain")));
     image::ImageRecord a, b;
-    ASSERT_TRUE(formats::ReadBmp(in, a, false));
-    ASSERT_TRUE(formats::ReadBmp(TempPath("plain.bmp"), b, false));
+    ASSERT_EQ(formats::ReadBmp(in, a, false), formats::FileResult::Ok);
+    ASSERT_EQ(formats::ReadBmp(TempPath("plain.bmp"), b, false), formats::FileResult::Ok);
     EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
     image::ClearImage(a);
     image::ClearImage(b);
@@ -78,15 +78,45 @@ TEST_F(Cli, ConvertUsageErrors) {
 TEST_F(Cli, FailedConversionsLeaveNoPartialOutput) {
     std::string in = DataPath("bmp/pal8_w9_netpbm.bmp");
     // Unreadable input: nothing written.
-    EXPECT_EQ(Cli_("convert " + Q(TempPath("absent.bmp")) + " " + Q(TempPath("o.bmp"))), 1);
+    EXPECT_EQ(Cli_("convert " + Q(TempPath("absent.bmp")) + " " + Q(TempPath("o.bmp"))), 7);
     EXPECT_FALSE(platform::FileExists(TempPath("o.bmp")));
     // Unknown output extension.
-    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("o.png"))), 1);
-    EXPECT_NE(err.find(TempPath("o.png") + "--ファイル名が不適当です。"), std::string::npos) << err;
-    EXPECT_FALSE(platform::FileExists(TempPath("o.png")));
+    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("o.xyz"))), 3);
+    EXPECT_NE(err.find(TempPath("o.xyz") + "--ファイル名が不適当です。"), std::string::npos) << err;
+    EXPECT_FALSE(platform::FileExists(TempPath("o.xyz")));
     // Output folder missing.
-    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("no/o.bmp"))), 1);
+    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("no/o.bmp"))), 7);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: ファイルが開けません。\n");
+}
+
+// Each kind of unreadable file ends the program with its own status, as
+// the README lists them.
+TEST_F(Cli, EachKindOfFileFailureHasItsOwnStatus) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+    };
+    const std::string gifScreen = std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0", 13);
+    const Case cases[] = {
+        {"picture.gif", "GIF89a" + std::string("\x03\x00", 2), 5},               // cut short
+        {"picture.tga", std::string("\0\0\x05", 3) + std::string(15, '\0'), 3},  // type 5
+        {"picture.jpg", "GIF89a", 3},                                            // not a JPEG
+        // Headers of a 2 × 2 picture of 64 bits a pixel.
+        {"picture.bmp",
+         "BM" + std::string(12, '\0') +
+             std::string("\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x40\0", 16) + std::string(24, '\0'),
+         4},
+        {"huge.gif", gifScreen, 6},  // 65535 × 65535
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempPath(c.name);
+        ASSERT_TRUE(platform::WriteWholeFile(path, c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(Cli_("info " + Q(path)), c.status) << c.name << ": " << err;
+        EXPECT_FALSE(err.empty()) << c.name;
+        EXPECT_EQ(Cli_("convert " + Q(path) + " " + Q(TempPath("out.bmp"))), c.status) << c.name;
+        EXPECT_FALSE(platform::FileExists(TempPath("out.bmp"))) << c.name;
+    }
 }
 
 TEST_F(Cli, FullDiskKeepsTheEarlierOutput) {
@@ -94,19 +124,19 @@ TEST_F(Cli, FullDiskKeepsTheEarlierOutput) {
     image::ImageRecord rec;
     testenv::MakeImage(rec, 64, 64, [](int x, int y) { return MakeRgb(x * 4, y * 4, 99); });
     std::string in = TempPath("big.bmp");
-    ASSERT_TRUE(formats::WriteBmp(in, rec));
+    ASSERT_EQ(formats::WriteBmp(in, rec), formats::FileResult::Ok);
     image::ClearImage(rec);
     std::string target = TempPath("out.bmp");
     ASSERT_TRUE(platform::CopyFile(DataPath("bmp/rle8_im.bmp"), target, false));
     std::string before;
     platform::ReadWholeFile(target, before);
-    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(target), "ulimit -f 2; "), 1);
+    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(target), "ulimit -f 2; "), 8);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: 転送先のドライブはいっぱいです。\n保存は失敗しました。\n");
     std::string after;
     platform::ReadWholeFile(target, after);
     EXPECT_EQ(after, before);
     // And a new output is not left behind half-written.
-    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("new.bmp")), "ulimit -f 2; "), 1);
+    EXPECT_EQ(Cli_("convert " + Q(in) + " " + Q(TempPath("new.bmp")), "ulimit -f 2; "), 8);
     EXPECT_FALSE(platform::FileExists(TempPath("new.bmp")));
     for (const auto& e : platform::ListDirectory(TempDir())) EXPECT_NE(e.name[0], '.') << e.name;
 }

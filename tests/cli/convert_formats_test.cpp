@@ -47,7 +47,7 @@ TEST_F(ConvertFormats, EveryPairOfFormats) {
 TEST_F(ConvertFormats, BadInputFailsWithTheReadersMessage) {
     const std::string bad = TempPath("bad.gif");
     testenv::Run("printf 'GIF89a' > '" + bad + "'");
-    EXPECT_EQ(Convert(bad, TempPath("out.tga")), 1);
+    EXPECT_EQ(Convert(bad, TempPath("out.tga")), 5);  // cut short
     std::string err;
     platform::ReadWholeFile(TempPath("stderr"), err);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: File Not GIF\n");

@@ -20,7 +20,7 @@ class PrintCli : public testenv::MirellTest {
         picture = TempPath("pic.bmp");
         image::ImageRecord r;
         testenv::MakeImage(r, 60, 40, [](int x, int) { return x < 30 ? 0xFFu : 0xFF0000u; });
-        ASSERT_TRUE(formats::WriteBmp(picture, r));
+        ASSERT_EQ(formats::WriteBmp(picture, r), formats::FileResult::Ok);
         image::ClearImage(r);
     }
     int Run(const std::string& args) {
@@ -96,7 +96,7 @@ TEST_F(PrintCli, UsageErrorsAndFailuresLeaveNoFile) {
         {"print-list --pdf " + Q(pdf), 2},
         {"print-report " + Q(picture) + " --align middle --pdf " + Q(pdf), 2},
         {"print-report " + Q(picture) + " --bogus --pdf " + Q(pdf), 2},
-        {"print-sheet --copies 8 " + Q(TempPath("absent.bmp")) + " --pdf " + Q(pdf), 1},
+        {"print-sheet --copies 8 " + Q(TempPath("absent.bmp")) + " --pdf " + Q(pdf), 7},
         {"print-report " + Q(picture) + " --text " + Q(TempPath("absent.txt")) + " --pdf " + Q(pdf),
          1},
     };

@@ -34,7 +34,7 @@ class BmpRead : public testenv::MirellTest {
     bool ReadBytesAsBmp(const Bytes& b, ImageRecord& rec, bool withBackup = true) {
         std::string path = TempPath("t.bmp");
         EXPECT_TRUE(WriteBytes(path, b));
-        return ReadBmp(path, rec, withBackup);
+        return ReadBmp(path, rec, withBackup) == formats::FileResult::Ok;
     }
     void ExpectOnlyMessage(const std::string& text) {
         ASSERT_EQ(messages.messages.size(), 1u);
@@ -58,7 +58,7 @@ TEST_P(BmpFixture, MatchesReferencePixelForPixel) {
     Ppm ref;
     ASSERT_TRUE(ReadPpm(DataPath(std::string("bmp/") + c.reference), ref));
     ImageRecord rec;
-    ASSERT_TRUE(ReadBmp(DataPath(std::string("bmp/") + c.file), rec, true));
+    ASSERT_EQ(ReadBmp(DataPath(std::string("bmp/") + c.file), rec, true), formats::FileResult::Ok);
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_EQ(rec.width, ref.width);
     ASSERT_EQ(rec.height, ref.height);
@@ -120,7 +120,7 @@ TEST_F(BmpRead, EightBitSpareColumnsTakePaletteEntryZeroFromTheFillBytes) {
     std::uint32_t entry0 =
         std::uint32_t(file[56]) | (std::uint32_t(file[55]) << 8) | (std::uint32_t(file[54]) << 16);
     ImageRecord rec;
-    ASSERT_TRUE(ReadBmp(path, rec, false));
+    ASSERT_EQ(ReadBmp(path, rec, false), formats::FileResult::Ok);
     EXPECT_EQ(rec.bufWidth, 8);
     EXPECT_EQ(rec.bufHeight, 4);
     EXPECT_EQ(rec.backup, nullptr);
@@ -380,16 +380,16 @@ TEST_F(BmpRead, NotBmRefused) {
 
 TEST_F(BmpRead, OneBitFixtureRefused) {
     ImageRecord rec;
-    EXPECT_FALSE(ReadBmp(DataPath("bmp/mono1_refused_im.bmp"), rec, true));
+    EXPECT_NE(ReadBmp(DataPath("bmp/mono1_refused_im.bmp"), rec, true), formats::FileResult::Ok);
     ExpectOnlyMessage(kNotSupported);
 }
 
 TEST_F(BmpRead, MissingFileOrFolderCannotBeOpened) {
     ImageRecord rec;
-    EXPECT_FALSE(ReadBmp(TempPath("absent.bmp"), rec, true));
+    EXPECT_EQ(ReadBmp(TempPath("absent.bmp"), rec, true), formats::FileResult::CannotOpen);
     ExpectOnlyMessage(formats::kCannotOpenMessage);
     messages.Clear();
-    EXPECT_FALSE(ReadBmp(TempDir(), rec, true));
+    EXPECT_NE(ReadBmp(TempDir(), rec, true), formats::FileResult::Ok);
     ExpectOnlyMessage(formats::kCannotOpenMessage);
 }
 
@@ -402,7 +402,7 @@ TEST_F(BmpRead, EveryFailedAllocationShowsTheMemoryMessageAndFreesAll) {
             messages.Clear();
             ImageRecord rec;
             platform::MemFailAt(n, kind);
-            bool ok = ReadBmp(path, rec, true);
+            bool ok = ReadBmp(path, rec, true) == formats::FileResult::Ok;
             platform::MemFailAt(0);
             if (ok) {
                 EXPECT_TRUE(messages.messages.empty());

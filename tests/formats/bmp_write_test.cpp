@@ -34,7 +34,7 @@ TEST_P(BmpWriteLayout, ExactBytes) {
     ImageRecord rec;
     testenv::MakeImage(rec, c.width, c.height, Colour);
     std::string path = TempPath("out.bmp");
-    ASSERT_TRUE(formats::WriteBmp(path, rec));
+    ASSERT_EQ(formats::WriteBmp(path, rec), formats::FileResult::Ok);
     Bytes b = ReadBytes(path);
     ASSERT_EQ(b.size(), c.fileSize);
     EXPECT_EQ(b[0], 'B');
@@ -80,7 +80,7 @@ TEST_F(BmpWrite, ImageMagickReadsWhatWeWrite) {
     ImageRecord rec;
     testenv::MakeImage(rec, 7, 5, Colour);
     std::string bmp = TempPath("seven.bmp"), ppm = TempPath("seven.ppm");
-    ASSERT_TRUE(formats::WriteBmp(bmp, rec));
+    ASSERT_EQ(formats::WriteBmp(bmp, rec), formats::FileResult::Ok);
     ASSERT_EQ(testenv::Run("convert '" + bmp + "' -depth 8 '" + ppm + "'"), 0);
     Ppm ref;
     ASSERT_TRUE(ReadPpm(ppm, ref));
@@ -103,11 +103,11 @@ TEST_F(BmpWrite, RoundTripsThroughTheReader) {
         testenv::MakeImage(rec, sz.w, sz.h,
                            [](int x, int y) { return MakeRgb(x * 7 + y, x ^ y, y * 3); });
         std::string path = TempPath("rt.bmp");
-        ASSERT_TRUE(formats::WriteBmp(path, rec));
+        ASSERT_EQ(formats::WriteBmp(path, rec), formats::FileResult::Ok);
         int fill = sz.w % 4;
         EXPECT_EQ(platform::FileSize(path),
                   54 + std::int64_t(sz.h) * (3 * sz.w + fill) + (fill ? 2 : 0));
-        ASSERT_TRUE(formats::ReadBmp(path, back, false));
+        ASSERT_EQ(formats::ReadBmp(path, back, false), formats::FileResult::Ok);
         EXPECT_TRUE(testenv::Pixels(back) == testenv::Pixels(rec)) << sz.w << "x" << sz.h;
         image::ClearImage(rec);
         image::ClearImage(back);
@@ -120,7 +120,7 @@ TEST_F(BmpWrite, UnwritableFolderCannotBeOpened) {
     testenv::MakeImage(rec, 2, 2, Colour);
     for (auto* write : {&formats::WriteBmp, &formats::WriteReducedBmp}) {
         messages.Clear();
-        EXPECT_FALSE(write(TempPath("missing/out.bmp"), rec));
+        EXPECT_EQ(write(TempPath("missing/out.bmp"), rec), formats::FileResult::CannotOpen);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{formats::kCannotOpenMessage});
         EXPECT_EQ(messages.messages[0].caption, formats::kIOErrorCaption);
     }
@@ -135,12 +135,12 @@ TEST_F(BmpWrite, FullDiskShowsTheMessageAndKeepsTheOldFile) {
             messages.Clear();
             std::string path = TempPath("keep.bmp");
             ASSERT_TRUE(WriteBytes(path, Bytes(5000, 0xAB)));  // the earlier good file
-            bool ok;
+            formats::FileResult result;
             {
                 FileSizeLimit full(limit);
-                ok = write(path, rec);
+                result = write(path, rec);
             }
-            EXPECT_FALSE(ok) << limit;
+            EXPECT_EQ(result, formats::FileResult::DiskFull) << limit;
             EXPECT_EQ(messages.Texts(), std::vector<std::string>{formats::kDiskFullMessage});
             EXPECT_EQ(ReadBytes(path), Bytes(5000, 0xAB));
             // No temporary file is left behind.
@@ -155,7 +155,7 @@ TEST_F(BmpWrite, ReducedWriterExactBytesForABlackPicture) {
     ImageRecord rec;
     testenv::MakeImage(rec, 2, 2, [](int, int) { return ColorRef(0); });
     std::string path = TempPath("wall.bmp");
-    ASSERT_TRUE(formats::WriteReducedBmp(path, rec));
+    ASSERT_EQ(formats::WriteReducedBmp(path, rec), formats::FileResult::Ok);
     Bytes b = ReadBytes(path);
     // Buffer width 4 × image height 2 index bytes after a 256-entry table.
     ASSERT_EQ(b.size(), 1078u + 8u);
@@ -186,8 +186,8 @@ TEST_F(BmpWrite, ReducedWriterOutputReadsBackAsItsPalette) {
     ImageRecord rec, back;
     testenv::MakeImage(rec, 6, 3, Colour);
     std::string path = TempPath("wall.bmp");
-    ASSERT_TRUE(formats::WriteReducedBmp(path, rec));
-    ASSERT_TRUE(formats::ReadBmp(path, back, false));
+    ASSERT_EQ(formats::WriteReducedBmp(path, rec), formats::FileResult::Ok);
+    ASSERT_EQ(formats::ReadBmp(path, back, false), formats::FileResult::Ok);
     EXPECT_EQ(back.width, 8);
     EXPECT_EQ(back.height, 3);
     EXPECT_EQ(back.srcPaletteSize, 256);

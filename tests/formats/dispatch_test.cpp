@@ -86,7 +86,7 @@ TEST_F(Dispatch, SaveWithoutExtensionAppendsBmp) {
     ASSERT_TRUE(formats::SaveImage(TempPath("pics.d/x"), rec, false, 95, &written));
     EXPECT_EQ(written, TempPath("pics.d/x.bmp"));
     image::ImageRecord back;
-    ASSERT_TRUE(formats::ReadBmp(written, back, false));
+    ASSERT_EQ(formats::ReadBmp(written, back, false), formats::FileResult::Ok);
     EXPECT_EQ(testenv::Pixels(back), testenv::Pixels(rec));
     EXPECT_FALSE(platform::FileExists(TempPath("pics.d/x")));
     image::ClearImage(rec);

@@ -447,7 +447,7 @@ TEST_F(GifWriteTest, OneColourUsesOneEntryPlusSpareBlack) {
     // A colour on the quantiser's levels, so no error is left to dither.
     testenv::MakeImage(src_, 5, 3, [](int, int) { return MakeRgb(190, 38, 88); });
     const std::string path = TempPath("one.gif");
-    ASSERT_TRUE(formats::WriteGif(path, src_, false));
+    ASSERT_EQ(formats::WriteGif(path, src_, false), formats::FileResult::Ok);
     const std::string b = fmttest::Bytes(path);
     auto entry = [&](int i) {
         return MakeRgb(std::uint8_t(b[13 + 3 * i]), std::uint8_t(b[14 + 3 * i]),
@@ -457,7 +457,7 @@ TEST_F(GifWriteTest, OneColourUsesOneEntryPlusSpareBlack) {
     // bottom memory row, so black levels are entry 0 and the colour entry 1.
     EXPECT_NE(entry(0), entry(1));
     for (int i = 2; i < 256; ++i) EXPECT_EQ(entry(i), 0u) << i;
-    ASSERT_TRUE(formats::ReadGif(path, rec_, false));
+    ASSERT_EQ(formats::ReadGif(path, rec_, false), formats::FileResult::Ok);
     EXPECT_EQ(entry(1), MakeRgb(190, 38, 88));
     for (ColorRef c : testenv::Pixels(rec_)) EXPECT_EQ(c, entry(1));
 }
@@ -466,14 +466,14 @@ TEST_F(GifWriteTest, InterlacedFiveByThreeEmitsRowsZeroTwoOne) {
     const ColorRef rows[3] = {MakeRgb(250, 0, 0), MakeRgb(0, 250, 0), MakeRgb(0, 0, 250)};
     testenv::MakeImage(src_, 5, 3, [&](int, int y) { return rows[y]; });
     const std::string path = TempPath("five.gif");
-    ASSERT_TRUE(formats::WriteGif(path, src_, true));
-    ASSERT_TRUE(formats::ReadGif(path, rec_, false));
+    ASSERT_EQ(formats::WriteGif(path, src_, true), formats::FileResult::Ok);
+    ASSERT_EQ(formats::ReadGif(path, rec_, false), formats::FileResult::Ok);
     const std::vector<ColorRef> interlacedRead = testenv::Pixels(rec_);
     // The same bytes read as if not interlaced show the stored order.
     std::string b = fmttest::Bytes(path);
     b[13 + 768 + 9] = 0;
     fmttest::WriteBytes(path, b);
-    ASSERT_TRUE(formats::ReadGif(path, rec_, false));
+    ASSERT_EQ(formats::ReadGif(path, rec_, false), formats::FileResult::Ok);
     for (int x = 0; x < 5; ++x) {
         EXPECT_EQ(testenv::PixelAt(rec_, x, 0), interlacedRead[std::size_t(x)]);
         EXPECT_EQ(testenv::PixelAt(rec_, x, 1), interlacedRead[std::size_t(2 * 5 + x)]);
@@ -485,17 +485,18 @@ TEST_F(GifWriteTest, ManyColoursStillWithin254Entries) {
     testenv::MakeImage(src_, 64, 64,
                        [](int x, int y) { return MakeRgb(x * 4, y * 4, (x * y) & 0xFF); });
     const std::string path = TempPath("many.gif");
-    ASSERT_TRUE(formats::WriteGif(path, src_, false));
+    ASSERT_EQ(formats::WriteGif(path, src_, false), formats::FileResult::Ok);
     const std::string b = fmttest::Bytes(path);
     // Entries 254 and 255 are never created.
     EXPECT_EQ(b.substr(13 + 3 * 254, 6), std::string(6, '\0'));
-    ASSERT_TRUE(formats::ReadGif(path, rec_, false));
+    ASSERT_EQ(formats::ReadGif(path, rec_, false), formats::FileResult::Ok);
     EXPECT_EQ(testenv::Pixels(rec_), Quantised(src_));
 }
 
 TEST_F(GifWriteTest, UnwritableFolderReportsCannotOpen) {
     testenv::MakeImage(src_, 4, 4, [](int, int) { return 0u; });
-    EXPECT_FALSE(formats::WriteGif(TempPath("no/such/dir/x.gif"), src_, false));
+    EXPECT_NE(formats::WriteGif(TempPath("no/such/dir/x.gif"), src_, false),
+              formats::FileResult::Ok);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ファイルが開けません。"});
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@
 #include "tests/support/test_env.h"
 
 namespace {
+
+using formats::FileResult;
 
 constexpr const char* kNoMemory = "メモリが確保できません。";
 
@@ -218,26 +221,28 @@ struct HostileCase {
     const char* ext;
     std::string bytes;
     Expect expect;
-    const char* message;  // a message that must be among those shown; null: any
+    const char* message;             // a message that must be among those shown; null: any
+    std::optional<FileResult> code;  // what a failed read must return; none: any failure
 };
 
 std::vector<HostileCase> Cases() {
     std::vector<HostileCase> c;
     auto add = [&](const char* name, const char* ext, std::string bytes, Expect e,
-                   const char* msg = nullptr) {
-        c.push_back({name, ext, std::move(bytes), e, msg});
+                   const char* msg = nullptr, std::optional<FileResult> code = std::nullopt) {
+        c.push_back({name, ext, std::move(bytes), e, msg, code});
     };
 
     // BMP
     add("BmpWidthNearInt32Max", ".bmp", MakeBmp({.width = 0x7FFFFFFF, .height = 1}), Expect::Fail,
-        kNoMemory);
+        kNoMemory, FileResult::OutOfMemory);
     add("BmpHugeBothSides", ".bmp",
         MakeBmp({.width = 65535, .height = 65535, .data = Repeat(64, 'x')}), Expect::Fail,
         kNoMemory);
     add("BmpHeightInt32Min", ".bmp", MakeBmp({.height = INT32_MIN}), Expect::Fail, kNoMemory);
-    add("BmpNegativeWidth", ".bmp", MakeBmp({.width = -4}), Expect::Fail, kNoMemory);
+    add("BmpNegativeWidth", ".bmp", MakeBmp({.width = -4}), Expect::Fail, kNoMemory,
+        FileResult::Corrupt);
     add("BmpOffsetPastEnd", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 0xFFFFFFFF}),
-        Expect::Fail);
+        Expect::Fail, nullptr, FileResult::Corrupt);
     add("BmpOffsetInsideHeader", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 3}),
         Expect::Picture);
     add("BmpInfoSizeHuge", ".bmp",
@@ -324,22 +329,24 @@ std::vector<HostileCase> Cases() {
         MakeBmp({.bits = 32, .compression = 3, .data = Repeat(4, char(0x5A)), .offBits = 54}),
         Expect::Picture);
     add("BmpTwoBitRefused", ".bmp", MakeBmp({.bits = 2}), Expect::Fail,
-        "この形式はサポートしていません。");
+        "この形式はサポートしていません。", FileResult::Unsupported);
     add("BmpSixtyFourBitRefused", ".bmp", MakeBmp({.bits = 64}), Expect::Fail,
-        "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。");
+        "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。", FileResult::Corrupt);
     add("BmpWrongSignature", ".bmp", "BA" + MakeBmp({}).substr(2), Expect::Fail,
-        "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。");
+        "このﾌｧｲﾙはﾋﾞｯﾄﾏｯﾌﾟではありません。", FileResult::Unsupported);
     add("BmpOnlySignature", ".bmp", "BM", Expect::Either);
 
     // GIF
-    add("GifSignatureOnly", ".gif", "GIF89a\x03", Expect::Fail, "File Not GIF");
+    add("GifSignatureOnly", ".gif", "GIF89a\x03", Expect::Fail, "File Not GIF",
+        FileResult::CutShort);
     add("GifValidSmall", ".gif", MakeGif({}), Expect::Picture);
     add("GifHugeScreen", ".gif", MakeGif({.screenW = 65535, .screenH = 65535}), Expect::Fail,
-        kNoMemory);
-    add("GifEmptyScreen", ".gif", MakeGif({.screenW = 0}), Expect::Fail);
+        kNoMemory, FileResult::OutOfMemory);
+    add("GifEmptyScreen", ".gif", MakeGif({.screenW = 0}), Expect::Fail, nullptr,
+        FileResult::Corrupt);
     add("GifCodeSizeTwelve", ".gif",
         MakeGif({.codeSize = 12, .data = std::string("\x01\x00\x00", 3)}), Expect::Fail,
-        "Bogus codesize 12\n");
+        "Bogus codesize 12\n", FileResult::Corrupt);
     add("GifCodeSizeZero", ".gif", MakeGif({.codeSize = 0, .data = std::string("\x01\x00\x00", 3)}),
         Expect::Fail, "Bogus codesize 0\n");
     add("GifImageFarOutsideScreen", ".gif",
@@ -358,7 +365,7 @@ std::vector<HostileCase> Cases() {
     add("GifEndCodeEarly", ".gif", MakeGif({.data = PackLzw(2, {4, 1, 5})}), Expect::Picture,
         "Premature end of GIF image");
     add("GifSubBlockPastEof", ".gif", MakeGif({.data = "\xC8\x04\x01", .trailer = false}),
-        Expect::Fail, "Premature EOF in GIF file");
+        Expect::Fail, "Premature EOF in GIF file", FileResult::CutShort);
     add("GifLocalTableCut", ".gif",
         MakeGif({.descFlags = 0x87,
                  .localTable = ColourTable(3),
@@ -371,10 +378,10 @@ std::vector<HostileCase> Cases() {
         MakeGif({.tableBits = 1, .data = PackLzw(2, {4, 3, 3, 3, 3, 3, 3, 5})}), Expect::Picture);
     add("GifNoColourTableAtAll", ".gif", MakeGif({.tableBits = 0}), Expect::Picture);
     add("GifNoTrailer", ".gif", MakeGif({.trailer = false}), Expect::Fail,
-        "Premature EOF in GIF file");
+        "Premature EOF in GIF file", FileResult::CutShort);
     add("GifExtensionPastEof", ".gif",
         MakeGif({}).substr(0, 13 + 12) + std::string("!\xF9\xF0\x01\x02", 5), Expect::Fail,
-        "Premature EOF in GIF file");
+        "Premature EOF in GIF file", FileResult::CutShort);
     add("GifInterlacedTallImageShortData", ".gif",
         MakeGif({.screenW = 4,
                  .screenH = 4,
@@ -386,9 +393,9 @@ std::vector<HostileCase> Cases() {
 
     // Targa
     add("TgaHugeBothSides", ".tga", MakeTga({.width = 65535, .height = 65535}), Expect::Fail,
-        kNoMemory);
+        kNoMemory, FileResult::OutOfMemory);
     add("TgaRowsPastEof", ".tga", MakeTga({.width = 300, .height = 200, .rest = Repeat(10, 'x')}),
-        Expect::Fail, "Premature EOF in Targa file");
+        Expect::Fail, "Premature EOF in Targa file", FileResult::CutShort);
     add("TgaRleRunPastPicture", ".tga",
         MakeTga({.type = 10, .rest = "\xFF\x01\x02\x03\xFF\x04\x05\x06"}), Expect::Picture);
     add("TgaRleLiteralPastEof", ".tga", MakeTga({.type = 10, .rest = "\x7F\x01\x02\x03"}),
@@ -396,10 +403,10 @@ std::vector<HostileCase> Cases() {
     add("TgaRleHeaderMissing", ".tga", MakeTga({.type = 10, .rest = "\x81\x01\x02\x03"}),
         Expect::Fail, "Premature EOF in Targa file");
     add("TgaIdPastEof", ".tga", MakeTga({.idLength = 255, .rest = Repeat(12, 'x')}), Expect::Fail,
-        "Premature EOF in Targa file");
+        "Premature EOF in Targa file", FileResult::CutShort);
     add("TgaMapTooLong", ".tga",
         MakeTga({.mapType = 1, .type = 1, .mapLength = 257, .mapBits = 24, .pixelBits = 8}),
-        Expect::Fail, "Colormap too large");
+        Expect::Fail, "Colormap too large", FileResult::Unsupported);
     add("TgaMapFirstNonZero", ".tga",
         MakeTga({.mapType = 1,
                  .type = 1,
@@ -410,7 +417,7 @@ std::vector<HostileCase> Cases() {
         Expect::Fail, "Colormap too large");
     add("TgaMap16BitEntries", ".tga",
         MakeTga({.mapType = 1, .type = 1, .mapLength = 2, .mapBits = 16, .pixelBits = 8}),
-        Expect::Fail, "Unsupported Targa colormap format");
+        Expect::Fail, "Unsupported Targa colormap format", FileResult::Unsupported);
     add("TgaMapEmpty", ".tga", MakeTga({.mapType = 1, .type = 1, .mapBits = 24, .pixelBits = 8}),
         Expect::Fail, "Invalid or unsupported Targa file5");
     add("TgaMapCut", ".tga",
@@ -436,30 +443,35 @@ std::vector<HostileCase> Cases() {
     add("TgaPixelSize40", ".tga", MakeTga({.pixelBits = 40}), Expect::Fail,
         "Invalid or unsupported Targa file1");
     add("TgaTrueColourOneByte", ".tga", MakeTga({.pixelBits = 8}), Expect::Fail,
-        "Invalid or unsupported Targa file2");
+        "Invalid or unsupported Targa file2", FileResult::Corrupt);
     add("TgaGreyThreeBytes", ".tga", MakeTga({.type = 3}), Expect::Fail,
         "Invalid or unsupported Targa file3");
     add("TgaUnknownType", ".tga", MakeTga({.type = 5}), Expect::Fail,
-        "Invalid or unsupported Targa file4");
-    add("TgaHeaderCut", ".tga", MakeTga({}).substr(0, 17), Expect::Fail, "File Not TARGA");
+        "Invalid or unsupported Targa file4", FileResult::Unsupported);
+    add("TgaHeaderCut", ".tga", MakeTga({}).substr(0, 17), Expect::Fail, "File Not TARGA",
+        FileResult::CutShort);
 
     // JPEG
-    add("JpegHugeBothSides", ".jpg", JpegWithSize(65500, 65500), Expect::Fail, kNoMemory);
+    add("JpegHugeBothSides", ".jpg", JpegWithSize(65500, 65500), Expect::Fail, kNoMemory,
+        FileResult::OutOfMemory);
     add("JpegZeroWidth", ".jpg", JpegWithSize(0, 50), Expect::Fail);
     add("JpegLargerThanItsData", ".jpg", JpegWithSize(3000, 2000), Expect::Either);
-    add("JpegScanNamesMissingComponent", ".jpg", JpegBadScanComponent(), Expect::Fail);
+    add("JpegScanNamesMissingComponent", ".jpg", JpegBadScanComponent(), Expect::Fail, nullptr,
+        FileResult::Corrupt);
     add("JpegLaterScanNamesMissingComponent", ".jpg", JpegBadLaterScan(), Expect::Fail);
     add("JpegTwelveBitPrecision", ".jpg", JpegPrecision(12), Expect::Fail);
-    add("JpegTablesOnly", ".jpg", JpegTablesOnly(), Expect::Fail, "Empty JPEG file");
+    add("JpegTablesOnly", ".jpg", JpegTablesOnly(), Expect::Fail, "Empty JPEG file",
+        FileResult::Corrupt);
     add("JpegOnlyStartOfImage", ".jpg", "\xFF\xD8", Expect::Fail);
-    add("JpegNotJpeg", ".jpg", "GIF89a", Expect::Fail);
+    add("JpegNotJpeg", ".jpg", "GIF89a", Expect::Fail, nullptr, FileResult::Unsupported);
 
     // TIFF (the reader's own table of faults is in tiff_reader_test.cpp)
     add("TiffHeaderOnly", ".tif", std::string("II*\0", 4) + U32(8), Expect::Fail);
     add("TiffDirectoryPastEnd", ".tif", std::string("MM\0*", 4) + U32(0x7FFFFFF0), Expect::Fail);
-    add("TiffNoSignature", ".tif", "GIF89a" + Repeat(20, 0), Expect::Fail);
+    add("TiffNoSignature", ".tif", "GIF89a" + Repeat(20, 0), Expect::Fail, nullptr,
+        FileResult::Unsupported);
     add("TiffEmptyDirectory", ".tif", std::string("II*\0", 4) + U32(8) + U16(0) + U32(0),
-        Expect::Fail);
+        Expect::Fail, nullptr, FileResult::Corrupt);
     return c;
 }
 
@@ -474,13 +486,17 @@ class HostileReaders : public testenv::MirellTest {
     // Reads the bytes as a file with the extension and checks the outcome.
     // Returns whether the read succeeded.
     bool ExpectClean(const std::string& ext, const std::string& bytes, Expect expect,
-                     const char* message, const std::string& what) {
+                     const char* message, const std::string& what,
+                     std::optional<FileResult> code = std::nullopt) {
         SCOPED_TRACE(what);
         const std::string path = TempPath("hostile" + ext);
         fmttest::WriteBytes(path, bytes);
         messages.Clear();
         const long live = platform::MemLiveBlocks();
-        const bool ok = formats::LoadImage(path, rec_, true);
+        FileResult result = FileResult::Ok;
+        const bool ok = formats::LoadImage(path, rec_, true, &result);
+        EXPECT_EQ(ok, result == FileResult::Ok);
+        if (code && !ok) EXPECT_EQ(result, *code);
         if (expect == Expect::Fail) EXPECT_FALSE(ok);
         if (expect == Expect::Picture) EXPECT_TRUE(ok);
         if (ok)
@@ -556,7 +572,7 @@ class HostileFile : public HostileReaders, public ::testing::WithParamInterface<
 
 TEST_P(HostileFile, FailsCleanlyOrGivesAWellFormedPicture) {
     const HostileCase& c = GetParam();
-    ExpectClean(c.ext, c.bytes, c.expect, c.message, c.name);
+    ExpectClean(c.ext, c.bytes, c.expect, c.message, c.name, c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, HostileFile, ::testing::ValuesIn(Cases()),

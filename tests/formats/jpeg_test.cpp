@@ -169,7 +169,7 @@ TEST_F(JpegTest, QualityIsClampedToFiveAndNinetyFive) {
     testenv::MakeImage(src_, 40, 30, fmttest::PhotoPixel);
     auto write = [&](int q) {
         const std::string p = TempPath("q" + std::to_string(q) + ".jpg");
-        EXPECT_TRUE(formats::WriteJpeg(p, src_, q));
+        EXPECT_EQ(formats::WriteJpeg(p, src_, q), formats::FileResult::Ok);
         return fmttest::Bytes(p);
     };
     const std::string q5 = write(5), q95 = write(95);
@@ -184,7 +184,7 @@ TEST_F(JpegTest, QualityIsClampedToFiveAndNinetyFive) {
 TEST_F(JpegTest, WritesOnlyThePictureWithLuminanceSampledTwoByTwo) {
     testenv::MakeImage(src_, 101, 50, fmttest::PhotoPixel);  // buffer 104 × 52
     const std::string p = TempPath("w.jpg");
-    ASSERT_TRUE(formats::WriteJpeg(p, src_, 90));
+    ASSERT_EQ(formats::WriteJpeg(p, src_, 90), formats::FileResult::Ok);
     const std::string b = fmttest::Bytes(p);
     std::size_t sof = b.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);

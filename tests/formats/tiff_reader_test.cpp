@@ -68,7 +68,7 @@ class TiffReader : public testenv::MirellTest {
     bool ReadBytes(const Bytes& b, image::ImageRecord& rec, const std::string& name = "t.tif") {
         std::string p = TempPath(name);
         WriteBytes(p, b);
-        return formats::ReadTiff(p, rec, true);
+        return formats::ReadTiff(p, rec, true) == formats::FileResult::Ok;
     }
     // Expects failure with exactly these messages and an empty record.
     void ExpectRefused(const Bytes& b, std::vector<Shown> want) {
@@ -161,8 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Tools, TiffFixture, ::testing::ValuesIn(kFixtures), [](
 
 TEST_F(TiffReader, LittleAndBigEndianReadIdentically) {
     image::ImageRecord a, b;
-    ASSERT_TRUE(formats::ReadTiff(Fixture("rgb8-le-none.tif"), a, false));
-    ASSERT_TRUE(formats::ReadTiff(Fixture("rgb8-be-lzw.tif"), b, false));
+    ASSERT_EQ(formats::ReadTiff(Fixture("rgb8-le-none.tif"), a, false), formats::FileResult::Ok);
+    ASSERT_EQ(formats::ReadTiff(Fixture("rgb8-be-lzw.tif"), b, false), formats::FileResult::Ok);
     EXPECT_EQ(RecordRgb(a), RecordRgb(b));
     EXPECT_EQ(a.backup, nullptr);
     image::ClearImage(a);
@@ -174,7 +174,7 @@ TEST_F(TiffReader, CmykIsInkPlusAThirdOfBlackFromWhite) {
     for (const char* name : {"cmyk8.tif", "cmyk8-lzw-predictor.tif"}) {
         SCOPED_TRACE(name);
         image::ImageRecord rec;
-        ASSERT_TRUE(formats::ReadTiff(Fixture(name), rec, true));
+        ASSERT_EQ(formats::ReadTiff(Fixture(name), rec, true), formats::FileResult::Ok);
         ASSERT_EQ(cmyk.size(), std::size_t(rec.width) * rec.height * 4);
         Bytes got = RecordRgb(rec);
         for (std::size_t i = 0; i < std::size_t(rec.width) * rec.height; ++i) {
@@ -226,9 +226,9 @@ TEST_F(TiffReader, LargeStripsFromTiffcpMatchTheUncompressedFile) {
         return MakeRgb((x + (n & 15)) & 255, (y * 3 + ((n >> 4) & 7)) & 255, (n >> 7) & 255);
     });
     std::string plain = TempPath("plain.tif");
-    ASSERT_TRUE(formats::WriteTiff(plain, src, "Mirell"));
+    ASSERT_EQ(formats::WriteTiff(plain, src, "Mirell"), formats::FileResult::Ok);
     image::ImageRecord want;
-    ASSERT_TRUE(formats::ReadTiff(plain, want, false));
+    ASSERT_EQ(formats::ReadTiff(plain, want, false), formats::FileResult::Ok);
     for (const char* opts :
          {"-c lzw -r 203", "-c lzw:2 -r 100", "-c packbits -r 203", "-B -c lzw:2 -r 7"}) {
         SCOPED_TRACE(opts);
@@ -236,7 +236,8 @@ TEST_F(TiffReader, LargeStripsFromTiffcpMatchTheUncompressedFile) {
         ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"),
                   0);
         image::ImageRecord got;
-        ASSERT_TRUE(formats::ReadTiff(coded, got, false)) << testing::PrintToString(Shown_());
+        ASSERT_EQ(formats::ReadTiff(coded, got, false), formats::FileResult::Ok)
+            << testing::PrintToString(Shown_());
         EXPECT_EQ(RecordRgb(got), RecordRgb(want));
         image::ClearImage(got);
     }
@@ -269,14 +270,16 @@ TEST_F(TiffReader, LongFaxRunsUseEveryMakeUpCode) {
     std::string plain = TempPath("plain.tif");
     ASSERT_EQ(testenv::Run("ppm2tiff '" + TempPath("x.pbm") + "' '" + plain + "'"), 0);
     image::ImageRecord want;
-    ASSERT_TRUE(formats::ReadTiff(plain, want, false)) << testing::PrintToString(Shown_());
+    ASSERT_EQ(formats::ReadTiff(plain, want, false), formats::FileResult::Ok)
+        << testing::PrintToString(Shown_());
     for (const char* opts : {"-c g3", "-c g3:fill -r 7", "-f lsb2msb -c g3"}) {
         SCOPED_TRACE(opts);
         std::string coded = TempPath("coded.tif");
         ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"),
                   0);
         image::ImageRecord got;
-        ASSERT_TRUE(formats::ReadTiff(coded, got, false)) << testing::PrintToString(Shown_());
+        ASSERT_EQ(formats::ReadTiff(coded, got, false), formats::FileResult::Ok)
+            << testing::PrintToString(Shown_());
         EXPECT_EQ(RecordRgb(got), RecordRgb(want));
         image::ClearImage(got);
     }
@@ -424,7 +427,7 @@ TEST_F(TiffReader, FourBitRgbSamplesArePacked) {
 TEST_F(TiffReader, MissingFileShowsBothBoxes) {
     image::ImageRecord rec;
     std::string p = TempPath("none.tif");
-    EXPECT_FALSE(formats::ReadTiff(p, rec, true));
+    EXPECT_NE(formats::ReadTiff(p, rec, true), formats::FileResult::Ok);
     EXPECT_EQ(Shown_(), (std::vector<Shown>{{kTiffBox, "ﾌｧｲﾙ " + p + " をｵｰﾌﾟﾝできません"},
                                             {kIOBox, "ファイルが開けません。"}}));
 }
@@ -706,7 +709,7 @@ TEST_F(TiffReader, EveryAllocationFailureIsReportedOrFallsBack) {
     for (const char* name :
          {"rgb8-be-lzw-predictor-6strips.tif", "palette8.tif", "bilevel-g3-1d.tif"}) {
         image::ImageRecord ref;
-        ASSERT_TRUE(formats::ReadTiff(Fixture(name), ref, true));
+        ASSERT_EQ(formats::ReadTiff(Fixture(name), ref, true), formats::FileResult::Ok);
         Bytes want = RecordRgb(ref);
         image::ClearImage(ref);
         bool fellBack = false;
@@ -717,7 +720,7 @@ TEST_F(TiffReader, EveryAllocationFailureIsReportedOrFallsBack) {
                 long live = platform::MemLiveBlocks();
                 image::ImageRecord rec;
                 platform::MemFailAt(n, kind);
-                bool ok = formats::ReadTiff(Fixture(name), rec, true);
+                bool ok = formats::ReadTiff(Fixture(name), rec, true) == formats::FileResult::Ok;
                 platform::MemFailAt(0);
                 auto texts = messages.Texts();
                 bool tookFallback =
@@ -752,7 +755,7 @@ TEST_F(TiffReader, NoRoomForTheStripFileEndsWithTheFallbackMessages) {
         messages.Clear();
         image::ImageRecord rec;
         platform::MemFailAt(n);
-        bool ok = formats::ReadTiff(name, rec, true);
+        bool ok = formats::ReadTiff(name, rec, true) == formats::FileResult::Ok;
         platform::MemFailAt(0);
         auto texts = messages.Texts();
         if (texts.empty() || texts[0] != "LineMemoryEmpty 3") continue;

@@ -102,7 +102,7 @@ TEST_F(TiffWriter, WithoutANameTheFirstEntryIsNewSubfileType) {
     image::ImageRecord rec;
     testenv::MakeImage(rec, 5, 3, Pattern);
     std::string path = TempPath("x.tif");
-    ASSERT_TRUE(formats::WriteTiff(path, rec, ""));
+    ASSERT_EQ(formats::WriteTiff(path, rec, ""), formats::FileResult::Ok);
     Bytes got = ReadBytes(path);
     ASSERT_EQ(got.size(), 494u + 45u);
     EXPECT_EQ(Bytes(got.begin() + 10, got.begin() + 22),
@@ -171,14 +171,15 @@ TEST_F(TiffWriter, LibtiffAndImageMagickOpenItWithoutComplaint) {
 TEST_F(TiffWriter, FailuresLeaveTheOldFileAlone) {
     image::ImageRecord rec;
     testenv::MakeImage(rec, 5, 3, Pattern);
-    EXPECT_FALSE(formats::WriteTiff(TempPath("no/such/dir/x.tif"), rec, "Mirell"));
+    EXPECT_NE(formats::WriteTiff(TempPath("no/such/dir/x.tif"), rec, "Mirell"),
+              formats::FileResult::Ok);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ファイルが開けません。"});
 
     std::string path = TempPath("keep.tif");
     WriteBytes(path, {1, 2, 3});
     messages.Clear();
     platform::MemFailAt(1);  // the pixel block
-    EXPECT_FALSE(formats::WriteTiff(path, rec, "Mirell"));
+    EXPECT_NE(formats::WriteTiff(path, rec, "Mirell"), formats::FileResult::Ok);
     platform::MemFailAt(0);
     EXPECT_EQ(messages.Texts(), std::vector<std::string>{"メモリが確保できません。"});
     EXPECT_EQ(ReadBytes(path), (Bytes{1, 2, 3}));
@@ -198,7 +199,7 @@ TEST_F(TiffWriter, AFullDiskKeepsTheOldFile) {
         messages.Clear();
         {
             FileSizeLimit l(limit);
-            EXPECT_FALSE(formats::WriteTiff(path, big, "Mirell"));
+            EXPECT_NE(formats::WriteTiff(path, big, "Mirell"), formats::FileResult::Ok);
         }
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{
                                         "転送先のドライブはいっぱいです。\n保存は失敗しました。"});

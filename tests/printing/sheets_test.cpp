@@ -36,7 +36,7 @@ class Sheets : public testenv::MirellTest {
         testenv::MakeImage(
             r, w, h, [](int, int) { return MakeRgb(255, 0, 0); }, false);
         const std::string p = TempPath(name);
-        EXPECT_TRUE(formats::WriteBmp(p, r));
+        EXPECT_EQ(formats::WriteBmp(p, r), formats::FileResult::Ok);
         image::ClearImage(r);
         return p;
     }
