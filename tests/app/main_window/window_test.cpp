@@ -632,7 +632,7 @@ void WindowTest::undoRestoresAndIsThenDisabled() {
 }
 
 void WindowTest::operationRunsThroughTheFrameAndUndoes() {
-    if (!processing::FindOperation("invert")) QSKIP("invert has not landed");
+    QVERIFY(processing::FindOperation("invert"));
     ShowPicture(12, 10);
     QVERIFY(On(kInvert));
     frame_->OnCommand(kInvert);
@@ -650,7 +650,7 @@ void WindowTest::operationRunsThroughTheFrameAndUndoes() {
 }
 
 void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
-    if (!processing::FindOperation("rotate-90-cw")) QSKIP("rotation has not landed");
+    QVERIFY(processing::FindOperation("rotate-90-cw"));
     ShowPicture(300, 200);
     frame_->OnCommand(kRotate90Cw);
     QCOMPARE(doc_->image.width, 200);
