@@ -565,10 +565,12 @@ void WindowTest::dropOfFolderWalksIt() {
     Touch(dir + "/y.Jpg");  // mixed case is not taken
     Touch(dir + "/sub/z.tiff");
     Touch(dir + "/sub/w.png");
+    Touch(dir + "/sub/v.pcx");  // no format of ours
     frame_->DropPaths({dir});
-    QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("2"));
-    QCOMPARE(ReadKey("IMAGE", "DropFile0"), dir + "/sub/z.tiff");
-    QCOMPARE(ReadKey("IMAGE", "DropFile1"), dir + "/x.GIF");
+    QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("3"));
+    QCOMPARE(ReadKey("IMAGE", "DropFile0"), dir + "/sub/w.png");
+    QCOMPARE(ReadKey("IMAGE", "DropFile1"), dir + "/sub/z.tiff");
+    QCOMPARE(ReadKey("IMAGE", "DropFile2"), dir + "/x.GIF");
 }
 
 namespace {
