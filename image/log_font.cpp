@@ -31,7 +31,7 @@ LOGFONTA ParseLogFont(const std::uint8_t* in) {
     f.lfWidth = std::clamp(std::int32_t(GetU32(in + 4)), -kMaxFontPixels, kMaxFontPixels);
     f.lfEscapement = std::int32_t(GetU32(in + 8));
     f.lfOrientation = std::int32_t(GetU32(in + 12));
-    f.lfWeight = std::clamp(std::int32_t(GetU32(in + 16)), 0, 1000);
+    f.lfWeight = std::int32_t(GetU32(in + 16));
     f.lfItalic = in[20];
     f.lfUnderline = in[21];
     f.lfStrikeOut = in[22];

@@ -35,8 +35,8 @@ static_assert(sizeof(LOGFONTA) == kLogFontBytes, "the record is stored as it lie
 inline constexpr std::int32_t kMaxFontPixels = 4096;
 
 // 60 little-endian bytes from a font, and back. Parsing clamps the height
-// and the width to ±kMaxFontPixels and the weight to
-// 0 … 1000 before anyone does arithmetic with them.
+// and the width to ±kMaxFontPixels before anyone does arithmetic with them
+// (the weight is kept as stored, for the files that judge it).
 void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out);
 LOGFONTA ParseLogFont(const std::uint8_t* in);
 // Face name as UTF-8, and set from UTF-8 (stored as Shift-JIS, truncated to 31 bytes).
