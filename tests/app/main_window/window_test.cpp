@@ -632,7 +632,7 @@ void WindowTest::undoRestoresAndIsThenDisabled() {
 }
 
 void WindowTest::operationRunsThroughTheFrameAndUndoes() {
-    if (!processing::FindOperation("invert")) QSKIP("invert has not landed");
+    QVERIFY2(processing::FindOperation("invert"), "the invert operation is not registered");
     ShowPicture(12, 10);
     QVERIFY(On(kInvert));
     frame_->OnCommand(kInvert);
@@ -650,7 +650,7 @@ void WindowTest::operationRunsThroughTheFrameAndUndoes() {
 }
 
 void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
-    if (!processing::FindOperation("rotate-90-cw")) QSKIP("rotation has not landed");
+    QVERIFY2(processing::FindOperation("rotate-90-cw"), "the rotation is not registered");
     ShowPicture(300, 200);
     frame_->OnCommand(kRotate90Cw);
     QCOMPARE(doc_->image.width, 200);
@@ -856,7 +856,7 @@ void WindowTest::japaneseGlyphsInTheUiFont() {
 void WindowTest::spaceKeyHidesThePicture() {
     ShowPicture(40, 30);
     frame_->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame_.get())) QSKIP("window cannot be activated here");
+    QVERIFY2(QTest::qWaitForWindowActive(frame_.get()), "the main window cannot be activated");
     QTest::keyClick(frame_.get(), Qt::Key_Space);
     QVERIFY(view()->pictureHidden);
     QTest::keyClick(frame_.get(), Qt::Key_Space);
