@@ -4,9 +4,12 @@
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
+#include "formats/png.h"
 #include "formats/targa.h"
 #include "formats/tiff/tiff.h"
+#include "formats/webp.h"
 #include "platform/files.h"
 
 namespace formats {
@@ -28,6 +31,13 @@ FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const 
 }
 FileResult WriteTargaRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
     return WriteTarga(p, r);
+}
+
+FileResult WritePngRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
+    return WritePng(p, r);
+}
+FileResult WriteWebpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
+    return WriteWebp(p, r, o.quality);
 }
 
 constexpr unsigned kAll = kDispatched | kStored | kListed;  // the usual first extension
@@ -90,6 +100,48 @@ const std::vector<FormatRow>& FormatTable() {
         // Offered by the open dialog's all-formats line only; no reader takes
         // it, so choosing one gives the unsupported-format box.
         {"", "", "", 0, {{".pvf", kOpenAllOnly}}, "", nullptr, nullptr, false, false},
+        // The formats of today's cameras and the web, after the old ones so
+        // that every stored index keeps its meaning.
+        {"PNG",
+         "PNGﾌｫｰﾏｯﾄ",
+         "PNG",
+         7,
+         {{".png", kAll}},
+         "image/png",
+         ReadPng,
+         WritePngRow,
+         true,
+         true},
+        {"WEBP",
+         "WebPﾌｫｰﾏｯﾄ",
+         "WEBP",
+         8,
+         {{".webp", kAll}},
+         "image/webp",
+         ReadWebp,
+         WriteWebpRow,
+         true,
+         true},
+        {"HEIF",
+         "HEIFﾌｫｰﾏｯﾄ",
+         "HEIF",
+         9,
+         {{".heic", kMore}, {".heif", kMore}},
+         "image/heic;image/heif",
+         ReadHeif,
+         nullptr,
+         true,
+         true},
+        {"AVIF",
+         "AVIFﾌｫｰﾏｯﾄ",
+         "AVIF",
+         10,
+         {{".avif", kMore}},
+         "image/avif",
+         ReadHeif,
+         nullptr,
+         true,
+         true},
     };
     return table;
 }

@@ -21,8 +21,10 @@
 // After jpeglib.h: the library's message codes.
 #include <jerror.h>
 
+#include "formats/exif.h"
 #include "formats/format_settings.h"
 #include "formats/io.h"
+#include "formats/orientation.h"
 #include "formats/output_buffer.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -166,6 +168,9 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     // Bounds the whole-image buffers of progressive files like our own.
     cinfo->mem->max_memory_to_use = long(std::min<std::size_t>(platform::MemLimit(), 0x7FFFFFFF));
     jpeg_stdio_src(cinfo, r->fp);
+    // APP1 holds the EXIF block with the camera's orientation.
+    const bool orient = OrientationEnabled();
+    if (orient) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
 
     const char* refusal = nullptr;
     FileResult refused = FileResult::Corrupt;
@@ -181,6 +186,11 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
         ShowJpegError(refusal);
         return refused;
     }
+    // Saved markers live until the decompression ends; the value is taken now.
+    int orientation = 0;
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !orientation; m = m->next)
+        if (m->marker == JPEG_APP0 + 1)
+            orientation = ExifOrientationFromApp1(m->data, m->data_length);
     const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     if (fullWidth) *fullWidth = int(cinfo->image_width);
@@ -229,7 +239,8 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
     std::fclose(r->fp);
-    return FileResult::Ok;
+    if (orientation >= 5 && fullWidth && fullHeight) std::swap(*fullWidth, *fullHeight);
+    return OrientRecord(rec, orientation) ? FileResult::Ok : FileResult::OutOfMemory;
 }
 
 }  // namespace

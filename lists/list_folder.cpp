@@ -19,7 +19,15 @@ const std::vector<ListFormat>& ListFormats() {
             return a->listPosition < b->listPosition;
         });
         std::vector<ListFormat> out{{"全てのﾌｫｰﾏｯﾄ", {}}};
+        // The image list's own entry lists no files; it keeps its place
+        // after the five old formats, the newer ones follow it.
+        constexpr int kMirellPosition = 6;
+        bool mirell = false;
         for (const formats::FormatRow* row : rows) {
+            if (!mirell && row->listPosition >= kMirellPosition) {
+                out.push_back({"Mirell", {}});
+                mirell = true;
+            }
             ListFormat f{row->listLabel, {}};
             for (const formats::FormatExtension& e : row->extensions)
                 if (e.uses & formats::kListed) f.patterns.push_back(formats::ExtensionPattern(e));
@@ -27,8 +35,7 @@ const std::vector<ListFormat>& ListFormats() {
                                         f.patterns.end());
             out.push_back(std::move(f));
         }
-        // The image list's own entry lists no files.
-        out.push_back({"Mirell", {}});
+        if (!mirell) out.push_back({"Mirell", {}});
         return out;
     }();
     return formats;

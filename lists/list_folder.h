@@ -15,8 +15,8 @@ struct ListFormat {
 
 // "全てのﾌｫｰﾏｯﾄ" (every pattern below, in order), then the format table's
 // list labels by list position ("BITMAP", "JPEG", "TIFF", "GIF", "TARGA"),
-// then "Mirell", which has no pattern. The first is selected when the
-// dialog opens.
+// then "Mirell", which has no pattern, then the newer formats ("PNG",
+// "WEBP", "HEIF", "AVIF"). The first is selected when the dialog opens.
 const std::vector<ListFormat>& ListFormats();
 
 // DIRECTORY/ImageDir; "*" (its default) or a folder that no longer exists

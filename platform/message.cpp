@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 StderrMessageSink g_stderrSink;
 MessageSink* g_sink = nullptr;
+thread_local MessageSink* t_sink = nullptr;
 }  // namespace
 
 MsgResult StderrMessageSink::Show(const Message& m) {
@@ -27,7 +28,31 @@ MessageSink* SetMessageSink(MessageSink* sink) {
     return old;
 }
 
-MessageSink* CurrentMessageSink() { return g_sink ? g_sink : &g_stderrSink; }
+MessageSink* CurrentMessageSink() {
+    if (t_sink) return t_sink;
+    return g_sink ? g_sink : &g_stderrSink;
+}
+
+MsgResult MessageCollector::Show(const Message& m) {
+    messages.push_back(m);
+    // A worker cannot ask: every question is answered "no", as on a script.
+    switch (m.buttons) {
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        default:
+            return MsgResult::Cancel;
+    }
+}
+
+void MessageCollector::Replay() {
+    for (const Message& m : messages) CurrentMessageSink()->Show(m);
+    messages.clear();
+}
+
+ThreadMessageSink::ThreadMessageSink(MessageSink* sink) : old_(t_sink) { t_sink = sink; }
+ThreadMessageSink::~ThreadMessageSink() { t_sink = old_; }
 
 MsgResult ShowMessage(const std::string& text, const std::string& caption, MsgButtons buttons,
                       MsgIcon icon) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,29 @@ void AppMessage(const std::string& text, MsgIcon icon = MsgIcon::None);
 // Yes/No question in the application's box; true only for Yes.
 bool AskYesNo(const std::string& text, const std::string& caption = kAppTitle,
               MsgIcon icon = MsgIcon::Question);
+
+// Keeps the messages of work done off the user-interface thread, to be
+// shown there afterwards in the order they came.
+class MessageCollector : public MessageSink {
+  public:
+    MsgResult Show(const Message& m) override;
+    // Shows the kept messages through the sink of the calling thread.
+    void Replay();
+    std::vector<Message> messages;
+};
+
+// While it lives, messages of the calling thread go to `sink` instead of the
+// installed one (a worker thread's reads report into a MessageCollector).
+class ThreadMessageSink {
+  public:
+    explicit ThreadMessageSink(MessageSink* sink);
+    ~ThreadMessageSink();
+    ThreadMessageSink(const ThreadMessageSink&) = delete;
+    ThreadMessageSink& operator=(const ThreadMessageSink&) = delete;
+
+  private:
+    MessageSink* old_;
+};
 
 // Prints "caption: text" to standard error and answers No/Cancel to every
 // question, so that a script never changes anything it was not asked to.

@@ -167,8 +167,11 @@ bool LoadReportTextFile(const std::string& path, ReportText& text) {
         platform::AppMessage(Format(kMsgTextBinary, path), platform::MsgIcon::Warning);
         return false;
     }
-    // Plain ASCII is both and reads the same either way.
-    if (!IsValidShiftJis(bytes) && IsValidUtf8(bytes)) {
+    // Japanese UTF-8 is often valid Shift-JIS as well (its bytes fall in the
+    // lead and trail ranges), while Shift-JIS text of any length is almost
+    // never valid UTF-8: valid UTF-8 is taken as UTF-8. Plain ASCII is both
+    // and reads the same either way.
+    if (IsValidUtf8(bytes)) {
         std::string utf8 = bytes;
         if (utf8.compare(0, 3, "\xEF\xBB\xBF") == 0) utf8.erase(0, 3);
         text.sjis = CutShiftJis(platform::Utf8ToSjis(utf8), kReportTextMax);

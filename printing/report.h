@@ -64,8 +64,8 @@ bool IsValidUtf8(const std::string& bytes);
 // The longest prefix of at most `max` bytes that ends on a character boundary.
 std::string CutShiftJis(const std::string& sjis, std::size_t max);
 
-// Reads a text file into `text`: as Shift-JIS, or as UTF-8 when it is valid
-// UTF-8 and not valid Shift-JIS; cut after the last whole character within
+// Reads a text file into `text`: as UTF-8 when it is valid UTF-8, else as
+// Shift-JIS; cut after the last whole character within
 // kReportTextMax bytes. A file that cannot be read, holds binary data or is
 // larger than kReportTextFileMax is refused with a message and `text` stays.
 bool LoadReportTextFile(const std::string& path, ReportText& text);

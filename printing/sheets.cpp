@@ -1,11 +1,14 @@
 #include "printing/sheets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "formats/covering_load.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
+#include "platform/message.h"
 #include "platform/profile.h"
 #include "printing/placed_print.h"
 
@@ -215,26 +218,45 @@ void ListCellSize(int pageW, int pageH, int perPage, int& cellWidth, int& cellHe
 }
 
 void LoadListPage(ListPage& page, int first, int perPage, int listLength,
-                  const ListEntryPath& pathOf, int cellWidth, int cellHeight) {
+                  const ListEntryPath& pathOf, int cellWidth, int cellHeight, int threads) {
     page.Release();
     page.first = first;
     page.perPage = perPage;
-    for (int k = 0; k < perPage && k < kListSlots; ++k) {
+    const int count = std::clamp(perPage, 0, kListSlots);
+    // The entries' paths come from the caller's thread (the profile is not
+    // for several threads); the files are read side by side.
+    std::vector<std::string> paths(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k) {
         const int n = first + k;
-        if (n < 0 || n >= listLength) continue;
-        const std::string path = pathOf(n);
-        if (!platform::FileExists(path)) continue;
-        ListSlot& s = page.entries[std::size_t(k)];
-        // The picture fitted into a cell never shows more pixels than the
-        // cell has: decoding smaller is invisible on paper.
-        if (!formats::LoadImageCovering(path, s.picture, cellWidth, cellHeight, &s.width,
-                                        &s.height)) {
-            s = ListSlot{};
-            continue;
-        }
-        s.fileSize = platform::FileSize(path);
-        s.name = platform::SplitPath(path).name();
+        if (n >= 0 && n < listLength) paths[std::size_t(k)] = pathOf(n);
     }
+    std::vector<platform::MessageCollector> said(static_cast<std::size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int k; (k = next++) < count;) {
+            const std::string& path = paths[std::size_t(k)];
+            if (path.empty() || !platform::FileExists(path)) continue;
+            platform::ThreadMessageSink to(&said[std::size_t(k)]);
+            ListSlot& s = page.entries[std::size_t(k)];
+            // The picture fitted into a cell never shows more pixels than
+            // the cell has: decoding smaller is invisible on paper.
+            if (!formats::LoadImageCovering(path, s.picture, cellWidth, cellHeight, &s.width,
+                                            &s.height)) {
+                s = ListSlot{};
+                continue;
+            }
+            s.fileSize = platform::FileSize(path);
+            s.name = platform::SplitPath(path).name();
+        }
+    };
+    int n = threads > 0 ? threads : int(std::thread::hardware_concurrency());
+    n = std::clamp(n, 1, std::max(1, count));
+    std::vector<std::thread> workers;
+    for (int i = 1; i < n; ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& t : workers) t.join();
+    // The readers' messages, in list order, as if read one after another.
+    for (platform::MessageCollector& c : said) c.Replay();
 }
 
 void DrawImageListPreview(PrinterDevice& d, const Rect& box, const PreviewFit& fit,

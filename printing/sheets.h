@@ -88,9 +88,11 @@ std::string ListEntryFromProfile(int n);
 // Loads the entries first .. first + perPage − 1 (those below listLength)
 // into the page's entries; missing and unreadable files leave their slot
 // empty. Pictures are decoded no larger than needed to cover a cell of
-// cellWidth × cellHeight pixels (JPEG files at a reduced DCT scale).
+// cellWidth × cellHeight pixels (JPEG files at a reduced DCT scale), on up
+// to `threads` threads (0: one per core); the readers' messages are shown
+// afterwards in list order.
 void LoadListPage(ListPage& page, int first, int perPage, int listLength,
-                  const ListEntryPath& pathOf, int cellWidth, int cellHeight);
+                  const ListEntryPath& pathOf, int cellWidth, int cellHeight, int threads = 0);
 
 // The preview: box grey, page white, each picture fitted into its cell less
 // a margin (1/50 of the page with names, 1/200 without), names and

@@ -7,8 +7,10 @@ packages=(
   build-essential cmake clang-format ninja-build ccache pkg-config clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libspng-dev libwebp-dev libheif-dev libtiff-dev
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk fontconfig
   imagemagick libvips-tools libtiff-tools giflib-tools libjpeg-turbo-progs netpbm
+  webp libheif-examples libimage-exiftool-perl pngcrush
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
   xvfb xauth x11-utils xdotool
 )

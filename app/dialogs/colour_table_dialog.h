@@ -9,10 +9,10 @@ class ColourTableDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit ColourTableDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::ColourTableDialogModel& model() const { return model_; }
+    const dialogs::ColourTableDialogModel& model() const { return model_; }
 
   private:
-    processing::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::ColourTableDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

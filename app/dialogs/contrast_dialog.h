@@ -9,10 +9,10 @@ class ContrastDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit ContrastDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::ContrastDialogModel& model() const { return model_; }
+    const dialogs::ContrastDialogModel& model() const { return model_; }
 
   private:
-    processing::ContrastDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::ContrastDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

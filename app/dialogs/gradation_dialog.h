@@ -11,12 +11,12 @@ class GradationDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit GradationDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::GradationDialogModel& model() const { return model_; }
+    const dialogs::GradationDialogModel& model() const { return model_; }
     void StepBy(int delta);
 
   private:
     void TextEdited(const QString& text);
-    processing::GradationDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::GradationDialogModel model_{*target_.doc, target_.region, target_.hooks};
     QLineEdit* edit_ = nullptr;
 };
 

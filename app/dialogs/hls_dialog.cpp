@@ -24,7 +24,7 @@ QColor HueQColor(double h) {
 }
 }  // namespace
 
-ColourWheel::ColourWheel(const processing::HlsDialogModel& model, QWidget* parent)
+ColourWheel::ColourWheel(const dialogs::HlsDialogModel& model, QWidget* parent)
     : QFrame(parent), model_(model) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFixedSize(180, 180);  // a round wheel

@@ -12,24 +12,24 @@ namespace dialogs {
 class ColourWheel : public QFrame {
     Q_OBJECT
   public:
-    explicit ColourWheel(const processing::HlsDialogModel& model, QWidget* parent);
+    explicit ColourWheel(const dialogs::HlsDialogModel& model, QWidget* parent);
     QSize sizeHint() const override { return {180, 180}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
-    const processing::HlsDialogModel& model_;
+    const dialogs::HlsDialogModel& model_;
 };
 
 class HlsDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit HlsDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::HlsDialogModel& model() const { return model_; }
+    const dialogs::HlsDialogModel& model() const { return model_; }
 
   private:
-    processing::HlsDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::HlsDialogModel model_{*target_.doc, target_.region, target_.hooks};
     ColourWheel* wheel_ = nullptr;
 };
 

@@ -27,7 +27,7 @@ CurvePanel::CurvePanel(LookupDialog* owner, int channel, QWidget* parent)
 
 void CurvePanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const processing::CurvePanel g = Geometry();
+    const dialogs::CurveGeometry g = Geometry();
     p.fillRect(rect(), Qt::white);
     p.setPen(QPen(Qt::black, 1));
     p.drawRect(QRectF(10, 10, width() - 20, height() - 20));
@@ -39,7 +39,7 @@ void CurvePanel::paintEvent(QPaintEvent*) {
     p.drawPolyline(line);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(Qt::NoBrush);
-    for (const processing::ControlPoint& cp : owner_->editor().Points(channel_))
+    for (const dialogs::ControlPoint& cp : owner_->editor().Points(channel_))
         p.drawRect(QRectF(int(g.XOf(cp.input)) - 1, int(g.YOf(cp.output)) - 1, 2, 2));
 }
 
@@ -73,7 +73,7 @@ LookupDialog::LookupDialog(PreviewTarget target, QWidget* parent)
         auto* head = new QLabel(QString::fromLatin1(kHeads[ch]), this);
         head->setAlignment(Qt::AlignCenter);
         labels_[ch] =
-            new QLabel(QString::fromStdString(processing::LookupDialogModel::Label(0, 0)), this);
+            new QLabel(QString::fromStdString(dialogs::LookupDialogModel::Label(0, 0)), this);
         labels_[ch]->setObjectName(QStringLiteral("label%1").arg(ch));
         panels_[ch] = new CurvePanel(this, ch, this);
         grid->addWidget(head, 0, ch);
@@ -105,8 +105,7 @@ LookupDialog::LookupDialog(PreviewTarget target, QWidget* parent)
 }
 
 void LookupDialog::Hover(int ch, int input, int output) {
-    labels_[ch]->setText(
-        QString::fromStdString(processing::LookupDialogModel::Label(input, output)));
+    labels_[ch]->setText(QString::fromStdString(dialogs::LookupDialogModel::Label(input, output)));
 }
 
 void LookupDialog::Press(int ch, int input, int output) {

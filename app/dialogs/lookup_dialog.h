@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include "app/dialogs/model/curves.h"
 #include "app/dialogs/preview_dialog.h"
-#include "processing/curves.h"
 
 namespace dialogs {
 
@@ -16,7 +16,7 @@ class CurvePanel : public QWidget {
     Q_OBJECT
   public:
     CurvePanel(LookupDialog* owner, int channel, QWidget* parent);
-    processing::CurvePanel Geometry() const { return {0, 0, width(), height()}; }
+    dialogs::CurveGeometry Geometry() const { return {0, 0, width(), height()}; }
     QSize sizeHint() const override { return {200, 200}; }
 
   protected:
@@ -34,7 +34,7 @@ class LookupDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit LookupDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::CurveEditor& editor() const { return model_.editor; }
+    const dialogs::CurveEditor& editor() const { return model_.editor; }
     CurvePanel* panel(int ch) const { return panels_[ch]; }
 
     // From the panels.
@@ -44,7 +44,7 @@ class LookupDialog : public PreviewDialog {
     void Release();
 
   private:
-    processing::LookupDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::LookupDialogModel model_{*target_.doc, target_.region, target_.hooks};
     CurvePanel* panels_[3] = {};
     QLabel* labels_[3] = {};
 };

@@ -5,7 +5,7 @@ namespace dialogs {
 PreviewDialog::PreviewDialog(PreviewTarget target, QWidget* parent)
     : QDialog(parent), target_(std::move(target)) {}
 
-void PreviewDialog::Start(processing::ToneDialogModel* model, bool opened) {
+void PreviewDialog::Start(dialogs::ToneDialogModel* model, bool opened) {
     model_ = model;
     started_ = opened;
 }

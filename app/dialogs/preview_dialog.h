@@ -1,5 +1,5 @@
-// Base of the tone dialogs: the engine's dialog model (processing/
-// tone_dialogs.h) holds the rules — backup on opening, previews from the
+// Base of the tone dialogs: the dialog model (model/tone_models.h) holds
+// the rules — backup on opening, previews from the
 // backup, the OK test, the restore on Cancel; the window only forwards its
 // controls and shows the labels.
 #pragma once
@@ -9,10 +9,10 @@
 #include <QSlider>
 #include <functional>
 
+#include "app/dialogs/model/tone_models.h"
 #include "image/document.h"
 #include "processing/frame.h"
 #include "processing/region.h"
-#include "processing/tone_dialogs.h"
 
 namespace dialogs {
 
@@ -38,7 +38,7 @@ class PreviewDialog : public QDialog {
   protected:
     PreviewDialog(PreviewTarget target, QWidget* parent);
     // Called by the derived constructor with its model.
-    void Start(processing::ToneDialogModel* model, bool opened);
+    void Start(dialogs::ToneDialogModel* model, bool opened);
     // The "ﾌﾟﾚﾋﾞｭｰ" box, ticked; ticking it previews once.
     QCheckBox* MakePreviewBox();
     // A trackbar whose changes go to `set(value, tracking)`: tracking while
@@ -50,7 +50,7 @@ class PreviewDialog : public QDialog {
     PreviewTarget target_;
 
   private:
-    processing::ToneDialogModel* model_ = nullptr;
+    dialogs::ToneDialogModel* model_ = nullptr;
     bool started_ = false;
     bool undo_ = false;
 };

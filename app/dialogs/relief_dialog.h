@@ -10,10 +10,10 @@ class ReliefDialog : public PreviewDialog {
     Q_OBJECT
   public:
     explicit ReliefDialog(PreviewTarget target, QWidget* parent = nullptr);
-    const processing::ReliefDialogModel& model() const { return model_; }
+    const dialogs::ReliefDialogModel& model() const { return model_; }
 
   private:
-    processing::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
+    dialogs::ReliefDialogModel model_{*target_.doc, target_.region, target_.hooks};
 };
 
 }  // namespace dialogs

@@ -1,15 +1,14 @@
 // Where the rest of the program plugs into the main window.
 //
-// Three tables, filled at start by whoever builds the piece:
+// Three tables, filled at start-up by the parts that provide the pieces:
 //  - tools: the mouse/keyboard state machines of the view, by tool number
 //    (the command number that selects them; 0 is the base layer that draws
 //    the region outline and takes arrow keys under every tool);
 //  - command runners: commands whose behaviour lives elsewhere (reload,
 //    next/previous, printing, clipboard, wallpaper, image list, ...);
 //  - dialog runners: the parameter dialogs of the operations.
-// A command whose piece is not registered yet is shown and disabled, so the
-// menu is complete from the start and each piece turns its commands on by
-// registering.
+// A command whose piece is not registered is shown and disabled: the menu is
+// always complete, and registering a piece is what turns its commands on.
 #pragma once
 
 #include <QCursor>

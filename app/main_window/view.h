@@ -139,7 +139,7 @@ class CMirellView : public QAbstractScrollArea {
     const void* displayFailedFor_ = nullptr;  // pixel block whose display could not be built
 };
 
-// Image list window of the list engineer: made on demand by this factory;
-// the widget must offer an invokable LoadList().
+// The image list window (app/lists), made on demand by this factory so the
+// view needs no list code; the widget must offer an invokable LoadList().
 using ImageListFactory = std::function<QWidget*(CMirellView&)>;
 void SetImageListFactory(ImageListFactory f);

@@ -13,6 +13,7 @@
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/printing/sheet_dialogs.h"
 #include "image/document.h"
 #include "printing/print_frame.h"
 #include "resources/commands.h"
@@ -186,6 +187,7 @@ void PlacedPrintDialog::reject() {
 }
 
 void RegisterPrintCommands() {
+    RegisterSheetPrintCommands();
     RegisterCommand(cmd::kPrint, [](CMainFrame& f, CMirellView& v) {
         // Text still being typed goes into the picture without asking.
         v.PreStepStamp();

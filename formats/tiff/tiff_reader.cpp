@@ -11,10 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "formats/codec_support.h"
 #include "formats/io.h"
+#include "formats/orientation.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiff_internal.h"
+#include "formats/tiff/tiff_libtiff.h"
+#include "platform/message.h"
 
 namespace formats {
 
@@ -51,6 +56,8 @@ enum Tag : std::uint16_t {
     kYResolution = 283,
     kPlanarConfig = 284,
     kT4Options = 292,
+    kOrientation = 274,
+    kTileOffsets = 324,
     kPredictor = 317,
     kColorMap = 320,
     kExtraSamples = 338,
@@ -172,6 +179,13 @@ platform::File OpenStripTemp() {
 class Reader {
   public:
     bool Run(const std::string& path, image::ImageRecord& rec, bool withBackup);
+    // Orientation tag 1–8, or 0 when absent or unreadable (never an error:
+    // the tag only turns the picture).
+    int Orientation();
+    // The refusal was for a kind of file this reader does not decode
+    // (coding, layout, sample kind, tiles, BigTIFF), not for broken bytes:
+    // libtiff may read it.
+    bool RefusedForKind() const { return kindRefused_; }
     // Why Run failed; a failure that names no other kind is Corrupt.
     FileResult failure() const { return failure_; }
 
@@ -197,6 +211,7 @@ class Reader {
         return false;
     }
     bool withBackup_ = false;
+    bool kindRefused_ = false;
     FileResult failure_ = FileResult::Corrupt;
     bool stripCut_ = false;  // a strip's count ran past the end of the file
 
@@ -312,6 +327,7 @@ bool Reader::ReadHeader(const std::string& path) {
     }
     bo_.big = h[0] == 'M';
     if (!file_.ReadAt(base_ + 2, h + 2, 2) || bo_.U16(h + 2) != 42) {
+        kindRefused_ = file_.ReadAt(base_ + 2, h + 2, 2) && bo_.U16(h + 2) == 43;  // BigTIFF
         TiffError("このﾌｧｲﾙはTIFFとして認識出来ません");
         return Because(FileResult::Unsupported);
     }
@@ -371,6 +387,7 @@ bool Reader::ReadDirectory() {
 
 bool Reader::ReadFields() {
     if (!Find(kImageWidth) || !Find(kImageLength) || !Find(kStripOffsets)) {
+        kindRefused_ = !Find(kStripOffsets) && Find(kTileOffsets);
         TiffError("対象ファイルの構成に異常があります");
         return false;
     }
@@ -395,11 +412,13 @@ bool Reader::Classify() {
     bool known = compression_ == 1 || compression_ == 2 || compression_ == 3 || compression_ == 5 ||
                  compression_ == 32773;
     if (!known || (compression_ == 3 && (t4_ & 3))) {
+        kindRefused_ = true;
         TiffError(std::string(" ") + CompressionName(compression_) +
                   "で圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません");
         return Because(FileResult::Unsupported);
     }
     if (planar_ == 2 && samples_ > 1) {
+        kindRefused_ = true;
         TiffError("この形式のTIFFには対応していません");
         return Because(FileResult::Unsupported);
     }
@@ -467,6 +486,7 @@ bool Reader::Classify() {
         if (compression_ == 5 && predictor_ == 2 && S > 3) unsupported = true;
     }
     if (unsupported) {
+        kindRefused_ = true;
         ShowIOError("この形式はサポートしていません。");
         return Because(FileResult::Unsupported);
     }
@@ -791,14 +811,64 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
     return Decode(rec);
 }
 
+int Reader::Orientation() {
+    const Entry* e = Find(kOrientation);
+    std::uint32_t v = 0;
+    if (!e || e->count == 0 || Values(*e, 0, 1, &v) != Got::Ok || v < 1 || v > 8) return 0;
+    return int(v);
+}
+
+// Holds back every message of the own reader until it is known whether
+// libtiff reads the file it refused.
+class HeldMessages : public platform::MessageSink {
+  public:
+    HeldMessages() : previous_(platform::SetMessageSink(this)) {}
+    ~HeldMessages() override { platform::SetMessageSink(previous_); }
+    platform::MsgResult Show(const platform::Message& m) override {
+        held_.push_back(m);
+        return platform::MsgResult::Ok;
+    }
+    // Restores the previous sink and shows it everything held.
+    void Release() {
+        platform::SetMessageSink(previous_);
+        for (const auto& m : held_) platform::ShowMessage(m.text, m.caption, m.buttons, m.icon);
+        held_.clear();
+    }
+
+  private:
+    platform::MessageSink* previous_;
+    std::vector<platform::Message> held_;
+};
+
 }  // namespace
 
 FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
-    Reader r;
-    if (r.Run(path, rec, withBackup)) return FileResult::Ok;
-    image::ClearImage(rec);
-    return r.failure();
+    const bool orient = OrientationEnabled();
+    int orientation = 0;
+    LibtiffResult second = LibtiffResult::Read;
+    {
+        HeldMessages held;
+        Reader r;
+        const bool ok = r.Run(path, rec, withBackup);
+        // What the own reader reads stays exactly its reading, warnings
+        // included; libtiff only gets what it refused.
+        if (ok) {
+            held.Release();
+            orientation = r.Orientation();
+        } else {
+            image::ClearImage(rec);
+            second = r.RefusedForKind() ? ReadThroughLibtiff(path, rec, withBackup, &orientation)
+                                        : LibtiffResult::Refused;
+            if (second == LibtiffResult::Refused) {
+                image::ClearImage(rec);
+                held.Release();
+                return r.failure();
+            }
+        }
+    }
+    if (second == LibtiffResult::ReadCutShort) ShowIOError(kCutShortMessage);
+    return OrientRecord(rec, orient ? orientation : 0) ? FileResult::Ok : FileResult::OutOfMemory;
 }
 
 }  // namespace formats

@@ -118,7 +118,7 @@ TEST_F(BatchCli, BadFilesGetALineAndTheBatchGoesOn) {
 TEST_F(BatchCli, BatchConvertUsageErrors) {
     const std::string a = "'" + Picture("a.bmp", 2, 2) + "'", o = " --out '" + out + "' ";
     for (const std::string& args :
-         {"batch-convert --to png" + o + a, "batch-convert" + o + a, "batch-convert --to bmp " + a,
+         {"batch-convert --to pcx" + o + a, "batch-convert" + o + a, "batch-convert --to bmp " + a,
           "batch-convert --to bmp" + o, "batch-convert --to bmp --jobs 0" + o + a,
           "batch-convert --to jpg --quality 99" + o + a,
           "batch-convert --bogus --to bmp" + o + a}) {

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtCase{"photo.JPG", "JPEG"}, ExtCase{"a.jpeg", "JPEG"},
                       ExtCase{"a.Gif", "GIF"}, ExtCase{"a.tif", "TIFF"}, ExtCase{"a.TIFF", "TIFF"},
                       ExtCase{"a.tiffx", "TIFF"}, ExtCase{"a.tga", "TGA"}, ExtCase{"a.bm", ""},
-                      ExtCase{"a.pvf", ""}, ExtCase{"a.dib", ""}, ExtCase{"a.png", ""},
+                      ExtCase{"a.pvf", ""}, ExtCase{"a.dib", ""}, ExtCase{"a.png", "PNG"},
+                      ExtCase{"a.WEBP", "WEBP"}, ExtCase{"a.web", ""}, ExtCase{"a.heic", "HEIF"},
+                      ExtCase{"a.heif", "HEIF"}, ExtCase{"a.AVIF", "AVIF"}, ExtCase{"a.pcx", ""},
                       ExtCase{"noext", ""}, ExtCase{"a.tar.bmp", "BMP"}, ExtCase{"a.bmp.txt", ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -96,7 +98,8 @@ TEST_F(Dispatch, SaveWithoutExtensionAppendsBmp) {
 TEST_F(Dispatch, SaveRefusesUnknownExtensionsAndWritesNothing) {
     image::ImageRecord rec;
     testenv::MakeImage(rec, 2, 2, [](int, int) { return ColorRef(0x123456); });
-    for (const char* name : {"x.png", "x.dib", "x."}) {
+    // HEIF and AVIF are read, never written.
+    for (const char* name : {"x.pcx", "x.dib", "x.", "x.heic", "x.avif"}) {
         messages.Clear();
         std::string path = TempPath(name);
         EXPECT_FALSE(formats::SaveImage(path, rec, false, 95));

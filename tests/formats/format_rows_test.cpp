@@ -37,6 +37,16 @@ const std::map<std::string, Tolerance> kChannelTolerance = {
     // The adaptive grid quantiser diffuses its error from pixel to pixel.
     {"GIF", {32, 8}},
     {"TGA", {0, 0}},
+    {"PNG", {0, 0}},
+    // Lossy at the default quality 95: 4:2:0 chroma blurs the colour edges.
+    {"WEBP", {96, 6}},
+};
+
+// Rows that are read but never written: a file of an independent encoder
+// stands in for the round trip's file.
+const std::map<std::string, std::string> kReadOnlySample = {
+    {"HEIF", "heif/photo-heifenc.heic"},
+    {"AVIF", "heif/photo-heifenc.avif"},
 };
 
 std::vector<const FormatRow*> Rows() {
@@ -79,6 +89,11 @@ class FormatRowTest : public testenv::MirellTest,
 };
 
 TEST_P(FormatRowTest, WrittenFileReadsBackEqual) {
+    if (Row().reader && !Row().writer) {
+        // Read only: checked against an independent decoder in its own test.
+        ASSERT_NE(kReadOnlySample.find(Row().name), kReadOnlySample.end()) << "no sample file";
+        return;
+    }
     ASSERT_TRUE(Row().reader && Row().writer) << "no round trip for a row without both";
     const auto tolerance = kChannelTolerance.find(Row().name);
     ASSERT_NE(tolerance, kChannelTolerance.end()) << "state how exactly the format keeps pixels";
@@ -133,10 +148,15 @@ TEST_P(FormatRowTest, FullDiskIsDiskFull) {
 
 TEST_P(FormatRowTest, NoMemoryForThePictureIsOutOfMemory) {
     if (!Row().reader) return;
-    ASSERT_TRUE(Row().writer) << "a read-only row needs a sample file here";
-    testenv::MakeImage(src_, 37, 32, Blocks);
-    const std::string path = Path("memory");
-    ASSERT_EQ(Row().writer(path, src_, {}), FileResult::Ok);
+    std::string path = Path("memory");
+    if (Row().writer) {
+        testenv::MakeImage(src_, 37, 32, Blocks);
+        ASSERT_EQ(Row().writer(path, src_, {}), FileResult::Ok);
+    } else {
+        const auto sample = kReadOnlySample.find(Row().name);
+        ASSERT_NE(sample, kReadOnlySample.end()) << "a read-only row needs a sample file here";
+        path = DataPath(sample->second);
+    }
     platform::MemFailAt(1);
     const FileResult r = Row().reader(path, back_, true);
     platform::MemFailAt(0);

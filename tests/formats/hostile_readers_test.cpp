@@ -472,6 +472,28 @@ std::vector<HostileCase> Cases() {
         FileResult::Unsupported);
     add("TiffEmptyDirectory", ".tif", std::string("II*\0", 4) + U32(8) + U16(0) + U32(0),
         Expect::Fail, nullptr, FileResult::Corrupt);
+
+    // PNG, WebP, HEIF (their fixtures' own refusals are in png_test.cpp,
+    // webp_test.cpp): lying sizes, wrong signatures, files of another kind.
+    add("PngDeclares100000Square", ".png", Fixture("../png/bomb-100000x100000.png"), Expect::Fail,
+        kNoMemory, FileResult::OutOfMemory);
+    add("PngDeclares10000SquareInSeventyBytes", ".png",
+        Fixture("../png/bomb-10000x10000-grey1.png"), Expect::Fail, kNoMemory,
+        FileResult::OutOfMemory);
+    add("PngSignatureOnly", ".png", "\x89PNG\r\n\x1a\n", Expect::Fail);
+    add("PngIsAGif", ".png", Fixture("gif_3x2.gif"), Expect::Fail);
+    {
+        std::string bad = Fixture("../png/rgb8-im.png");
+        bad[40] ^= 0x55;  // inside a chunk: its CRC no longer matches
+        add("PngChunkCrcWrong", ".png", bad, Expect::Either);
+    }
+    add("WebpCanvas100000Square", ".webp", Fixture("../webp/bomb-vp8x-100000x100000.webp"),
+        Expect::Fail, kNoMemory, FileResult::OutOfMemory);
+    add("WebpRiffOnly", ".webp", "RIFF" + U32(4) + "WEBP", Expect::Fail);
+    add("WebpIsAJpeg", ".webp", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
+    add("HeicIsAJpeg", ".heic", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
+    add("HeicFtypOnly", ".heic", U32(0x14000000) + "ftypheic" + U32(0) + "mif1heic", Expect::Fail);
+    add("AvifIsAPng", ".avif", Fixture("../png/rgb8-im.png"), Expect::Fail);
     return c;
 }
 
@@ -636,7 +658,12 @@ const std::map<std::string, std::vector<const char*>>& TruncationFixtures() {
          {"bmp/rle8_im.bmp", "bmp/pal4_w9_rows8_netpbm.bmp", "bmp/os2_core12_pal8_netpbm.bmp",
           "bmp/rgb555_bitfields_im.bmp", "bmp/v5_header124_rgb24_im.bmp"}},
         {"TIFF",
-         {"tiff/bilevel-ccitt-mh.tif", "tiff/palette4-lzw.tif", "tiff/grey4-odd-width.tif"}},
+         {"tiff/bilevel-ccitt-mh.tif", "tiff/palette4-lzw.tif", "tiff/grey4-odd-width.tif",
+          "tiff/refused-deflate.tif"}},
+        {"PNG", {"png/rgb8-adam7-im.png", "png/palette-trns-im.png", "png/rgba16-im.png"}},
+        {"WEBP", {"webp/lossy-cwebp.webp", "webp/alpha-lossless-cwebp.webp"}},
+        {"HEIF", {"heif/alpha-heifenc.heic"}},
+        {"AVIF", {"heif/photo-heifenc.avif"}},
     };
     return m;
 }

@@ -186,33 +186,75 @@ TEST_F(TiffReader, CmykIsInkPlusAThirdOfBlackFromWhite) {
     }
 }
 
-// --- Refused kinds ----------------------------------------------------------
+// --- Kinds the own reader refuses: read through libtiff ---------------------
 
-struct RefusedCase {
+// Each file's reference: the lossless source where the coding is lossless
+// (rgb8-le-none.ppm is the RGB source, bilevel-miniswhite.ppm the bilevel
+// one), else libtiff's tiff2rgba through ImageMagick. The libtiff path has
+// no γ table: the RGB classes' round trip is the own reader's alone.
+struct SecondReaderCase {
     const char* tif;
-    const char* caption;
-    const char* text;
+    const char* ppm;
 };
 
-const RefusedCase kRefused[] = {
-    {"refused-g4.tif", kTiffBox, " Group 4 Faxで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
-    {"refused-g3-2d.tif", kTiffBox, " Group 3 Faxで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
-    {"refused-jpeg.tif", kTiffBox, " CCITT 1D/Wordで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
-    {"refused-deflate.tif", kTiffBox,
-     " CCITT 1D/Wordで圧縮されたﾌｧｲﾙのため、現ﾊﾞｰｼﾞｮﾝでは扱えません"},
-    {"refused-planar.tif", kTiffBox, "この形式のTIFFには対応していません"},
-    {"refused-ycbcr.tif", kIOBox, "この形式はサポートしていません。"},
-    {"refused-rgba8-lzw-predictor.tif", kIOBox, "この形式はサポートしていません。"},
+const SecondReaderCase kSecondReader[] = {
+    {"refused-g4.tif", "bilevel-miniswhite.ppm"},
+    {"refused-g3-2d.tif", "bilevel-miniswhite.ppm"},
+    {"refused-deflate.tif", "rgb8-le-none.ppm"},
+    {"refused-planar.tif", "rgb8-le-none.ppm"},
+    {"libtiff-rgb8-tiled.tif", "rgb8-le-none.ppm"},
+    {"libtiff-rgb16.tif", "rgb8-le-none.ppm"},
+    {"libtiff-rgb8-bigtiff.tif", "rgb8-le-none.ppm"},
+    {"refused-jpeg.tif", "refused-jpeg.ppm"},
+    {"refused-ycbcr.tif", "refused-ycbcr.ppm"},
+    {"refused-rgba8-lzw-predictor.tif", "refused-rgba8-lzw-predictor.ppm"},
 };
 
-class TiffRefused : public TiffReader, public ::testing::WithParamInterface<RefusedCase> {};
+class TiffSecondReader : public TiffReader,
+                         public ::testing::WithParamInterface<SecondReaderCase> {};
 
-TEST_P(TiffRefused, GivesItsMessageAndAnEmptyRecord) {
-    const RefusedCase& c = GetParam();
-    ExpectRefused(tifftest::ReadBytes(Fixture(c.tif)), {{c.caption, c.text}});
+TEST_P(TiffSecondReader, ReadsWhatTheOwnReaderRefusesWithoutItsMessage) {
+    tifftest::Pnm ref;
+    ASSERT_TRUE(tifftest::ReadPnm(Fixture(GetParam().ppm), ref));
+    image::ImageRecord rec;
+    ASSERT_EQ(formats::ReadTiff(Fixture(GetParam().tif), rec, true), formats::FileResult::Ok)
+        << testing::PrintToString(Shown_());
+    EXPECT_EQ(Shown_(), std::vector<Shown>{});
+    EXPECT_EQ(rec.width, ref.width);
+    EXPECT_EQ(rec.height, ref.height);
+    EXPECT_NE(rec.backup, nullptr);
+    EXPECT_EQ(RecordRgb(rec), ref.rgb);
+    image::ClearImage(rec);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, TiffRefused, ::testing::ValuesIn(kRefused));
+INSTANTIATE_TEST_SUITE_P(Tools, TiffSecondReader, ::testing::ValuesIn(kSecondReader),
+                         [](const auto& info) {
+                             std::string n = info.param.tif;
+                             n = n.substr(0, n.size() - 4);
+                             for (char& c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return n;
+                         });
+
+// Neither reader takes 32-bit float samples: the own reader's refusal is
+// what the user sees, and only it.
+TEST_F(TiffReader, FileNeitherReaderTakesShowsTheOwnReadersMessage) {
+    ExpectRefused(tifftest::ReadBytes(Fixture("refused-float32.tif")),
+                  {{kIOBox, "この形式はサポートしていません。"}});
+}
+
+// Group 4 data cut to a quarter: libtiff decodes what is there and warns;
+// the picture stays with the cut-short message.
+TEST_F(TiffReader, CutFileThroughLibtiffShowsWithTheWarning) {
+    image::ImageRecord rec;
+    ASSERT_EQ(formats::ReadTiff(Fixture("refused-g4-data-cut.tif"), rec, true),
+              formats::FileResult::Ok);
+    EXPECT_EQ(rec.width, 37);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, kIOBox);
+    EXPECT_NE(messages.messages[0].text.find("途中で終わって"), std::string::npos);
+    image::ClearImage(rec);
+}
 
 TEST_F(TiffReader, LargeStripsFromTiffcpMatchTheUncompressedFile) {
     // Strips above 41,984 bytes go through the 40,960-byte window; noise
@@ -523,24 +565,6 @@ const std::vector<FaultCase>& Faults() {
              return b.Build();
          },
          {{kTiffBox, "ColorMapが読み込めません"}}},
-        {"UnclassifiedTwoBit",
-         [] { return Grey2x2([](Builder& b) { b.Short(258, {2}); }); },
-         {{kIOBox, "この形式はサポートしていません。"}}},
-        {"RgbTwoExtraSamples",
-         [] {
-             Builder b = Base(1, 1, 8, 2);
-             b.Short(277, {5}).Short(338, {2, 0}).Strip({1, 2, 3, 4, 5});
-             return b.Build();
-         },
-         {{kIOBox, "この形式はサポートしていません。"}}},
-        {"RgbExtraSampleWithLzwPredictor",
-         [] {
-             Builder b = Base(1, 1, 8, 2);
-             b.Short(259, {5}).Short(277, {4}).Short(317, {2}).Short(338, {2}).Strip(
-                 PackCodes({256, 1, 2, 3, 4, 257}, 9));
-             return b.Build();
-         },
-         {{kIOBox, "この形式はサポートしていません。"}}},
         {"TooLargeForMemory",
          [] {
              Builder b;
@@ -638,6 +662,44 @@ TEST_F(TiffReader, FaultsEndWithTheirMessageAndAnEmptyRecord) {
         SCOPED_TRACE(c.name);
         messages.Clear();
         ExpectRefused(c.make(), c.want);
+    }
+}
+
+// Hand-made kinds the own reader refuses ("この形式はサポートしていません。")
+// and libtiff reads: the picture comes, the refusal does not.
+TEST_F(TiffReader, HandMadeKindsOfTheOwnRefusalReadThroughLibtiff) {
+    struct Kind {
+        const char* name;
+        std::function<Bytes()> make;
+        int width, height;
+    };
+    const Kind kinds[] = {
+        {"UnclassifiedTwoBit", [] { return Grey2x2([](Builder& b) { b.Short(258, {2}); }); }, 2, 2},
+        {"RgbTwoExtraSamples",
+         [] {
+             Builder b = Base(1, 1, 8, 2);
+             b.Short(277, {5}).Short(338, {2, 0}).Strip({1, 2, 3, 4, 5});
+             return b.Build();
+         },
+         1, 1},
+        {"RgbExtraSampleWithLzwPredictor",
+         [] {
+             Builder b = Base(1, 1, 8, 2);
+             b.Short(259, {5}).Short(277, {4}).Short(317, {2}).Short(338, {2}).Strip(
+                 PackCodes({256, 1, 2, 3, 4, 257}, 9));
+             return b.Build();
+         },
+         1, 1},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.name);
+        messages.Clear();
+        image::ImageRecord rec;
+        ASSERT_TRUE(ReadBytes(k.make(), rec)) << testing::PrintToString(Shown_());
+        EXPECT_EQ(Shown_(), std::vector<Shown>{});
+        EXPECT_EQ(rec.width, k.width);
+        EXPECT_EQ(rec.height, k.height);
+        image::ClearImage(rec);
     }
 }
 

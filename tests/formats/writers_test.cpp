@@ -1,4 +1,4 @@
-// What the GIF, Targa and JPEG writers share: a write that fails part-way
+// What the GIF, Targa, JPEG, PNG and WebP writers share: a write that fails part-way
 // leaves the file that was there untouched and no temporary behind.
 #include <gtest/gtest.h>
 
@@ -52,7 +52,8 @@ TEST_P(WriterTest, FailedWriteKeepsTheOldFile) {
     image::ClearImage(back);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, WriterTest, ::testing::Values(".gif", ".tga", ".jpg"),
+INSTANTIATE_TEST_SUITE_P(Formats, WriterTest,
+                         ::testing::Values(".gif", ".tga", ".jpg", ".png", ".webp"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 }  // namespace

@@ -65,6 +65,11 @@ TEST(ConvertTable, StoredIndexKeepsItsMeaning) {
         // Every extension written is one the dispatch reads back.
         EXPECT_FALSE(formats::FormatOfPath("x" + format.ext).empty()) << format.ext;
     }
+    // The newer formats follow the five, so FTYPE 0–4 keep their meaning.
+    ASSERT_EQ(f.size(), 7u);
+    EXPECT_EQ(f[5].ext, ".png");
+    EXPECT_EQ(f[6].ext, ".webp");
+    EXPECT_EQ(lists::FindConvertFormat("webp"), 6);
     EXPECT_EQ(lists::FindConvertFormat("tif"), 2);
     EXPECT_EQ(lists::FindConvertFormat(".TGA"), 4);
     EXPECT_EQ(lists::FindConvertFormat("jpeg"), 1);

@@ -128,12 +128,17 @@ TEST_F(ListFiles, ReuseIsOfferedOnlyWhenACatalogueIsKept) {
 
 TEST_F(ListFiles, FormatBoxPatterns) {
     const auto& f = ListFormats();
-    ASSERT_EQ(f.size(), 7u);
+    ASSERT_EQ(f.size(), 11u);
     EXPECT_EQ(f[0].label, "全てのﾌｫｰﾏｯﾄ");
-    EXPECT_EQ(f[0].patterns.size(), 8u);
+    EXPECT_EQ(f[0].patterns.size(), 13u);
     EXPECT_EQ(f[1].patterns[1], "*.dib");
+    // The old entries keep their places; the newer formats follow "Mirell".
     EXPECT_EQ(f[6].label, "Mirell");
     EXPECT_TRUE(f[6].patterns.empty());
+    EXPECT_EQ(f[7].label, "PNG");
+    EXPECT_EQ(f[8].label, "WEBP");
+    EXPECT_EQ(f[9].patterns, (std::vector<std::string>{"*.heic", "*.heif"}));
+    EXPECT_EQ(f[10].patterns, (std::vector<std::string>{"*.avif"}));
     EXPECT_EQ(ImageCountLabel(12), "画像ﾘｽﾄ [12]");
 }
 
@@ -150,6 +155,11 @@ TEST_F(ListFiles, FolderImagesFollowThePatternsInTurn) {
     EXPECT_EQ(ListFolderImages(dir, 3), (std::vector<std::string>{"g.tif", "a.TIFF"}));
     EXPECT_TRUE(ListFolderImages(dir, 6).empty());
     EXPECT_TRUE(ListFolderImages(dir, 7).empty());
+    Touch("dlg/j.PNG");
+    Touch("dlg/k.heic");
+    EXPECT_EQ(ListFolderImages(dir, 7), (std::vector<std::string>{"j.PNG"}));
+    EXPECT_EQ(ListFolderImages(dir, 9), (std::vector<std::string>{"k.heic"}));
+    EXPECT_TRUE(ListFolderImages(dir, 11).empty());
 }
 
 TEST_F(ListFiles, FolderNavigation) {

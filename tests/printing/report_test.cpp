@@ -149,7 +149,9 @@ TEST_F(Report, TheFontGrowsWithThePageAsOnThePreview) {
 
 TEST_F(Report, Utf8AndShiftJisFilesPrintTheSameGlyphs) {
     MakePicture(40, 40);
-    const std::string utf8 = "写真の絵ハガキ\nｶﾀｶﾅ and ASCII\n";
+    // The UTF-8 bytes of these lines are valid Shift-JIS too.
+    const std::string utf8 = "旅の思い出\nｶﾀｶﾅ and ASCII\n";
+    ASSERT_TRUE(IsValidShiftJis("\xE6\x97\x85\xE3\x81\xAE"));
     ReportText a, b;
     ASSERT_TRUE(LoadReportTextFile(Write("u.txt", utf8), a));
     ASSERT_TRUE(LoadReportTextFile(Write("s.txt", platform::Utf8ToSjis(utf8)), b));

@@ -176,6 +176,27 @@ TEST_F(Sheets, VanishedAndUnreadableFilesGiveEmptyCells) {
     EXPECT_FALSE(page.entries[1].Has());
 }
 
+TEST_F(Sheets, ReadersMessagesComeInListOrderWhateverTheThreads) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        files.push_back(TempPath("bad" + std::to_string(i) + ".gif"));
+        const std::string junk = "GIF89a" + std::string(std::size_t(i), 'x');
+        ASSERT_TRUE(platform::WriteWholeFile(files.back(), junk.data(), junk.size()));
+    }
+    auto said = [&](int threads) {
+        messages.messages.clear();
+        ListPage page;
+        LoadListPage(
+            page, 0, 24, 12, [&](int n) { return files[std::size_t(n)]; }, 10, 10, threads);
+        for (const ListSlot& s : page.entries) EXPECT_FALSE(s.Has());
+        return messages.Texts();
+    };
+    const std::vector<std::string> one = said(1);
+    EXPECT_GE(one.size(), 12u);
+    EXPECT_EQ(said(8), one);
+    EXPECT_EQ(said(0), one);
+}
+
 TEST_F(Sheets, NamesAndSizesArePrintedOnlyWithTheFlag) {
     const std::string f = RedBmp("named.bmp", 30, 20);
     ListPage page;

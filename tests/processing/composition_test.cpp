@@ -355,9 +355,10 @@ TEST_F(CompositionTest, CopyToFileChecksTheExtension) {
     struct Case {
         const char* ext;
         bool ok;
-    } cases[] = {{".bmp", true},  {".BMP", true},   {".tiff", true}, {".tif", true},
-                 {".jpg", true},  {".jpeg", false}, {".gif", true},  {".tga", true},
-                 {".png", false}, {"", false},      {".bm", false}};
+    } cases[] = {{".bmp", true}, {".BMP", true},   {".tiff", true},  {".tif", true},
+                 {".jpg", true}, {".jpeg", false}, {".gif", true},   {".tga", true},
+                 {".png", true}, {".webp", true},  {".heic", false}, {".pcx", false},
+                 {"", false},    {".bm", false}};
     for (const auto& c : cases) EXPECT_EQ(CopyExtensionAccepted(c.ext), c.ok) << c.ext;
 
     Load(20, 12);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "app/tools/region_tools.h"
 #include "processing/artistic.h"
-#include "processing/effect_dialogs.h"
 #include "processing/geometry.h"
 
 namespace dialogs {
@@ -94,8 +94,16 @@ std::string ResizeModel::TypedHeight(const std::string& text) {
 int ResizeModel::NewWidth() const { return int(std::trunc(width * xs)); }
 int ResizeModel::NewHeight() const { return int(std::trunc(height * ys)); }
 
-std::string ResizeModel::SizeLabel(int w, int h) const { return processing::ResizeSizeLabel(w, h); }
+std::string ResizeModel::SizeLabel(int w, int h) const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "横:%d X 縦:%d", w, h);
+    return buf;
+}
 
-std::string ResizeModel::FactorLabel(double f) { return processing::ResizeFactorLabel(f); }
+std::string ResizeModel::FactorLabel(double f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f倍", f);
+    return buf;
+}
 
 }  // namespace dialogs

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "processing/composition.h"
-#include "processing/effect_dialogs.h"
 
 namespace dialogs {
 
@@ -37,13 +36,13 @@ void MergeModel::Choose(int choice) {
 }
 
 PreviewFit FitPreview(int fw, int fh, int sw, int sh) {
-    const processing::FitArea a = processing::FitIntoFrame(fw, fh, sw, sh);
     PreviewFit f;
-    f.scale = a.scale;
-    f.x = a.left;
-    f.y = a.top;
-    f.width = a.width;
-    f.height = a.height;
+    if (sw <= 0 || sh <= 0 || fw <= 0 || fh <= 0) return f;
+    f.scale = std::min(double(fw) / sw, double(fh) / sh);
+    f.width = int(f.scale * sw);
+    f.height = int(f.scale * sh);
+    f.x = (fw - f.width) / 2;
+    f.y = (fh - f.height) / 2;
     return f;
 }
 

@@ -30,7 +30,7 @@ class OtherDialogTest : public qtfix::DialogTest {
   protected:
     // Drags the curve of `panel` from input/output `from` to output `to`.
     static void DragCurve(CurvePanel* panel, int from, int to) {
-        const processing::CurvePanel g = panel->Geometry();
+        const dialogs::CurveGeometry g = panel->Geometry();
         QPoint a(int(g.XOf(from)) + 1, int(g.YOf(from)));
         QPoint b(a.x(), int(g.YOf(to)));
         QTest::mousePress(panel, Qt::LeftButton, {}, a);
@@ -44,7 +44,7 @@ class OtherDialogTest : public qtfix::DialogTest {
 TEST_F(OtherDialogTest, LookupCurveDragPreviewsAllChannelsWithTheLock) {
     LookupDialog dlg(target);
     DragCurve(dlg.panel(0), 128, 200);
-    const processing::CurveEditor& m = dlg.editor();
+    const dialogs::CurveEditor& m = dlg.editor();
     EXPECT_GT(m.Table(0)[128], 180);
     EXPECT_EQ(m.Table(1), m.Table(0));
     EXPECT_EQ(m.Points(2).size(), 3u);

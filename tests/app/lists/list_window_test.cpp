@@ -164,7 +164,7 @@ TEST_F(ListWindowTest, StoresTheCatalogueAsAnImageFile) {
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageSaveExt", ""), "*.tga");
 
     messages.Clear();
-    target = TempPath("cat.png");
+    target = TempPath("cat.pcx");
     EXPECT_FALSE(w->StoreCatalogue());
     EXPECT_FALSE(platform::FileExists(target));
     ASSERT_FALSE(messages.messages.empty());

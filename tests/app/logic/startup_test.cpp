@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, IntakeImageTest,
     ::testing::Values(ImageTestCase{"a.bmp", true}, ImageTestCase{"a.BMP", true},
                       ImageTestCase{"x.jpgx", true}, ImageTestCase{"x.Jpg", false},
-                      ImageTestCase{"x.png", false}, ImageTestCase{"x.jpeg", true},
+                      ImageTestCase{"x.png", true}, ImageTestCase{"x.jpeg", true},
                       ImageTestCase{"x.JPEG", true}, ImageTestCase{"x.JPeG", false},
                       ImageTestCase{"x.tiff", true}, ImageTestCase{"x.TIF", true},
                       ImageTestCase{"x.gif", true}, ImageTestCase{"x.TGA", true},
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Startup, ThreeImagesAreSortedCaseSensitivelyAndTheFirstIsReturned) {
     std::string d = TempPath("pics");
-    int n = IntakeArguments({d + "/b.jpg", "-switch", d + "/A.bmp", d + "/c.JPG", d + "/x.png"});
+    int n = IntakeArguments({d + "/b.jpg", "-switch", d + "/A.bmp", d + "/c.JPG", d + "/x.pcx"});
     EXPECT_EQ(n, 3);
     EXPECT_EQ(platform::ProfileGetInt("IMAGE", "DropFiles", -1), 3);
     EXPECT_EQ(Entries(3), (std::vector<std::string>{d + "/b.jpg", d + "/A.bmp", d + "/c.JPG"}));

@@ -12,21 +12,27 @@ namespace {
 
 TEST(StoreLogic, OpenDialogLines) {
     const std::vector<std::string> expected = {
-        "全種画像ﾌｫｰﾏｯﾄ (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.tga *.pvf)",
+        "全種画像ﾌｫｰﾏｯﾄ (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.tga *.pvf *.png *.webp *.heic "
+        "*.heif *.avif)",
         "ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)",
         "TIFFﾌｫｰﾏｯﾄ(*.tif)",
         "TIFFﾌｫｰﾏｯﾄ(*.tiff)",
         "JPEGﾌｫｰﾏｯﾄ(*.jpg)",
         "JPEGﾌｫｰﾏｯﾄ(*.jpeg)",
         "GIFﾌｫｰﾏｯﾄ(*.gif)",
-        "TARGAﾌｫｰﾏｯﾄ(*.tga)"};
+        "TARGAﾌｫｰﾏｯﾄ(*.tga)",
+        "PNGﾌｫｰﾏｯﾄ(*.png)",
+        "WebPﾌｫｰﾏｯﾄ(*.webp)",
+        "HEIFﾌｫｰﾏｯﾄ(*.heic)",
+        "HEIFﾌｫｰﾏｯﾄ(*.heif)",
+        "AVIFﾌｫｰﾏｯﾄ(*.avif)"};
     EXPECT_EQ(app::OpenFilterTexts(), expected);
 }
 
 TEST(StoreLogic, StoreDialogLines) {
-    const std::vector<std::string> expected = {"ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)", "TIFFﾌｫｰﾏｯﾄ(*.tif)",
-                                               "JPEGﾌｫｰﾏｯﾄ(*.jpg)", "GIFﾌｫｰﾏｯﾄ(*.gif)",
-                                               "TARGAﾌｫｰﾏｯﾄ(*.tga)"};
+    const std::vector<std::string> expected = {
+        "ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)", "TIFFﾌｫｰﾏｯﾄ(*.tif)", "JPEGﾌｫｰﾏｯﾄ(*.jpg)", "GIFﾌｫｰﾏｯﾄ(*.gif)",
+        "TARGAﾌｫｰﾏｯﾄ(*.tga)",    "PNGﾌｫｰﾏｯﾄ(*.png)",  "WebPﾌｫｰﾏｯﾄ(*.webp)"};
     EXPECT_EQ(app::StoreFilterTexts(), expected);
 }
 
@@ -52,7 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"*.Bmp", 0, false}, PatternCase{"*.bm", 0, false},
                       PatternCase{"*.pvf", 0, false}, PatternCase{"*.dib", 0, false},
                       PatternCase{"*", 0, false}, PatternCase{" ", 0, false},
-                      PatternCase{"*.bmpold", 1, true}),
+                      PatternCase{"*.bmpold", 1, true}, PatternCase{"*.png", 6, true},
+                      PatternCase{"*.webp", 7, true}, PatternCase{"*.PNG", 0, false},
+                      // Only the whole ".webp" is a WebP name; HEIF and AVIF have no writer.
+                      PatternCase{"*.web", 0, false}, PatternCase{"*.heic", 0, false},
+                      PatternCase{"*.avif", 0, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

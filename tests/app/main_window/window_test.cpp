@@ -565,10 +565,12 @@ void WindowTest::dropOfFolderWalksIt() {
     Touch(dir + "/y.Jpg");  // mixed case is not taken
     Touch(dir + "/sub/z.tiff");
     Touch(dir + "/sub/w.png");
+    Touch(dir + "/sub/v.pcx");  // no format of ours
     frame_->DropPaths({dir});
-    QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("2"));
-    QCOMPARE(ReadKey("IMAGE", "DropFile0"), dir + "/sub/z.tiff");
-    QCOMPARE(ReadKey("IMAGE", "DropFile1"), dir + "/x.GIF");
+    QCOMPARE(ReadKey("IMAGE", "DropFiles"), std::string("3"));
+    QCOMPARE(ReadKey("IMAGE", "DropFile0"), dir + "/sub/w.png");
+    QCOMPARE(ReadKey("IMAGE", "DropFile1"), dir + "/sub/z.tiff");
+    QCOMPARE(ReadKey("IMAGE", "DropFile2"), dir + "/x.GIF");
 }
 
 namespace {
@@ -632,7 +634,7 @@ void WindowTest::undoRestoresAndIsThenDisabled() {
 }
 
 void WindowTest::operationRunsThroughTheFrameAndUndoes() {
-    QVERIFY2(processing::FindOperation("invert"), "the invert operation is not registered");
+    QVERIFY(processing::FindOperation("invert"));
     ShowPicture(12, 10);
     QVERIFY(On(kInvert));
     frame_->OnCommand(kInvert);
@@ -650,7 +652,7 @@ void WindowTest::operationRunsThroughTheFrameAndUndoes() {
 }
 
 void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
-    QVERIFY2(processing::FindOperation("rotate-90-cw"), "the rotation is not registered");
+    QVERIFY(processing::FindOperation("rotate-90-cw"));
     ShowPicture(300, 200);
     frame_->OnCommand(kRotate90Cw);
     QCOMPARE(doc_->image.width, 200);

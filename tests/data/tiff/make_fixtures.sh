@@ -75,6 +75,33 @@ convert "$work/src.ppm" -depth 8 -colorspace YCbCr -compress none refused-ycbcr.
 tiffcp -c jpeg "$work/rgb.tif" refused-jpeg.tif
 tiffcp -c zip "$work/rgb.tif" refused-deflate.tif
 
+# Kinds the own reader refuses and libtiff's RGBA interface reads: tiles,
+# 16-bit samples, BigTIFF; and one neither reads (32-bit float samples,
+# which the RGBA interface refuses too).
+tiffcp -c none -t -w 16 -l 16 "$work/rgb.tif" libtiff-rgb8-tiled.tif
+convert "$work/src.ppm" -depth 16 -compress none libtiff-rgb16.tif
+tiffcp -8 -c lzw "$work/rgb.tif" libtiff-rgb8-bigtiff.tif
+convert "$work/src.ppm" -define quantum:format=floating-point -depth 32 -compress none \
+  refused-float32.tif
+# A Group 4 file whose coded data is cut to a quarter: libtiff reads what
+# is there with a warning.
+python3 - <<'PY'
+import struct
+d = bytearray(open('refused-g4.tif', 'rb').read())
+bo = '<' if d[:2] == b'II' else '>'
+ifd = struct.unpack(bo + 'I', d[4:8])[0]
+n = struct.unpack(bo + 'H', d[ifd:ifd + 2])[0]
+for i in range(n):
+    e = ifd + 2 + 12 * i
+    tag, typ, cnt = struct.unpack(bo + 'HHI', d[e:e + 8])
+    if tag == 279 and cnt == 1:
+        v = struct.unpack(bo + ('H' if typ == 3 else 'I'), d[e + 8:e + 8 + (2 if typ == 3 else 4)])[0]
+        d[e + 8:e + 12] = struct.pack(bo + ('HH' if typ == 3 else 'I'), *((v // 4, 0) if typ == 3 else (v // 4,)))
+    if tag == 273 and cnt == 1:
+        off = struct.unpack(bo + 'I', d[e + 8:e + 12])[0]
+open('refused-g4-data-cut.tif', 'wb').write(bytes(d))
+PY
+
 # Reference decodes. RGB: ImageMagick, which drops an alpha sample where
 # libtiff's RGBA interface would premultiply by it. Grey, palette, bilevel:
 # libtiff's tiff2rgba (ImageMagick 6.9 reads 4-bit min-is-white without
@@ -83,7 +110,11 @@ for f in rgb8-*.tif rgba8-*.tif; do
   [[ $f == *prefix* ]] && continue
   convert "$f" -depth 8 "ppm:${f%.tif}.ppm"
 done
-for f in grey*.tif palette*.tif bilevel-*.tif; do
+for f in grey*.tif palette*.tif bilevel-*.tif refused-jpeg.tif refused-ycbcr.tif; do
   tiff2rgba -c none "$f" "$work/rgba.tif"
   convert "$work/rgba.tif" -alpha off -depth 8 "ppm:${f%.tif}.ppm"
 done
+# Pictures with alpha through libtiff's RGBA interface, composited over
+# white by ImageMagick.
+tiff2rgba -c none refused-rgba8-lzw-predictor.tif "$work/rgba.tif"
+convert "$work/rgba.tif" -background white -alpha remove -depth 8 ppm:refused-rgba8-lzw-predictor.ppm

@@ -11,16 +11,17 @@
 #include <optional>
 #include <string>
 
+#include "app/dialogs/model/curves.h"
 #include "image/document.h"
-#include "processing/curves.h"
 #include "processing/frame.h"
 #include "processing/region.h"
 
-namespace processing {
+namespace dialogs {
 
 class ToneDialogModel {
   public:
-    ToneDialogModel(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks)
+    ToneDialogModel(CMirellDoc& doc, const processing::ProcessingRegion& region,
+                    const processing::FrameHooks& hooks)
         : doc_(doc), region_(region), hooks_(hooks) {}
     virtual ~ToneDialogModel() = default;
 
@@ -48,8 +49,8 @@ class ToneDialogModel {
     void Apply();
 
     CMirellDoc& doc_;
-    const ProcessingRegion& region_;
-    const FrameHooks& hooks_;
+    const processing::ProcessingRegion& region_;
+    const processing::FrameHooks& hooks_;
     bool preview_ = true;
 };
 
@@ -176,4 +177,4 @@ class ReliefDialogModel : public ToneDialogModel {
     void Run(CMirellDoc& doc, int l, int t, int r, int b) override;
 };
 
-}  // namespace processing
+}  // namespace dialogs

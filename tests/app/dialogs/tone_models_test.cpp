@@ -1,12 +1,14 @@
 // Curve tables, the curve editor and the tone dialogs' state rules.
+#include "app/dialogs/model/tone_models.h"
+
 #include <gtest/gtest.h>
 
-#include "processing/curves.h"
-#include "processing/tone_dialogs.h"
+#include "app/dialogs/model/curves.h"
 #include "processing/undo.h"
 #include "tests/support/test_env.h"
 
 using namespace processing;
+using namespace dialogs;
 
 TEST(Curves, StraightCurvesKeepTheIdentity) {
     const std::vector<std::vector<ControlPoint>> lists = {
@@ -107,7 +109,7 @@ TEST(CurveEditor, AHundredAndFirstPointIsRefusedAndTheCurveKept) {
 }
 
 TEST(CurveEditor, PanelGeometry) {
-    CurvePanel p{100, 50, 276, 276};  // 256 steps of one pixel inside the margins
+    CurveGeometry p{100, 50, 276, 276};  // 256 steps of one pixel inside the margins
     int in, out;
     p.ToValues(110, 60, in, out);
     EXPECT_EQ(in, 0);
@@ -232,7 +234,9 @@ TEST_F(DialogTest, GradationCountBox) {
         auto shown = m.TypeText(c.text);
         EXPECT_EQ(m.count, c.count) << c.text;
         EXPECT_EQ(shown.has_value(), c.shown != nullptr) << c.text;
-        if (shown && c.shown) EXPECT_EQ(*shown, c.shown);
+        if (shown && c.shown) {
+            EXPECT_EQ(*shown, c.shown);
+        }
     }
     m.TypeText("256");
     EXPECT_EQ(Now(), original);  // 256 levels: unchanged

@@ -1,9 +1,11 @@
-#include "processing/curves.h"
+#include "app/dialogs/model/curves.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-namespace processing {
+namespace dialogs {
+
+using namespace processing;
 
 ChannelTable IdentityTable() {
     ChannelTable t;
@@ -87,7 +89,7 @@ void RecomputeTable(const std::vector<ControlPoint>& points, int lineType, Chann
         Cubic(points, table);
 }
 
-void CurvePanel::ToValues(int x, int y, int& input, int& output) const {
+void CurveGeometry::ToValues(int x, int y, int& input, int& output) const {
     input = std::clamp(int((x - left - 10) / XScale()), 0, 255);
     output = std::clamp(255 - int((y - top - 10) / YScale()), 0, 255);
 }
@@ -176,4 +178,4 @@ std::vector<int> CurveEditor::ChangedChannels() const {
     return {dragChannel_};
 }
 
-}  // namespace processing
+}  // namespace dialogs

@@ -6,7 +6,7 @@
 
 #include "processing/tone.h"
 
-namespace processing {
+namespace dialogs {
 
 struct ControlPoint {
     int input = 0;   // 0…255
@@ -16,12 +16,13 @@ struct ControlPoint {
 
 // Line type 1: piecewise cubic Lagrange through neighbouring points; line
 // type 2: quadratic B-spline. Entries no sample reaches keep their values.
-void RecomputeTable(const std::vector<ControlPoint>& points, int lineType, ChannelTable& table);
+void RecomputeTable(const std::vector<ControlPoint>& points, int lineType,
+                    processing::ChannelTable& table);
 
-ChannelTable IdentityTable();
+processing::ChannelTable IdentityTable();
 
 // Curve panel geometry: 10-pixel margin, 256 steps across the rest.
-struct CurvePanel {
+struct CurveGeometry {
     int left = 0, top = 0, width = 276, height = 276;
     double XScale() const { return (width - 20) / 256.0; }
     double YScale() const { return (height - 20) / 256.0; }
@@ -62,7 +63,7 @@ class CurveEditor {
     // Channels touched by the last Drag (the edited one, or all with lock).
     std::vector<int> ChangedChannels() const;
 
-    const ChannelTable& Table(int channel) const { return tables_[channel]; }
+    const processing::ChannelTable& Table(int channel) const { return tables_[channel]; }
     const std::vector<ControlPoint>& Points(int channel) const { return points_[channel]; }
     int Selected(int channel) const { return selected_[channel]; }
     bool Dragging() const { return dragging_; }
@@ -72,11 +73,11 @@ class CurveEditor {
     int lineType = 1;
 
   private:
-    ChannelTable tables_[3];
+    processing::ChannelTable tables_[3];
     std::vector<ControlPoint> points_[3];
     int selected_[3] = {-1, -1, -1};
     bool dragging_ = false;
     int dragChannel_ = -1;
 };
 
-}  // namespace processing
+}  // namespace dialogs

@@ -1,4 +1,4 @@
-#include "processing/tone_dialogs.h"
+#include "app/dialogs/model/tone_models.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,9 @@
 #include "processing/filters.h"
 #include "processing/tone.h"
 
-namespace processing {
+namespace dialogs {
+
+using namespace processing;
 
 namespace {
 std::string Format(const char* fmt, double v) {
@@ -184,4 +186,4 @@ void ReliefDialogModel::Run(CMirellDoc& doc, int l, int t, int r, int b) {
     Relief(doc, l, t, r, b, shift, direction, Factor());
 }
 
-}  // namespace processing
+}  // namespace dialogs

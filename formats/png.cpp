@@ -1,0 +1,242 @@
+// PNG through libspng's progressive interface: rows (or, for Adam7, the
+// rows of each pass, already spread to their columns) arrive one at a time
+// and go straight into the record, so a read holds one library row besides
+// the record.
+#include "formats/png.h"
+
+#include <spng.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "formats/codec_support.h"
+#include "formats/io.h"
+#include "formats/output_buffer.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace formats {
+
+namespace {
+
+// Deflate cannot pack more than 1032 bytes into one (a length of 258 in
+// two bits); the filtered rows of the declared picture bound the file from
+// below.
+constexpr std::uint64_t kDeflateRatio = 1032;
+
+// Ancillary chunks are held in memory; a few megabytes cover every real
+// text or profile chunk.
+constexpr std::size_t kChunkLimit = std::size_t(16) << 20;
+constexpr std::size_t kChunkCacheLimit = std::size_t(64) << 20;
+
+struct SpngFree {
+    void operator()(spng_ctx* c) const { spng_ctx_free(c); }
+};
+struct FileClose {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// First column and column step of each Adam7 pass; pass -1 or no interlace
+// is every column.
+constexpr int kPassX0[7] = {0, 4, 0, 2, 0, 1, 0};
+constexpr int kPassDx[7] = {8, 8, 4, 4, 2, 2, 1};
+
+std::uint64_t LeastPngBytes(const spng_ihdr& h) {
+    int channels = 1;
+    switch (h.color_type) {
+        case SPNG_COLOR_TYPE_TRUECOLOR:
+            channels = 3;
+            break;
+        case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA:
+            channels = 2;
+            break;
+        case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA:
+            channels = 4;
+            break;
+        default:
+            break;
+    }
+    const std::uint64_t rowBits = std::uint64_t(h.width) * std::uint64_t(channels) * h.bit_depth;
+    const std::uint64_t filtered = std::uint64_t(h.height) * (1 + (rowBits + 7) / 8);
+    return filtered / kDeflateRatio;
+}
+
+// Host-order 16-bit RGBA over white, rounded to nearest at 16 bits, then
+// the high byte.
+void Rgba16RowToRecord(const std::uint8_t* bytes, std::uint8_t* d, int width) {
+    for (int x = 0; x < width; ++x, bytes += 8, d += 3) {
+        std::uint16_t s[4];
+        std::memcpy(s, bytes, sizeof s);
+        const std::uint64_t a = s[3];
+        for (int c = 0; c < 3; ++c) {
+            const std::uint64_t v = (s[c] * a + 65535u * (65535u - a) + 32767u) / 65535u;
+            d[2 - c] = std::uint8_t(v >> 8);
+        }
+    }
+}
+
+}  // namespace
+
+FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    image::ClearImage(rec);
+    std::unique_ptr<std::FILE, FileClose> fp(std::fopen(path.c_str(), "rb"));
+    if (!fp) {
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    }
+    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
+    if (!ctx) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    spng_set_image_limits(ctx.get(), std::uint32_t(image::kMaxDimension),
+                          std::uint32_t(image::kMaxDimension));
+    spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkCacheLimit);
+    spng_set_png_file(ctx.get(), fp.get());
+
+    spng_ihdr ihdr{};
+    int err = spng_get_ihdr(ctx.get(), &ihdr);
+    if (err == SPNG_EWIDTH || err == SPNG_EHEIGHT || err == SPNG_EUSER_WIDTH ||
+        err == SPNG_EUSER_HEIGHT) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    if (err) {
+        ShowCodecError(spng_strerror(err));
+        return FileResult::Corrupt;
+    }
+    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup) ||
+        TooSmallForPicture(FileBytes(path), ihdr.width, ihdr.height, LeastPngBytes(ihdr))) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+
+    // Transparency (an alpha channel or a tRNS chunk) needs the alpha
+    // sample; every other file decodes to plain RGB.
+    spng_trns trns;
+    const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                       ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+                       spng_get_trns(ctx.get(), &trns) == 0;
+    // 16-bit transparency is composited at 16 bits, then reduced: the paper
+    // shows through as finely as the file says.
+    const bool deep = alpha && ihdr.bit_depth == 16;
+    const int fmt = deep ? SPNG_FMT_RGBA16 : alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+    size_t imageBytes = 0;
+    if ((err = spng_decoded_image_size(ctx.get(), fmt, &imageBytes)) != 0) {
+        ShowCodecError(spng_strerror(err));
+        return FileResult::Corrupt;
+    }
+    if ((err = spng_decode_image(ctx.get(), nullptr, 0, fmt,
+                                 SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0))) != 0) {
+        ShowCodecError(spng_strerror(err));
+        return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
+    }
+    const std::size_t rowBytes = imageBytes / ihdr.height;
+    std::vector<std::uint8_t> row;
+    try {
+        row.resize(rowBytes);
+    } catch (const std::bad_alloc&) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    if (image::AllocateImage(rec, std::int32_t(ihdr.width), std::int32_t(ihdr.height),
+                             withBackup) != image::AllocResult::Ok) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+
+    const int w = rec.width;
+    bool anyRow = false;
+    {
+        platform::MemLockGuard<> px(rec.pixels);
+        for (;;) {
+            spng_row_info ri{};
+            if ((err = spng_get_row_info(ctx.get(), &ri)) != 0) break;
+            err = spng_decode_row(ctx.get(), row.data(), row.size());
+            if (err != 0 && err != SPNG_EOI) break;
+            std::uint8_t* out = image::RowPtr(px.get(), rec, std::int32_t(ri.row_num));
+            const bool pass = ihdr.interlace_method != 0 && ri.pass >= 0 && ri.pass < 7;
+            const int x0 = pass ? kPassX0[ri.pass] : 0;
+            const int dx = pass ? kPassDx[ri.pass] : 1;
+            const std::size_t step = deep ? 8 : alpha ? 4 : 3;
+            auto put = [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+                if (deep)
+                    Rgba16RowToRecord(s, d, n);
+                else if (alpha)
+                    RgbaRowToRecord(s, d, n);
+                else
+                    RgbRowToRecord(s, d, n);
+            };
+            if (dx == 1) {
+                put(row.data(), out, w);
+            } else {
+                for (int x = x0; x < w; x += dx)
+                    put(row.data() + std::size_t(x) * step, out + std::size_t(x) * 3, 1);
+            }
+            anyRow = true;
+            if (err == SPNG_EOI) break;
+        }
+    }
+    if (err == SPNG_EOI) return FileResult::Ok;
+    if (!anyRow) {
+        image::ClearImage(rec);
+        ShowCodecError(spng_strerror(err));
+        return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
+    }
+    // What was decoded stays, as the JPEG reader keeps a cut file's rows.
+    ShowCodecError(spng_strerror(err));
+    ShowIOError(kCutShortMessage);
+    return FileResult::Ok;
+}
+
+namespace {
+
+int WriteToBuffer(spng_ctx*, void* user, void* data, size_t length) {
+    auto* out = static_cast<OutputBuffer*>(user);
+    out->Write(data, length);
+    return out->ok() ? 0 : SPNG_IO_ERROR;
+}
+
+}  // namespace
+
+FileResult WritePng(const std::string& path, const image::ImageRecord& rec) {
+    if (rec.Empty()) return FileResult::Unsupported;
+    platform::AtomicFile af;
+    if (!af.Open(path)) {
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    }
+    OutputBuffer out(af.file());
+    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) {
+        af.Abort();
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    spng_set_png_stream(ctx.get(), WriteToBuffer, &out);
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(rec.width);
+    ihdr.height = std::uint32_t(rec.height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(ctx.get(), &ihdr);
+    std::vector<std::uint8_t> row(std::size_t(rec.width) * 3);
+    int err = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
+                                SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    {
+        platform::MemLockGuard<> px(rec.pixels);
+        for (int y = 0; err == 0 && y < rec.height; ++y) {
+            // The record's blue-green-red back to the file's red-green-blue.
+            RgbRowToRecord(image::RowPtr(px.get(), rec, y), row.data(), rec.width);
+            err = spng_encode_row(ctx.get(), row.data(), row.size());
+        }
+    }
+    ctx.reset();
+    out.Flush();
+    if ((err != 0 && err != SPNG_EOI) || !out.ok() || !af.Commit()) {
+        af.Abort();
+        // The library's error is a write error unless the stream was fine.
+        if (out.ok() && err != 0 && err != SPNG_EOI && err != SPNG_IO_ERROR) {
+            ShowCodecError(spng_strerror(err));
+            return FileResult::Unsupported;
+        }
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    }
+    return FileResult::Ok;
+}
+
+}  // namespace formats

@@ -1,0 +1,19 @@
+// The second try for TIFF files the own reader refuses (Deflate, JPEG,
+// Group 3 2-D and Group 4 fax, tiles, 16-bit and float samples, CMYK,
+// BigTIFF, ...): libtiff's RGBA interface, first image only.
+#pragma once
+
+#include <string>
+
+#include "image/image_record.h"
+
+namespace formats::tiff {
+
+enum class LibtiffResult { Read, ReadCutShort, Refused };
+
+// Shows no message: the caller decides whose refusal the user sees.
+// `orientation` receives the Orientation tag (1 when absent).
+LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                                 int* orientation);
+
+}  // namespace formats::tiff

@@ -1,0 +1,205 @@
+// WebP through libwebp's incremental decoder, so that a cut file still
+// shows the rows it holds. Opaque pictures decode straight into the
+// record's rows (top-down, reversed afterwards); pictures with alpha go
+// through one BGRA buffer and are composited over white.
+#include "formats/webp.h"
+
+#include <webp/decode.h>
+#include <webp/encode.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "formats/codec_support.h"
+#include "formats/io.h"
+#include "formats/output_buffer.h"
+#include "platform/files.h"
+#include "platform/memory.h"
+
+namespace formats {
+
+namespace {
+
+const char* StatusText(VP8StatusCode s) {
+    switch (s) {
+        case VP8_STATUS_OK:
+            return "OK";
+        case VP8_STATUS_OUT_OF_MEMORY:
+            return "WebP decoder: out of memory";
+        case VP8_STATUS_INVALID_PARAM:
+            return "WebP decoder: invalid parameter";
+        case VP8_STATUS_BITSTREAM_ERROR:
+            return "Invalid or corrupt WebP file";
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            return "Unsupported WebP feature";
+        case VP8_STATUS_SUSPENDED:
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            return "Premature end of WebP file";
+        case VP8_STATUS_USER_ABORT:
+            return "WebP decoding aborted";
+    }
+    return "Invalid or corrupt WebP file";
+}
+
+struct IdecDelete {
+    void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
+};
+
+}  // namespace
+
+FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    image::ClearImage(rec);
+    std::string data;
+    if (!platform::ReadWholeFile(path, data)) {
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    // An extended file's canvas (24 bits a side) is refused by its size
+    // before the library looks further.
+    if (data.size() >= 30 && data.compare(0, 4, "RIFF") == 0 &&
+        data.compare(8, 8, "WEBPVP8X") == 0) {
+        auto u24 = [&](std::size_t at) {
+            return std::int64_t(bytes[at]) | std::int64_t(bytes[at + 1]) << 8 |
+                   std::int64_t(bytes[at + 2]) << 16;
+        };
+        if (RecordTooLarge(u24(24) + 1, u24(27) + 1, withBackup)) {
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        }
+    }
+    WebPBitstreamFeatures f;
+    VP8StatusCode st = WebPGetFeatures(bytes, data.size(), &f);
+    if (st != VP8_STATUS_OK) {
+        ShowCodecError(StatusText(st));
+        return st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort : FileResult::Corrupt;
+    }
+    if (f.has_animation)
+        return IOFailure(FileResult::Unsupported,
+                         path + "--この形式のファイルはサポートしていません。\n(animated WebP)");
+    if (RecordTooLarge(f.width, f.height, withBackup)) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    if (image::AllocateImage(rec, f.width, f.height, withBackup) != image::AllocResult::Ok) {
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    const bool alpha = f.has_alpha != 0;
+    const std::size_t rowBytes = image::RowBytes(rec);
+    const int w = rec.width, h = rec.height;
+    platform::MemHandle bgra = nullptr;
+    if (alpha) {
+        bgra = platform::MemAlloc(std::size_t(w) * 4 * std::size_t(h));
+        if (!bgra || platform::MemSize(bgra) < std::size_t(w) * 4 * std::size_t(h)) {
+            platform::MemFree(bgra);
+            image::ClearImage(rec);
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        }
+    }
+
+    int rows = 0;
+    {
+        platform::MemLockGuard<> px(rec.pixels);
+        platform::MemLockGuard<> tmp(bgra);
+        WebPDecoderConfig config;
+        WebPInitDecoderConfig(&config);
+        config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
+        config.output.is_external_memory = 1;
+        if (alpha) {
+            config.output.u.RGBA.rgba = tmp.get();
+            config.output.u.RGBA.stride = w * 4;
+            config.output.u.RGBA.size = std::size_t(w) * 4 * std::size_t(h);
+        } else {
+            // The picture's rows are the buffer's last h rows.
+            config.output.u.RGBA.rgba = px.get() + rowBytes * std::size_t(rec.bufHeight - h);
+            config.output.u.RGBA.stride = int(rowBytes);
+            config.output.u.RGBA.size = rowBytes * std::size_t(h);
+        }
+        std::unique_ptr<WebPIDecoder, IdecDelete> idec(WebPINewDecoder(&config.output));
+        if (!idec) {
+            st = VP8_STATUS_OUT_OF_MEMORY;
+        } else {
+            st = WebPIUpdate(idec.get(), bytes, data.size());
+            int lastY = 0;
+            if (WebPIDecGetRGB(idec.get(), &lastY, nullptr, nullptr, nullptr)) rows = lastY;
+            rows = std::clamp(rows, 0, h);
+        }
+        if (st == VP8_STATUS_OK) rows = h;
+        if (rows > 0) {
+            if (alpha) {
+                for (int y = 0; y < rows; ++y)
+                    BgraRowToRecord(tmp.get() + std::size_t(y) * 4 * w,
+                                    image::RowPtr(px.get(), rec, y), w);
+            } else {
+                ReverseRows(rec, px.get());
+            }
+        }
+    }
+    platform::MemFree(bgra);
+    if (st == VP8_STATUS_OK) return FileResult::Ok;
+    if (rows == 0) {
+        image::ClearImage(rec);
+        ShowCodecError(StatusText(st));
+        if (st == VP8_STATUS_OUT_OF_MEMORY) return FileResult::OutOfMemory;
+        return st == VP8_STATUS_SUSPENDED || st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort
+                                                                              : FileResult::Corrupt;
+    }
+    ShowCodecError(StatusText(st));
+    ShowIOError(kCutShortMessage);
+    return FileResult::Ok;
+}
+
+namespace {
+
+int WriteToBuffer(const std::uint8_t* data, size_t size, const WebPPicture* pic) {
+    auto* out = static_cast<OutputBuffer*>(pic->custom_ptr);
+    out->Write(data, size);
+    return out->ok() ? 1 : 0;
+}
+
+}  // namespace
+
+FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality) {
+    if (rec.Empty()) return FileResult::Unsupported;
+    quality = std::clamp(quality, 5, kWebpLosslessQuality);
+    WebPConfig config;
+    if (!WebPConfigInit(&config)) return FileResult::Unsupported;
+    if (quality >= kWebpLosslessQuality) {
+        config.lossless = 1;
+        config.quality = 75;  // effort, not fidelity: libwebp's default balance
+        config.exact = 1;
+    } else {
+        config.quality = float(quality);
+    }
+    platform::AtomicFile af;
+    if (!af.Open(path)) {
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    }
+    OutputBuffer out(af.file());
+    WebPPicture pic;
+    WebPPictureInit(&pic);
+    pic.width = rec.width;
+    pic.height = rec.height;
+    pic.use_argb = config.lossless;
+    pic.writer = WriteToBuffer;
+    pic.custom_ptr = &out;
+    int ok = 0;
+    {
+        platform::MemLockGuard<> px(rec.pixels);
+        // From the top row upwards through memory: a negative stride.
+        ok =
+            WebPPictureImportBGR(&pic, image::RowPtr(px.get(), rec, 0), -int(image::RowBytes(rec)));
+    }
+    if (ok) ok = WebPEncode(&config, &pic);
+    const WebPEncodingError error = pic.error_code;
+    WebPPictureFree(&pic);
+    out.Flush();
+    if (!ok || !out.ok() || !af.Commit()) {
+        af.Abort();
+        if (!ok && (error == VP8_ENC_ERROR_OUT_OF_MEMORY ||
+                    error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY))
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    }
+    return FileResult::Ok;
+}
+
+}  // namespace formats
