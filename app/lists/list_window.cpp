@@ -164,10 +164,12 @@ CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
         move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
     }
 
-    // The view's right button stops the automatic display.
+    // The view's right button stops the automatic display and brings the
+    // list, hidden while the pictures ran, back (command 32777).
     view_.rightButtonFilter = [this](QMouseEvent*) {
         if (!timer_.isActive()) return false;
         StopAutoDisplay();
+        if (!view_.imageListShown) view_.ListWindowMessage(cmd::kListCommand, cmd::kShowImageList);
         return true;
     };
 }

@@ -644,7 +644,7 @@ void CMainFrame::RunCommand(int id) {
             v.ActualSize();
             break;
         case kHelp:
-            app::ShowHelp();
+            app::ShowHelp(this);
             break;
         case kAbout:
             app::RunAboutBox(this);
@@ -717,6 +717,20 @@ QLabel* CMainFrame::StatusPane(int i) const { return i >= 0 && i < 6 ? panes_[i]
 QToolBar* CMainFrame::ToolBar(int res) const {
     auto it = bars_.find(res);
     return it == bars_.end() ? nullptr : it->second;
+}
+
+int CMainFrame::NarrowestWidth() const {
+    // The menu bar's hint is its width with every menu on one line.
+    const int menu = menuBar()->sizeHint().width();
+    QStatusBar* sb = statusBar();
+    const int gap = sb->layout() && sb->layout()->spacing() > 0 ? sb->layout()->spacing() : 6;
+    // Every pane with its text: "ﾚﾃﾞｨ", zoom, size, region, date and clock.
+    int panes = 6 * gap + (sb->isSizeGripEnabled() ? 16 : 0) +
+                panes_[0]->fontMetrics().horizontalAdvance(QString::fromUtf8(res::kReady)) + 24;
+    for (int i = 1; i <= 5; ++i)
+        if (auto* p = dynamic_cast<StatusPaneLabel*>(panes_[i]))
+            panes += std::max(p->PaneWidth(), 0);
+    return std::max(menu, sb->isVisible() ? panes : 0);
 }
 
 void CMainFrame::SetCaption(const QString& c) {

@@ -70,6 +70,7 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     void ShowStatusPane(int pane) override;  // command cmd::kStatusPane0 + pane
     void UpdateDateAndClock();
     void SetCaption(const QString& caption) override;
+    int NarrowestWidth() const override;
 
     // --- drop
     void DropPaths(const std::vector<std::string>& paths);

@@ -1,9 +1,7 @@
 #include "app/main_window/mirell_app.h"
 
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
-#include <QTranslator>
 
 #include "app/dialogs/dialog_runners.h"
 #include "app/lists/list_actions.h"
@@ -28,10 +26,7 @@ CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Mirell"));
     setOrganizationName(QStringLiteral("Mirell"));
     setDesktopFileName(QStringLiteral("mirell"));
-    // Standard texts of Qt's own dialogs (the file dialogs) in Japanese.
-    auto* tr = new QTranslator(this);
-    if (tr->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(tr);
+    app::InstallQtJapanese(*this);
     app::InstallStyle(*this);
     app::ChooseJapaneseFont(*this);
     sink_ = std::make_unique<app::QtMessageSink>();

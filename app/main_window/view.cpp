@@ -195,14 +195,37 @@ void CMirellView::FitWindowToPicture(int w, int h) {
         return;
     }
     SetScrollSize(0, 0);
+    // The window stays inside the screen's free area (a larger picture gets
+    // scroll bars) and never narrower than its menu bar on one line.
+    QSize most(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (QScreen* screen = frame->screen()) {
+        const QRect avail = screen->availableGeometry();
+        const QSize border = frame->frameGeometry().size() - frame->size();
+        most = (avail.size() - border).expandedTo(QSize(1, 1));
+    }
+    const int least = std::min(host_->NarrowestWidth(), most.width());
     // Twice: once for borders, menu and bars, once more for whatever the
     // layout decided on the way (a wrapped tool bar, scroll bars).
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (frame->layout()) frame->layout()->activate();
         const QSize diff = QSize(w, h) - viewport()->size();
-        if (diff.isNull()) break;
-        frame->resize(frame->size() + diff);
+        QSize want = (frame->size() + diff).boundedTo(most);
+        want.setWidth(std::max(want.width(), least));
+        if (want == frame->size()) break;
+        frame->resize(want);
+    }
+    // A window that now reaches past the free area moves back into it.
+    if (QScreen* screen = frame->screen()) {
+        const QRect avail = screen->availableGeometry();
+        QRect outer = frame->frameGeometry();
+        if (!avail.contains(outer)) {
+            outer.moveRight(std::min(outer.right(), avail.right()));
+            outer.moveBottom(std::min(outer.bottom(), avail.bottom()));
+            outer.moveLeft(std::max(outer.left(), avail.left()));
+            outer.moveTop(std::max(outer.top(), avail.top()));
+            if (outer.topLeft() != frame->frameGeometry().topLeft()) frame->move(outer.topLeft());
+        }
     }
     viewport()->update();
 }
