@@ -32,6 +32,7 @@ run_one() {
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   [ -d "tests/crashers/$name" ] && seeds+=("tests/crashers/$name")
   [ -f "fuzz/dict/$name.dict" ] && dict+=("-dict=fuzz/dict/$name.dict")
+  shopt -s nullglob
   local status=0
   # The corpus folder comes first so that new inputs go there, never into
   # the seed folders of the repository.

@@ -814,11 +814,14 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
     // A picture too large for a record is refused before any buffer sized
     // from its width is allocated.
     {
+        // The sides are judged before they are multiplied: two of 32 bits
+        // overflow even 64.
+        const bool tooWide = width_ > std::uint32_t(image::kMaxDimension) ||
+                             height_ > std::uint32_t(image::kMaxDimension);
         std::int64_t bw = (std::int64_t(width_) + 3) & ~std::int64_t(3);
         std::int64_t bh = (std::int64_t(height_) + 3) & ~std::int64_t(3);
-        std::int64_t size = bw * 3 * bh;
-        if (width_ > std::uint32_t(image::kMaxDimension) ||
-            height_ > std::uint32_t(image::kMaxDimension) || size > image::kMaxBufferBytes ||
+        const std::int64_t size = tooWide ? 0 : bw * 3 * bh;
+        if (tooWide || size > image::kMaxBufferBytes ||
             std::uint64_t(size) > platform::MemLimit()) {
             ShowIOError(kNoMemoryMessage);
             return Because(FileResult::OutOfMemory);
