@@ -13,6 +13,7 @@
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
 #include "app/main_window/wallpaper_dialog.h"
+#include "app/printing/calendar_dialog.h"
 #include "app/printing/print_dialogs.h"
 #include "app/tools/builtin_tools.h"
 #include "app/tools/view_tools.h"
@@ -66,6 +67,7 @@ bool CMirellApp::InitInstance() {
     printing::SetPrinterSystem(&printing::DesktopPrinters());
     app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     app::RegisterPrintCommands();
+    app::RegisterCalendarCommand();
     app::RegisterContinuousCommands();
     app::RegisterWallpaperCommand();
     printing::DesktopPrinters().SetParentWindow(frame_.get());
