@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "app/dialogs/dialog_runners.h"
+#include "app/lists/continuous_dialogs.h"
 #include "app/lists/list_actions.h"
 #include "app/lists/list_window.h"
 #include "app/logic/intake.h"
@@ -11,6 +12,8 @@
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
+#include "app/main_window/wallpaper_dialog.h"
+#include "app/printing/calendar_dialog.h"
 #include "app/printing/print_dialogs.h"
 #include "app/tools/builtin_tools.h"
 #include "app/tools/view_tools.h"
@@ -64,6 +67,9 @@ bool CMirellApp::InitInstance() {
     printing::SetPrinterSystem(&printing::DesktopPrinters());
     app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     app::RegisterPrintCommands();
+    app::RegisterCalendarCommand();
+    app::RegisterContinuousCommands();
+    app::RegisterWallpaperCommand();
     printing::DesktopPrinters().SetParentWindow(frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
