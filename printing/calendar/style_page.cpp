@@ -196,6 +196,8 @@ void MonthBlock(PrinterDevice& d, const Rect& r, const CalendarState& st, BlockM
         OverImageGrid(d, grid, st);
     else
         BelowImageGrid(d, grid, st, false, false);
+    // A block under 13 pixels has no room for a legible number beside its grid.
+    if (U == 0) return;
     const int numberH = std::max(1, int(U * (mode == BlockMode::BelowMany ? 7 : 4) * 0.7));
     const int x = m - (r.right - m) / 20;
     const Colour c = over ? 0x808080 : 0;
@@ -541,8 +543,10 @@ bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
         const int columnW = style == 0 ? pageW - x0 : (pageW - x0) / 2;
         for (int day = 1; day <= days; ++day) {
             const int column = (day - 1) / perColumn, index = (day - 1) % perColumn + 1;
-            const int left = x0 + column * columnW, right = left + columnW;
-            const int y = y1 + int(r * index);
+            // A 3-pixel pen reaches a pixel past its end points: stop short
+            // of the page's edge.
+            const int left = x0 + column * columnW, right = std::min(left + columnW, pageW - 2);
+            const int y = std::min(y1 + int(r * index), pageH - 2);
             Line(d, st, left, y, right, y, kLightGrey);
             const int dow = DayOfWeek(s.year, s.month, day);
             char num[8];
@@ -574,7 +578,11 @@ bool StylePage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
     if (s.monthsPerPage == 0 && s.deskCalendar) return DeskCalendarPage(d, pageW, pageH, st, in);
     if (!st.preview && !BeginPrintPage(d)) return false;
     const StyleAreas areas = StyleLayout(s, pageW, pageH);
-    const Rect printed = PlacePicture(d, areas.image, in);
+    Rect printed = PlacePicture(d, areas.image, in);
+    // A picture too thin to carry the months (a sliver of an extreme aspect
+    // ratio) gets them over the whole page instead, where they stay legible.
+    const int least = std::min(pageW, pageH) / 4;
+    if (printed.Width() < least || printed.Height() < least) printed = areas.image;
     if (s.datesOverImage)
         OverImageMonths(d, printed, st);
     else
