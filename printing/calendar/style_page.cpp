@@ -429,6 +429,40 @@ Rect PlacePicture(PrinterDevice& d, const Rect& area, const CalendarPageInput& i
 
 }  // namespace
 
+StyleFields StyleFieldsOf(const CalendarSettings& s) {
+    return {s.monthsPerPage, s.datesOverImage, s.datesOverImagePosition,
+            s.datesInOneRow, s.deskCalendar,   s.deskCalendarStyle};
+}
+
+void SetStyleFields(CalendarSettings& s, const StyleFields& f) {
+    s.monthsPerPage = f.monthsPerPage;
+    s.datesOverImage = f.datesOverImage;
+    s.datesOverImagePosition = f.datesOverImagePosition;
+    s.datesInOneRow = f.datesInOneRow;
+    s.deskCalendar = f.deskCalendar;
+    s.deskCalendarStyle = f.deskCalendarStyle;
+}
+
+StyleEnabling StyleDialogEnabling(StyleFields& f) {
+    StyleEnabling e;
+    const bool one = f.monthsPerPage == 0, fewMonths = f.monthsPerPage <= 1;
+    e.desk = one;
+    e.oneRow = fewMonths;
+    e.positions = f.datesOverImage != 0;
+    if (one) e.desk = e.styles = f.datesInOneRow == 0;
+    if (!f.deskCalendar || !one) {
+        f.deskCalendar = 0;
+        e.overImage = true;
+        e.positions = f.datesOverImage != 0;
+        e.oneRow = fewMonths;
+        e.styles = false;
+    } else {
+        e.overImage = e.positions = e.oneRow = false;
+        e.styles = true;
+    }
+    return e;
+}
+
 int StyleMonthCount(const CalendarSettings& s) {
     static const int kCounts[4] = {1, 2, 6, 12};
     return kCounts[std::clamp(s.monthsPerPage, 0, 3)];

@@ -9,6 +9,32 @@
 
 namespace printing {
 
+// The six fields the style settings dialog edits.
+struct StyleFields {
+    int monthsPerPage = 0;
+    int datesOverImage = 0;
+    int datesOverImagePosition = 0;
+    int datesInOneRow = 0;
+    int deskCalendar = 0;
+    int deskCalendarStyle = 0;
+    bool operator==(const StyleFields&) const = default;
+};
+StyleFields StyleFieldsOf(const CalendarSettings& s);
+void SetStyleFields(CalendarSettings& s, const StyleFields& f);
+
+// The style dialog's enabling, by its rules in order: the desk calendar is
+// for one month and excludes dates over the picture and dates in one row;
+// one row is for one or two months. A desk calendar that no longer applies
+// (more than one month) is cleared in `f`.
+struct StyleEnabling {
+    bool desk = false;       // check "卓上ｶﾚﾝﾀﾞｰ形式"
+    bool overImage = false;  // check "画像と日付けを重ねる"
+    bool positions = false;  // the four corner radios
+    bool oneRow = false;     // check "日付けを横一列にする"
+    bool styles = false;     // the three desk style radios
+};
+StyleEnabling StyleDialogEnabling(StyleFields& f);
+
 // Months per page for monthsPerPage 0..3.
 int StyleMonthCount(const CalendarSettings& s);
 

@@ -359,6 +359,34 @@ TEST_F(StylePages, EveryCombinationStaysOnThePageAndRestoresTheMonth) {
     image::ClearImage(wide);
 }
 
+struct EnablingCase {
+    StyleFields in;
+    bool desk, over, positions, oneRow, styles;
+    int deskAfter;
+    const char* why;
+};
+
+TEST(StyleDialogEnabling, FollowsTheRulesInOrder) {
+    const EnablingCase cases[] = {
+        {{0, 0, 0, 0, 0, 0}, true, true, false, true, false, 0, "one month, nothing set"},
+        {{0, 1, 2, 0, 0, 0}, true, true, true, true, false, 0, "over the picture"},
+        {{0, 0, 0, 1, 0, 0}, false, true, false, true, false, 0, "one row shuts out the desk"},
+        {{0, 1, 0, 0, 1, 1}, true, false, false, false, true, 1, "desk shuts out the others"},
+        {{1, 0, 0, 0, 0, 0}, false, true, false, true, false, 0, "two months"},
+        {{2, 0, 0, 1, 0, 0}, false, true, false, false, false, 0, "six months: no single row"},
+        {{3, 1, 3, 0, 1, 0}, false, true, true, false, false, 0, "a desk left over is cleared"},
+    };
+    for (EnablingCase c : cases) {
+        const StyleEnabling e = StyleDialogEnabling(c.in);
+        EXPECT_EQ(e.desk, c.desk) << c.why;
+        EXPECT_EQ(e.overImage, c.over) << c.why;
+        EXPECT_EQ(e.positions, c.positions) << c.why;
+        EXPECT_EQ(e.oneRow, c.oneRow) << c.why;
+        EXPECT_EQ(e.styles, c.styles) << c.why;
+        EXPECT_EQ(c.in.deskCalendar, c.deskAfter) << c.why;
+    }
+}
+
 TEST_F(StylePages, PreviewPageKeepsTheProportionCentred) {
     EXPECT_EQ(StylePreviewPage(200, 200, 4958, 7011), (Rect{29, 0, 170, 200}));
     EXPECT_EQ(StylePreviewPage(200, 200, 7011, 4958), (Rect{0, 29, 200, 170}));
