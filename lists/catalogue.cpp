@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/trash.h"
 #include "platform/workdir.h"
 
 namespace lists {
@@ -271,11 +272,13 @@ bool CopyListedFile(const std::string& path, const std::string& toFolder) {
 bool DeleteListedFile(const std::string& path) {
     if (!platform::AskYesNo(Format("画像 [%s] \nﾌｧｲﾙを削除してよろしいですか？", path)))
         return false;
-    if (!platform::DeleteFile(path)) {
-        platform::AppMessage(Format("指定のﾌｧｲﾙ[%s]を削除できませんでした", path));
-        return false;
-    }
-    return true;
+    // Into the desktop's trash, as file managers do, so it can be put back;
+    // deleted outright only where its file system has no trash.
+    const platform::TrashResult r = platform::MoveToTrash(path);
+    if (r == platform::TrashResult::Trashed) return true;
+    if (r == platform::TrashResult::NoTrash && platform::DeleteFile(path)) return true;
+    platform::AppMessage(Format("指定のﾌｧｲﾙ[%s]を削除できませんでした", path));
+    return false;
 }
 
 int ReadHideFlag() { return platform::ProfileGetInt("FILELIST", "HideFlag", 0); }

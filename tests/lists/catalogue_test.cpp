@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "lists/list_files.h"
@@ -160,6 +161,17 @@ TEST_F(Catalogue, DeleteAsksFirst) {
     messages.answers = {platform::MsgResult::Yes};
     EXPECT_TRUE(DeleteListedFile(a));
     EXPECT_FALSE(platform::FileExists(a));
+    // Into the desktop's trash, from where it can be put back.
+    EXPECT_TRUE(platform::FileExists(TempPath("data/Trash/files/a.bmp")));
+    EXPECT_TRUE(platform::FileExists(TempPath("data/Trash/info/a.bmp.trashinfo")));
+    // Where there is no trash, deleted for good.
+    ASSERT_TRUE(platform::WriteWholeFile(TempPath("blocker"), "x", 1));
+    setenv("XDG_DATA_HOME", TempPath("blocker/data").c_str(), 1);
+    const std::string b = Make("b.bmp");
+    messages.answers = {platform::MsgResult::Yes};
+    EXPECT_TRUE(DeleteListedFile(b));
+    EXPECT_FALSE(platform::FileExists(b));
+    EXPECT_FALSE(platform::FileExists(TempPath("data/Trash/files/b.bmp")));
 }
 
 }  // namespace
