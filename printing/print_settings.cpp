@@ -185,4 +185,13 @@ PrintSettings EncodePrinterChoice(const PrinterChoice& c, const PrintSettings* b
     return s;
 }
 
+PrinterChoice PdfStandIn() {
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.isDefault = true;
+    c.color = 2;
+    return c;
+}
+
 }  // namespace printing
