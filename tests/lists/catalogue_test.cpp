@@ -121,6 +121,18 @@ TEST_F(Catalogue, FrameAndCrossColours) {
     EXPECT_EQ(v.Pixel(50, 50)[1], 0);
 }
 
+// A stored catalogue is shown only when it is the picture of a list of that
+// many entries: four columns of square cells, a row per four entries.
+TEST(CatalogueFit, SizeMustMatchTheListItClaimsToShow) {
+    EXPECT_TRUE(CatalogueFitsList(400, 300, 9));    // 3 rows of 100
+    EXPECT_TRUE(CatalogueFitsList(400, 300, 12));   // the last row full
+    EXPECT_FALSE(CatalogueFitsList(400, 300, 13));  // a fourth row missing
+    EXPECT_FALSE(CatalogueFitsList(400, 200, 9));   // made for 8 entries
+    EXPECT_FALSE(CatalogueFitsList(398, 300, 9));   // not four square columns
+    EXPECT_FALSE(CatalogueFitsList(400, 300, 0));
+    EXPECT_FALSE(CatalogueFitsList(0, 0, 0));
+}
+
 TEST_F(Catalogue, MovedEntryIsLeftOutOfConversionList) {
     std::vector<std::string> entries;
     for (int i = 0; i < 5; ++i) entries.push_back(Make("src/p" + std::to_string(i) + ".bmp"));
