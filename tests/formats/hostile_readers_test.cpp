@@ -493,6 +493,8 @@ std::vector<HostileCase> Cases() {
     add("WebpIsAJpeg", ".webp", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
     add("HeicIsAJpeg", ".heic", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
     add("HeicFtypOnly", ".heic", U32(0x14000000) + "ftypheic" + U32(0) + "mif1heic", Expect::Fail);
+    add("HeicDeclares100000Square", ".heic", Fixture("../heif/bomb-ispe-100000x100000.heic"),
+        Expect::Fail, kNoMemory, FileResult::OutOfMemory);
     add("AvifIsAPng", ".avif", Fixture("../png/rgb8-im.png"), Expect::Fail);
     return c;
 }

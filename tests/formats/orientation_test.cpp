@@ -12,6 +12,7 @@
 
 #include "formats/dispatch.h"
 #include "formats/exif.h"
+#include "formats/jpeg.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "tests/formats/format_test_util.h"
@@ -75,6 +76,17 @@ TEST_P(OrientationTest, TiffIsExactlyTheUprightPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, OrientationTest, ::testing::Range(1, 9));
+
+TEST_F(OrientationTest, CoveringReadAsksForTheUprightSize) {
+    // 20 × 12 upright is 12 × 20 stored: half scale covers it.
+    int fw = 0, fh = 0;
+    ASSERT_EQ(formats::ReadJpegCovering(File("exif-6.jpg"), rec_, 20, 12, &fw, &fh),
+              formats::FileResult::Ok);
+    EXPECT_EQ(fw, 40);
+    EXPECT_EQ(fh, 24);
+    EXPECT_EQ(rec_.width, 20);
+    EXPECT_EQ(rec_.height, 12);
+}
 
 TEST_F(OrientationTest, KeyZeroReadsTheStoredPixels) {
     platform::ProfileWriteInt("IMAGEPARA", "Orientation", 0);
