@@ -112,6 +112,8 @@ for n in 1 2 3 4 5 6 7 8; do
   convert "$tmp/stored.ppm" -compress none "tiff-$n.tif"
   tiffset -s 274 "$n" "tiff-$n.tif"
 done
+# Deflate copies (tag kept): read through libtiff, turned the same way.
+for n in 5 6 7; do tiffcp -c zip "tiff-$n.tif" "tiff-$n-deflate.tif"; done
 # The stored pixels of orientation 6 as they are, for the key that turns
 # the turning off.
 djpeg exif-6.jpg > exif-6.stored.ppm

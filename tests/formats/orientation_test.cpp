@@ -88,6 +88,20 @@ TEST_F(OrientationTest, CoveringReadAsksForTheUprightSize) {
     EXPECT_EQ(rec_.height, 12);
 }
 
+// Deflate is read through libtiff, which has no γ table: exactly upright.
+TEST_F(OrientationTest, TiffThroughLibtiffStandsUprightToo) {
+    fmttest::Picture up;
+    ASSERT_TRUE(fmttest::LoadReference(File("upright.ppm"), up));
+    for (int n : {5, 6, 7}) {
+        SCOPED_TRACE(n);
+        image::ClearImage(rec_);
+        ASSERT_TRUE(
+            formats::LoadImage(File("tiff-" + std::to_string(n) + "-deflate.tif"), rec_, true));
+        EXPECT_TRUE(messages.messages.empty());
+        fmttest::ExpectMatches(rec_, up);
+    }
+}
+
 TEST_F(OrientationTest, KeyZeroReadsTheStoredPixels) {
     platform::ProfileWriteInt("IMAGEPARA", "Orientation", 0);
     fmttest::Picture stored;
