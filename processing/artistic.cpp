@@ -31,6 +31,25 @@ MemHandle AllocWork(std::size_t bytes, const char* noHandle) {
     return platform::MemAllocChecked(bytes, noHandle, kWorkTooSmall);
 }
 
+// Runs fn(picture, work, bytes) with a work block the size of the pixel
+// buffer; the block is freed again. Nothing runs when it cannot be had
+// (its message shown).
+template <typename Fn>
+void WithPictureWork(CMirellDoc& doc, Fn&& fn) {
+    const std::size_t bytes = std::size_t(doc.image.bufSize);
+    MemHandle workH = AllocWork(bytes, kNoWorkHandle);
+    if (!workH) return;
+    {
+        MemLockGuard<> work(workH);
+        LockedImage li(doc);
+        if (!work || !li.ok())
+            platform::AppMessage(kWorkNoAccess);
+        else
+            fn(li, work.get(), bytes);
+    }
+    MemFree(workH);
+}
+
 // Stamp shapes, rows top to bottom, '1' a painted cell.
 struct Shape {
     int size;
@@ -402,20 +421,10 @@ void PaintingPattern1(CMirellDoc& doc, int l, int t, int r, int b) {
         }
     }
     // The strokes stay when the copy for the sharpening cannot be made.
-    std::size_t bytes = std::size_t(doc.image.bufSize);
-    MemHandle workH = AllocWork(bytes, kNoWorkHandle);
-    if (!workH) return;
-    {
-        MemLockGuard<> work(workH);
-        LockedImage li(doc);
-        if (!work || !li.ok()) {
-            platform::AppMessage(kWorkNoAccess);
-        } else {
-            std::memcpy(work.get(), li.pixels(), bytes);
-            SharpenFromWork(li, work.get(), rc);
-        }
-    }
-    MemFree(workH);
+    WithPictureWork(doc, [&](LockedImage& li, std::uint8_t* work, std::size_t bytes) {
+        std::memcpy(work, li.pixels(), bytes);
+        SharpenFromWork(li, work, rc);
+    });
 }
 
 void PaintingPattern2(CMirellDoc& doc, int l, int t, int r, int b) {
@@ -480,33 +489,23 @@ void Bubbles(CMirellDoc& doc, int l, int t, int r, int b) {
 void PaintingPattern4(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
     Rect rc = ClipRect(doc.image, l, t, r, b);
-    std::size_t bytes = std::size_t(doc.image.bufSize);
-    MemHandle workH = AllocWork(bytes, kNoWorkHandle);
-    if (!workH) return;
-    {
-        MemLockGuard<> work(workH);
-        LockedImage li(doc);
-        if (!work || !li.ok()) {
-            platform::AppMessage(kWorkNoAccess);
-        } else {
-            std::memcpy(work.get(), li.backup(), bytes);
-            // Each filter reads the backup, so the backup is moved on to
-            // the last result before the next one runs.
-            auto settle = [&] { std::memcpy(li.backup(), li.pixels(), bytes); };
-            if (!rc.Empty()) {
-                Median(doc, rc.left, rc.top, rc.right, rc.bottom);
-                settle();
-                SharpenStrong(doc, rc.left, rc.top, rc.right, rc.bottom);
-                settle();
-                Median(doc, rc.left, rc.top, rc.right, rc.bottom);
-                settle();
-                SharpenWeak(doc, rc.left, rc.top, rc.right, rc.bottom);
-            }
-            // Undo must find the picture as it was before the command.
-            std::memcpy(li.backup(), work.get(), bytes);
+    WithPictureWork(doc, [&](LockedImage& li, std::uint8_t* work, std::size_t bytes) {
+        std::memcpy(work, li.backup(), bytes);
+        // Each filter reads the backup, so the backup is moved on to the
+        // last result before the next one runs.
+        auto settle = [&] { std::memcpy(li.backup(), li.pixels(), bytes); };
+        if (!rc.Empty()) {
+            Median(doc, rc.left, rc.top, rc.right, rc.bottom);
+            settle();
+            SharpenStrong(doc, rc.left, rc.top, rc.right, rc.bottom);
+            settle();
+            Median(doc, rc.left, rc.top, rc.right, rc.bottom);
+            settle();
+            SharpenWeak(doc, rc.left, rc.top, rc.right, rc.bottom);
         }
-    }
-    MemFree(workH);
+        // Undo must find the picture as it was before the command.
+        std::memcpy(li.backup(), work, bytes);
+    });
 }
 
 void Noise(CMirellDoc& doc, int l, int t, int r, int b, int strength) {

@@ -130,6 +130,7 @@ bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& ho
     }
     bool turned = TurnPicture(doc, clockwise);
     if (turned) {
+        doc.modified = true;
         RebuildDisplay(doc.image);
         region.SetWhole(doc.image.width, doc.image.height);
         // The backup now holds the turned picture, so undo has nothing to
@@ -342,6 +343,57 @@ bool TargetSize(double xs, double ys, int w, int h, bool roundHeight, int& w2, i
     return size <= image::kMaxBufferBytes && std::uint64_t(size) <= platform::MemLimit();
 }
 
+// The four messages of a resample's allocations.
+struct ResampleMessages {
+    const char* rowHandle;
+    const char* rowMemory;
+    const char* pixelHandle;
+    const char* pixelMemory;
+};
+
+// The shape of a resample of `src` into rows of bw2 pixels, size2 bytes.
+ResampleShape ShapeOf(const image::ImageRecord& src, std::int32_t bw2, std::int64_t size2,
+                      int storeCols, int rowLimit) {
+    return {src.width,
+            src.height,
+            std::int64_t(src.bufWidth) * 3,
+            src.bufSize,
+            std::int64_t(bw2) * 3,
+            size2,
+            bw2,
+            storeCols,
+            rowLimit};
+}
+
+// The source resampled into a new block of sh.dstSize bytes, through two
+// work rows of `rowBytes` that are freed again. Null when an allocation
+// failed (its message shown, nothing kept).
+MemHandle ResampleToNewBlock(MemHandle source, const ResampleShape& sh, std::size_t rowBytes,
+                             double xs, double ys, const ResampleMessages& m) {
+    MemHandle row1 = MemAllocChecked(rowBytes, m.rowHandle, m.rowMemory);
+    MemHandle row2 = row1 ? MemAllocChecked(rowBytes, m.rowHandle, m.rowMemory) : nullptr;
+    MemHandle px =
+        row2 ? MemAllocChecked(std::size_t(sh.dstSize), m.pixelHandle, m.pixelMemory) : nullptr;
+    if (px) {
+        MemLockGuard<> cur(row1), prev(row2), dst(px), src(source);
+        Resample(src.get(), dst.get(), cur.get(), prev.get(), xs, ys, sh);
+    }
+    MemFree(row2);
+    MemFree(row1);
+    return px;
+}
+
+// The resampled block becomes the record's pixels, at the new size.
+void TakeResampled(image::ImageRecord& im, MemHandle px, int w2, int h2, std::int32_t bw2,
+                   std::int32_t bh2, std::int64_t size2) {
+    im.pixels = px;
+    im.bufWidth = bw2;
+    im.bufHeight = bh2;
+    im.bufSize = std::int32_t(size2);
+    im.width = w2;
+    im.height = h2;
+}
+
 }  // namespace
 
 int Resize(CMirellDoc& doc, double xs, double ys) {
@@ -361,42 +413,17 @@ int Resize(CMirellDoc& doc, double xs, double ys) {
     im.display = nullptr;
     SaveGeometry(doc);
 
-    const char* kNoRowHandle = "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません";
-    const char* kRowTooSmall = "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰが確保されませんでした";
-    const std::size_t rowBytes = std::size_t(w2) * 3;
-    MemHandle row1 = MemAllocChecked(rowBytes, kNoRowHandle, kRowTooSmall);
-    MemHandle row2 = row1 ? MemAllocChecked(rowBytes, kNoRowHandle, kRowTooSmall) : nullptr;
-    MemHandle px =
-        row2 ? MemAllocChecked(std::size_t(size2), "新しい画像ｻｲｽﾞのﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                               "新しい画像ｻｲｽﾞのﾒﾓﾘｰが確保されませんでした")
-             : nullptr;
+    const ResampleShape sh = ShapeOf(im, bw2, size2, w2, bh2);
+    MemHandle px = ResampleToNewBlock(im.backup, sh, std::size_t(w2) * 3, xs, ys,
+                                      {"新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                                       "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰが確保されませんでした",
+                                       "新しい画像ｻｲｽﾞのﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+                                       "新しい画像ｻｲｽﾞのﾒﾓﾘｰが確保されませんでした"});
     if (!px) {
-        MemFree(row2);
-        MemFree(row1);
         PutBackSavedSize(doc);
         return 0;
     }
-    {
-        MemLockGuard<> cur(row1), prev(row2), dst(px), src(im.backup);
-        ResampleShape sh{im.width,
-                         im.height,
-                         std::int64_t(im.bufWidth) * 3,
-                         im.bufSize,
-                         std::int64_t(bw2) * 3,
-                         size2,
-                         bw2,
-                         w2,
-                         bh2};
-        Resample(src.get(), dst.get(), cur.get(), prev.get(), xs, ys, sh);
-    }
-    MemFree(row2);
-    MemFree(row1);
-    im.pixels = px;
-    im.bufWidth = bw2;
-    im.bufHeight = bh2;
-    im.bufSize = std::int32_t(size2);
-    im.width = w2;
-    im.height = h2;
+    TakeResampled(im, px, w2, h2, bw2, bh2, size2);
     MemLockGuard<image::BitmapInfoHeader> hd(im.header);
     if (hd) {
         hd.get()->biWidth = bw2;
@@ -422,6 +449,7 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
         RebuildDisplay(doc.image);
         region.SetWhole(doc.image.width, doc.image.height);
         undoAvailable = true;
+        doc.modified = true;
         if (ok) doc.sizeChanged = true;
         if (hooks.invalidate)
             hooks.invalidate(region.left, region.top, region.right, region.bottom, true);
@@ -445,46 +473,20 @@ int ResampleInto(double xs, double ys, const image::ImageRecord& source,
         platform::AppMessage("画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません");
         return 0;
     }
-    const std::size_t rowBytes = std::size_t(bw2) * 3;
-    MemHandle row1 = MemAllocChecked(rowBytes, "作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                     "作業ﾒﾓﾘｰが確保されませんでした");
-    MemHandle row2 = row1 ? MemAllocChecked(rowBytes, "作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                            "作業ﾒﾓﾘｰが確保されませんでした")
-                          : nullptr;
-    MemHandle px = row2 ? MemAllocChecked(std::size_t(size2), "画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                          "画像のﾒﾓﾘｰが確保されませんでした")
-                        : nullptr;
+    const ResampleShape sh = ShapeOf(source, bw2, size2, bw2, h2);
+    MemHandle px =
+        ResampleToNewBlock(source.pixels, sh, std::size_t(bw2) * 3, xs, ys,
+                           {"作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "作業ﾒﾓﾘｰが確保されませんでした",
+                            "画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "画像のﾒﾓﾘｰが確保されませんでした"});
     MemHandle hdr = px ? MemAllocChecked(40, "画像情報のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
                                          "画像情報のﾒﾓﾘｰが確保されませんでした")
                        : nullptr;
     if (!hdr) {
         MemFree(px);
-        MemFree(row2);
-        MemFree(row1);
         return 0;
     }
-    {
-        MemLockGuard<> cur(row1), prev(row2), dst(px), src(source.pixels);
-        ResampleShape sh{source.width,
-                         source.height,
-                         std::int64_t(source.bufWidth) * 3,
-                         source.bufSize,
-                         std::int64_t(bw2) * 3,
-                         size2,
-                         bw2,
-                         bw2,
-                         h2};
-        Resample(src.get(), dst.get(), cur.get(), prev.get(), xs, ys, sh);
-    }
-    MemFree(row2);
-    MemFree(row1);
-    target.pixels = px;
+    TakeResampled(target, px, w2, h2, bw2, h2, size2);
     target.header = hdr;
-    target.bufWidth = bw2;
-    target.bufHeight = h2;
-    target.bufSize = std::int32_t(size2);
-    target.width = w2;
-    target.height = h2;
     target.srcPaletteSize = 0;
     image::WriteStandardHeader(target);
     return 1;

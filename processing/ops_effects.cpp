@@ -23,11 +23,18 @@ bool WithGrid(OpContext& c, int g, void (*op)(CMirellDoc&, int, int, int, int, i
         c.undoAvailable);
 }
 
-// An entry that runs the whole-picture variant of the frame.
-TypedOperation<NoArgs> WholePicture(OpId id, const char* name, const char* summary,
-                                    bool (*run)(OpContext&)) {
+// An entry without parameters that runs its own variant of the frame.
+OperationInfo WholePicture(OpId id, const char* name, const char* summary,
+                           std::function<bool(OpContext&)> run) {
     return TypedOperation<NoArgs>(id, name, summary, {},
-                                  [run](OpContext& c, const NoArgs&) { return run(c); });
+                                  [run](OpContext& c, const NoArgs&) { return run(c); })
+        .Info();
+}
+
+OperationInfo QuarterTurn(OpId id, const char* name, const char* summary, bool clockwise) {
+    return WholePicture(id, name, summary, [clockwise](OpContext& c) {
+        return RunRotate90(c.doc, c.region, c.hooks, clockwise, c.undoAvailable);
+    });
 }
 
 struct MergeArgs {
@@ -204,12 +211,10 @@ std::vector<OperationInfo> EffectOperations() {
         Plain(OpId::Bubbles, "bubbles", "泡模様: dark discs over the picture (seeded)", Bubbles));
     v.push_back(ops::Noise().Info());
     v.push_back(ops::Mosaic().Info());
-    v.push_back(
-        WholePicture(
-            OpId::WhiteFrame, "white-frame",
-            "ﾎﾜｲﾄﾌﾚｰﾑ: fades to white around the ellipse of --rect or the --outline",
-            [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); })
-            .Info());
+    v.push_back(WholePicture(
+        OpId::WhiteFrame, "white-frame",
+        "ﾎﾜｲﾄﾌﾚｰﾑ: fades to white around the ellipse of --rect or the --outline",
+        [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); }));
     v.push_back(ops::Dodge().Info());
     v.push_back(ops::InvertGlass().Info());
     v.push_back(Plain(OpId::GlassVertical, "glass-vertical",
@@ -225,20 +230,10 @@ std::vector<OperationInfo> EffectOperations() {
                       "RGB色要素の移動: channels rotated (three times restores)", RgbShift));
     v.push_back(Plain(OpId::Rotate180, "rotate-180", "180度: the rectangle turned by 180 degrees",
                       Rotate180));
-    v.push_back(WholePicture(OpId::Rotate90Cw, "rotate-90-cw",
-                             "全画像90度時計回り: the whole picture, cannot be undone",
-                             [](OpContext& c) {
-                                 return RunRotate90(c.doc, c.region, c.hooks, true,
-                                                    c.undoAvailable);
-                             })
-                    .Info());
-    v.push_back(WholePicture(OpId::Rotate90Ccw, "rotate-90-ccw",
-                             "全画像90度反時計回り: the whole picture, cannot be undone",
-                             [](OpContext& c) {
-                                 return RunRotate90(c.doc, c.region, c.hooks, false,
-                                                    c.undoAvailable);
-                             })
-                    .Info());
+    v.push_back(QuarterTurn(OpId::Rotate90Cw, "rotate-90-cw",
+                            "全画像90度時計回り: the whole picture, cannot be undone", true));
+    v.push_back(QuarterTurn(OpId::Rotate90Ccw, "rotate-90-ccw",
+                            "全画像90度反時計回り: the whole picture, cannot be undone", false));
     v.push_back(ops::RotateTwoPoint().Info());
     v.push_back(Plain(OpId::MirrorVertical, "mirror-vertical",
                       "鏡面像(垂直方向): the rectangle flipped top to bottom", MirrorTopBottom));

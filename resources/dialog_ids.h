@@ -61,6 +61,40 @@ inline constexpr int kInterlace = 1002;
 inline constexpr int kCursorPosition = 1006;
 inline constexpr int kCursorColour = 1007;
 
+// Calendar printing (dlg::kCalendarPrint).
+inline constexpr int kCalendarYear = 1000;
+inline constexpr int kCalendarYearSpin = 1001;  // the year edit's arrows
+inline constexpr int kCalendarSaturdayHoliday = 1002;
+inline constexpr int kCalendarImageFrame = 1003;
+inline constexpr int kCalendarEraTitle = 1006;
+inline constexpr int kCalendarTitleFace = 1007;
+inline constexpr int kCalendarDateFace = 1008;
+inline constexpr int kCalendarTitleFont = 1009;
+inline constexpr int kCalendarDateFont = 1010;
+inline constexpr int kCalendarPreview = 1011;
+inline constexpr int kCalendarKind = 1012;
+inline constexpr int kCalendarScheduleFace = 1013;
+inline constexpr int kCalendarStyleSettings = 1015;
+inline constexpr int kCalendarScheduleFont = 1017;
+inline constexpr int kCalendarWeekdayColour = 1018;
+inline constexpr int kCalendarMonth = 1019;
+inline constexpr int kCalendarDateColour = 1021;
+inline constexpr int kCalendarMonthSpin = 1023;  // the month edit's arrows
+inline constexpr int kCalendarEnglish = 1024;
+inline constexpr int kCalendarJapanese = 1025;
+inline constexpr int kCalendarPrinterProperties = 1034;
+inline constexpr int kCalendarBindingMargin = 1039;
+
+// Calendar part colour (dlg::kCalendarColour).
+inline constexpr int kPartColourCaption = 1006;
+inline constexpr int kPartColourRed = 1003;
+inline constexpr int kPartColourGreen = 1004;
+inline constexpr int kPartColourBlue = 1005;
+inline constexpr int kPartColourSwatch = 1011;
+inline constexpr int kPartColourRedValue = 1032;
+inline constexpr int kPartColourGreenValue = 1033;
+inline constexpr int kPartColourBlueValue = 1034;
+
 // Schedule edit (dlg::kScheduleEdit).
 inline constexpr int kScheduleEveryYearText = 1000;
 inline constexpr int kScheduleEveryYear = 1002;

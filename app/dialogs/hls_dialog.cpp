@@ -24,8 +24,8 @@ QColor HueQColor(double h) {
 }
 }  // namespace
 
-ColourWheel::ColourWheel(const dialogs::HlsDialogModel& model, QWidget* parent)
-    : QFrame(parent), model_(model) {
+ColourWheel::ColourWheel(std::function<double()> hue, QWidget* parent)
+    : QFrame(parent), hue_(std::move(hue)) {
     setFrameStyle(QFrame::Box | QFrame::Plain);
     setFixedSize(180, 180);  // a round wheel
     setObjectName(QStringLiteral("wheel"));
@@ -56,7 +56,7 @@ void ColourWheel::paintEvent(QPaintEvent* e) {
             p.drawLine(at(a - shift, fx * tickFrom, fy * tickFrom), at(a - shift, fx, fy));
     };
     wheel(rx, ry, 0, 0.9);
-    wheel(rx / 2, ry / 2, model_.hue, 0.8);
+    wheel(rx / 2, ry / 2, hue_ ? hue_() : 0.0, 0.8);
 }
 
 HlsDialog::HlsDialog(PreviewTarget target, QWidget* parent)
@@ -65,7 +65,7 @@ HlsDialog::HlsDialog(PreviewTarget target, QWidget* parent)
     setWindowTitle(QStringLiteral("色相、彩度、明度調整"));
     auto* top = new QVBoxLayout(this);
     auto* body = new QHBoxLayout;
-    wheel_ = new ColourWheel(model_, this);
+    wheel_ = new ColourWheel([this] { return model_.hue; }, this);
     body->addWidget(wheel_, 0, Qt::AlignTop);
     auto* controls = new QVBoxLayout;
 

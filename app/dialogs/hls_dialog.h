@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <functional>
 
 #include "app/dialogs/preview_dialog.h"
 
@@ -12,14 +13,15 @@ namespace dialogs {
 class ColourWheel : public QFrame {
     Q_OBJECT
   public:
-    explicit ColourWheel(const dialogs::HlsDialogModel& model, QWidget* parent);
+    // The inner wheel turns by the hue shift `hue` gives at each paint.
+    ColourWheel(std::function<double()> hue, QWidget* parent);
     QSize sizeHint() const override { return {180, 180}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
 
   private:
-    const dialogs::HlsDialogModel& model_;
+    std::function<double()> hue_;
 };
 
 class HlsDialog : public PreviewDialog {

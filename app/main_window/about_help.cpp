@@ -1,11 +1,12 @@
 #include "app/main_window/about_help.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <sstream>
@@ -81,17 +82,17 @@ void RunAboutBox(QWidget* parent) {
 }
 
 namespace {
-std::function<bool(const QString&)>& Opener() {
-    static std::function<bool(const QString&)> o;
-    return o;
+QPointer<QDialog>& TheHelpWindow() {
+    static QPointer<QDialog> w;
+    return w;
 }
 }  // namespace
 
-void SetHelpOpener(std::function<bool(const QString&)> o) { Opener() = std::move(o); }
+QWidget* HelpWindow() { return TheHelpWindow().data(); }
 
 QString HelpPagePath() { return Q(platform::WorkFile("Mirell.html")); }
 
-void ShowHelp() {
+void ShowHelp(QWidget* parent) {
     // The work directory as it stands in the settings now.
     const std::string dir = platform::ProfileGetString("DIRECTORY", "CurrentDir", " ");
     if (!dir.empty() && dir != " " && platform::IsDirectory(dir)) platform::SetWorkDirectory(dir);
@@ -105,10 +106,32 @@ void ShowHelp() {
         cur.close();
         if (!same) platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()));
     }
-    if (Opener())
-        Opener()(path);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QPointer<QDialog>& w = TheHelpWindow();
+    if (!w) {
+        w = new QDialog(parent, Qt::Window);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setObjectName(QStringLiteral("help"));
+        w->setWindowTitle(QStringLiteral("写真ﾋﾞｭｱｰ　Mirell のﾍﾙﾌﾟ"));
+        auto* v = new QVBoxLayout(w);
+        v->setContentsMargins(0, 0, 0, 0);
+        auto* browser = new QTextBrowser(w);
+        // The page links only within itself: the browser follows them.
+        browser->setOpenLinks(true);
+        browser->setOpenExternalLinks(false);
+        v->addWidget(browser);
+        w->resize(720, 640);
+    }
+    auto* browser = w->findChild<QTextBrowser*>();
+    // From the file when it could be written, else straight from the program.
+    if (QFile::exists(path))
+        browser->setSource(QUrl::fromLocalFile(path));
+    else if (res.isOpen() || res.open(QIODevice::ReadOnly)) {
+        res.seek(0);
+        browser->setHtml(QString::fromUtf8(res.readAll()));
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
 }
 
 }  // namespace app

@@ -18,10 +18,11 @@ QString FreeMemoryLine(long kib);
 void RunAboutBox(QWidget* parent);
 
 // Help: the help page is put into the work directory (when missing or
-// outdated) and handed to the desktop's viewer.
+// outdated) and shown in the program's own help window, a text browser that
+// follows the page's links, so it works on any desktop without a launcher.
 QString HelpPagePath();
-void ShowHelp();
-// Test hook in place of the desktop's viewer.
-void SetHelpOpener(std::function<bool(const QString& path)> opener);
+void ShowHelp(QWidget* parent);
+// The help window once help has been asked for (one per program), else null.
+QWidget* HelpWindow();
 
 }  // namespace app

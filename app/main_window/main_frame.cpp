@@ -578,7 +578,10 @@ void CMainFrame::RunCommand(int id) {
             // The curve dialog previews from a backup taken before it opens.
             if (id == kLookup) doc_.TakeBackup();
             const processing::OperationInfo* op = processing::FindOperation(spec->op);
-            if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
+            if (app::RunDialog(id, *this, v, op)) {
+                v.undoAvailable = true;
+                doc_.modified = true;
+            }
             v.viewport()->update();
             return;
         }
@@ -644,7 +647,7 @@ void CMainFrame::RunCommand(int id) {
             v.ActualSize();
             break;
         case kHelp:
-            app::ShowHelp();
+            app::ShowHelp(this);
             break;
         case kAbout:
             app::RunAboutBox(this);
@@ -657,6 +660,7 @@ void CMainFrame::RunCommand(int id) {
 // ---------------------------------------------------------------- open and store
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
+    if (!SaveModified()) return false;
     bool ok;
     {
         app::WaitCursor wait;
@@ -684,6 +688,31 @@ void CMainFrame::OnFileOpen() {
 }
 
 bool CMainFrame::OnSaveAs() {
+    bool written = false;
+    return StorePicture(written);
+}
+
+bool CMainFrame::SaveModified() {
+    if (!doc_.modified || !doc_.HasImage()) return true;
+    if (platform::ProfileGetInt("IMAGEPARA", "AskUnsaved", 1) == 0) return true;
+    switch (platform::ShowMessage("画像は変更されています。保存しますか？", platform::kAppTitle,
+                                  platform::MsgButtons::SaveDiscardCancel,
+                                  platform::MsgIcon::Question)) {
+        case platform::MsgResult::Yes: {
+            // Only a picture actually written may be given up.
+            bool written = false;
+            StorePicture(written);
+            return written;
+        }
+        case platform::MsgResult::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMainFrame::StorePicture(bool& written) {
+    written = false;
     const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
     const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
     const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
@@ -699,8 +728,12 @@ bool CMainFrame::OnSaveAs() {
     const QString path = app::ChosenSavePath(d);
     if (path.isEmpty()) return false;
     app::WaitCursor wait;
-    return app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace()) !=
-           app::StoreResult::Refused;
+    const app::StoreResult r = app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace());
+    if (r == app::StoreResult::Written) {
+        written = true;
+        doc_.modified = false;
+    }
+    return r != app::StoreResult::Refused;
 }
 
 // ---------------------------------------------------------------- status bar
@@ -717,6 +750,20 @@ QLabel* CMainFrame::StatusPane(int i) const { return i >= 0 && i < 6 ? panes_[i]
 QToolBar* CMainFrame::ToolBar(int res) const {
     auto it = bars_.find(res);
     return it == bars_.end() ? nullptr : it->second;
+}
+
+int CMainFrame::NarrowestWidth() const {
+    // The menu bar's hint is its width with every menu on one line.
+    const int menu = menuBar()->sizeHint().width();
+    QStatusBar* sb = statusBar();
+    const int gap = sb->layout() && sb->layout()->spacing() > 0 ? sb->layout()->spacing() : 6;
+    // Every pane with its text: "ﾚﾃﾞｨ", zoom, size, region, date and clock.
+    int panes = 6 * gap + (sb->isSizeGripEnabled() ? 16 : 0) +
+                panes_[0]->fontMetrics().horizontalAdvance(QString::fromUtf8(res::kReady)) + 24;
+    for (int i = 1; i <= 5; ++i)
+        if (auto* p = dynamic_cast<StatusPaneLabel*>(panes_[i]))
+            panes += std::max(p->PaneWidth(), 0);
+    return std::max(menu, sb->isVisible() ? panes : 0);
 }
 
 void CMainFrame::SetCaption(const QString& c) {
@@ -774,6 +821,10 @@ void CMainFrame::SavePlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+    if (!SaveModified()) {
+        e->ignore();
+        return;
+    }
     SavePlacement();
     QMainWindow::closeEvent(e);
 }

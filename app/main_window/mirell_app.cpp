@@ -1,11 +1,10 @@
 #include "app/main_window/mirell_app.h"
 
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QStyle>
-#include <QTranslator>
 
 #include "app/dialogs/dialog_runners.h"
+#include "app/lists/continuous_dialogs.h"
 #include "app/lists/list_actions.h"
 #include "app/lists/list_window.h"
 #include "app/logic/intake.h"
@@ -13,6 +12,8 @@
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
+#include "app/main_window/wallpaper_dialog.h"
+#include "app/printing/calendar_dialog.h"
 #include "app/printing/print_dialogs.h"
 #include "app/tools/builtin_tools.h"
 #include "app/tools/view_tools.h"
@@ -28,10 +29,7 @@ CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Mirell"));
     setOrganizationName(QStringLiteral("Mirell"));
     setDesktopFileName(QStringLiteral("mirell"));
-    // Standard texts of Qt's own dialogs (the file dialogs) in Japanese.
-    auto* tr = new QTranslator(this);
-    if (tr->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(tr);
+    app::InstallQtJapanese(*this);
     app::InstallStyle(*this);
     app::ChooseJapaneseFont(*this);
     sink_ = std::make_unique<app::QtMessageSink>();
@@ -69,6 +67,9 @@ bool CMirellApp::InitInstance() {
     printing::SetPrinterSystem(&printing::DesktopPrinters());
     app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
     app::RegisterPrintCommands();
+    app::RegisterCalendarCommand();
+    app::RegisterContinuousCommands();
+    app::RegisterWallpaperCommand();
     printing::DesktopPrinters().SetParentWindow(frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);

@@ -4,12 +4,14 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRawFont>
 #include <QStyleOption>
+#include <QTranslator>
 
 namespace app {
 
@@ -54,6 +56,11 @@ platform::MsgResult QtMessageSink::Show(const platform::Message& m) {
             yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
             no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
             cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
+            break;
+        case MsgButtons::SaveDiscardCancel:
+            yes = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+            no = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+            cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
             break;
     }
     if (cancel)
@@ -124,6 +131,17 @@ class MirellStyle : public QProxyStyle {
 }  // namespace
 
 void InstallStyle(QApplication& a) { a.setStyle(new MirellStyle); }
+
+bool InstallQtJapanese(QApplication& a) {
+    auto* tr = new QTranslator(&a);
+    // By file name, not by the locale: the program speaks Japanese everywhere.
+    if (!tr->load(QStringLiteral("qtbase_ja"),
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete tr;
+        return false;
+    }
+    return QCoreApplication::installTranslator(tr);
+}
 
 QString JapaneseMonospaceFamily() {
     const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);

@@ -27,6 +27,10 @@ void ChooseJapaneseFont(QApplication& app);
 // The desktop style, with menus that show a mark only where one is set
 // (no empty boxes beside every item that can carry one).
 void InstallStyle(QApplication& app);
+// Qt's own Japanese texts (qtbase_ja) for its standard dialogs (open, store,
+// folder, font, colour, print) and buttons, whatever the desktop's language.
+// False when the translation is not installed.
+bool InstallQtJapanese(QApplication& app);
 // A fixed-pitch Japanese face for the cursor-information window.
 QString JapaneseMonospaceFamily();
 

@@ -1,6 +1,7 @@
 #include "app/main_window/view.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -8,7 +9,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "app/main_window/cursor_info.h"
 #include "app/main_window/qt_display.h"
@@ -182,6 +185,26 @@ void CMirellView::ZoomOutAt(PicturePoint p) {
     AfterZoom(*this, p);
 }
 
+void CMirellView::ZoomStepAround(bool in, QPoint client) {
+    if (!HasPicture()) return;
+    const double z = in ? app::ZoomInStep(zoom) : app::ZoomOutStep(zoom);
+    if (z == zoom) return;
+    // The picture point, with its fraction, under the pointer before.
+    const QPoint s = ScrollPosition();
+    const double px = (client.x() + s.x() - doc_.image.originX) / zoom;
+    const double py = (client.y() + s.y() - doc_.image.originY) / zoom;
+    zoom = z;
+    const int pw = Scaled(z, doc_.image.width), ph = Scaled(z, doc_.image.height);
+    SetScrollSize(pw, ph);
+    // Where paint will place the picture at the new zoom (centred when smaller).
+    const QSize c = viewport()->size();
+    const int ox = pw < c.width() ? (c.width() - pw) / 2 : 0;
+    const int oy = ph < c.height() ? (c.height() - ph) / 2 : 0;
+    ScrollTo(int(std::lround(px * z)) + ox - client.x(),
+             int(std::lround(py * z)) + oy - client.y());
+    viewport()->update();
+}
+
 void CMirellView::ActualSize() {
     zoom = 1.0;
     SetScrollSize(doc_.image.width, doc_.image.height);
@@ -195,14 +218,37 @@ void CMirellView::FitWindowToPicture(int w, int h) {
         return;
     }
     SetScrollSize(0, 0);
+    // The window stays inside the screen's free area (a larger picture gets
+    // scroll bars) and never narrower than its menu bar on one line.
+    QSize most(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (QScreen* screen = frame->screen()) {
+        const QRect avail = screen->availableGeometry();
+        const QSize border = frame->frameGeometry().size() - frame->size();
+        most = (avail.size() - border).expandedTo(QSize(1, 1));
+    }
+    const int least = std::min(host_->NarrowestWidth(), most.width());
     // Twice: once for borders, menu and bars, once more for whatever the
     // layout decided on the way (a wrapped tool bar, scroll bars).
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (frame->layout()) frame->layout()->activate();
         const QSize diff = QSize(w, h) - viewport()->size();
-        if (diff.isNull()) break;
-        frame->resize(frame->size() + diff);
+        QSize want = (frame->size() + diff).boundedTo(most);
+        want.setWidth(std::max(want.width(), least));
+        if (want == frame->size()) break;
+        frame->resize(want);
+    }
+    // A window that now reaches past the free area moves back into it.
+    if (QScreen* screen = frame->screen()) {
+        const QRect avail = screen->availableGeometry();
+        QRect outer = frame->frameGeometry();
+        if (!avail.contains(outer)) {
+            outer.moveRight(std::min(outer.right(), avail.right()));
+            outer.moveBottom(std::min(outer.bottom(), avail.bottom()));
+            outer.moveLeft(std::max(outer.left(), avail.left()));
+            outer.moveTop(std::max(outer.top(), avail.top()));
+            if (outer.topLeft() != frame->frameGeometry().topLeft()) frame->move(outer.topLeft());
+        }
     }
     viewport()->update();
 }
@@ -348,6 +394,7 @@ void CMirellView::PreStepStamp() {
     // The tools' host writes the text into the picture.
     regionTools.StampPendingText();
     undoAvailable = true;
+    doc_.modified = true;
     viewport()->update();
 }
 
@@ -490,5 +537,28 @@ void CMirellView::keyPressEvent(QKeyEvent* e) {
     app::ViewTool* t = regionTools.tool ? CurrentTool() : nullptr;
     if (t && t->KeyPress(*this, e)) return;
     if (app::ViewTool* b = BaseTool(); b && b->KeyPress(*this, e)) return;
+    const bool in = e->key() == Qt::Key_Plus, out = e->key() == Qt::Key_Minus;
+    if ((in || out) && !(e->modifiers() & Qt::AltModifier) && HasPicture()) {
+        // Around the point under the pointer, or the middle of the view.
+        QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+        if (!viewport()->rect().contains(at)) at = viewport()->rect().center();
+        ZoomStepAround(in, at);
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(e);
+}
+
+void CMirellView::wheelEvent(QWheelEvent* e) {
+    if (!(e->modifiers() & Qt::ControlModifier) || !HasPicture()) {
+        wheelZoom_ = 0;
+        QAbstractScrollArea::wheelEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->buttons() != Qt::NoButton) return;  // not in the middle of a drag
+    // One step per notch (120); fine-grained wheels add up to one.
+    wheelZoom_ += e->angleDelta().y();
+    const QPoint at = e->position().toPoint();
+    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) ZoomStepAround(true, at);
+    for (; wheelZoom_ <= -120; wheelZoom_ += 120) ZoomStepAround(false, at);
 }

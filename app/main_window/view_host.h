@@ -22,6 +22,10 @@ class ViewHost {
     virtual void SetCaption(const QString& caption) = 0;
     // Status pane 0–3 has a new text in app::StatusBuffer.
     virtual void ShowStatusPane(int pane) = 0;
+    // The narrowest width (without the window's border) at which the menu
+    // bar keeps one line and the status panes their room; fitting the
+    // window to a small picture never goes below it.
+    virtual int NarrowestWidth() const { return 0; }
 };
 
 }  // namespace app

@@ -55,12 +55,10 @@ enum class Cursor : int {
     Polygon = 184,
 };
 
-// What the view knows about its window at the time of an event. Points are
-// mapped with app/logic/view_geometry.h, the view's own mapping.
-struct ViewGeometry {
-    double zoom = 1.0;
-    int scrollX = 0, scrollY = 0;
-    int originX = 0, originY = 0;  // display origin (centring margins)
+// What the view knows about its window at the time of an event: the view's
+// own mapping (scroll position, zoom, display origin; app/logic/view_geometry.h
+// converts with it) and the sizes of the window and the picture.
+struct ViewGeometry : app::ViewMapping {
     int clientWidth = 0, clientHeight = 0;
     int pictureWidth = 0, pictureHeight = 0;  // 0 × 0: no picture
     bool HasPicture() const { return pictureWidth > 0 && pictureHeight > 0; }

@@ -257,12 +257,7 @@ void ToolsBridge::StateChanged() {
 tools::ViewGeometry ToolsBridge::Geometry() const {
     const CMirellView& v = view_;
     tools::ViewGeometry g;
-    const app::ViewMapping m = v.Mapping();
-    g.zoom = m.zoom;
-    g.scrollX = m.scrollX;
-    g.scrollY = m.scrollY;
-    g.originX = m.originX;
-    g.originY = m.originY;
+    static_cast<app::ViewMapping&>(g) = v.Mapping();
     g.clientWidth = v.viewport()->width();
     g.clientHeight = v.viewport()->height();
     if (v.HasPicture()) {
@@ -357,6 +352,7 @@ void ToolsBridge::StampText(const tools::TextState& t) {
                           t.box.bottom);
     image::RefreshDisplay(doc.image);
     view_.undoAvailable = true;
+    doc.modified = true;
     view_.viewport()->update();
 }
 

@@ -4,6 +4,7 @@
 
 #include "image/bitmap_header.h"
 #include "platform/files.h"
+#include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/workdir.h"
 
@@ -103,6 +104,22 @@ void ParseCalendarFile(const std::uint8_t* data, std::size_t size, CalendarSetti
     s.scheduleColour = has(kScheduleColour, 4) ? image::GetU32(data + kScheduleColour) : 0;
 }
 
+bool CalendarFileSound(const std::uint8_t* data, std::size_t size) {
+    if (size != kCalendarFileBytes && size != kCalendarFileBytesEarlier) return false;
+    for (std::size_t off : {kTitleFont, kDateFont, kScheduleFont}) {
+        const LOGFONTA f = ParseLogFont(data + off);
+        if (f.lfHeight < -1000 || f.lfHeight > 1000 || f.lfWeight < 0 || f.lfWeight > 1000)
+            return false;
+    }
+    const auto flag = [&](std::size_t off) { return image::GetU32(data + off) <= 1; };
+    if (!flag(kTitleLanguage) || !flag(kSaturdayHoliday)) return false;
+    const int year = Get32(data + kYear), month = Get32(data + kMonth);
+    if (year < kMinCalendarYear || year > kMaxCalendarYear || month < 1 || month > 12) return false;
+    for (std::size_t off = kWeekdayBack; off + 4 <= size; off += 4)
+        if (image::GetU32(data + off) > 0xFFFFFF) return false;
+    return true;
+}
+
 CalendarSettings LoadCalendarSettings() {
     CalendarSettings s;
     std::time_t now = std::time(nullptr);
@@ -114,8 +131,12 @@ CalendarSettings LoadCalendarSettings() {
     platform::File f =
         platform::File::Open(platform::WorkFile(kCalendarFile), platform::File::Mode::Read);
     if (f) {
-        std::uint8_t buf[kCalendarFileBytes] = {};
-        ParseCalendarFile(buf, f.Read(buf, sizeof buf), s);
+        std::uint8_t buf[kCalendarFileBytes + 1] = {};
+        const std::size_t n = f.Read(buf, sizeof buf);
+        if (CalendarFileSound(buf, n))
+            ParseCalendarFile(buf, n, s);
+        else
+            platform::AppMessage(kMsgCalendarFileDamaged, platform::MsgIcon::Warning);
     }
     for (const Key& k : kKeys) {
         int v = platform::ProfileGetInt(kCalendarSection, k.name, k.def);

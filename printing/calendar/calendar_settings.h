@@ -39,6 +39,11 @@ inline constexpr const char* kCalendarSection = "CALENDER";
 inline constexpr std::size_t kCalendarFileBytes = 216;
 
 inline constexpr int kCalendarKinds = 6;
+inline constexpr std::size_t kCalendarFileBytesEarlier = 204;  // without the three text colours
+
+inline constexpr const char* kMsgCalendarFileDamaged =
+    "カレンダーの設定ファイル CALENDER.INF が壊れているため読み込みませんでした。"
+    "既定の設定で開き、「戻る」で書き直します。";
 inline constexpr int kMinCalendarYear = 1900;
 inline constexpr int kMaxCalendarYear = 9999;
 
@@ -55,10 +60,17 @@ const char* EnglishMonthName(int month);
 void SerializeCalendarFile(const CalendarSettings& s, std::uint8_t out[kCalendarFileBytes]);
 void ParseCalendarFile(const std::uint8_t* data, std::size_t size, CalendarSettings& s);
 
+// True for a file of one of the two layouts (216 or 204 bytes) whose fields
+// the dialog could have written: a month of 1900..9999, language and
+// Saturday flag 0 or 1, colours of 24 bits, font heights and weights a font
+// dialog gives.
+bool CalendarFileSound(const std::uint8_t* data, std::size_t size);
+
 // Year and month from the local clock, then CALENDER.INF if present (its
 // year and month replace today's when they are a valid month of
 // 1900..9999), then the nine CALENDER keys (values outside their ranges fall
-// back to the defaults).
+// back to the defaults). A file that is not sound is reported and not read
+// at all: the defaults stand until the dialog writes the file again.
 CalendarSettings LoadCalendarSettings();
 // Writes CALENDER.INF whole and the nine keys. False when the file could not
 // be written (the one in place stays as it was).

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -280,6 +281,38 @@ TEST_F(ListWindowTest, AutoDisplayWalksTheEntriesThatExist) {
     w->AutoDisplayTick();
     EXPECT_FALSE(w->AutoRunning());
     EXPECT_TRUE(view->imageListShown);
+}
+
+TEST_F(ListWindowTest, RightButtonOnTheViewStopsAutoDisplayAndBringsTheListBack) {
+    MakeList();
+    platform::ProfileWriteInt("FILELIST", "HideFlag", 0);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    QPushButton* button = nullptr;
+    for (auto* b : w->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("自動連続表示")) button = b;
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(w->AutoRunning());
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(doc.pathName, paths[0]);
+    EXPECT_EQ(frame->StatusPane(0)->text(), QStringLiteral("画像を連続表示中..."));
+    // The magnify tool would zoom out on a right click: it must not see this one.
+    frame->OnCommand(cmd::kMagnifyTool);
+    QApplication::processEvents();
+    const QPoint onPicture(doc.image.originX + 20, doc.image.originY + 20);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, onPicture);
+    EXPECT_FALSE(w->AutoRunning());
+    EXPECT_TRUE(view->imageListShown);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("自動連続表示"));
+    EXPECT_EQ(frame->StatusPane(0)->text(), QStringLiteral("ﾚﾃﾞｨ"));
+    EXPECT_EQ(view->zoom, 1.0);
+    EXPECT_EQ(doc.pathName, paths[0]);
+    // A second right click is the tool's again.
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, onPicture);
+    EXPECT_LT(view->zoom, 1.0);
 }
 
 TEST_F(ListWindowTest, ProgressCancelCountsOnceAndOwnerComesBack) {

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QtTest>
 #include <fstream>
@@ -451,7 +452,10 @@ void WindowTest::actualSizeInTheFittedWindowDropsTheScrollBars() {
     // at 1.0 the picture fits the area again, so they must go instead of
     // holding each other up by the room they take.
     ShowPicture(300, 200);
-    QCOMPARE(view()->viewport()->size(), QSize(300, 200));
+    // As tall as the picture; as wide, unless the menu bar needs more.
+    const QSize fitted = view()->viewport()->size();
+    QCOMPARE(fitted.height(), 200);
+    QVERIFY(fitted.width() >= 300);
     view()->ZoomInAt({150, 100});
     QApplication::processEvents();
     QVERIFY(view()->horizontalScrollBar()->maximum() > 0);
@@ -461,11 +465,12 @@ void WindowTest::actualSizeInTheFittedWindowDropsTheScrollBars() {
     QCOMPARE(view()->zoom, 1.0);
     QCOMPARE(view()->horizontalScrollBar()->maximum(), 0);
     QCOMPARE(view()->verticalScrollBar()->maximum(), 0);
-    QCOMPARE(view()->viewport()->size(), QSize(300, 200));
+    QCOMPARE(view()->viewport()->size(), fitted);
     // One direction too big: only that bar, and the page is what is left.
     view()->SetScrollSize(300, 400);
     QApplication::processEvents();
-    QCOMPARE(view()->horizontalScrollBar()->maximum(), 300 - view()->viewport()->width());
+    QCOMPARE(view()->horizontalScrollBar()->maximum(),
+             std::max(0, 300 - view()->viewport()->width()));
     QCOMPARE(view()->verticalScrollBar()->maximum(), 400 - view()->viewport()->height());
 }
 
@@ -661,7 +666,9 @@ void WindowTest::rotationBy90RelaysTheWindowWithoutUndo() {
     QVERIFY(!On(kUndo));
     QCOMPARE(view()->regionTools.region.right, 199);
     QCOMPARE(view()->regionTools.region.bottom, 299);
-    QCOMPARE(view()->viewport()->size(), QSize(200, 300));
+    QCOMPARE(view()->viewport()->height(), 300);
+    QVERIFY(view()->viewport()->width() >= 200);  // the menu bar may need more
+    QCOMPARE(view()->horizontalScrollBar()->maximum(), 0);
     // The top-left pixel came from the bottom-left.
     QCOMPARE(doc_->ReadPixel(0, 0), TestColour(0, 199));
     QCOMPARE(view()->Render().pixel(doc_->image.originX, doc_->image.originY) & 0xFFFFFF,
@@ -797,17 +804,32 @@ void WindowTest::cursorInfoWindowFollowsAndSavesPlace() {
 }
 
 void WindowTest::helpPutsPageIntoWorkDirectory() {
-    QString opened;
-    app::SetHelpOpener([&](const QString& p) {
-        opened = p;
-        return true;
-    });
-    frame_->OnCommand(kHelp);
-    QCOMPARE(opened, QString::fromStdString(platform::WorkFile("Mirell.html")));
+    frame_->Action(kHelp)->trigger();
+    const QString page = QString::fromStdString(platform::WorkFile("Mirell.html"));
     std::string text;
-    QVERIFY(platform::ReadWholeFile(opened.toStdString(), text));
+    QVERIFY(platform::ReadWholeFile(page.toStdString(), text));
     QVERIFY(text.find("Mirell のﾄﾋﾟｯｸ") != std::string::npos);
-    app::SetHelpOpener({});
+    // Shown in the program's own window, from that file.
+    QWidget* help = app::HelpWindow();
+    QVERIFY(help);
+    QVERIFY(QTest::qWaitForWindowExposed(help));
+    auto* browser = help->findChild<QTextBrowser*>();
+    QVERIFY(browser);
+    QCOMPARE(browser->source(), QUrl::fromLocalFile(page));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Mirell のﾄﾋﾟｯｸ")));
+    // A link of the contents, clicked, brings its section to the top.
+    QVERIFY(browser->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(browser->verticalScrollBar()->value(), 0);
+    QTextCursor link = browser->document()->find(QStringLiteral("設定の保存先"));
+    QVERIFY(link.charFormat().isAnchor());
+    const QRect at = browser->cursorRect(link);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at.center() - QPoint(4, 0));
+    QTRY_VERIFY(browser->verticalScrollBar()->value() > 0);
+    QCOMPARE(browser->source().fragment(), QStringLiteral("settings"));
+    // Asking again raises the same window.
+    frame_->OnCommand(kHelp);
+    QCOMPARE(app::HelpWindow(), help);
+    help->close();
 }
 
 void WindowTest::aboutBoxMemoryLines() {
@@ -858,7 +880,7 @@ void WindowTest::japaneseGlyphsInTheUiFont() {
 void WindowTest::spaceKeyHidesThePicture() {
     ShowPicture(40, 30);
     frame_->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame_.get())) QSKIP("window cannot be activated here");
+    QVERIFY2(QTest::qWaitForWindowActive(frame_.get()), "the main window cannot be activated");
     QTest::keyClick(frame_.get(), Qt::Key_Space);
     QVERIFY(view()->pictureHidden);
     QTest::keyClick(frame_.get(), Qt::Key_Space);
@@ -892,11 +914,12 @@ void WindowTest::clockUpdateShowsDateAndWritesBarRectangles() {
 }
 
 void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
-    // A picture narrower than the six panes together: the frame fits the
-    // picture, so the panes must share the little room without one
-    // painting its text over the next.
+    // A window made narrower than the six panes together by hand (fitting
+    // never goes below them): the panes must share the little room without
+    // one painting its text over the next.
     frame_->UpdateDateAndClock();
     ShowPicture(300, 40);
+    frame_->resize(340, frame_->height());
     QApplication::processEvents();
     QVERIFY(frame_->statusBar()->width() < 600);
     for (int i = 1; i < 5; ++i) {
@@ -913,7 +936,7 @@ void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
     // the first three keep their texts whole, the date gives way.
     int firstThree = 0;
     for (int i = 1; i <= 3; ++i) firstThree += frame_->StatusPane(i)->sizeHint().width() + 12;
-    ShowPicture(firstThree + 40, 40);
+    frame_->resize(firstThree + 40, frame_->height());
     QApplication::processEvents();
     for (int i = 1; i <= 3; ++i) {
         const QLabel* p = frame_->StatusPane(i);
@@ -923,7 +946,7 @@ void WindowTest::narrowFrameClipsStatusPanesInsteadOfOverlapping() {
     QVERIFY(frame_->StatusPane(4)->width() <
             frame_->StatusPane(4)->fontMetrics().horizontalAdvance(frame_->StatusPane(4)->text()));
     // With room again every pane has its full width.
-    ShowPicture(900, 40);
+    ShowPicture(700, 40);
     QApplication::processEvents();
     const QFontMetrics fm(frame_->StatusPane(3)->font());
     QVERIFY(frame_->StatusPane(3)->width() >= fm.horizontalAdvance(frame_->StatusPane(3)->text()));

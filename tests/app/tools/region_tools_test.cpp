@@ -606,7 +606,7 @@ TEST_F(ToolsTest, ClientToPictureInvertsTheDrawing) {
         g.zoom = c.zoom;
         g.scrollX = g.scrollY = c.scroll;
         g.originX = g.originY = c.origin;
-        const app::ViewMapping m{g.scrollX, g.scrollY, g.zoom, g.originX, g.originY};
+        const app::ViewMapping& m = g;
         // Below zoom 1 several columns share a screen pixel: test even ones.
         for (int col : {0, 2, 8, 40}) {
             // Where the outline of a region starting at `col` is drawn, a

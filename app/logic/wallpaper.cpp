@@ -1,0 +1,88 @@
+#include "app/logic/wallpaper.h"
+
+#include <cstdlib>
+
+#include "formats/bmp.h"
+#include "formats/dispatch.h"
+#include "platform/files.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "processing/geometry.h"
+
+namespace applogic {
+
+namespace {
+constexpr const char* kSection = "WallPaper";
+
+std::string Fill(std::string pattern, const std::string& a, const std::string& b = {}) {
+    std::size_t at = pattern.find("%s");
+    if (at != std::string::npos) pattern.replace(at, 2, a);
+    at = pattern.find("%s", at == std::string::npos ? 0 : at + a.size());
+    if (at != std::string::npos) pattern.replace(at, 2, b);
+    return pattern;
+}
+}  // namespace
+
+WallpaperSettings LoadWallpaperSettings() {
+    WallpaperSettings s;
+    s.colorCount = platform::ProfileGetInt(kSection, "ColorCount", 1) == 0 ? 0 : 1;
+    s.screen = platform::ProfileGetInt(kSection, "Screen", 0) != 0 ? 1 : 0;
+    return s;
+}
+
+void SaveWallpaperSettings(const WallpaperSettings& s) {
+    platform::ProfileWriteInt(kSection, "ColorCount", s.colorCount);
+    platform::ProfileWriteInt(kSection, "Screen", s.screen);
+}
+
+std::string WallpaperFolder() {
+    std::string dir;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
+        dir = platform::JoinPath(data, "Mirell");
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        dir = platform::JoinPath(home, ".local/share/Mirell");
+    else
+        dir = "/tmp/Mirell";
+    platform::MakeDirectories(dir);
+    return dir;
+}
+
+std::string WallpaperPath() { return platform::JoinPath(WallpaperFolder(), kWallpaperFile); }
+
+bool WriteWallpaperFile(const image::ImageRecord& picture, const WallpaperSettings& s, int screenW,
+                        int screenH, const std::string& path) {
+    if (picture.Empty()) return false;
+    image::ImageRecord scaled;
+    const image::ImageRecord* out = &picture;
+    if (s.screen && screenW > 0 && screenH > 0) {
+        const double xs = double(screenW) / picture.width, ys = double(screenH) / picture.height;
+        if (!processing::ResampleInto(xs, ys, picture, scaled)) return false;
+        out = &scaled;
+    }
+    const bool ok = s.colorCount == 0
+                        ? formats::WriteReducedBmp(path, *out) == formats::FileResult::Ok
+                        : formats::SaveImage(path, *out, false, 0);
+    image::ClearImage(scaled);
+    return ok;
+}
+
+bool ApplyWallpaper(const image::ImageRecord& picture, const WallpaperSettings& s, bool tile,
+                    int screenW, int screenH, platform::Desktop desktop) {
+    const std::string path = WallpaperPath();
+    if (!WriteWallpaperFile(picture, s, screenW, screenH, path)) {
+        platform::AppMessage(Fill(kMsgWallpaperNotWritten, path), platform::MsgIcon::Warning);
+        return false;
+    }
+    if (desktop == platform::Desktop::None) {
+        platform::AppMessage(Fill(kMsgNoDesktopSetting, path), platform::MsgIcon::Information);
+        return true;
+    }
+    if (!platform::SetDesktopWallpaper(desktop, path, tile)) {
+        platform::AppMessage(Fill(kMsgDesktopRefused, platform::DesktopName(desktop), path),
+                             platform::MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace applogic

@@ -1,0 +1,143 @@
+// The calendar printing dialog (141, "ｶﾚﾝﾀﾞｰ印刷") with its month preview,
+// the schedule edit dialog (142, "予定編集") and the background colour dialog
+// (143, "ｶﾚﾝﾀﾞｰ部分色設定"). The dialogs show and edit a CalendarState; the
+// drawing and the files are the logic's (printing/calendar/).
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QPoint>
+#include <functional>
+
+#include "printing/calendar/calendar_pages.h"
+#include "printing/calendar/schedule_edit.h"
+
+class CMirellDoc;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+namespace app {
+
+// Dialog 142 on one day's two entries.
+class ScheduleEditDialog : public QDialog {
+    Q_OBJECT
+  public:
+    ScheduleEditDialog(const printing::ScheduleEditState& state, QWidget* parent = nullptr);
+    // The state with what the controls hold ("OK" stores it).
+    printing::ScheduleEditState Result() const;
+
+    QLineEdit* EveryYearNote() const { return everyYearNote_; }
+    QLineEdit* ThisMonthNote() const { return thisMonthNote_; }
+    QCheckBox* EveryYearHoliday() const { return everyYearHoliday_; }
+    QCheckBox* ThisMonthHoliday() const { return thisMonthHoliday_; }
+    QLabel* Title() const { return title_; }
+
+  private:
+    printing::ScheduleEditState state_;
+    QLabel* title_ = nullptr;
+    QCheckBox* everyYearHoliday_ = nullptr;
+    QCheckBox* thisMonthHoliday_ = nullptr;
+    QLineEdit* everyYearNote_ = nullptr;
+    QLineEdit* thisMonthNote_ = nullptr;
+};
+
+// Dialog 143: red, green and blue sliders over a swatch.
+class CalendarColourDialog : public QDialog {
+    Q_OBJECT
+  public:
+    enum class Part { Weekday, Date };
+    CalendarColourDialog(Part part, printing::Colour colour, QWidget* parent = nullptr);
+    printing::Colour Colour() const { return colour_; }
+    QSlider* Slider(int channel) const { return sliders_[channel]; }  // 0 red, 1 green, 2 blue
+    QLabel* Value(int channel) const { return values_[channel]; }
+    QWidget* Swatch() const { return swatch_; }
+
+  private:
+    printing::Colour colour_;
+    QSlider* sliders_[3] = {};
+    QLabel* values_[3] = {};
+    QWidget* swatch_ = nullptr;
+};
+
+class CalendarPreviewBox;
+class MonthSpin;
+
+class CalendarPrintDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CalendarPrintDialog(CMirellDoc& doc, QWidget* parent = nullptr);
+
+    printing::CalendarState& State() { return state_; }
+    QSpinBox* YearEdit() const;
+    QSpinBox* MonthEdit() const;
+    QLabel* EraTitle() const { return era_; }
+    QCheckBox* SaturdayHoliday() const { return saturday_; }
+    QRadioButton* English() const { return english_; }
+    QRadioButton* Japanese() const { return japanese_; }
+    QLabel* FaceLabel(int font) const { return faces_[font]; }  // 0 title, 1 date, 2 schedule
+    QPushButton* FontButton(int font) const { return fontButtons_[font]; }
+    QPushButton* WeekdayColourButton() const { return weekdayColour_; }
+    QPushButton* DateColourButton() const { return dateColour_; }
+    QComboBox* Kinds() const { return kinds_; }
+    QPushButton* StyleButton() const { return style_; }
+    QCheckBox* ImageFrame() const { return frame_; }
+    QCheckBox* BindingMargin() const { return binding_; }
+    QPushButton* PrintButton() const { return print_; }
+    QPushButton* BackButton() const { return back_; }
+    QWidget* Preview() const;
+
+    // The desktop's font dialog, then its colour dialog for the text colour
+    // (the font dialog has none); tests answer them themselves.
+    using FontChooser = std::function<bool(QFont& font, QColor& colour, QWidget* parent)>;
+    void SetFontChooser(FontChooser chooser) { chooseFont_ = std::move(chooser); }
+
+    // Double click or right button in the preview: the day's dialog 142.
+    void EditDayAt(QPoint p);
+    // "印刷": one page; the dialog stays open.
+    void PrintOnePage();
+    // "戻る" and closing the window save the schedule and the settings.
+    void reject() override;
+
+  private:
+    friend class CalendarPreviewBox;
+    void ShowMonth();
+    void MonthChanged(int year, int month);
+    void ChooseFont(int which);
+    void ChooseColour(bool weekday);
+    void KindChanged(int kind);
+    void UpdateFaces();
+
+    CMirellDoc& doc_;
+    printing::CalendarState state_;
+    FontChooser chooseFont_;
+    MonthSpin* year_ = nullptr;
+    MonthSpin* month_ = nullptr;
+    QLabel* era_ = nullptr;
+    QCheckBox* saturday_ = nullptr;
+    QPushButton* weekdayColour_ = nullptr;
+    QPushButton* dateColour_ = nullptr;
+    QRadioButton* english_ = nullptr;
+    QRadioButton* japanese_ = nullptr;
+    QPushButton* fontButtons_[3] = {};
+    QLabel* faces_[3] = {};
+    QComboBox* kinds_ = nullptr;
+    QPushButton* style_ = nullptr;
+    QCheckBox* frame_ = nullptr;
+    QCheckBox* binding_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QPushButton* back_ = nullptr;
+    CalendarPreviewBox* preview_ = nullptr;
+    bool filling_ = false;  // controls being set from the state
+};
+
+// Registers the calendar print command with the main window.
+void RegisterCalendarCommand();
+
+}  // namespace app

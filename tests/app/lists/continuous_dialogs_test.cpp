@@ -1,0 +1,194 @@
+// The folder-wide resizing and correction dialogs, their correction
+// sub-dialogs, the folder tree and the wallpaper dialog, driven through
+// their own controls on the offscreen platform.
+#include "app/lists/continuous_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTreeWidget>
+
+#include "app/main_window/wallpaper_dialog.h"
+#include "formats/bmp.h"
+#include "formats/dispatch.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "tests/support/qt_app.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class ContinuousDialogs : public testenv::MirellTest {
+  protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        testenv::QtApp();
+        platform::MakeDirectories(TempPath("out"));
+    }
+    std::string Picture(const std::string& name, int w, int h) {
+        image::ImageRecord r;
+        testenv::MakeImage(
+            r, w, h, [](int x, int y) { return MakeRgb(x % 256, y % 256, 128); }, false);
+        const std::string p = TempPath(name);
+        EXPECT_EQ(formats::WriteBmp(p, r), formats::FileResult::Ok);
+        image::ClearImage(r);
+        return p;
+    }
+    static std::pair<int, int> SizeOf(const std::string& path) {
+        image::ImageRecord r;
+        if (!formats::LoadImage(path, r, false)) return {0, 0};
+        const std::pair<int, int> s{r.width, r.height};
+        image::ClearImage(r);
+        return s;
+    }
+};
+
+TEST_F(ContinuousDialogs, ResizingRefusesTooSmallSizesAndKeepsTheDialogOpen) {
+    app::ContinuousResizeDialog dlg({Picture("a.bmp", 64, 48), Picture("b.bmp", 48, 64)});
+    dlg.show();
+    dlg.Output()->SetFolder(TempPath("out"));
+    struct Case {
+        const char* w;
+        const char* h;
+        const char* message;
+        bool widthFocused;
+    } cases[] = {
+        {"9", "120", lists::kMsgWidthTooSmall, true},
+        {"abc", "120", lists::kMsgWidthTooSmall, true},
+        {"160", "-5", lists::kMsgHeightTooSmall, false},
+        {"99999999999", "120", lists::kMsgWidthTooLarge, true},
+    };
+    for (const Case& c : cases) {
+        messages.messages.clear();
+        dlg.WidthEdit()->setText(QString::fromUtf8(c.w));
+        dlg.HeightEdit()->setText(QString::fromUtf8(c.h));
+        dlg.StartButton()->click();
+        ASSERT_EQ(messages.Texts(), std::vector<std::string>{c.message}) << c.w << " " << c.h;
+        EXPECT_EQ(dlg.focusWidget(), c.widthFocused ? dlg.WidthEdit() : dlg.HeightEdit());
+        EXPECT_TRUE(dlg.isVisible());
+    }
+    EXPECT_TRUE(platform::ListDirectory(TempPath("out")).empty());
+}
+
+TEST_F(ContinuousDialogs, ResizingWritesNumberedFilesOfTheTargetSize) {
+    app::ContinuousResizeDialog dlg({Picture("a.bmp", 640, 480), Picture("b.bmp", 480, 640)});
+    dlg.show();
+    dlg.Output()->SetFolder(TempPath("out"));
+    dlg.Output()->BaseEdit()->setText(QStringLiteral("photo"));
+    dlg.Output()->DigitsBox()->setValue(4);
+    EXPECT_EQ(dlg.Output()->List()->item(1)->text(), QStringLiteral("b.bmp -> photo0002.BMP"));
+    EXPECT_EQ(dlg.Output()->Range()->text(), QStringLiteral("photo0001.BMP ～ photo0002.BMP"));
+    dlg.Output()->TypeBox()->setCurrentIndex(4);
+    EXPECT_EQ(dlg.Output()->List()->item(0)->text(), QStringLiteral("a.bmp -> photo0001.TGA"));
+    dlg.Output()->TypeBox()->setCurrentIndex(0);
+    dlg.WidthEdit()->setText(QStringLiteral("160"));
+    dlg.HeightEdit()->setText(QStringLiteral("120"));
+    dlg.StartButton()->click();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.Written(), 2);
+    EXPECT_EQ(SizeOf(TempPath("out/photo0001.BMP")), std::make_pair(160, 120));
+    EXPECT_EQ(SizeOf(TempPath("out/photo0002.BMP")), std::make_pair(90, 120));
+    EXPECT_EQ(platform::ProfileGetInt("STREEM", "MagnifWidth", 0), 160);
+    EXPECT_EQ(platform::ProfileGetInt("STREEM", "Digit", 0), 4);
+}
+
+TEST_F(ContinuousDialogs, CancellingASubDialogBringsBackTheValuesAndThePreview) {
+    app::ContinuousCorrectionDialog dlg({Picture("a.bmp", 300, 200), Picture("b.bmp", 30, 20)});
+    dlg.show();
+    ASSERT_FALSE(dlg.PreviewImage().isNull());
+    const QImage before = dlg.PreviewImage();
+    {
+        app::ContrastSubDialog sub(dlg);
+        sub.Contrast()->setValue(90);
+        sub.Brightness()->setValue(-100);
+        EXPECT_EQ(dlg.Settings().contrast, 90);
+        EXPECT_NE(dlg.PreviewImage(), before);
+        sub.reject();
+    }
+    EXPECT_EQ(dlg.Settings().contrast, 0);
+    EXPECT_EQ(dlg.Settings().brightness, 0);
+    EXPECT_EQ(dlg.PreviewImage(), before);
+    {
+        app::HlsSubDialog sub(dlg);
+        sub.Hue()->setValue(1200);
+        sub.Saturation()->setValue(499);  // snaps to neutral
+        sub.Lightness()->setValue(800);
+        sub.accept();
+    }
+    EXPECT_DOUBLE_EQ(dlg.Settings().hue, 120.0);
+    EXPECT_DOUBLE_EQ(dlg.Settings().saturation, 0.5);
+    EXPECT_DOUBLE_EQ(dlg.Settings().lightness, 0.8);
+    EXPECT_NE(dlg.PreviewImage(), before);
+    // The preview follows the selected file: the small one is shown smaller.
+    const QSize big = dlg.PreviewImage().size();
+    dlg.Output()->List()->setCurrentRow(1);
+    EXPECT_EQ(dlg.PreviewImage().size(), big);  // both scaled to the frame
+    dlg.reject();
+    EXPECT_EQ(platform::ProfileGetString("STREEM", "H", ""), "120.0");
+    EXPECT_EQ(platform::ProfileGetString("STREEM", "L", ""), "0.800");
+}
+
+TEST(ContinuousSettings, TrackbarSettingsSnapToNeutral) {
+    EXPECT_DOUBLE_EQ(app::SnappedSetting(498), 0.5);
+    EXPECT_DOUBLE_EQ(app::SnappedSetting(502), 0.5);
+    EXPECT_DOUBLE_EQ(app::SnappedSetting(503), 0.503);
+    EXPECT_DOUBLE_EQ(app::SnappedSetting(0), 0.0);
+}
+
+TEST_F(ContinuousDialogs, NeutralCorrectionThroughTheDialogKeepsThePixels) {
+    const std::string src = Picture("n.bmp", 21, 13);
+    app::ContinuousCorrectionDialog dlg({src, src});
+    dlg.Output()->SetFolder(TempPath("out"));
+    dlg.Output()->BaseEdit()->setText(QStringLiteral("c"));
+    dlg.StartButton()->click();
+    EXPECT_EQ(dlg.Written(), 2);
+    image::ImageRecord a, b;
+    ASSERT_EQ(formats::ReadBmp(src, a, false), formats::FileResult::Ok);
+    ASSERT_EQ(formats::ReadBmp(TempPath("out/c0002.BMP"), b, false), formats::FileResult::Ok);
+    EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
+    image::ClearImage(a);
+    image::ClearImage(b);
+}
+
+TEST_F(ContinuousDialogs, FolderTreeOpensDownToTheGivenFolder) {
+    platform::MakeDirectories(TempPath("deep/er/est"));
+    app::FolderTreeDialog dlg(TempPath("deep/er"), nullptr);
+    EXPECT_EQ(dlg.Folder(), TempPath("deep/er"));
+    QTreeWidgetItem* item = dlg.Tree()->currentItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(0), QStringLiteral("er"));
+    // Folders are read when opened: "est" shows once "er" is expanded.
+    item->setExpanded(true);
+    ASSERT_EQ(item->childCount(), 1);
+    EXPECT_EQ(item->child(0)->text(0), QStringLiteral("est"));
+    dlg.Tree()->setCurrentItem(item->child(0));
+    EXPECT_EQ(dlg.Folder(), TempPath("deep/er/est"));
+}
+
+TEST_F(ContinuousDialogs, WallpaperDialogShowsAndHandsBackItsChoices) {
+    app::WallpaperDialog dlg({0, 1}, 1, nullptr);
+    EXPECT_TRUE(dlg.TileButton()->isChecked());
+    EXPECT_TRUE(dlg.ReducedButton()->isChecked());
+    EXPECT_TRUE(dlg.ScreenBox()->isChecked());
+    dlg.CentreButton()->setChecked(true);
+    dlg.FullButton()->setChecked(true);
+    dlg.ScreenBox()->setChecked(false);
+    EXPECT_EQ(dlg.Tile(), 0);
+    EXPECT_EQ(dlg.Settings().colorCount, 1);
+    EXPECT_EQ(dlg.Settings().screen, 0);
+    app::WallpaperDialog other({1, 0}, -1, nullptr);
+    EXPECT_FALSE(other.TileButton()->isChecked());
+    EXPECT_FALSE(other.CentreButton()->isChecked());
+    EXPECT_TRUE(other.FullButton()->isChecked());
+}
+
+}  // namespace

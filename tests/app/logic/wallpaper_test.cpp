@@ -1,0 +1,159 @@
+// The wallpaper: the file stretched to the screen, full colour or 256
+// colours, the desktop told apart by its name, a real GSettings set to tile
+// and centre and read back with the gsettings command, and the messages
+// when the file or the desktop fails.
+#include "app/logic/wallpaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "formats/bmp.h"
+#include "platform/desktop_wallpaper.h"
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class Wallpaper : public testenv::MirellTest {
+  protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        const char* data = std::getenv("XDG_DATA_HOME");
+        oldData_ = data ? data : "";
+        hadData_ = data != nullptr;
+        setenv("XDG_DATA_HOME", TempPath("data").c_str(), 1);
+        testenv::MakeImage(pic, 320, 240,
+                           [](int x, int y) { return MakeRgb(x % 256, y % 256, (x * y) % 256); });
+    }
+    void TearDown() override {
+        image::ClearImage(pic);
+        if (hadData_)
+            setenv("XDG_DATA_HOME", oldData_.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        MirellTest::TearDown();
+    }
+    image::ImageRecord pic;
+
+  private:
+    std::string oldData_;
+    bool hadData_ = false;
+};
+
+TEST_F(Wallpaper, StretchedToTheScreenInFullOrReducedColour) {
+    const std::string path = applogic::WallpaperPath();
+    EXPECT_EQ(path, TempPath("data") + "/Mirell/MirellWall.bmp");
+    applogic::WallpaperSettings s{1, 1};
+    ASSERT_TRUE(applogic::WriteWallpaperFile(pic, s, 1024, 768, path));
+    image::ImageRecord back;
+    ASSERT_EQ(formats::ReadBmp(path, back, false), formats::FileResult::Ok);
+    EXPECT_EQ(back.width, 1024);
+    EXPECT_EQ(back.height, 768);
+    image::ClearImage(back);
+    // 256 colours: an 8-bit file with a colour table, as another reader sees it.
+    s = {0, 0};
+    ASSERT_TRUE(applogic::WriteWallpaperFile(pic, s, 1024, 768, path));
+    std::string head;
+    ASSERT_TRUE(platform::ReadWholeFile(path, head));
+    ASSERT_GT(head.size(), 54u);
+    EXPECT_EQ(std::uint8_t(head[28]), 8);  // biBitCount
+    if (testenv::HaveTool("identify")) {
+        const std::string out = TempPath("id.txt");
+        ASSERT_EQ(testenv::Run("identify -format '%w %h %[type]' '" + path + "' > '" + out + "'"),
+                  0);
+        std::string id;
+        platform::ReadWholeFile(out, id);
+        EXPECT_EQ(id.rfind("320 240 Palette", 0), 0u) << id;
+    }
+}
+
+TEST_F(Wallpaper, KeysRoundTrip) {
+    EXPECT_EQ(applogic::LoadWallpaperSettings().colorCount, 1);
+    EXPECT_EQ(applogic::LoadWallpaperSettings().screen, 0);
+    applogic::SaveWallpaperSettings({0, 1});
+    EXPECT_EQ(platform::ProfileGetInt("WallPaper", "ColorCount", -1), 0);
+    EXPECT_EQ(platform::ProfileGetInt("WallPaper", "Screen", -1), 1);
+}
+
+TEST(DesktopName, XdgCurrentDesktopIsToldApart) {
+    using platform::Desktop;
+    struct Case {
+        const char* name;
+        Desktop want;
+    } cases[] = {
+        {"GNOME", Desktop::Gnome},
+        {"ubuntu:GNOME", Desktop::Gnome},
+        {"Unity", Desktop::Gnome},
+        {"Budgie:GNOME", Desktop::Gnome},
+        {"X-Cinnamon", Desktop::Cinnamon},
+        {"MATE", Desktop::Mate},
+        {"KDE", Desktop::Kde},
+        {"XFCE", Desktop::Xfce},
+        {"LXQt", Desktop::None},
+        {"", Desktop::None},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::DesktopFromName(c.name), c.want) << c.name;
+}
+
+TEST_F(Wallpaper, NoDesktopSettingStillWritesTheFileAndSaysWhere) {
+    ASSERT_TRUE(applogic::ApplyWallpaper(pic, {1, 0}, true, 0, 0, platform::Desktop::None));
+    EXPECT_TRUE(platform::FileExists(applogic::WallpaperPath()));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find(applogic::WallpaperPath()), std::string::npos);
+    EXPECT_NE(messages.messages[0].text.find("設定できません"), std::string::npos);
+}
+
+TEST_F(Wallpaper, AFailedWriteIsToldAndTheDesktopLeftAlone) {
+    // The data folder is a file: nothing can be written under it.
+    ASSERT_TRUE(platform::WriteWholeFile(TempPath("plain"), "x", 1));
+    setenv("XDG_DATA_HOME", TempPath("plain").c_str(), 1);
+    EXPECT_FALSE(applogic::ApplyWallpaper(pic, {1, 0}, true, 0, 0, platform::Desktop::Gnome));
+    ASSERT_FALSE(messages.messages.empty());
+    EXPECT_NE(messages.messages.back().text.find("書き込めません"), std::string::npos);
+}
+
+TEST_F(Wallpaper, GSettingsTakesThePictureTiledAndCentred) {
+    if (!testenv::HaveTool("gsettings")) GTEST_SKIP() << "gsettings missing";
+    // A keyfile back end in a folder of the test's own: never the user's desktop.
+    struct Env {
+        Env(const char* n)
+            : name(n), had(std::getenv(n) != nullptr), old(had ? std::getenv(n) : "") {}
+        ~Env() { had ? setenv(name, old.c_str(), 1) : unsetenv(name); }
+        const char* name;
+        bool had;
+        std::string old;
+    } backend("GSETTINGS_BACKEND"), config("XDG_CONFIG_HOME");
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    setenv("XDG_CONFIG_HOME", TempPath("xdg").c_str(), 1);
+    std::string schemas;
+    if (platform::RunProgram({"gsettings", "list-schemas"}, &schemas) != 0 ||
+        schemas.find("org.gnome.desktop.background") == std::string::npos) {
+        GTEST_SKIP() << "gsettings-desktop-schemas missing";
+    }
+    auto get = [](const char* key) {
+        std::string out;
+        platform::RunProgram({"gsettings", "get", "org.gnome.desktop.background", key}, &out);
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    };
+    ASSERT_TRUE(applogic::ApplyWallpaper(pic, {1, 0}, true, 0, 0, platform::Desktop::Gnome));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(get("picture-options"), "'wallpaper'");
+    EXPECT_EQ(get("picture-uri"), "'file://" + applogic::WallpaperPath() + "'");
+    EXPECT_EQ(platform::ReadDesktopTile(platform::Desktop::Gnome), 1);
+    ASSERT_TRUE(applogic::ApplyWallpaper(pic, {1, 0}, false, 0, 0, platform::Desktop::Gnome));
+    EXPECT_EQ(get("picture-options"), "'centered'");
+    EXPECT_EQ(platform::ReadDesktopTile(platform::Desktop::Gnome), 0);
+}
+
+TEST(RunProgram, ArgumentsReachTheProgramAsTheyAre) {
+    std::string out;
+    ASSERT_EQ(platform::RunProgram({"printf", "%s|", "a b", "$(echo no)", ";rm -rf x"}, &out), 0);
+    EXPECT_EQ(out, "a b|$(echo no)|;rm -rf x|");
+    EXPECT_EQ(platform::RunProgram({"/nonexistent/program"}), -1);
+}
+
+}  // namespace

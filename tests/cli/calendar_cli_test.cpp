@@ -1,0 +1,91 @@
+// mirell-cli calendar from the outside: usage errors for what the dialog
+// would not take, and one page of PDF in the orientation asked for.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "platform/files.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class CliCalendar : public testenv::MirellTest {
+  protected:
+    int Cli(const std::string& args) {
+        return testenv::Run("'" + std::string(MIRELL_CLI) + "' calendar " + args +
+                            " >/dev/null 2>'" + TempPath("err") + "'");
+    }
+    std::string Err() {
+        std::string s;
+        platform::ReadWholeFile(TempPath("err"), s);
+        return s;
+    }
+    std::string Info(const std::string& pdf) {
+        testenv::Run("pdfinfo '" + pdf + "' >'" + TempPath("info") + "' 2>/dev/null");
+        std::string s;
+        platform::ReadWholeFile(TempPath("info"), s);
+        return s;
+    }
+};
+
+TEST_F(CliCalendar, RefusesWhatTheDialogWouldNotTake) {
+    const std::string pdf = TempPath("out.pdf");
+    for (const char* args :
+         {"--year 1899 --month 1", "--year 10000 --month 1", "--year 2027 --month 0",
+          "--year 2027 --month 13", "--year 20x7 --month 1", "--year 2027 --month 1 --kind 6",
+          "--year 2027 --month 1 --kind -1", "--year 2027", "--month 3",
+          "--year 2027 --month 1 --colour red"}) {
+        EXPECT_EQ(Cli(std::string(args) + " --pdf '" + pdf + "'"), 2) << args;
+        EXPECT_NE(Err().find("usage: mirell-cli calendar"), std::string::npos) << args;
+        EXPECT_FALSE(platform::FileExists(pdf)) << args;
+    }
+    EXPECT_EQ(Cli("--year 2027 --month 1"), 2);  // no output named
+    EXPECT_EQ(
+        Cli("--year 2027 --month 1 --image '" + TempPath("none.bmp") + "' --pdf '" + pdf + "'"), 1);
+    EXPECT_FALSE(platform::FileExists(pdf));
+}
+
+TEST_F(CliCalendar, OnePageInTheOrientationAskedFor) {
+    if (!testenv::HaveTool("pdfinfo") || !testenv::HaveTool("pdftoppm"))
+        GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    struct Case {
+        const char* args;
+        double width, height;  // points
+    } cases[] = {
+        {"--year 2027 --month 3", 595.3, 841.9},
+        {"--year 2026 --month 12 --kind 3 --english --saturday-holiday --landscape", 841.9, 595.3},
+    };
+    for (const Case& c : cases) {
+        const std::string pdf = TempPath("cal.pdf");
+        ASSERT_EQ(Cli(std::string(c.args) + " --pdf '" + pdf + "'"), 0) << c.args << Err();
+        const std::string info = Info(pdf);
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
+        ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+))")))
+            << info;
+        EXPECT_NEAR(std::stod(m[1]), c.width, 1.5) << c.args;
+        EXPECT_NEAR(std::stod(m[2]), c.height, 1.5) << c.args;
+        // Something drawn in the month's half of the page (grid or shapes).
+        ASSERT_EQ(
+            testenv::Run("pdftoppm -r 20 -gray -singlefile '" + pdf + "' '" + TempPath("g") + "'"),
+            0);
+        std::ifstream f(TempPath("g") + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxval = 0;
+        ASSERT_TRUE(f >> magic >> w >> h >> maxval);
+        f.get();
+        std::string grey(std::size_t(w) * h, '\0');
+        ASSERT_TRUE(f.read(grey.data(), std::streamsize(grey.size())));
+        const bool landscape = c.width > c.height;
+        int marked = 0;
+        for (int y = landscape ? 0 : h / 2; y < h; ++y)
+            for (int x = landscape ? w / 2 : 0; x < w; ++x)
+                marked += std::uint8_t(grey[std::size_t(y) * w + x]) < 230;
+        EXPECT_GT(marked, w * h / 40) << c.args;
+        platform::DeleteFile(pdf);
+    }
+}
+
+}  // namespace
