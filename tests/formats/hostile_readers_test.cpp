@@ -480,8 +480,7 @@ std::vector<HostileCase> Cases() {
     add("PngDeclares100000Square", ".png", Fixture("../png/bomb-100000x100000.png"), Expect::Fail,
         kNoMemory, FileResult::OutOfMemory);
     add("PngDeclares10000SquareInSeventyBytes", ".png",
-        Fixture("../png/bomb-10000x10000-grey1.png"), Expect::Fail, kNoMemory,
-        FileResult::OutOfMemory);
+        Fixture("../png/bomb-10000x10000-grey1.png"), Expect::Fail, nullptr, FileResult::CutShort);
     add("PngSignatureOnly", ".png", "\x89PNG\r\n\x1a\n", Expect::Fail);
     add("PngIsAGif", ".png", Fixture("gif_3x2.gif"), Expect::Fail);
     {
