@@ -347,6 +347,10 @@ struct NoArgs {};
 // run through the frame.
 OperationInfo PlainOperation(OpId id, const char* name, const char* summary,
                              void (*op)(CMirellDoc&, int, int, int, int));
+// The same for an operation whose rows may run in bands on every core
+// (`Banded`, bands.h), the bands' heights multiples of `align`.
+OperationInfo BandedOperation(OpId id, const char* name, const char* summary,
+                              void (*op)(CMirellDoc&, int, int, int, int), int align = 1);
 
 // Every operation, in menu order.
 const std::vector<OperationInfo>& Operations();
