@@ -64,6 +64,7 @@ bool OpenDocument(CMirellDoc& doc, const std::string& given) {
     doc.pathName = path;
     doc.lastLoadedPath = path;
     doc.fromClipboard = false;
+    doc.modified = false;
     doc.sizeChanged = false;
     doc.wholeImage = false;
     BuildFolderList(doc, path);

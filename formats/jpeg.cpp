@@ -255,6 +255,44 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, in
 }
 
 namespace {
+[[noreturn]] void QuietErrorExit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+void QuietMessage(j_common_ptr) {}
+
+struct SizeProbe {
+    jpeg_decompress_struct cinfo;
+    ErrorManager em;
+    std::FILE* fp = nullptr;
+};
+}  // namespace
+
+bool ReadJpegSize(const std::string& path, int& width, int& height) {
+    auto probe = std::make_unique<SizeProbe>();
+    SizeProbe* p = probe.get();
+    p->fp = std::fopen(path.c_str(), "rb");
+    if (!p->fp) return false;
+    p->cinfo.err = jpeg_std_error(&p->em.pub);
+    p->em.pub.error_exit = QuietErrorExit;
+    p->em.pub.output_message = QuietMessage;
+    if (setjmp(p->em.jump)) {
+        jpeg_destroy_decompress(&p->cinfo);
+        std::fclose(p->fp);
+        return false;
+    }
+    jpeg_create_decompress(&p->cinfo);
+    jpeg_stdio_src(&p->cinfo, p->fp);
+    const bool ok = jpeg_read_header(&p->cinfo, FALSE) == JPEG_HEADER_OK;
+    if (ok) {
+        width = int(p->cinfo.image_width);
+        height = int(p->cinfo.image_height);
+    }
+    jpeg_destroy_decompress(&p->cinfo);
+    std::fclose(p->fp);
+    return ok;
+}
+
+namespace {
 
 // Destination manager writing through an OutputBuffer's file; a short
 // write clears the success flag and drops the rest.

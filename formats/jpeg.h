@@ -14,6 +14,9 @@ FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withB
 // much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight);
+// The stored size from the file's header, without a message on failure:
+// for choosing a covering scale before the read.
+bool ReadJpegSize(const std::string& path, int& width, int& height);
 // quality 5–95.
 FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
 

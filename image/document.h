@@ -56,6 +56,8 @@ class CMirellDoc {
     std::vector<std::string> folderList;  // ≤ 500 sorted paths of the folder
     int folderIndex = 0;
     bool fromClipboard = false;  // current picture came from the clipboard
+    // The picture was changed since it was opened, pasted or stored.
+    bool modified = false;
 
     // Undo of a resize: the backup still holds the picture at its old size.
     bool sizeChanged = false;

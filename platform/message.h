@@ -11,7 +11,8 @@ namespace platform {
 // Caption of the application's general message box.
 inline constexpr const char* kAppTitle = "写真ﾋﾞｭｱｰ　Mirell";
 
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel: "保存" answers Yes, "保存しない" No, "キャンセル" Cancel.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgResult { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 

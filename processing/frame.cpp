@@ -34,6 +34,7 @@ bool RunOperation(CMirellDoc& doc, const ProcessingRegion& region, const FrameHo
     MaskAndRedisplay(doc, region, hooks);
     if (hooks.waitCursor) hooks.waitCursor(false);
     undoAvailable = true;
+    doc.modified = true;
     return true;
 }
 

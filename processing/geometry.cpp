@@ -130,6 +130,7 @@ bool RunRotate90(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& ho
     }
     bool turned = TurnPicture(doc, clockwise);
     if (turned) {
+        doc.modified = true;
         RebuildDisplay(doc.image);
         region.SetWhole(doc.image.width, doc.image.height);
         // The backup now holds the turned picture, so undo has nothing to
@@ -448,6 +449,7 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
         RebuildDisplay(doc.image);
         region.SetWhole(doc.image.width, doc.image.height);
         undoAvailable = true;
+        doc.modified = true;
         if (ok) doc.sizeChanged = true;
         if (hooks.invalidate)
             hooks.invalidate(region.left, region.top, region.right, region.bottom, true);

@@ -170,6 +170,7 @@ void RegisterDialogRunners() {
         processing::qt::CopyToClipboard(v.Document(), r.left, r.top, r.right, r.bottom);
     });
     RegisterCommand(cmd::kPasteFromClipboard, [](CMainFrame& f, CMirellView& v) {
+        if (!f.SaveModified()) return;
         {
             WaitCursor wait;
             processing::qt::ReadFromClipboard(v.Document());  // path "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", clipboard flag
@@ -203,6 +204,7 @@ void RegisterDialogRunners() {
     });
     auto step = [](int delta) {
         return [delta](CMainFrame& f, CMirellView& v) {
+            if (!f.SaveModified()) return;
             const bool ok = tools::StepPicture(v.Document(), delta, [](bool on) {
                 if (on)
                     QGuiApplication::setOverrideCursor(Qt::WaitCursor);

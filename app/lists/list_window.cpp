@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "app/lists/folder_dialog.h"
+#include "app/lists/list_folder_dialog.h"
 #include "app/lists/progress_window.h"
 #include "app/logic/store_logic.h"
 #include "app/main_window/extensions.h"
@@ -34,6 +35,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/qt/font_families.h"
 #include "platform/workdir.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -233,7 +235,11 @@ void CListWindow::LoadList() {
 void CListWindow::DrawLabels(int k, const QString& name, int W, int H) {
     const lists::Rect c = layout_.Cell(k);
     QPainter p(&catalogue_);
-    QFont f = QApplication::font();
+    // The catalogue's face as the thumbnails were always labelled, mapped
+    // to the installed family that stands in for it.
+    static const QString family =
+        platform::qt::InstalledFamilyForFace("ＭＳ Ｐゴシック", 0x02 /* variable pitch */);
+    QFont f(family);
     f.setPixelSize(std::max(layout_.d / 10, 1));
     f.setWeight(QFont::Thin);
     p.setFont(f);
@@ -248,6 +254,17 @@ bool CListWindow::BuildCatalogue() {
     StopAutoDisplay();
     const int n = Count();
     layout_ = lists::MakeLayout(area_->width(), n);
+    if (n == 0) {
+        // Nothing to draw is not a lack of memory: the catalogue is empty.
+        catalogue_ = QImage();
+        outlined_ = -1;
+        label_->clear();
+        platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+        platform::DeleteFile(lists::CataloguePath());
+        scroll_->setRange(0, 0);
+        CatalogueChanged();
+        return true;
+    }
     QImage cat;
     if (layout_.d > 0 && layout_.Rows() > 0)
         cat = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB888);
@@ -278,9 +295,11 @@ bool CListWindow::BuildCatalogue() {
         }
         const QString text = list_->item(k)->text();
         const lists::Rect cell = layout_.Cell(k);
+        // A file that went away since the list was loaded is missing too.
+        if (!missing_[k] && !platform::FileExists(entries_[k])) missing_[k] = true;
         if (missing_[k]) {
             label_->setText(Fmt("画像 [%1] は削除か移動されています", text));
-        } else if (platform::FileExists(entries_[k])) {
+        } else {
             const QString status =
                 QString::asprintf("%d/%d ", k + 1, n) + Fmt("画像 [%1] をｾｯﾄ中....", text);
             label_->setText(status);
@@ -534,23 +553,14 @@ void CListWindow::keyPressEvent(QKeyEvent* e) {
 void RegisterImageList() {
     SetImageListFactory([](CMirellView& v) -> QWidget* { return new CListWindow(v); });
     RegisterCommand(cmd::kImageList, [](CMainFrame&, CMirellView& v) {
-        if (lists::ReusePreviousList()) {
+        // Only a first opening offers the previous list; from an open list
+        // window ("別のﾘｽﾄを作成") the user asked for another one.
+        if (!v.imageListWindow && lists::ReusePreviousList()) {
             v.ShowImageList();
             return;
         }
-        // The files of one folder, chosen with the desktop's file dialog.
-        QStringList patterns;
-        for (const std::string& p : lists::ListFormats().front().patterns) patterns << Q(p);
-        const QString start = Q(lists::InitialListFolder());
-        const QStringList files = QFileDialog::getOpenFileNames(
-            &v, QStringLiteral("画像ﾘｽﾄﾃﾞｨﾚｸﾄﾘｰの指定"), start,
-            QStringLiteral("全てのﾌｫｰﾏｯﾄ (") + patterns.join(' ') + ')');
-        if (files.isEmpty()) return;
-        const std::string folder =
-            platform::StripTrailingSep(platform::SplitPath(S(files.front())).dir);
-        std::vector<std::string> names;
-        for (const QString& f : files) names.push_back(platform::SplitPath(S(f)).name());
-        if (!lists::WriteFolderSelection(folder, names)) return;
+        CListFolderDialog d(&v);
+        if (d.exec() != QDialog::Accepted) return;
         if (lists::TakeOverFList() > 0) v.ShowImageList();
     });
 }

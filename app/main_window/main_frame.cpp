@@ -578,7 +578,10 @@ void CMainFrame::RunCommand(int id) {
             // The curve dialog previews from a backup taken before it opens.
             if (id == kLookup) doc_.TakeBackup();
             const processing::OperationInfo* op = processing::FindOperation(spec->op);
-            if (app::RunDialog(id, *this, v, op)) v.undoAvailable = true;
+            if (app::RunDialog(id, *this, v, op)) {
+                v.undoAvailable = true;
+                doc_.modified = true;
+            }
             v.viewport()->update();
             return;
         }
@@ -657,6 +660,7 @@ void CMainFrame::RunCommand(int id) {
 // ---------------------------------------------------------------- open and store
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
+    if (!SaveModified()) return false;
     bool ok;
     {
         app::WaitCursor wait;
@@ -684,6 +688,31 @@ void CMainFrame::OnFileOpen() {
 }
 
 bool CMainFrame::OnSaveAs() {
+    bool written = false;
+    return StorePicture(written);
+}
+
+bool CMainFrame::SaveModified() {
+    if (!doc_.modified || !doc_.HasImage()) return true;
+    if (platform::ProfileGetInt("IMAGEPARA", "AskUnsaved", 1) == 0) return true;
+    switch (platform::ShowMessage("画像は変更されています。保存しますか？", platform::kAppTitle,
+                                  platform::MsgButtons::SaveDiscardCancel,
+                                  platform::MsgIcon::Question)) {
+        case platform::MsgResult::Yes: {
+            // Only a picture actually written may be given up.
+            bool written = false;
+            StorePicture(written);
+            return written;
+        }
+        case platform::MsgResult::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CMainFrame::StorePicture(bool& written) {
+    written = false;
     const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
     const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
     const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
@@ -699,8 +728,12 @@ bool CMainFrame::OnSaveAs() {
     const QString path = app::ChosenSavePath(d);
     if (path.isEmpty()) return false;
     app::WaitCursor wait;
-    return app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace()) !=
-           app::StoreResult::Refused;
+    const app::StoreResult r = app::StoreAfterDialog(doc_, S(path), d.Quality(), d.Interlace());
+    if (r == app::StoreResult::Written) {
+        written = true;
+        doc_.modified = false;
+    }
+    return r != app::StoreResult::Refused;
 }
 
 // ---------------------------------------------------------------- status bar
@@ -788,6 +821,10 @@ void CMainFrame::SavePlacement() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {
+    if (!SaveModified()) {
+        e->ignore();
+        return;
+    }
     SavePlacement();
     QMainWindow::closeEvent(e);
 }

@@ -63,6 +63,11 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     // The open command's dialog; the store command (dialog and write).
     void OnFileOpen();
     bool OnSaveAs();
+    // Before unsaved changes are given up: asks "画像は変更されています。
+    // 保存しますか？" (保存 / 保存しない / キャンセル) unless [IMAGEPARA]
+    // AskUnsaved is 0. False when the picture must stay (キャンセル, or a
+    // store that wrote nothing).
+    bool SaveModified();
 
     // --- bars and panes
     QToolBar* ToolBar(int resource) const;   // res::kMainBar, kMaskBar, kRegionBar
@@ -91,6 +96,8 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     void BuildToolBars();
     void BuildStatusBar();
     void RunCommand(int id);
+    // The store dialog and write; `written` tells whether a file was written.
+    bool StorePicture(bool& written);
 
     CMirellDoc& doc_;
     CMirellView* view_ = nullptr;

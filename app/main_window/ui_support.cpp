@@ -57,6 +57,11 @@ platform::MsgResult QtMessageSink::Show(const platform::Message& m) {
             no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
             cancel = box.addButton(QStringLiteral("ｷｬﾝｾﾙ"), QMessageBox::RejectRole);
             break;
+        case MsgButtons::SaveDiscardCancel:
+            yes = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+            no = box.addButton(QStringLiteral("保存しない"), QMessageBox::DestructiveRole);
+            cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+            break;
     }
     if (cancel)
         box.setEscapeButton(cancel);

@@ -371,6 +371,7 @@ void CMirellView::PreStepStamp() {
     // The tools' host writes the text into the picture.
     regionTools.StampPendingText();
     undoAvailable = true;
+    doc_.modified = true;
     viewport()->update();
 }
 

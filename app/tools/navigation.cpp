@@ -17,6 +17,7 @@ bool ReloadPicture(CMirellDoc& doc) {
     DropDisplay(doc);
     doc.sizeChanged = false;
     doc.wholeImage = false;
+    doc.modified = false;  // the changes are given up on purpose
     return ok;
 }
 
@@ -43,6 +44,7 @@ bool StepPicture(CMirellDoc& doc, int delta, const std::function<void(bool)>& wa
             doc.pathName = doc.folderList[index];
             doc.sizeChanged = false;
             doc.wholeImage = false;
+            doc.modified = false;
             return true;
         }
         image::ClearImage(fresh);

@@ -352,6 +352,7 @@ void ToolsBridge::StampText(const tools::TextState& t) {
                           t.box.bottom);
     image::RefreshDisplay(doc.image);
     view_.undoAvailable = true;
+    doc.modified = true;
     view_.viewport()->update();
 }
 

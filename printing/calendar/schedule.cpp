@@ -24,7 +24,6 @@ enum : std::size_t {
     kTextOff = 12,
     kNoteOff = 16
 };
-constexpr std::size_t kNoteField = 48;
 
 std::int16_t GetS16(const std::uint8_t* p) { return std::int16_t(image::GetU16(p)); }
 

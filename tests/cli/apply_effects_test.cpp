@@ -26,6 +26,7 @@ class ApplyEffects : public testenv::MirellTest {
         return rc;
     }
     bool Load(const std::string& name, image::ImageRecord& rec) {
+        image::ClearImage(rec);  // the load resets the record without freeing it
         return formats::LoadImage(TempPath(name), rec, false);
     }
     std::string err;

@@ -96,6 +96,7 @@ class GifTest : public testenv::MirellTest {
     bool Read(const std::string& bytes, image::ImageRecord& rec) {
         std::string p = TempPath("t.gif");
         fmttest::WriteBytes(p, bytes);
+        image::ClearImage(rec);  // the load resets the record without freeing it
         return formats::LoadImage(p, rec, true);
     }
     void TearDown() override {

@@ -40,6 +40,7 @@ class TargaTest : public testenv::MirellTest {
     bool Read(const std::string& bytes) {
         std::string p = TempPath("t.tga");
         fmttest::WriteBytes(p, bytes);
+        image::ClearImage(rec_);  // the load resets the record without freeing it
         return formats::LoadImage(p, rec_, true);
     }
     void TearDown() override {

@@ -46,6 +46,7 @@ void ToneDialogModel::SetPreview(bool on) {
 void ToneDialogModel::Ok(bool& undoAvailable) {
     if (!preview_ && OkTest()) Apply();
     undoAvailable = true;
+    doc_.modified = true;
 }
 
 void ToneDialogModel::Cancel() {

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,17 +23,22 @@
 #include "app/lists/folder_dialog.h"
 #include "app/lists/folder_walker.h"
 #include "app/lists/list_actions.h"
+#include "app/lists/list_folder_dialog.h"
 #include "app/lists/list_window.h"
 #include "app/lists/progress_window.h"
+#include "app/lists/slide_show_window.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
+#include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
 #include "app/tools/builtin_tools.h"
+#include "formats/dispatch.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/workdir.h"
+#include "resources/commands.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
@@ -419,6 +425,127 @@ TEST_F(ListButtons, MoveAsksWithTheFolderDialog) {
     EXPECT_EQ(Bytes(out + "/there/a.bmp"), "A");
     EXPECT_TRUE(w->Missing(0));
     EXPECT_FALSE(platform::FileExists(src + "/a.bmp"));
+}
+
+TEST_F(BatchDialogs, ListFolderDialogListsPatternByPatternAndWritesTheSelection) {
+    for (const char* n : {"z.bmp", "b.JPG", "a.tif", "c.jpeg", "d.txt", "e.dib"})
+        platform::WriteWholeFile(src + "/" + n, "x", 1);
+    platform::MakeDirectories(src + "/sub");
+    platform::ProfileWriteString("DIRECTORY", "ImageDir", src);
+    app::CListFolderDialog d(nullptr);
+    EXPECT_EQ(d.windowTitle(), "画像ﾘｽﾄﾃﾞｨﾚｸﾄﾘｰの指定");
+    EXPECT_EQ(d.Walker()->Folder(), src);
+    auto names = [&] {
+        std::vector<std::string> v;
+        for (int k = 0; k < d.Files()->count(); ++k)
+            v.push_back(app::S(d.Files()->item(k)->text()));
+        return v;
+    };
+    ASSERT_GE(d.FormatBox()->count(), 7);
+    EXPECT_EQ(d.FormatBox()->itemText(6), "Mirell");
+    EXPECT_EQ(names(), (std::vector<std::string>{"z.bmp", "e.dib", "b.JPG", "c.jpeg", "a.tif"}));
+    EXPECT_EQ(d.CountLabel()->text(), "画像ﾘｽﾄ [5]");
+    d.FormatBox()->setCurrentIndex(2);  // JPEG
+    EXPECT_EQ(names(), (std::vector<std::string>{"b.JPG", "c.jpeg"}));
+    d.FormatBox()->setCurrentIndex(6);  // "Mirell": nothing
+    EXPECT_TRUE(names().empty());
+    EXPECT_EQ(d.CountLabel()->text(), "画像ﾘｽﾄ [0]");
+    d.FormatBox()->setCurrentIndex(0);
+    QListWidget* folders = d.Walker()->folders();
+    ASSERT_EQ(folders->count(), 2);
+    EXPECT_EQ(folders->item(1)->text(), "sub");
+    d.Walker()->Enter("sub");
+    EXPECT_TRUE(names().empty());
+    d.Walker()->Enter("[..]");
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == "全画像選択") b->click();
+    d.Files()->item(1)->setSelected(false);
+    d.accept();
+    std::vector<std::string> written;
+    ASSERT_TRUE(lists::ReadCountedList(platform::WorkFile("FLIST.INF"), written));
+    EXPECT_EQ(written, (std::vector<std::string>{src + "/z.bmp", src + "/b.JPG", src + "/c.jpeg",
+                                                 src + "/a.tif"}));
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "ImageDir", ""), src);
+}
+
+TEST_F(ListButtons, CreateListAsksToReuseOnlyBeforeTheWindowExists) {
+    platform::WriteWholeFile(src + "/a.bmp", "x", 1);
+    platform::WriteWholeFile(src + "/b.bmp", "x", 1);
+    platform::ProfileWriteString("DIRECTORY", "ImageDir", src);
+    platform::ProfileWriteInt("IMAGE", "OldFiles", 3);
+    messages.answers = {MsgResult::No};
+    WhenShown<app::CListFolderDialog>([](app::CListFolderDialog* d) {
+        d->Files()->selectAll();
+        d->accept();
+    });
+    frame->OnCommand(cmd::kImageList);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{lists::kReuseQuestion});
+    auto* w = qobject_cast<app::CListWindow*>(frame->View()->imageListWindow.data());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Count(), 2);
+
+    // From the open window: straight to the dialog, no question.
+    platform::ProfileWriteInt("IMAGE", "OldFiles", 2);
+    messages.Clear();
+    WhenShown<app::CListFolderDialog>([](app::CListFolderDialog* d) {
+        d->Files()->item(1)->setSelected(true);
+        d->accept();
+    });
+    Button(w, "別のﾘｽﾄを作成")->click();
+    EXPECT_TRUE(messages.messages.empty()) << messages.Texts()[0];
+    EXPECT_EQ(w->Count(), 1);
+    EXPECT_EQ(lists::GetListEntry(0), src + "/b.bmp");
+}
+
+TEST_F(ListButtons, EmptyListBuildsAnEmptyCatalogue) {
+    app::CListWindow* w = Open({});
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Count(), 0);
+    EXPECT_TRUE(w->BuildCatalogue());
+    EXPECT_TRUE(messages.messages.empty()) << messages.Texts()[0];
+    EXPECT_FALSE(w->HasCatalogue());
+}
+
+TEST_F(ListButtons, EntryGoneBeforeTheBuildGetsTheRedCross) {
+    image::ImageRecord r;
+    testenv::MakeImage(
+        r, 20, 20, [](int, int) { return MakeRgb(0, 0, 255); }, false);
+    const std::string a = src + "/a.bmp", b = src + "/b.bmp";
+    ASSERT_TRUE(formats::SaveImage(a, r, false, 75));
+    ASSERT_TRUE(formats::SaveImage(b, r, false, 75));
+    image::ClearImage(r);
+    app::CListWindow* w = Open({a, b});
+    ASSERT_TRUE(w);
+    w->PictureArea()->setFixedSize(399, 400);
+    QApplication::processEvents();
+    EXPECT_FALSE(w->Missing(1));
+    platform::DeleteFile(b);
+    ASSERT_TRUE(w->BuildCatalogue());
+    EXPECT_TRUE(w->Missing(1));
+    const lists::Rect cell = w->Layout().Cell(1);
+    // A point of each diagonal (they run from 3 inside the top-left to 4
+    // inside the bottom-right, and the other way).
+    EXPECT_EQ(w->Catalogue().pixelColor(cell.x + 23, cell.y + 23), QColor(255, 0, 0));
+    EXPECT_EQ(w->Catalogue().pixelColor(cell.x + 23, cell.y + cell.h - 24), QColor(255, 0, 0));
+    const lists::Rect first = w->Layout().Cell(0);
+    EXPECT_NE(w->Catalogue().pixelColor(first.x + 23, first.y + 23), QColor(255, 0, 0));
+}
+
+TEST_F(ListButtons, SlideShowButtonOpensItsSettingsWithTheListInterval) {
+    platform::WriteWholeFile(src + "/a.bmp", "x", 1);
+    platform::ProfileWriteInt("FILELIST", "DispSecond", 17);
+    app::CListWindow* w = Open({src + "/a.bmp"});
+    ASSERT_TRUE(w);
+    QPushButton* b = Button(w, "スライドショー");
+    ASSERT_TRUE(b && b->isEnabled());
+    int interval = 0;
+    WhenShown<app::CSlideShowDialog>([&](app::CSlideShowDialog* d) {
+        interval = d->Interval()->value();
+        d->reject();
+    });
+    b->click();
+    EXPECT_EQ(interval, 17);
+    EXPECT_EQ(platform::ProfileGetInt("SLIDSHOW", "DispTime", 0), 17);
 }
 
 }  // namespace

@@ -880,7 +880,7 @@ void WindowTest::japaneseGlyphsInTheUiFont() {
 void WindowTest::spaceKeyHidesThePicture() {
     ShowPicture(40, 30);
     frame_->activateWindow();
-    if (!QTest::qWaitForWindowActive(frame_.get())) QSKIP("window cannot be activated here");
+    QVERIFY2(QTest::qWaitForWindowActive(frame_.get()), "the main window cannot be activated");
     QTest::keyClick(frame_.get(), Qt::Key_Space);
     QVERIFY(view()->pictureHidden);
     QTest::keyClick(frame_.get(), Qt::Key_Space);

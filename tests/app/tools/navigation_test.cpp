@@ -66,7 +66,7 @@ class NavigationTest : public testenv::MirellTest {
 };
 
 TEST_F(NavigationTest, NextAndPreviousWrapAround) {
-    if (!CanReadBmp()) GTEST_SKIP() << "no BMP reader in this build";
+    ASSERT_TRUE(CanReadBmp()) << "the BMP reader refuses the pictures written for the test";
     ASSERT_TRUE(tools::StepPicture(doc, +1));
     EXPECT_EQ(doc.folderIndex, 2);
     EXPECT_EQ(Red(), 30);
@@ -81,7 +81,7 @@ TEST_F(NavigationTest, NextAndPreviousWrapAround) {
 }
 
 TEST_F(NavigationTest, DeletedEntryIsPassedOverWithItsMessage) {
-    if (!CanReadBmp()) GTEST_SKIP() << "no BMP reader in this build";
+    ASSERT_TRUE(CanReadBmp()) << "the BMP reader refuses the pictures written for the test";
     std::remove(paths[2].c_str());
     ASSERT_TRUE(tools::StepPicture(doc, +1));
     EXPECT_EQ(doc.folderIndex, 0);
@@ -90,7 +90,7 @@ TEST_F(NavigationTest, DeletedEntryIsPassedOverWithItsMessage) {
 }
 
 TEST_F(NavigationTest, ReloadDiscardsChangesAndKeepsTheIndex) {
-    if (!CanReadBmp()) GTEST_SKIP() << "no BMP reader in this build";
+    ASSERT_TRUE(CanReadBmp()) << "the BMP reader refuses the pictures written for the test";
     ASSERT_TRUE(tools::ReloadPicture(doc));
     doc.WritePixel(0, 0, 99, 99, 99);
     ASSERT_TRUE(tools::ReloadPicture(doc));
