@@ -182,6 +182,7 @@ std::vector<OperationInfo> ToneFilterOperations() {
     std::vector<OperationInfo> v;
     v.push_back(
         Plain(OpId::Invert, "invert", "階調反転: every byte becomes 255 minus itself", Invert));
+    v.back().readsBackup = false;  // it turns the pixels in place
     v.push_back(gradation.Info());
     v.push_back(colourTable.Info());
     v.push_back(contrast.Info());

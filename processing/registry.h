@@ -63,6 +63,9 @@ struct OperationInfo {
     std::function<bool(OpContext&, const TextOptions&)> runText;
     // The same checks without running: the error, or empty.
     std::function<std::string(const TextOptions&)> check;
+    // Whether the routine reads the backup; one that does not may run on a
+    // picture loaded without it (`FrameHooks::allowNoBackup`).
+    bool readsBackup = true;
 };
 
 // The default of a parameter as --list shows it: taken from the argument
