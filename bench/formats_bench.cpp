@@ -2,7 +2,9 @@
 // Targa, beside the reference tools on the same files: djpeg/cjpeg for
 // JPEG (the same library, so the ratio shows what our layer adds) and
 // ImageMagick for GIF and Targa. The reference tools run as processes, so
-// their figures include a few milliseconds of start-up.
+// their figures include a few milliseconds of start-up. Besides, the GIF of
+// 10,000 empty 4000 × 4000 frames from tests/crashers, which must read in
+// well under two seconds.
 //
 //   build/release/bench/formats_bench
 #include <benchmark/benchmark.h>
@@ -126,6 +128,11 @@ void BM_GifEncode_ImageMagick(benchmark::State& s) {
     Shell(s, "convert " + Setup().ppm + " -dither None " + Setup().dir + "/im.gif");
 }
 
+void BM_GifDecode_10000EmptyFrames(benchmark::State& s) {
+    Decode<formats::ReadGif>(
+        s, std::string(MIRELL_SOURCE_DIR) + "/tests/crashers/gif/gif-10000-empty-frames.gif");
+}
+
 void BM_TargaDecode(benchmark::State& s) { Decode<formats::ReadTarga>(s, Setup().tga); }
 void BM_TargaDecode_ImageMagick(benchmark::State& s) {
     Shell(s, "convert " + Setup().tga + " ppm:/dev/null");
@@ -145,6 +152,7 @@ MIRELL_BENCH(BM_JpegEncode);
 MIRELL_BENCH(BM_JpegEncode_cjpeg);
 MIRELL_BENCH(BM_GifDecode);
 MIRELL_BENCH(BM_GifDecode_ImageMagick);
+MIRELL_BENCH(BM_GifDecode_10000EmptyFrames);
 MIRELL_BENCH(BM_GifEncode);
 MIRELL_BENCH(BM_GifEncode_ImageMagick);
 MIRELL_BENCH(BM_TargaDecode);

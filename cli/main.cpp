@@ -52,17 +52,33 @@ int ExitStatus(formats::FileResult result) {
 }  // namespace cli
 
 static void PrintUsage(std::FILE* out) {
-    std::fprintf(out, "usage: mirell-cli COMMAND [ARGS]\n\ncommands:\n");
+    std::fprintf(out,
+                 "usage: mirell-cli COMMAND [ARGS]\n"
+                 "       mirell-cli COMMAND --help\n"
+                 "       mirell-cli --version\n\ncommands:\n");
     for (const auto* c : cli::Commands()) std::fprintf(out, "  %s\n", c->usage);
+    std::fprintf(out, "\nSee mirell-cli(1).\n");
 }
 
+static bool IsHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a, "-h"); }
+
 int main(int argc, char** argv) {
-    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+    if (argc < 2 || IsHelp(argv[1])) {
         PrintUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }
+    if (!std::strcmp(argv[1], "--version")) {
+        std::printf("mirell-cli %s\n", MIRELL_VERSION);
+        return 0;
+    }
     for (const auto* c : cli::Commands()) {
-        if (std::strcmp(c->name, argv[1]) == 0) return c->run(cli::Args(argv + 2, argv + argc));
+        if (std::strcmp(c->name, argv[1]) != 0) continue;
+        // "COMMAND --help" is answered here, the same way for every command.
+        if (argc == 3 && IsHelp(argv[2])) {
+            std::printf("usage: mirell-cli %s\n", c->usage);
+            return 0;
+        }
+        return c->run(cli::Args(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "mirell-cli: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);

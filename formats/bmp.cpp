@@ -19,6 +19,7 @@
 
 #include "formats/io.h"
 #include "formats/quantize.h"
+#include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -235,8 +236,9 @@ void ReadColourTable(File& f, std::int64_t fileSize, const BmpInfo& info,
 }
 
 // Run-length data (RLE8 when eightBit, else RLE4). Pixels that would fall
-// outside the picture's rows or the buffer's columns are dropped.
-void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* pixels,
+// outside the picture's rows or the buffer's columns are dropped. False when
+// the file ends before the end-of-picture code or the last row.
+bool DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* pixels,
                bool topDown, const std::uint8_t (&lut)[256][3]) {
     const std::int64_t bw = rec.bufWidth;
     const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
@@ -252,7 +254,7 @@ void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* 
     while (row < rec.height) {
         int count = in.Byte();
         int value = in.Byte();
-        if (count < 0 || value < 0) return;
+        if (count < 0 || value < 0) return false;
         if (count > 0) {
             if (col >= bw) continue;  // nothing of this run can land
             if (eightBit) {
@@ -269,10 +271,10 @@ void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* 
                 col = 0;
                 break;
             case 1:
-                return;
+                return true;
             case 2: {
                 int dx = in.Byte(), dy = in.Byte();
-                if (dx < 0 || dy < 0) return;
+                if (dx < 0 || dy < 0) return false;
                 col = std::min(col + dx, bw);
                 row += dy;
                 break;
@@ -282,7 +284,7 @@ void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* 
                 if (eightBit) {
                     for (int i = 0; i < n; ++i) {
                         int b = in.Byte();
-                        if (b < 0) return;
+                        if (b < 0) return false;
                         put(b);
                     }
                     if (n & 1) in.Byte();
@@ -290,7 +292,7 @@ void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* 
                     int bytes = (n + 1) / 2;
                     for (int i = 0; i < bytes; ++i) {
                         int b = in.Byte();
-                        if (b < 0) return;
+                        if (b < 0) return false;
                         put(b >> 4);
                         if (2 * i + 1 < n) put(b & 15);
                     }
@@ -301,6 +303,7 @@ void DecodeRle(Cursor& in, bool eightBit, const ImageRecord& rec, std::uint8_t* 
             }
         }
     }
+    return true;
 }
 
 // Frees the work blocks of one read, whatever way it ends.
@@ -375,6 +378,17 @@ FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
             rowLen = filled;
     }
 
+    const bool paletted = !trueColour;
+    const bool runLength = paletted && (info.compression == 1 || info.compression == 2);
+    // Uncompressed rows need at least one row of data; runs of 255 pixels
+    // in two bytes are the best RLE can do.
+    const std::int64_t least =
+        runLength ? LeastRunLengthBytes(width * height, 255, 2) : std::min(nominal, rowLen);
+    if (RefuseTooShort(width, height, dataSize, least)) {
+        image::ClearImage(rec);
+        return FileResult::CutShort;
+    }
+
     const int paletteSize = info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0;
     if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), withBackup,
                              paletteSize) != image::AllocResult::Ok)
@@ -393,18 +407,23 @@ FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
         MemSize(work.row) < std::size_t(std::max<std::int64_t>(keep, 1)))
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
 
-    // no data: black
-    if (f.Seek(info.offBits) != std::int64_t(info.offBits)) return FileResult::Ok;
+    // A file that ends before its picture does shows what it holds (the
+    // rest stays black) and says so once.
+    ReadMessages messages;
+    if (f.Seek(info.offBits) != std::int64_t(info.offBits)) {
+        messages.CutShort();
+        return FileResult::Ok;
+    }
     MemLockGuard<> block(work.block);
     MemLockGuard<> rowBuf(work.row);
     MemLockGuard<> px(rec.pixels);
     Cursor in(f, block.get(), kBlockSize);
 
-    const bool paletted = !trueColour;
-    if (paletted && (info.compression == 1 || info.compression == 2)) {
+    if (runLength) {
         // RLE8 marked on a 4-bit file decodes as RLE8; indices past the
         // 16-entry table come out black.
-        DecodeRle(in, info.compression == 1, rec, px.get(), info.topDown, lut);
+        if (!DecodeRle(in, info.compression == 1, rec, px.get(), info.topDown, lut))
+            messages.CutShort();
         return FileResult::Ok;
     }
     // unknown coding: black picture
@@ -424,11 +443,15 @@ FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     }
 
     const std::size_t skip = std::size_t(rowLen - keep);
+    // Bytes of a row that carry picture pixels: a last row without its fill
+    // bytes is whole.
+    const std::size_t need = std::size_t(std::min(keep, nominal));
     for (std::int64_t r = 0; r < height; ++r) {
         std::int64_t mem = info.topDown ? rec.bufHeight - 1 - r : rec.bufHeight - height + r;
         std::uint8_t* dst = px.get() + std::size_t(mem) * rowBytes;
         if (info.bits == 24) {
             std::size_t got = in.Read(dst, std::size_t(keep));
+            if (got < need) messages.CutShort();
             if (got < std::size_t(keep)) break;  // the rest stays black
             in.Skip(skip);
             continue;
@@ -470,6 +493,7 @@ FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
                 }
                 break;
         }
+        if (got < need) messages.CutShort();
         if (got < std::size_t(keep)) break;
     }
     return FileResult::Ok;

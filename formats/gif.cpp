@@ -21,6 +21,7 @@
 #include "formats/io.h"
 #include "formats/output_buffer.h"
 #include "formats/quantize.h"
+#include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -33,6 +34,7 @@ constexpr const char* kPrematureEof = "Premature EOF in GIF file";
 constexpr const char* kCorrupt = "Corrupt data in GIF file";
 constexpr const char* kPrematureEnd = "Premature end of GIF image";
 constexpr const char* kRanOut = "Ran out of GIF bits";
+constexpr const char* kTooManyEmpty = "Too many GIF images without data; the rest are skipped";
 
 constexpr int kMaxCodes = 4096;
 
@@ -67,7 +69,8 @@ class RowOrder {
 // LZW decoding of one image's data sub-blocks.
 class LzwDecoder {
   public:
-    LzwDecoder(ByteCursor& in, int codeSize) : in_(in), initBits_(codeSize) {
+    LzwDecoder(ByteCursor& in, int codeSize, ReadMessages& messages)
+        : in_(in), messages_(messages), initBits_(codeSize) {
         clear_ = 1 << codeSize;
         end_ = clear_ + 1;
         for (int i = 0; i < clear_; ++i) {
@@ -139,7 +142,7 @@ class LzwDecoder {
     }
     int OutOfBits() {
         if (!warnedRanOut_) {
-            ShowIOError(kRanOut);
+            messages_.Show(kRanOut);
             warnedRanOut_ = true;
         }
         return end_;
@@ -174,7 +177,7 @@ class LzwDecoder {
         if (code == end_) {
             if (!outOfBlocks_) {
                 if (!warnedEnd_) {
-                    ShowIOError(kPrematureEnd);
+                    messages_.Show(kPrematureEnd);
                     warnedEnd_ = true;
                 }
                 // Nothing after the end code belongs to the image.
@@ -214,12 +217,13 @@ class LzwDecoder {
     }
     void Corrupt() {
         if (!warnedCorrupt_) {
-            ShowIOError(kCorrupt);
+            messages_.Show(kCorrupt);
             warnedCorrupt_ = true;
         }
     }
 
     ByteCursor& in_;
+    ReadMessages& messages_;
     int initBits_;
     int clear_ = 0, end_ = 0;
     int width_ = 0, limit_ = 0, next_ = 0;
@@ -262,50 +266,66 @@ bool SkipSubBlocks(ByteCursor& in) {
 }
 
 // Decodes one image (after its ',' introducer) into the record.
+//
+// What an image's data does not cover is index 0, as in the classic
+// decoder. That filling costs work no byte of the file pays for, so it draws
+// on `fillBudget` (pixels, and one per row); once the images ask for more,
+// `outOfWork` is set and the read ends with the picture as it stands.
 FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec,
-                       std::uint8_t* px) {
+                       std::uint8_t* px, ReadMessages& messages, std::int64_t& fillBudget,
+                       bool& outOfWork) {
     std::uint8_t d[9];
-    if (!in.Read(d, 9)) return IOFailure(FileResult::CutShort, kPrematureEof);
+    if (!in.Read(d, 9)) return messages.Fail(FileResult::CutShort, kPrematureEof);
     const int left = image::GetU16(d), top = image::GetU16(d + 2);
     const int w = image::GetU16(d + 4), h = image::GetU16(d + 6);
     const int flags = d[8];
     if (flags & 0x80) {
         if (!colours.Read(in, 2 << (flags & 7)))
-            return IOFailure(FileResult::CutShort, kPrematureEof);
+            return messages.Fail(FileResult::CutShort, kPrematureEof);
     }
     int codeSize = in.Byte();
-    if (codeSize < 0) return IOFailure(FileResult::CutShort, kPrematureEof);
+    if (codeSize < 0) return messages.Fail(FileResult::CutShort, kPrematureEof);
     if (codeSize < 2 || codeSize > 11) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Bogus codesize %d\n", codeSize);
-        return IOFailure(FileResult::Corrupt, msg);
+        return messages.Fail(FileResult::Corrupt, msg);
     }
 
-    auto dec = std::make_unique<LzwDecoder>(in, codeSize);
+    auto dec = std::make_unique<LzwDecoder>(in, codeSize, messages);
     RowOrder order(h, (flags & 0x40) != 0);
     // Columns of this image that land inside the picture.
     const int x0 = left, x1 = std::min(left + w, int(rec.width));
+    const int visible = std::max(0, x1 - x0);
     for (int y; (y = order.Next()) >= 0;) {
         const int py = top + y;
         std::uint8_t* row = (py < rec.height && x0 < x1) ? image::RowPtr(px, rec, py) : nullptr;
-        if (dec->exhausted()) {
-            // No data left: the rest of the image is index 0.
-            if (row)
-                for (int x = x0; x < x1; ++x) std::memcpy(row + 3 * x, colours.bgr[0], 3);
-            continue;
+        int x = 0;
+        if (!dec->exhausted()) {
+            std::uint8_t* q = row ? row + 3 * std::size_t(x0) : nullptr;
+            for (; x < w && !dec->exhausted(); ++x) {
+                const int index = dec->NextIndex();
+                if (q && x < visible) std::memcpy(q + 3 * std::size_t(x), colours.bgr[index], 3);
+            }
         }
-        if (row) {
-            std::uint8_t* q = row + 3 * std::size_t(x0);
-            int x = 0;
-            for (; x < x1 - x0; ++x, q += 3) std::memcpy(q, colours.bgr[dec->NextIndex()], 3);
-            for (; x < w; ++x) dec->NextIndex();
-        } else {
-            for (int x = 0; x < w; ++x) dec->NextIndex();
-        }
+        // A file that ends inside the data fails the read below.
         if (dec->eof()) break;
+        if (x < w) {
+            // No data left: the rest of the row is index 0.
+            const int from = std::min(x, visible);
+            const std::int64_t cost = 1 + (row ? visible - from : 0);
+            if (cost > fillBudget) {
+                messages.Show(kTooManyEmpty);
+                outOfWork = true;
+                return FileResult::Ok;
+            }
+            fillBudget -= cost;
+            if (row)
+                for (int i = from; i < visible; ++i)
+                    std::memcpy(row + 3 * std::size_t(x0 + i), colours.bgr[0], 3);
+        }
     }
     dec->SkipRest();
-    if (dec->eof()) return IOFailure(FileResult::CutShort, kPrematureEof);
+    if (dec->eof()) return messages.Fail(FileResult::CutShort, kPrematureEof);
     return FileResult::Ok;
 }
 
@@ -313,52 +333,60 @@ FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& r
 
 FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
+    ReadMessages messages;
     std::string file;
     if (!platform::ReadWholeFile(path, file))
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+        return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
     ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
 
     std::uint8_t sig[6];
     if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0)
-        return IOFailure(FileResult::Unsupported, kNotGif);
+        return messages.Fail(FileResult::Unsupported, kNotGif);
     if (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Warning: unexpected GIF version number '%c%c%c'", sig[3],
                       sig[4], sig[5]);
-        ShowIOError(msg);
+        messages.Show(msg);
     }
     std::uint8_t lsd[7];
-    if (!in.Read(lsd, 7)) return IOFailure(FileResult::CutShort, kNotGif);
+    if (!in.Read(lsd, 7)) return messages.Fail(FileResult::CutShort, kNotGif);
     const int tableLength = 2 << (lsd[4] & 7);
-    if (lsd[6] != 0 && lsd[6] != 49) ShowIOError("Warning: nonsquare pixels in input");
+    if (lsd[6] != 0 && lsd[6] != 49) messages.Show("Warning: nonsquare pixels in input");
     auto colours = std::make_unique<ColourMap>();
     if ((lsd[4] & 0x80) && !colours->Read(in, tableLength))
-        return IOFailure(FileResult::CutShort, kPrematureEof);
+        return messages.Fail(FileResult::CutShort, kPrematureEof);
 
     const int width = image::GetU16(lsd), height = image::GetU16(lsd + 2);
-    if (width == 0 || height == 0) return IOFailure(FileResult::Corrupt, "Empty GIF image");
+    if (width == 0 || height == 0) return messages.Fail(FileResult::Corrupt, "Empty GIF image");
+    // Two 12-bit codes stand for no more than 8192 pixels.
+    if (RefuseTooShort(width, height, std::int64_t(in.Left()),
+                       LeastLzwBytes(std::int64_t(width) * height)))
+        return FileResult::CutShort;
     const int paletteSize = tableLength <= 16 ? 16 : 256;
     if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
 
     FileResult result = FileResult::Ok;
+    // Enough to fill the whole picture once with what images leave out.
+    std::int64_t fillBudget = std::int64_t(width) * height + 65536;
+    bool outOfWork = false;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (;;) {
             int c = in.Byte();
             if (c < 0) {
-                result = IOFailure(FileResult::CutShort, kPrematureEof);
+                result = messages.Fail(FileResult::CutShort, kPrematureEof);
                 break;
             }
             if (c == ';') break;
             if (c == '!') {
                 if (in.Byte() < 0 || !SkipSubBlocks(in)) {
-                    result = IOFailure(FileResult::CutShort, kPrematureEof);
+                    result = messages.Fail(FileResult::CutShort, kPrematureEof);
                     break;
                 }
             } else if (c == ',') {
-                result = DecodeImage(in, *colours, rec, px.get());
-                if (result != FileResult::Ok) break;
+                result = DecodeImage(in, *colours, rec, px.get(), messages, fillBudget, outOfWork);
+                if (result != FileResult::Ok || outOfWork) break;
             }
             // Any other byte is skipped.
         }

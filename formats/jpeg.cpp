@@ -8,6 +8,8 @@
 // pass over the pixels of its own.
 #include "formats/jpeg.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "formats/io.h"
 #include "formats/orientation.h"
 #include "formats/output_buffer.h"
+#include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
@@ -109,6 +112,23 @@ void LimitScans(j_common_ptr cinfo) {
     }
 }
 
+// Huffman coding spends at least two bits on each 8 × 8 block of each
+// component (its DC difference and the end of its AC run), a progressive
+// file at least one (the DC scan). Arithmetic coding can go below a bit, so
+// it is not judged.
+bool TooShortForBlocks(j_decompress_ptr cinfo, std::FILE* fp) {
+    if (cinfo->arith_code) return false;
+    struct stat st;
+    if (::fstat(fileno(fp), &st) != 0) return false;
+    std::int64_t blocks = 0;
+    for (int i = 0; i < cinfo->num_components; ++i)
+        blocks += std::int64_t(cinfo->comp_info[i].width_in_blocks) *
+                  std::int64_t(cinfo->comp_info[i].height_in_blocks);
+    const int bitsPerBlock = cinfo->progressive_mode ? 1 : 2;
+    return RefuseTooShort(std::int64_t(cinfo->image_width), std::int64_t(cinfo->image_height),
+                          std::int64_t(st.st_size), blocks * bitsPerBlock / 8);
+}
+
 }  // namespace
 
 namespace {
@@ -185,6 +205,11 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
         std::fclose(r->fp);
         ShowJpegError(refusal);
         return refused;
+    }
+    if (TooShortForBlocks(cinfo, r->fp)) {
+        jpeg_destroy_decompress(cinfo);
+        std::fclose(r->fp);
+        return FileResult::CutShort;
     }
     // Saved markers live until the decompression ends; the value is taken now.
     int orientation = 0;

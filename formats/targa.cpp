@@ -10,6 +10,7 @@
 #include "formats/byte_cursor.h"
 #include "formats/io.h"
 #include "formats/output_buffer.h"
+#include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -143,10 +144,14 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
     if (type == 2) kind = bpp == 2 ? Pixel::Rgb16 : bpp == 3 ? Pixel::Bgr24 : Pixel::Bgr32;
     if (type == 3) kind = Pixel::Grey;
 
+    const std::size_t rawRow = std::size_t(width) * std::size_t(bpp);
+    // Raw rows need at least one row; a run packet gives at most 128 pixels.
+    const std::int64_t least = rle ? LeastRunLengthBytes(std::int64_t(width) * height, 128, 1 + bpp)
+                                   : std::int64_t(rawRow);
+    if (RefuseTooShort(width, height, std::int64_t(in.Left()), least)) return FileResult::CutShort;
     if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
-    const std::size_t rawRow = std::size_t(width) * std::size_t(bpp);
     std::vector<std::uint8_t> raw(rle ? rawRow : 0);
     RleSource source(in, bpp);
     const bool topDown = (desc & 0x20) != 0;

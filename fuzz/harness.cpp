@@ -47,22 +47,43 @@ class Silent : public platform::MessageSink {
 };
 }  // namespace
 
+// One private folder per process holding one input file that every run
+// rewrites, both removed at exit, so that long runs leave nothing behind in
+// the temporary folder.
+struct Scratch {
+    std::string dir;
+    std::string path;
+    explicit Scratch(const char* extension) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirell-fuzz-XXXXXX";
+        if (const char* d = mkdtemp(tmpl.data())) {
+            dir = d;
+            path = dir + "/input" + extension;
+        }
+    }
+    ~Scratch() {
+        if (dir.empty()) return;
+        // Readers must not leave side files, but a stray one must not keep
+        // the folder alive either.
+        for (const auto& e : platform::ListDirectory(dir))
+            ::unlink(platform::JoinPath(dir, e.name).c_str());
+        ::rmdir(dir.c_str());
+    }
+};
+
 int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
     static Silent silent;
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/mirell-fuzz-XXXXXX";
-        const char* d = mkdtemp(tmpl);
-        return std::string(d ? d : "/tmp");
-    }();
+    static Scratch scratch(extension);
+    if (scratch.dir.empty()) return 0;
     platform::SetMessageSink(&silent);
-    platform::SetWorkDirectory(dir);
+    platform::SetWorkDirectory(scratch.dir);
     // Big enough for real pictures, small enough that a lying header cannot
     // push the fuzzer past its memory limit.
     platform::SetMemLimit(std::size_t(64) << 20);
-    std::string path = dir + "/input" + extension;
+    const std::string& path = scratch.path;
     {
         platform::File f = platform::File::Open(path, platform::File::Mode::Write);
-        f.Write(data, size);
+        if (f.Write(data, size) != size) return 0;
     }
     const long liveBefore = platform::MemLiveBlocks();
     image::ImageRecord rec;
@@ -70,7 +91,6 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
     CheckRecord(rec, ok);
     image::ClearImage(rec);
     if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
-    ::unlink(path.c_str());
     return 0;
 }
 

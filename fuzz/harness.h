@@ -1,6 +1,6 @@
-// Shared fuzz harness: writes the input to a private temporary file with
-// the given extension, reads it through the format dispatch with a memory
-// cap, and releases the record. Messages are swallowed.
+// Shared fuzz harness: writes the input to one reused file with the given
+// extension in a private temporary folder (removed at exit), reads it through the format dispatch
+// with a memory cap, and releases the record. Messages are swallowed.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 #include "image/log_font.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "image/bitmap_header.h"
@@ -26,8 +27,8 @@ void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out) {
 
 LOGFONTA ParseLogFont(const std::uint8_t* in) {
     LOGFONTA f;
-    f.lfHeight = std::int32_t(GetU32(in + 0));
-    f.lfWidth = std::int32_t(GetU32(in + 4));
+    f.lfHeight = std::clamp(std::int32_t(GetU32(in + 0)), -kMaxFontPixels, kMaxFontPixels);
+    f.lfWidth = std::clamp(std::int32_t(GetU32(in + 4)), -kMaxFontPixels, kMaxFontPixels);
     f.lfEscapement = std::int32_t(GetU32(in + 8));
     f.lfOrientation = std::int32_t(GetU32(in + 12));
     f.lfWeight = std::int32_t(GetU32(in + 16));

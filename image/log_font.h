@@ -30,7 +30,13 @@ struct LOGFONTA {
 inline constexpr std::size_t kLogFontBytes = 60;
 static_assert(sizeof(LOGFONTA) == kLogFontBytes, "the record is stored as it lies in memory");
 
-// 60 little-endian bytes from a font, and back.
+// Heights and widths beyond this many pixels mean a damaged file; no page
+// or picture needs them, and squaring or negating them must not overflow.
+inline constexpr std::int32_t kMaxFontPixels = 4096;
+
+// 60 little-endian bytes from a font, and back. Parsing clamps the height
+// and the width to ±kMaxFontPixels before anyone does arithmetic with them
+// (the weight is kept as stored, for the files that judge it).
 void SerializeLogFont(const LOGFONTA& f, std::uint8_t* out);
 LOGFONTA ParseLogFont(const std::uint8_t* in);
 // Face name as UTF-8, and set from UTF-8 (stored as Shift-JIS, truncated to 31 bytes).

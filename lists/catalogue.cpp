@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/trash.h"
 #include "platform/workdir.h"
 
 namespace lists {
@@ -188,7 +189,9 @@ bool CatalogueRecord(const RgbView& v, image::ImageRecord& rec) {
 bool WriteCatalogue(const RgbView& v, const std::string& path) {
     image::ImageRecord rec;
     if (!CatalogueRecord(v, rec)) return false;
-    const bool ok = formats::SaveImage(path, rec, false, 75);
+    // The catalogue has a fixed name in the work directory: a link in its
+    // place is refused rather than written through.
+    const bool ok = !platform::IsSymlink(path) && formats::SaveImage(path, rec, false, 75);
     image::ClearImage(rec);
     if (!ok) platform::AppMessage("画像の格納に失敗しました");
     return ok;
@@ -220,6 +223,13 @@ bool ReadCatalogue(const std::string& path, std::vector<std::uint8_t>& pixels, i
     return true;
 }
 
+bool CatalogueFitsList(int w, int h, int n) {
+    if (n <= 0 || w <= 0 || h <= 0 || w % kCatalogueColumns != 0) return false;
+    const std::int64_t d = w / kCatalogueColumns;
+    const std::int64_t rows = (std::int64_t(n) + kCatalogueColumns - 1) / kCatalogueColumns;
+    return std::int64_t(h) == d * rows;
+}
+
 bool TransferFile(const std::string& from, const std::string& toFolder) {
     const std::string to = platform::JoinPath(toFolder, platform::SplitPath(from).name());
     struct stat src {
@@ -238,18 +248,19 @@ bool TransferFile(const std::string& from, const std::string& toFolder) {
                 platform::MsgIcon::Question) != platform::MsgResult::Ok)
             return false;
     }
-    if (!platform::CopyFile(from, to, false)) {
-        platform::DeleteFile(to);
-        platform::AppMessage("ファイルの転送に失敗しました");
-        return false;
+    // The copy replaces the target only once complete and with the source's
+    // times, so a failure at any step leaves an earlier file of that name as
+    // it was; nothing here may delete it.
+    switch (platform::CopyFileChecked(from, to, {.failIfExists = false, .keepTimes = true})) {
+        case platform::CopyResult::Ok:
+            return true;
+        case platform::CopyResult::TimesFailed:
+            platform::AppMessage("転送先にﾌｧｲﾙ情報を書き込めません");
+            return false;
+        default:
+            platform::AppMessage("ファイルの転送に失敗しました");
+            return false;
     }
-    const struct timespec times[2] = {src.st_atim, src.st_mtim};
-    if (::utimensat(AT_FDCWD, to.c_str(), times, 0) != 0) {
-        platform::DeleteFile(to);
-        platform::AppMessage("転送先にﾌｧｲﾙ情報を書き込めません");
-        return false;
-    }
-    return true;
 }
 
 bool MoveListedFile(const std::string& path, const std::string& toFolder) {
@@ -271,11 +282,13 @@ bool CopyListedFile(const std::string& path, const std::string& toFolder) {
 bool DeleteListedFile(const std::string& path) {
     if (!platform::AskYesNo(Format("画像 [%s] \nﾌｧｲﾙを削除してよろしいですか？", path)))
         return false;
-    if (!platform::DeleteFile(path)) {
-        platform::AppMessage(Format("指定のﾌｧｲﾙ[%s]を削除できませんでした", path));
-        return false;
-    }
-    return true;
+    // Into the desktop's trash, as file managers do, so it can be put back;
+    // deleted outright only where its file system has no trash.
+    const platform::TrashResult r = platform::MoveToTrash(path);
+    if (r == platform::TrashResult::Trashed) return true;
+    if (r == platform::TrashResult::NoTrash && platform::DeleteFile(path)) return true;
+    platform::AppMessage(Format("指定のﾌｧｲﾙ[%s]を削除できませんでした", path));
+    return false;
 }
 
 int ReadHideFlag() { return platform::ProfileGetInt("FILELIST", "HideFlag", 0); }

@@ -34,6 +34,11 @@ struct CatalogueLayout {
 // d = (area width + 1) / 4.
 CatalogueLayout MakeLayout(int areaWidth, int n);
 
+// Whether a stored catalogue of w × h pixels can be the one of a list of n
+// entries: four columns of square cells, one row per four entries. One that
+// is not was made for another list and must not be shown.
+bool CatalogueFitsList(int w, int h, int n);
+
 // Where a W × H picture goes inside a cell of size d, relative to the cell:
 // the longer side gets d − 2m (m = d / 10), the other its share of d less
 // 2m, centred. Degenerate pictures give an empty rectangle.
@@ -86,7 +91,9 @@ bool WriteCatalogue(const RgbView& v, const std::string& path);
 bool ReadCatalogue(const std::string& path, std::vector<std::uint8_t>& pixels, int& w, int& h);
 
 // The transfer routine of move and copy: asks before replacing a file of the
-// same name (Cancel fails quietly), copies, then the times.
+// same name (Cancel fails quietly), then copies bytes and times through a
+// replace-on-commit file, so a failed transfer keeps the source and any
+// earlier file of that name untouched.
 bool TransferFile(const std::string& from, const std::string& toFolder);
 // Move/copy/delete with their questions and messages. True when the entry
 // is now missing (move, delete) or the copy was made.

@@ -15,6 +15,14 @@ using platform::File;
 
 std::string DropFileKey(int n) { return "DropFile" + std::to_string(n); }
 
+int ListedFileCount() {
+    const int claimed =
+        std::clamp(platform::ProfileGetInt(kImageSection, "ListFiles", 1), 0, kMaxListEntries);
+    int n = 0;
+    while (n < claimed && platform::ProfileHasKey(kImageSection, DropFileKey(n))) ++n;
+    return n;
+}
+
 std::string GetListEntry(int n) {
     return platform::ProfileGetString(kImageSection, DropFileKey(n), "**", kRecordSize);
 }
@@ -47,7 +55,8 @@ bool WriteList(const std::string& path, const std::vector<std::string>& entries,
         PutRecord(p, e);
         p += kRecordSize;
     }
-    return platform::WriteWholeFile(path, buf.data(), buf.size());
+    // List files live in the work directory under fixed names.
+    return platform::WriteWholeFile(path, buf.data(), buf.size(), platform::Links::Refuse);
 }
 
 }  // namespace

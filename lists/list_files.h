@@ -26,8 +26,16 @@ inline constexpr const char* kNothingSelectedMessage =
     "選択された画像は１件も存在しません\n画像ﾘｽﾄの表示はｷｬﾝｾﾙされます";
 inline constexpr const char* kReuseQuestion = "前回作成した画像一覧を再現しますか？";
 
+// More entries than any list the program makes (intake stops at 999).
+inline constexpr int kMaxListEntries = 9999;
+
 // "DropFile<n>".
 std::string DropFileKey(int n);
+// The number of entries of the list: `ListFiles`, clamped to 0 …
+// kMaxListEntries and to the DropFile keys Mirell.INI really holds (up to
+// the first missing one), so a wrong count cannot make the list window
+// read or size anything beyond them.
+int ListedFileCount();
 // The n-th list entry, read into 771 bytes; "**" when the key is missing.
 std::string GetListEntry(int n);
 bool SetListEntry(int n, const std::string& path);

@@ -12,17 +12,30 @@
 
 namespace platform {
 
+namespace {
+long SystemRead(int fd, void* buf, std::size_t n) { return ::read(fd, buf, n); }
+long SystemWrite(int fd, const void* buf, std::size_t n) { return ::write(fd, buf, n); }
+ReadCall g_read = SystemRead;
+WriteCall g_write = SystemWrite;
+}  // namespace
+
+void SetFileCalls(ReadCall read, WriteCall write) {
+    g_read = read ? read : SystemRead;
+    g_write = write ? write : SystemWrite;
+}
+
 File& File::operator=(File&& o) noexcept {
     if (this != &o) {
         Close();
         fd_ = o.fd_;
+        failed_ = o.failed_;
         o.fd_ = -1;
     }
     return *this;
 }
 
-File File::Open(const std::string& path, Mode mode) {
-    int flags = O_CLOEXEC;
+File File::Open(const std::string& path, Mode mode, Links links) {
+    int flags = O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
     switch (mode) {
         case Mode::Read:
             flags |= O_RDONLY;
@@ -51,9 +64,10 @@ std::size_t File::Read(void* buf, std::size_t n) {
     auto* p = static_cast<char*>(buf);
     std::size_t done = 0;
     while (done < n) {
-        ssize_t r = ::read(fd_, p + done, n - done);
+        long r = g_read(fd_, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) continue;
+            failed_ = true;
             break;
         }
         if (r == 0) break;
@@ -67,9 +81,10 @@ std::size_t File::Write(const void* buf, std::size_t n) {
     auto* p = static_cast<const char*>(buf);
     std::size_t done = 0;
     while (done < n) {
-        ssize_t r = ::write(fd_, p + done, n - done);
+        long r = g_write(fd_, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) continue;
+            failed_ = true;
             break;
         }
         if (r == 0) break;
@@ -94,20 +109,69 @@ void File::Close() {
     fd_ = -1;
 }
 
-bool AtomicFile::Open(const std::string& target) {
+namespace {
+
+// The file a chain of symbolic links ends at (which need not exist yet);
+// empty when the chain is too long to be anything but a loop.
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> buf(std::size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size() - 1);
+        if (n < 0) return path;
+        std::string to(buf.data(), std::size_t(n));
+        path = (!to.empty() && to[0] == kSep) ? to : SplitPath(path).dir + to;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+}  // namespace
+
+bool AtomicFile::Open(const std::string& target, Links links) {
     Abort();
-    PathParts pp = SplitPath(target);
-    std::string tmpl = pp.dir + "." + pp.name() + ".XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = mkostemp(buf.data(), O_CLOEXEC);
+    struct stat st;
+    if (links == Links::Refuse && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return false;
+    }
+    const std::string real = FollowLinks(target);
+    if (real.empty()) return false;
+    const bool replacing = ::stat(real.c_str(), &st) == 0;
+    if (replacing) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            errno = EINVAL;
+            return false;
+        }
+        // The rename would replace a read-only file regardless; the user (or
+        // root, who passes access()) marked it so for a reason.
+        if (::access(real.c_str(), W_OK) != 0 ||
+            (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+            errno = EACCES;
+            return false;
+        }
+    }
+    std::string tmpl = SplitPath(real).dir + ".mirell-XXXXXX";
+    int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return false;
-    // mkstemp creates 0600; give the file the mode a plain create would.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    temp_ = buf.data();
-    target_ = target;
+    if (replacing) {
+        // Owner first: a change of owner clears the set-id bits.
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)::fchown(fd, st.st_uid, st.st_gid);
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        // mkstemp creates 0600; give the file the mode a plain create would.
+        mode_t mask = umask(0);
+        umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    temp_ = tmpl;
+    target_ = real;
     file_ = File::Adopt(fd);
     return true;
 }
@@ -117,8 +181,8 @@ bool AtomicFile::Commit(bool durable) {
     if (temp_.empty()) return false;
     struct stat st;
     const bool replacing = ::lstat(target_.c_str(), &st) == 0;
-    bool ok = true;
-    if (durable && replacing) {
+    bool ok = !file_.Failed();
+    if (ok && durable && replacing) {
         ok = ::fsync(file_.fd()) == 0 || errno == EINVAL;
         synced_ = true;
     }
@@ -135,9 +199,9 @@ void AtomicFile::Abort() {
     temp_.clear();
 }
 
-bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, Links links) {
     AtomicFile out;
-    if (!out.Open(path)) return false;
+    if (!out.Open(path, links)) return false;
     if (size && out.file().Write(data, size) != size) return false;
     return out.Commit();
 }
@@ -149,6 +213,10 @@ bool ReadWholeFile(const std::string& path, std::string& out) {
     if (size < 0) return false;
     out.resize(static_cast<std::size_t>(size));
     out.resize(f.Read(out.data(), out.size()));
+    if (f.Failed()) {
+        out.clear();
+        return false;
+    }
     return true;
 }
 
@@ -201,6 +269,11 @@ std::string CurrentDirectory() {
 
 bool SetCurrentDirectory(const std::string& dir) { return ::chdir(dir.c_str()) == 0; }
 
+bool IsSymlink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool DeleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool MoveFile(const std::string& from, const std::string& to) {
@@ -208,7 +281,8 @@ bool MoveFile(const std::string& from, const std::string& to) {
     if (::lstat(to.c_str(), &st) == 0) return false;
     if (::rename(from.c_str(), to.c_str()) == 0) return true;
     if (errno != EXDEV) return false;
-    if (!CopyFile(from, to, true)) return false;
+    if (CopyFileChecked(from, to, {.failIfExists = true, .keepTimes = true}) != CopyResult::Ok)
+        return false;
     return DeleteFile(from);
 }
 
@@ -228,19 +302,34 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return RenameByLink(from, to);
 }
 
-bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
-    if (failIfExists && (FileExists(to) || IsDirectory(to))) return false;
+CopyResult CopyFileChecked(const std::string& from, const std::string& to, CopyOptions options) {
+    if (options.failIfExists && (FileExists(to) || IsDirectory(to))) return CopyResult::Exists;
     File in = File::Open(from, File::Mode::Read);
-    if (!in) return false;
+    struct stat src;
+    if (!in || ::fstat(in.fd(), &src) != 0) return CopyResult::SourceFailed;
     AtomicFile out;
-    if (!out.Open(to)) return false;
+    if (!out.Open(to)) return CopyResult::TargetFailed;
     std::vector<char> buf(1 << 20);
+    std::int64_t copied = 0;
     for (;;) {
         std::size_t n = in.Read(buf.data(), buf.size());
+        if (in.Failed()) return CopyResult::SourceFailed;
         if (n == 0) break;
-        if (out.file().Write(buf.data(), n) != n) return false;
+        if (out.file().Write(buf.data(), n) != n) return CopyResult::TargetFailed;
+        copied += std::int64_t(n);
     }
-    return out.Commit();
+    // A copy is complete only when it holds every byte the source has; a
+    // file that shrank or lied about its size is not copied.
+    if (copied != src.st_size) return CopyResult::SourceFailed;
+    if (options.keepTimes) {
+        const struct timespec times[2] = {src.st_atim, src.st_mtim};
+        if (::futimens(out.file().fd(), times) != 0) return CopyResult::TimesFailed;
+    }
+    return out.Commit() ? CopyResult::Ok : CopyResult::TargetFailed;
+}
+
+bool CopyFile(const std::string& from, const std::string& to, bool failIfExists) {
+    return CopyFileChecked(from, to, {.failIfExists = failIfExists}) == CopyResult::Ok;
 }
 
 bool MakeDirectories(const std::string& dir) {

@@ -54,12 +54,16 @@ const std::vector<std::string>& Lines() {
     g_cache.lines.clear();
     std::string text;
     if (st.exists && ReadWholeFile(path, text)) {
+        // Lines end in LF, CR LF or a lone CR (files edited elsewhere); all
+        // read the same. Rewrites use LF.
         std::size_t pos = 0;
         while (pos < text.size()) {
-            std::size_t nl = text.find('\n', pos);
-            if (nl == std::string::npos) nl = text.size();
-            g_cache.lines.push_back(text.substr(pos, nl - pos));
-            pos = nl + 1;
+            std::size_t end = text.find_first_of("\r\n", pos);
+            if (end == std::string::npos) end = text.size();
+            g_cache.lines.push_back(text.substr(pos, end - pos));
+            pos = end;
+            if (pos < text.size() && text[pos] == '\r') ++pos;
+            if (pos < text.size() && text[pos] == '\n') ++pos;
         }
     }
     g_cache.path = path;
@@ -114,6 +118,11 @@ std::string Truncate(const std::string& s, std::size_t bufferSize) {
 }
 
 }  // namespace
+
+bool ProfileHasKey(const std::string& section, const std::string& key) {
+    std::string v;
+    return Find(section, key, v);
+}
 
 std::string ConfigDirectory() {
     if (const char* d = std::getenv("MIRELL_CONFIG_DIR"); d && *d) return d;

@@ -23,6 +23,7 @@ std::string ProfilePath();
 std::string ProfileGetString(const std::string& section, const std::string& key,
                              const std::string& def, std::size_t bufferSize = 256);
 int ProfileGetInt(const std::string& section, const std::string& key, int def);
+bool ProfileHasKey(const std::string& section, const std::string& key);
 // False when the file could not be written.
 bool ProfileWriteString(const std::string& section, const std::string& key,
                         const std::string& value);

@@ -56,7 +56,8 @@ void SerializePlacedPrintSettings(const PlacedPrintSettings& s,
 bool SavePlacedPrintSettings(const PlacedPrintSettings& s) {
     std::uint8_t out[kPlacedPrintFileBytes];
     SerializePlacedPrintSettings(s, out);
-    return platform::WriteWholeFile(platform::WorkFile(kPlacedPrintFile), out, sizeof out);
+    return platform::WriteWholeFile(platform::WorkFile(kPlacedPrintFile), out, sizeof out,
+                                    platform::Links::Refuse);
 }
 
 double FitScale(int pageW, int pageH, int width, int height) {

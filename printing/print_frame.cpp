@@ -105,6 +105,15 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
     }
     PrintSettings def;
     if (!g_system->DefaultPrinter(def)) return nullptr;
+    // The PDF file printer standing in for missing printers asks where to.
+    PrinterChoice c;
+    if (DecodePrinterChoice(def, c) && c.driver == kPdfDriver && c.port.empty()) {
+        if (!g_system->ChooseOutputFile(c.port)) {
+            refused = true;  // cancelled: nothing to say
+            return nullptr;
+        }
+        def = EncodePrinterChoice(c);
+    }
     if (g_system->CreateDevice(def, dc) != DeviceStatus::Ok || !dc) refuse(kMsgNoPrinterDevice);
     return dc;
 }

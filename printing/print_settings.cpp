@@ -96,7 +96,8 @@ bool SavePrintSettings(const PrintSettings& settings) {
     std::size_t at = 4 + settings.devMode.size();
     image::PutU32(out.data() + at, std::uint32_t(settings.devNames.size()));
     std::copy(settings.devNames.begin(), settings.devNames.end(), out.begin() + at + 4);
-    return platform::WriteWholeFile(platform::WorkFile(kPrinterFile), out.data(), out.size());
+    return platform::WriteWholeFile(platform::WorkFile(kPrinterFile), out.data(), out.size(),
+                                    platform::Links::Refuse);
 }
 
 bool DecodePrinterChoice(const PrintSettings& s, PrinterChoice& c) {
@@ -183,6 +184,15 @@ PrintSettings EncodePrinterChoice(const PrinterChoice& c, const PrintSettings* b
             s.devNames = base->devNames;
     }
     return s;
+}
+
+PrinterChoice PdfStandIn() {
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.isDefault = true;
+    c.color = 2;
+    return c;
 }
 
 }  // namespace printing

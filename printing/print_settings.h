@@ -120,6 +120,10 @@ inline constexpr const char* kPdfDriver = "Mirell PDF";
 // The PDF file printer's device name: a space keeps it apart from any queue.
 inline constexpr const char* kPdfDevice = "PDF ﾌｧｲﾙ";
 
+// The printer of a system without printer queues: the PDF file printer, A4
+// portrait, in colour, writing to a file chosen when a job prints (no port).
+PrinterChoice PdfStandIn();
+
 // Reads PRINTER.INF into the holder. False, leaving it untouched, when the
 // file cannot be opened. A short file is not an error: each block holds what
 // could be read of it, zero-filled to its stated length (lengths beyond the

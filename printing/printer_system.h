@@ -32,6 +32,10 @@ class PrinterSystem {
     // `settings` and, when one can be made, a device in `device`.
     virtual bool RunDialog(DialogForm form, PrintSettings& settings,
                            std::unique_ptr<PrinterDevice>& device) = 0;
+    // Where a job goes when it prints on the PDF file printer that stands in
+    // for a system without printers: `path` holds the proposal (empty: the
+    // system's own) and receives the choice. False cancels the job.
+    virtual bool ChooseOutputFile(std::string& path) { return true; }
     // The wait cursor during a job, and the main window's status line after
     // a failed one.
     virtual void SetWaitCursor(bool on) {}

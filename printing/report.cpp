@@ -55,7 +55,8 @@ LOGFONTA LoadReportFont() {
 bool SaveReportFont(const LOGFONTA& font) {
     std::uint8_t out[kLogFontBytes];
     SerializeLogFont(font, out);
-    return platform::WriteWholeFile(platform::WorkFile(kReportFontFile), out, sizeof out);
+    return platform::WriteWholeFile(platform::WorkFile(kReportFontFile), out, sizeof out,
+                                    platform::Links::Refuse);
 }
 
 unsigned LoadReportAlign() {

@@ -50,7 +50,8 @@ TextSettings LoadTextSettings() {
 bool SaveTextSettings(const TextSettings& s) {
     std::uint8_t buf[kStringInfBytes];
     SerializeTextSettings(s, buf);
-    return platform::WriteWholeFile(platform::WorkFile(kStringInf), buf, sizeof buf);
+    return platform::WriteWholeFile(platform::WorkFile(kStringInf), buf, sizeof buf,
+                                    platform::Links::Refuse);
 }
 
 bool StampText(CMirellDoc& doc, const std::string& utf8, const LogFontA& font, ColorRef colour,

@@ -13,6 +13,7 @@ packages=(
   webp libheif-examples libimage-exiftool-perl pngcrush
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
   xvfb xauth x11-utils xdotool
+  appstream desktop-file-utils groff-base
   gsettings-desktop-schemas libglib2.0-bin
 )
 

@@ -2,29 +2,62 @@
 # Runs every fuzz target of a build for a fixed number of seconds over its
 # seed corpus (fuzz/corpus/NAME) and the crashers that must keep failing
 # cleanly (tests/crashers/NAME).
+#
+#   scripts/run-fuzzers.sh [BUILD] [SECONDS] [JOBS]
+#
+# JOBS targets run at once (default 1). Each target's last figures
+# (executions, coverage, features, corpus) are printed when it ends; a failing
+# target prints the tail of its log and copies its reproducer to
+# build/fuzz-artifacts/NAME/; once the fault is mended, keep it in
+# tests/crashers/NAME/.
 set -euo pipefail
 build="${1:-build/asan}"
 seconds="${2:-20}"
+jobs="${3:-1}"
 cd "$(dirname "$0")/.."
 shopt -s nullglob
-status=0
-for f in "$build"/fuzz/*_fuzzer; do
+
+run_one() {
+  local f="$1" seconds="$2"
+  local name work
   name=$(basename "$f" _fuzzer)
   work=$(mktemp -d)
-  seeds=()
+  mkdir "$work/corpus" "$work/tmp"
+  # Whatever way the run ends, its folder goes; the harness keeps its own
+  # scratch folder inside it through TMPDIR.
+  # shellcheck disable=SC2064 # the folder is fixed now; $work is gone by exit
+  trap "rm -rf '$work'" EXIT
+  trap 'exit 130' INT TERM
+  local seeds=() dict=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
   [ -d "tests/crashers/$name" ] && seeds+=("tests/crashers/$name")
-  dict=()
   [ -f "fuzz/dict/$name.dict" ] && dict+=("-dict=fuzz/dict/$name.dict")
-  echo "== fuzzing $name for ${seconds}s"
-  if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
-        -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$work/" "$work" "${seeds[@]}" \
-        >"$work/log" 2>&1; then
-    tail -n 60 "$work/log"
+  local status=0
+  # The corpus folder comes first so that new inputs go there, never into
+  # the seed folders of the repository.
+  if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
+        -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$work/" "$work/corpus" \
+        "${seeds[@]}" >"$work/log" 2>&1 </dev/null; then
+    {
+      echo "== $name FAILED"
+      tail -n 60 "$work/log"
+      for a in "$work"/crash-* "$work"/timeout-* "$work"/oom-* "$work"/leak-*; do
+        mkdir -p "build/fuzz-artifacts/$name"
+        cp "$a" "build/fuzz-artifacts/$name/"
+        echo "reproducer kept: build/fuzz-artifacts/$name/$(basename "$a")"
+      done
+    }
     status=1
   else
-    grep -E '^(#[0-9]+ *DONE|Done)' "$work/log" | tail -n 1 || true
+    # libFuzzer's last status line: executions, coverage, features, corpus.
+    echo "== $name: $(grep -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 1 || true)" \
+      "(new corpus $(find "$work/corpus" -type f | wc -l) files)"
   fi
-  rm -rf "$work"
-done
-exit $status
+  return $status
+}
+export -f run_one
+
+targets=("$build"/fuzz/*_fuzzer)
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
+echo "fuzzing ${#targets[@]} targets for ${seconds}s each, $jobs at a time"
+printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one "$0" "$1"' {} "$seconds"

@@ -192,7 +192,7 @@ lists::RgbView CListWindow::View() {
 
 void CListWindow::LoadList() {
     StopAutoDisplay();
-    const int n = std::max(platform::ProfileGetInt(lists::kImageSection, "ListFiles", 1), 0);
+    const int n = lists::ListedFileCount();
     entries_.clear();
     for (int k = 0; k < n; ++k) entries_.push_back(lists::GetListEntry(k));
     missing_ = lists::MissingFlags(entries_);
@@ -217,7 +217,12 @@ void CListWindow::LoadList() {
     if (platform::FileExists(path) && layout_.d > 0 && layout_.Rows() > 0) {
         std::vector<std::uint8_t> px;
         int w = 0, h = 0;
-        if (lists::ReadCatalogue(path, px, w, h)) {
+        if (!lists::ReadCatalogue(path, px, w, h)) {
+        } else if (!lists::CatalogueFitsList(w, h, n)) {
+            // Made for another list: its cells would show other pictures.
+            // Dropped, so the next build makes it afresh.
+            platform::DeleteFile(path);
+        } else {
             catalogue_ = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB888);
             if (!catalogue_.isNull()) {
                 catalogue_.fill(QColor(192, 192, 192));

@@ -26,7 +26,9 @@ const std::string& ProbeText() {
 ProbeResult ProbeDirectory(const std::string& dir) {
     const std::string path = platform::JoinPath(dir, kProbeFileName);
     {
-        File f = File::Open(path, File::Mode::Write);
+        // A link in the probe's place is treated like a folder we may not
+        // write: the probe must never write through it.
+        File f = File::Open(path, File::Mode::Write, platform::Links::Refuse);
         if (!f) return ProbeResult::CannotCreate;
         bool written = f.Write(ProbeText().data(), ProbeText().size()) == ProbeText().size();
         f.Close();
@@ -36,7 +38,7 @@ ProbeResult ProbeDirectory(const std::string& dir) {
         }
     }
     char back[16] = {};
-    File f = File::Open(path, File::Mode::Read);
+    File f = File::Open(path, File::Mode::Read, platform::Links::Refuse);
     bool same = f && f.Read(back, sizeof back) == sizeof back &&
                 std::memcmp(back, ProbeText().data(), sizeof back) == 0;
     f.Close();

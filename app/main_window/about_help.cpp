@@ -104,7 +104,9 @@ void ShowHelp(QWidget* parent) {
         QFile cur(path);
         const bool same = cur.open(QIODevice::ReadOnly) && cur.readAll() == ours;
         cur.close();
-        if (!same) platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()));
+        if (!same)
+            platform::WriteWholeFile(S(path), ours.constData(), std::size_t(ours.size()),
+                                     platform::Links::Refuse);
     }
     QPointer<QDialog>& w = TheHelpWindow();
     if (!w) {

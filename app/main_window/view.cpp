@@ -1,6 +1,7 @@
 #include "app/main_window/view.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -8,7 +9,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 #include "app/main_window/cursor_info.h"
 #include "app/main_window/qt_display.h"
@@ -180,6 +183,26 @@ void CMirellView::ZoomOutAt(PicturePoint p) {
     if (z == zoom) return;
     zoom = z;
     AfterZoom(*this, p);
+}
+
+void CMirellView::ZoomStepAround(bool in, QPoint client) {
+    if (!HasPicture()) return;
+    const double z = in ? app::ZoomInStep(zoom) : app::ZoomOutStep(zoom);
+    if (z == zoom) return;
+    // The picture point, with its fraction, under the pointer before.
+    const QPoint s = ScrollPosition();
+    const double px = (client.x() + s.x() - doc_.image.originX) / zoom;
+    const double py = (client.y() + s.y() - doc_.image.originY) / zoom;
+    zoom = z;
+    const int pw = Scaled(z, doc_.image.width), ph = Scaled(z, doc_.image.height);
+    SetScrollSize(pw, ph);
+    // Where paint will place the picture at the new zoom (centred when smaller).
+    const QSize c = viewport()->size();
+    const int ox = pw < c.width() ? (c.width() - pw) / 2 : 0;
+    const int oy = ph < c.height() ? (c.height() - ph) / 2 : 0;
+    ScrollTo(int(std::lround(px * z)) + ox - client.x(),
+             int(std::lround(py * z)) + oy - client.y());
+    viewport()->update();
 }
 
 void CMirellView::ActualSize() {
@@ -514,5 +537,28 @@ void CMirellView::keyPressEvent(QKeyEvent* e) {
     app::ViewTool* t = regionTools.tool ? CurrentTool() : nullptr;
     if (t && t->KeyPress(*this, e)) return;
     if (app::ViewTool* b = BaseTool(); b && b->KeyPress(*this, e)) return;
+    const bool in = e->key() == Qt::Key_Plus, out = e->key() == Qt::Key_Minus;
+    if ((in || out) && !(e->modifiers() & Qt::AltModifier) && HasPicture()) {
+        // Around the point under the pointer, or the middle of the view.
+        QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+        if (!viewport()->rect().contains(at)) at = viewport()->rect().center();
+        ZoomStepAround(in, at);
+        return;
+    }
     QAbstractScrollArea::keyPressEvent(e);
+}
+
+void CMirellView::wheelEvent(QWheelEvent* e) {
+    if (!(e->modifiers() & Qt::ControlModifier) || !HasPicture()) {
+        wheelZoom_ = 0;
+        QAbstractScrollArea::wheelEvent(e);
+        return;
+    }
+    e->accept();
+    if (e->buttons() != Qt::NoButton) return;  // not in the middle of a drag
+    // One step per notch (120); fine-grained wheels add up to one.
+    wheelZoom_ += e->angleDelta().y();
+    const QPoint at = e->position().toPoint();
+    for (; wheelZoom_ >= 120; wheelZoom_ -= 120) ZoomStepAround(true, at);
+    for (; wheelZoom_ <= -120; wheelZoom_ += 120) ZoomStepAround(false, at);
 }

@@ -60,6 +60,9 @@ class CMirellView : public QAbstractScrollArea {
     bool InsidePicture(app::PicturePoint p) const;
     void ZoomInAt(app::PicturePoint p);
     void ZoomOutAt(app::PicturePoint p);
+    // One step of the same 25 (Ctrl+wheel, + and −), keeping the picture
+    // point under `client` where it is on the screen.
+    void ZoomStepAround(bool in, QPoint client);
     void ActualSize();
     // Scrollable size in screen pixels; 0 × 0 removes the scroll bars.
     void SetScrollSize(int width, int height);
@@ -122,6 +125,7 @@ class CMirellView : public QAbstractScrollArea {
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
   private:
     void PaintPicture(QPainter& p);
@@ -131,6 +135,7 @@ class CMirellView : public QAbstractScrollArea {
     CMirellDoc& doc_;
     app::ViewHost* host_;
     QSize scrollSize_{100, 100};
+    int wheelZoom_ = 0;  // Ctrl+wheel turns not yet a whole step
     std::map<int, std::unique_ptr<app::ViewTool>> tools_;
     CursorInfoWindow* cursorInfo_ = nullptr;
     bool cursorInfoShown_ = false;

@@ -16,6 +16,7 @@
 #include "formats/codec_support.h"
 #include "formats/io.h"
 #include "formats/orientation.h"
+#include "formats/read_limits.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiff_internal.h"
 #include "formats/tiff/tiff_libtiff.h"
@@ -204,6 +205,7 @@ class Reader {
     bool BuildTables();
     bool ReadColorMap(std::uint32_t entries);
     bool ReadStripTable();
+    bool TooShort();
     bool Decode(image::ImageRecord& rec);
     // Notes the kind of a failure whose message was shown; returns false.
     bool Because(FileResult r) {
@@ -674,6 +676,22 @@ bool Reader::ReadStripTable() {
     return true;
 }
 
+// A picture whose strips together hold fewer bytes than its coding needs at
+// the least is refused before its buffers are allocated.
+bool Reader::TooShort() {
+    const auto* tab = reinterpret_cast<const std::uint64_t*>(strips_tab_.data());
+    std::uint64_t held = 0;
+    for (std::uint32_t i = 0; i < strips_; ++i) held += tab[2 * i + 1];
+    held = std::min<std::uint64_t>(held, file_.size());
+    const std::int64_t rowBytes = std::int64_t(lineBytes_), rows = std::int64_t(height_);
+    std::int64_t least = rowBytes;  // uncompressed: one row
+    if (compression_ == 5) least = LeastLzwBytes(rowBytes * rows);
+    if (compression_ == 32773) least = LeastRunLengthBytes(rowBytes * rows, 128, 2);
+    // A CCITT row takes at least one code of several bits.
+    if (compression_ == 2 || compression_ == 3) least = (rows + 7) / 8;
+    return RefuseTooShort(std::int64_t(width_), rows, std::int64_t(held), least);
+}
+
 bool Reader::Decode(image::ImageRecord& rec) {
     const std::uint64_t rows = std::min(rowsPerStrip_, height_);
     const std::size_t lineBytes = std::size_t(lineBytes_);
@@ -807,6 +825,7 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
         }
     }
     if (!BuildTables() || !ReadStripTable()) return false;
+    if (TooShort()) return Because(FileResult::CutShort);
     withBackup_ = withBackup;
     return Decode(rec);
 }

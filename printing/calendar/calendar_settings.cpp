@@ -148,7 +148,8 @@ CalendarSettings LoadCalendarSettings() {
 bool SaveCalendarSettings(const CalendarSettings& s) {
     std::uint8_t buf[kCalendarFileBytes];
     SerializeCalendarFile(s, buf);
-    bool ok = platform::WriteWholeFile(platform::WorkFile(kCalendarFile), buf, sizeof buf);
+    bool ok = platform::WriteWholeFile(platform::WorkFile(kCalendarFile), buf, sizeof buf,
+                                       platform::Links::Refuse);
     for (const Key& k : kKeys)
         ok = platform::ProfileWriteInt(kCalendarSection, k.name, s.*k.field) && ok;
     return ok;

@@ -85,7 +85,7 @@ bool SaveMonthSchedule(const MonthSchedule& schedule, int year, int month) {
     if (platform::FileExists(path) && !platform::ReadWholeFile(path, old)) return false;
     const std::vector<std::uint8_t> file = UpdateScheduleFile(
         reinterpret_cast<const std::uint8_t*>(old.data()), old.size(), schedule, year, month);
-    return platform::WriteWholeFile(path, file.data(), file.size());
+    return platform::WriteWholeFile(path, file.data(), file.size(), platform::Links::Refuse);
 }
 
 std::vector<std::uint8_t> UpdateScheduleFile(const std::uint8_t* old, std::size_t size,

@@ -26,14 +26,15 @@ QFont MakeQFont(const LOGFONTA& lf, const QPaintDevice* device) {
     f.setHintingPreference(QFont::PreferNoHinting);
 
     const int dpi = device ? std::max(1, device->logicalDpiY()) : 96;
-    if (lf.lfHeight < 0) {
-        f.setPixelSize(std::max(1, -lf.lfHeight));
-    } else if (lf.lfHeight > 0) {
+    // Clamped before negating or squaring: INT_MIN or 100000 must not overflow.
+    const int height = std::clamp<int>(lf.lfHeight, -image::kMaxFontPixels, image::kMaxFontPixels);
+    if (height < 0) {
+        f.setPixelSize(std::max(1, -height));
+    } else if (height > 0) {
         // A cell height: find the character height that gives it.
-        f.setPixelSize(lf.lfHeight);
+        f.setPixelSize(height);
         const double cell = device ? QFontMetricsF(f, device).height() : QFontMetricsF(f).height();
-        if (cell > 0)
-            f.setPixelSize(std::max(1, int(std::lround(lf.lfHeight * lf.lfHeight / cell))));
+        if (cell > 0) f.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
     } else {
         f.setPixelSize(std::max(1, dpi * 10 / 72));
     }

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -178,7 +179,11 @@ bool QtPrinterSystem::DefaultPrinter(PrintSettings& out) {
     QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         const QList<QPrinterInfo> all = QPrinterInfo::availablePrinters();
-        if (all.isEmpty()) return false;
+        if (all.isEmpty()) {
+            // No queue at all: the PDF file printer, so printing works at once.
+            out = EncodePrinterChoice(PdfStandIn());
+            return true;
+        }
         info = all.first();
     }
     QPrinter printer(info, QPrinter::HighResolution);
@@ -234,6 +239,28 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
     settings = EncodePrinterChoice(ChoiceOfPrinter(printer), fromSettings ? &settings : nullptr);
     if (CreateDevice(settings, device) != DeviceStatus::Ok) device.reset();
     return true;
+}
+
+bool QtPrinterSystem::ChooseOutputFile(std::string& path) {
+    if (path.empty()) path = DefaultPdfOutputPath();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+    QFileDialog d(parent_, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
+    d.setDefaultSuffix(QStringLiteral("pdf"));
+    d.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
+                                 : d.exec() != QDialog::Accepted)
+        return false;
+    if (d.selectedFiles().isEmpty()) return false;
+    path = QFile::encodeName(d.selectedFiles().front()).toStdString();
+    return true;
+}
+
+std::function<int(QFileDialog&)>& OutputFileDialogDriver() {
+    static std::function<int(QFileDialog&)> d;
+    return d;
 }
 
 void QtPrinterSystem::SetWaitCursor(bool on) {

@@ -9,6 +9,7 @@
 
 #include "printing/printer_system.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace printing {
@@ -21,6 +22,9 @@ class QtPrinterSystem : public PrinterSystem {
     // Needs a QApplication; without one the dialog counts as cancelled.
     bool RunDialog(DialogForm form, PrintSettings& settings,
                    std::unique_ptr<PrinterDevice>& device) override;
+    // A save dialog for the PDF file (without a QApplication: the proposal,
+    // else Documents/Mirell.pdf).
+    bool ChooseOutputFile(std::string& path) override;
     void SetWaitCursor(bool on) override;
     void RefreshStatusMessage() override;
 
@@ -37,6 +41,9 @@ class QtPrinterSystem : public PrinterSystem {
 // The desktop's printer system, installed for the print frame on the first
 // call (start-up calls it before RefreshPrinterPageSize).
 QtPrinterSystem& DesktopPrinters();
+
+// Test hook in place of exec() for the PDF file's save dialog.
+std::function<int(QFileDialog&)>& OutputFileDialogDriver();
 
 // The PDF file printer's output when the settings name none:
 // Documents (else home)/Mirell.pdf.

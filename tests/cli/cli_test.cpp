@@ -36,6 +36,17 @@ TEST_F(Cli, InfoPrintsFormatSizeAndSourcePalette) {
     EXPECT_NE(out.find("palette: 0\n"), std::string::npos) << out;
 }
 
+// A picture read in part is still a picture, but the user hears of it.
+TEST_F(Cli, CutShortFileIsToldOnStandardError) {
+    const std::string cut =
+        std::string(MIRELL_SOURCE_DIR) + "/tests/crashers/bmp/bmp-7x5-cut-in-third-row.bmp";
+    ASSERT_EQ(Cli_("info " + Q(cut)), 0) << err;
+    EXPECT_NE(out.find("size: 7 x 5\n"), std::string::npos) << out;
+    EXPECT_EQ(err,
+              "画像ﾌｧｲﾙI/Oｴﾗｰ: "
+              "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。\n");
+}
+
 TEST_F(Cli, InfoFailuresGoToStandardErrorAsWorded) {
     EXPECT_EQ(Cli_("info " + Q(TempPath("absent.bmp"))), 7);
     EXPECT_EQ(err, "画像ﾌｧｲﾙI/Oｴﾗｰ: ファイルが開けません。\n");
@@ -107,7 +118,11 @@ TEST_F(Cli, EachKindOfFileFailureHasItsOwnStatus) {
          "BM" + std::string(12, '\0') +
              std::string("\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x40\0", 16) + std::string(24, '\0'),
          4},
-        {"huge.gif", gifScreen, 6},  // 65535 × 65535
+        // 65535 × 65535 in a file that could hold it (1.6 MB of LZW codes
+        // could): the 12.8 GB buffer is more than any memory.
+        {"huge.gif", gifScreen + std::string(1600000, '\0'), 6},
+        // The same screen in 13 bytes: refused before allocating.
+        {"huge-in-13-bytes.gif", gifScreen, 5},
     };
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);

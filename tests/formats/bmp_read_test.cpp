@@ -170,7 +170,11 @@ TEST_F(BmpRead, TruncatedPixelDataLeavesTheMissingRowsBlack) {
     ASSERT_TRUE(ReadPpm(DataPath("bmp/src_rgb7x5.ppm"), ref));
     ImageRecord rec;
     ASSERT_TRUE(ReadBytesAsBmp(file, rec));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{
+            "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。"});
+    EXPECT_EQ(messages.messages[0].caption, "画像ﾌｧｲﾙI/Oｴﾗｰ");
     for (int x = 0; x < 7; ++x) {
         EXPECT_EQ(testenv::PixelAt(rec, x, 4), ref.At(x, 4));
         EXPECT_EQ(testenv::PixelAt(rec, x, 3), ref.At(x, 3));
@@ -234,6 +238,8 @@ struct RleCase {
     Bytes data;
     // Expected picture, row-major from the top; -1 = black, else palette index.
     std::vector<int> expect;
+    // The data ends before the picture does, which the reader says.
+    bool cutShort = false;
 };
 
 class BmpRle : public BmpRead, public ::testing::WithParamInterface<RleCase> {};
@@ -249,7 +255,13 @@ TEST_P(BmpRle, Decodes) {
     s.data = c.data;
     ImageRecord rec;
     ASSERT_TRUE(ReadBytesAsBmp(MakeBmp(s), rec));
-    EXPECT_TRUE(messages.messages.empty());
+    if (c.cutShort)
+        EXPECT_EQ(
+            messages.Texts(),
+            std::vector<std::string>{
+                "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。"});
+    else
+        EXPECT_TRUE(messages.messages.empty());
     std::vector<ColorRef> want;
     for (int v : c.expect) want.push_back(v < 0 ? 0 : TestPaletteColour(v));
     EXPECT_EQ(testenv::Pixels(rec), want);
@@ -262,9 +274,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Three pixels of colour 5, then the end of the bitmap.
         RleCase{"Rle8RunThenEnd", 8, 1, 4, 1, {3, 5, 0, 0, 0, 1}, {5, 5, 5, -1}},
-        // No end-of-bitmap code: decoding ends with the data.
-        RleCase{
-            "Rle8WithoutEndCode", 8, 1, 4, 2, {2, 9, 0, 0, 1, 4}, {4, -1, -1, -1, 9, 9, -1, -1}},
+        // No end-of-bitmap code, the last row unfinished: decoding ends with
+        // the data, and says the file is cut short.
+        RleCase{"Rle8WithoutEndCode",
+                8,
+                1,
+                4,
+                2,
+                {2, 9, 0, 0, 1, 4},
+                {4, -1, -1, -1, 9, 9, -1, -1},
+                true},
         // Delta: right 2, up 1, then a run.
         RleCase{"Rle8Delta",
                 8,
@@ -355,7 +374,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"ZeroBit", Spec(2, 2, 0), kNotSupported},
                       RefusalCase{"TwelveBit", Spec(2, 2, 12), kBadBitCount},
                       RefusalCase{"SixtyFourBit", Spec(2, 2, 64), kBadBitCount},
-                      RefusalCase{"HugeDimensions", Spec(65535, 65535, 24), kNoMemory},
+                      RefusalCase{"HugeDimensionsWithoutData", Spec(65535, 65535, 24),
+                                  "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。"},
                       RefusalCase{"WidthBeyondAnyBuffer", Spec(1 << 30, 1, 24), kNoMemory},
                       RefusalCase{"WidthZero", Spec(0, 5, 24), kNoMemory},
                       RefusalCase{"WidthNegative", Spec(-4, 5, 8), kNoMemory},

@@ -361,7 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FailCase{"CodeSize12", WithCodeSize(12), "Bogus codesize 12\n"},
                       FailCase{"EndsInsideData", Truncated(36), "Premature EOF in GIF file"},
                       FailCase{"NoTrailer", WithoutTrailer(), "Premature EOF in GIF file"},
-                      FailCase{"TooLargeForMemory", Huge(), "メモリが確保できません。"}),
+                      FailCase{"HugeScreenWithoutData", Huge(),
+                               "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GifTest, AllocationFailuresReportMemory) {

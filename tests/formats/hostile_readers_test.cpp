@@ -28,6 +28,8 @@ namespace {
 using formats::FileResult;
 
 constexpr const char* kNoMemory = "メモリが確保できません。";
+// Huge pictures declared by files far too small to hold them.
+constexpr const char* kTooShort = "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
 
 enum class Expect { Fail, Picture, Either };
 
@@ -237,7 +239,7 @@ std::vector<HostileCase> Cases() {
         kNoMemory, FileResult::OutOfMemory);
     add("BmpHugeBothSides", ".bmp",
         MakeBmp({.width = 65535, .height = 65535, .data = Repeat(64, 'x')}), Expect::Fail,
-        kNoMemory);
+        kTooShort, FileResult::CutShort);
     add("BmpHeightInt32Min", ".bmp", MakeBmp({.height = INT32_MIN}), Expect::Fail, kNoMemory);
     add("BmpNegativeWidth", ".bmp", MakeBmp({.width = -4}), Expect::Fail, kNoMemory,
         FileResult::Corrupt);
@@ -249,7 +251,7 @@ std::vector<HostileCase> Cases() {
         MakeBmp({.infoSize = 0xFFFFFFFF, .bits = 8, .data = Repeat(8, 1)}), Expect::Either);
     add("BmpCoreHeaderHuge", ".bmp",
         "BM" + U32(40) + U32(0) + U32(26) + U32(12) + U16(65535) + U16(65535) + U16(1) + U16(24),
-        Expect::Fail, kNoMemory);
+        Expect::Fail, kTooShort, FileResult::CutShort);
     add("BmpHeightZeroHugeSizeImage", ".bmp",
         MakeBmp({.width = 1, .height = 0, .bits = 8, .sizeImage = 0xFFFFFFFF, .table = Grey(256)}),
         Expect::Fail, kNoMemory);
@@ -341,7 +343,7 @@ std::vector<HostileCase> Cases() {
         FileResult::CutShort);
     add("GifValidSmall", ".gif", MakeGif({}), Expect::Picture);
     add("GifHugeScreen", ".gif", MakeGif({.screenW = 65535, .screenH = 65535}), Expect::Fail,
-        kNoMemory, FileResult::OutOfMemory);
+        kTooShort, FileResult::CutShort);
     add("GifEmptyScreen", ".gif", MakeGif({.screenW = 0}), Expect::Fail, nullptr,
         FileResult::Corrupt);
     add("GifCodeSizeTwelve", ".gif",
@@ -393,7 +395,7 @@ std::vector<HostileCase> Cases() {
 
     // Targa
     add("TgaHugeBothSides", ".tga", MakeTga({.width = 65535, .height = 65535}), Expect::Fail,
-        kNoMemory, FileResult::OutOfMemory);
+        kTooShort, FileResult::CutShort);
     add("TgaRowsPastEof", ".tga", MakeTga({.width = 300, .height = 200, .rest = Repeat(10, 'x')}),
         Expect::Fail, "Premature EOF in Targa file", FileResult::CutShort);
     add("TgaRleRunPastPicture", ".tga",
@@ -452,8 +454,8 @@ std::vector<HostileCase> Cases() {
         FileResult::CutShort);
 
     // JPEG
-    add("JpegHugeBothSides", ".jpg", JpegWithSize(65500, 65500), Expect::Fail, kNoMemory,
-        FileResult::OutOfMemory);
+    add("JpegHugeBothSides", ".jpg", JpegWithSize(65500, 65500), Expect::Fail, kTooShort,
+        FileResult::CutShort);
     add("JpegZeroWidth", ".jpg", JpegWithSize(0, 50), Expect::Fail);
     add("JpegLargerThanItsData", ".jpg", JpegWithSize(3000, 2000), Expect::Either);
     add("JpegScanNamesMissingComponent", ".jpg", JpegBadScanComponent(), Expect::Fail, nullptr,
@@ -765,7 +767,8 @@ TEST_F(HostileReaders, CrashersFailCleanlyOrReadAPicture) {
             ++files;
         }
     }
-    if (files == 0) GTEST_SKIP() << "no crashers kept yet";
+    // The folder is committed; finding nothing means the test looked in the wrong place.
+    EXPECT_GE(files, 10);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ TEST_F(JpegTest, TruncatedFileWarnsAndKeepsWhatWasDecoded) {
     EXPECT_NE(messages.messages[0].text.find("Premature end of JPEG file"), std::string::npos);
 }
 
-TEST_F(JpegTest, DimensionsTooLargeForMemory) {
+// 65000 × 65000 in a file of a few hundred bytes: refused before allocating.
+TEST_F(JpegTest, HugeDimensionsInTinyFileAreRefused) {
     std::string b = fmttest::Bytes(Fixture("jpeg_cjpeg_101x50.jpg"));
     const std::size_t sof = b.find("\xFF\xC0");
     ASSERT_NE(sof, std::string::npos);
@@ -131,7 +132,9 @@ TEST_F(JpegTest, DimensionsTooLargeForMemory) {
     }
     EXPECT_FALSE(ReadBytes(b));
     EXPECT_TRUE(rec_.Empty());
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"メモリが確保できません。"});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{"ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。"});
 }
 
 TEST_F(JpegTest, AllocationFailuresReportMemory) {

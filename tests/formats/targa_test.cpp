@@ -269,13 +269,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "Premature EOF in Targa file"},
         FailCase{"ZeroWidth", Build(With([](Header& h) { h.width = 0; }), kTwoPixels),
                  "Empty Targa image"},
-        FailCase{"TooLargeForMemory",
+        FailCase{"HugeWithoutData",
                  Build(With([](Header& h) {
                            h.width = 65535;
                            h.height = 65535;
                        }),
                        kTwoPixels),
-                 "メモリが確保できません。"}),
+                 "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TargaTest, AllocationFailuresReportMemory) {

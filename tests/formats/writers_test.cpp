@@ -1,6 +1,8 @@
 // What the GIF, Targa, JPEG, PNG and WebP writers share: a write that fails part-way
 // leaves the file that was there untouched and no temporary behind.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -51,6 +53,82 @@ TEST_P(WriterTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(back.width, 400);
     image::ClearImage(back);
 }
+
+// What the user set on the file a save replaces stays set.
+class SaveTarget : public WriterTest {
+  protected:
+    void SetUp() override {
+        WriterTest::SetUp();
+        testenv::MakeImage(small_, 8, 8, fmttest::PhotoPixel);
+    }
+    std::string Name(const std::string& stem) const { return TempPath(stem + GetParam()); }
+    // A file that is not a picture, so a replacement is plain to see.
+    static void Plant(const std::string& path, const std::string& bytes) {
+        ASSERT_TRUE(platform::WriteWholeFile(path, bytes.data(), bytes.size()));
+    }
+    static mode_t Mode(const std::string& path) {
+        struct stat st {};
+        ::lstat(path.c_str(), &st);
+        return st.st_mode;
+    }
+    void ExpectRefused(const std::string& path) {
+        EXPECT_FALSE(formats::SaveImage(path, small_, false, 90));
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{"ファイルが開けません。"});
+    }
+};
+
+TEST_P(SaveTarget, ReplacedFileKeepsItsPermissionBits) {
+    const std::string path = Name("group-only-0640");
+    Plant(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(formats::SaveImage(path, small_, false, 90));
+    EXPECT_EQ(Mode(path) & 07777, 0640u);
+    EXPECT_NE(fmttest::Bytes(path), "old");
+}
+
+TEST_P(SaveTarget, SymlinkIsWrittenThroughAndStays) {
+    const std::string real = Name("link-target");
+    const std::string link = Name("symlink-to-picture");
+    Plant(real, "old");
+    ASSERT_EQ(::symlink(platform::SplitPath(real).name().c_str(), link.c_str()), 0);
+    ASSERT_TRUE(formats::SaveImage(link, small_, false, 90));
+    EXPECT_TRUE(S_ISLNK(Mode(link)));
+    EXPECT_NE(fmttest::Bytes(real), "old");
+    image::ImageRecord back;
+    ASSERT_TRUE(formats::LoadImage(link, back, false));
+    EXPECT_EQ(back.width, 8);
+    image::ClearImage(back);
+    EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 4u);  // config, work, file, link
+}
+
+TEST_P(SaveTarget, ReadOnlyFileInWritableFolderIsRefused) {
+    const std::string path = Name("read-only-0444");
+    Plant(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    ExpectRefused(path);
+    EXPECT_EQ(fmttest::Bytes(path), "old");
+    EXPECT_EQ(Mode(path) & 07777, 0444u);
+}
+
+TEST_P(SaveTarget, FolderIsRefusedAsUnopenable) {
+    const std::string path = Name("folder-named-like-a-picture");
+    ASSERT_TRUE(platform::MakeDirectories(path));
+    ExpectRefused(path);
+    EXPECT_TRUE(platform::IsDirectory(path));
+    EXPECT_EQ(platform::ListDirectory(TempDir()).size(), 3u);  // config, work, the folder
+}
+
+TEST_P(SaveTarget, NameOf255BytesSaves) {
+    const std::string ext = GetParam();
+    const std::string path = TempPath(std::string(255 - ext.size(), 'n') + ext);
+    ASSERT_TRUE(formats::SaveImage(path, small_, false, 90));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(platform::FileExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SaveTarget,
+                         ::testing::Values(".bmp", ".gif", ".tga", ".jpg", ".tif", ".png", ".webp"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 INSTANTIATE_TEST_SUITE_P(Formats, WriterTest,
                          ::testing::Values(".gif", ".tga", ".jpg", ".png", ".webp"),

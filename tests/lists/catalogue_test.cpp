@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "lists/list_files.h"
@@ -120,6 +121,18 @@ TEST_F(Catalogue, FrameAndCrossColours) {
     EXPECT_EQ(v.Pixel(50, 50)[1], 0);
 }
 
+// A stored catalogue is shown only when it is the picture of a list of that
+// many entries: four columns of square cells, a row per four entries.
+TEST(CatalogueFit, SizeMustMatchTheListItClaimsToShow) {
+    EXPECT_TRUE(CatalogueFitsList(400, 300, 9));    // 3 rows of 100
+    EXPECT_TRUE(CatalogueFitsList(400, 300, 12));   // the last row full
+    EXPECT_FALSE(CatalogueFitsList(400, 300, 13));  // a fourth row missing
+    EXPECT_FALSE(CatalogueFitsList(400, 200, 9));   // made for 8 entries
+    EXPECT_FALSE(CatalogueFitsList(398, 300, 9));   // not four square columns
+    EXPECT_FALSE(CatalogueFitsList(400, 300, 0));
+    EXPECT_FALSE(CatalogueFitsList(0, 0, 0));
+}
+
 TEST_F(Catalogue, MovedEntryIsLeftOutOfConversionList) {
     std::vector<std::string> entries;
     for (int i = 0; i < 5; ++i) entries.push_back(Make("src/p" + std::to_string(i) + ".bmp"));
@@ -160,6 +173,17 @@ TEST_F(Catalogue, DeleteAsksFirst) {
     messages.answers = {platform::MsgResult::Yes};
     EXPECT_TRUE(DeleteListedFile(a));
     EXPECT_FALSE(platform::FileExists(a));
+    // Into the desktop's trash, from where it can be put back.
+    EXPECT_TRUE(platform::FileExists(TempPath("data/Trash/files/a.bmp")));
+    EXPECT_TRUE(platform::FileExists(TempPath("data/Trash/info/a.bmp.trashinfo")));
+    // Where there is no trash, deleted for good.
+    ASSERT_TRUE(platform::WriteWholeFile(TempPath("blocker"), "x", 1));
+    setenv("XDG_DATA_HOME", TempPath("blocker/data").c_str(), 1);
+    const std::string b = Make("b.bmp");
+    messages.answers = {platform::MsgResult::Yes};
+    EXPECT_TRUE(DeleteListedFile(b));
+    EXPECT_FALSE(platform::FileExists(b));
+    EXPECT_FALSE(platform::FileExists(TempPath("data/Trash/files/b.bmp")));
 }
 
 }  // namespace

@@ -183,4 +183,31 @@ TEST_F(ListFiles, InitialFolderIsImageDirOrTheCurrentOne) {
     EXPECT_EQ(InitialListFolder(), TempDir());
 }
 
+// `ListFiles` as a careless edit or another program leaves it: the count the
+// list window uses never goes past the keys Mirell.INI holds.
+struct CountCase {
+    const char* name;
+    const char* listFiles;  // nullptr: key absent
+    int keys;               // DropFile0 … DropFile(keys − 1) present
+    int expect;
+};
+
+class ListedCount : public testenv::MirellTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(ListedCount, ClampedToTheKeysHeld) {
+    const CountCase& c = GetParam();
+    if (c.listFiles) platform::ProfileWriteString(kImageSection, "ListFiles", c.listFiles);
+    for (int i = 0; i < c.keys; ++i) SetListEntry(i, "/p/" + std::to_string(i) + ".bmp");
+    EXPECT_EQ(ListedFileCount(), c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ListedCount,
+                         ::testing::Values(CountCase{"AsWritten", "3", 5, 3},
+                                           CountCase{"MoreThanHeld", "2000000000", 4, 4},
+                                           CountCase{"IntMin", "-2147483648", 4, 0},
+                                           CountCase{"Garbage", "x7", 4, 0},
+                                           CountCase{"AbsentDefaultsToOne", nullptr, 2, 1},
+                                           CountCase{"AbsentWithoutKeys", nullptr, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -82,3 +82,31 @@ TEST_F(ProfileTest, NewlinesInValuesCannotForgeKeys) {
     ASSERT_TRUE(ProfileWriteString("A", "k", "x\n[B]\ny=1"));
     EXPECT_EQ(ProfileGetString("B", "y", "none"), "none");
 }
+
+// The same settings with each kind of line end, as editors on other systems
+// leave them; a lone CR once made the whole file one line.
+struct LineEnds {
+    const char* name;
+    const char* eol;
+};
+
+class ProfileLineEnds : public ProfileTest, public ::testing::WithParamInterface<LineEnds> {};
+
+TEST_P(ProfileLineEnds, ReadTheSame) {
+    const std::string e = GetParam().eol;
+    SetText("[IMAGE]" + e + "ListFiles=3" + e + "DropFile0=/p/a.bmp" + e + e + "[IMAGEPARA]" + e +
+            "JPEG=40" + e);
+    EXPECT_EQ(ProfileGetInt("IMAGE", "ListFiles", 0), 3);
+    EXPECT_EQ(ProfileGetString("IMAGE", "DropFile0", "?"), "/p/a.bmp");
+    EXPECT_EQ(ProfileGetInt("IMAGEPARA", "JPEG", 95), 40);
+    EXPECT_TRUE(ProfileHasKey("IMAGE", "DropFile0"));
+    EXPECT_FALSE(ProfileHasKey("IMAGE", "DropFile1"));
+    // A write keeps every setting and leaves the file with LF line ends.
+    ASSERT_TRUE(ProfileWriteInt("IMAGEPARA", "GIF", 1));
+    EXPECT_EQ(Text(), "[IMAGE]\nListFiles=3\nDropFile0=/p/a.bmp\n\n[IMAGEPARA]\nJPEG=40\nGIF=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ProfileLineEnds,
+                         ::testing::Values(LineEnds{"Lf", "\n"}, LineEnds{"CrLf", "\r\n"},
+                                           LineEnds{"Cr", "\r"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QPrinterInfo>
 #include <QTimer>
 #include <chrono>
@@ -129,6 +130,47 @@ class QtPrinters : public testenv::MirellTest {
     QtPrinterSystem sys_;
     PrinterSystem* old_ = nullptr;
 };
+
+// The desktop's printers as they are on a system without any queue.
+class NoQueues : public QtPrinterSystem {
+  public:
+    bool DefaultPrinter(PrintSettings& out) override {
+        out = EncodePrinterChoice(PdfStandIn());
+        return true;
+    }
+};
+
+TEST_F(QtPrinters, WithoutQueuesThePdfPrinterIsUsableAtOnceAndAsksForItsFile) {
+    NoQueues none;
+    SetPrinterSystem(&none);
+    // No printer setup visited: the print commands have a page at once.
+    RefreshPrinterPageSize();
+    EXPECT_TRUE(PrinterPageSize().Known());
+    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);  // A4 at 600 dpi
+    // Each job asks where its file goes; cancelling prints nothing, silently.
+    int asked = 0, w = 0, h = 0;
+    std::string chosen = TempPath("calendar.pdf");
+    OutputFileDialogDriver() = [&](QFileDialog&) {
+        ++asked;
+        return int(QDialog::Rejected);
+    };
+    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(messages.Texts().empty());
+    OutputFileDialogDriver() = [&](QFileDialog& d) {
+        ++asked;
+        d.selectFile(QString::fromStdString(TempPath("calendar")));  // the suffix is added
+        return int(QDialog::Accepted);
+    };
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
+    OutputFileDialogDriver() = nullptr;
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(platform::FileExists(chosen));
+    // The choice is not kept: the next job asks again, nothing was saved.
+    PrintSettings saved;
+    EXPECT_FALSE(LoadPrintSettings(saved));
+    SetPrinterSystem(&sys_);
+}
 
 TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";

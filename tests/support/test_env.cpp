@@ -36,6 +36,8 @@ void MirellTest::SetUp() {
     std::filesystem::create_directories(temp_ + "/config");
     std::filesystem::create_directories(temp_ + "/work");
     setenv("MIRELL_CONFIG_DIR", (temp_ + "/config").c_str(), 1);
+    // Deleted files go to a trash of the test's own, never the user's.
+    setenv("XDG_DATA_HOME", (temp_ + "/data").c_str(), 1);
     platform::ProfileForgetCache();
     platform::SetWorkDirectory(temp_ + "/work");
     oldCwd_ = platform::CurrentDirectory();

@@ -144,6 +144,35 @@ TEST_F(ListWindowTest, BuildsStoresAndReusesTheCatalogue) {
     EXPECT_EQ(w->Current(), 1);
 }
 
+// A catalogue of one row (a list of at most four) beside a list of five: it
+// shows other pictures, so it is dropped, and the next build makes it anew.
+TEST_F(ListWindowTest, CatalogueOfAnotherListIsIgnoredAndRebuilt) {
+    MakeList();
+    image::ImageRecord stale;
+    testenv::MakeImage(
+        stale, 400, 100, [](int, int) { return MakeRgb(1, 2, 3); }, false);
+    ASSERT_TRUE(formats::SaveImage(platform::WorkFile("ListImage.BMP"), stale, false, 75));
+    image::ClearImage(stale);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->HasCatalogue());
+    EXPECT_FALSE(platform::FileExists(platform::WorkFile("ListImage.BMP")));
+    ASSERT_TRUE(w->BuildCatalogue());
+    EXPECT_EQ(w->Catalogue().size(), QSize(400, 200));
+    w->LoadList();
+    EXPECT_TRUE(w->HasCatalogue());
+}
+
+// A count far beyond the keys held opens the keys held, at once.
+TEST_F(ListWindowTest, HugeListFilesOpensTheEntriesHeld) {
+    MakeList();
+    platform::ProfileWriteString("IMAGE", "ListFiles", "2000000000");
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->Count(), 5);
+    EXPECT_EQ(w->ListBox()->count(), 5);
+}
+
 TEST_F(ListWindowTest, StoresTheCatalogueAsAnImageFile) {
     MakeList();
     app::CListWindow* w = Open();

@@ -53,6 +53,29 @@ TEST_F(Startup, FirstStartProbesTheCurrentDirectoryAndWritesItBack) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// A link planted as Current.tmp in the configured folder: the probe must not
+// write through it, and treats the folder like one it may not write.
+TEST_F(Startup, CurrentTmpSymlinkIsNotWrittenThrough) {
+    const std::string work = TempPath("current-tmp-symlink");
+    const std::string here = TempPath("here");
+    platform::MakeDirectories(work);
+    platform::MakeDirectories(here);
+    const std::string victim = TempPath("victim.txt");
+    const std::string mine = "keep me";
+    ASSERT_TRUE(platform::WriteWholeFile(victim, mine.data(), mine.size()));
+    ASSERT_EQ(::symlink(victim.c_str(), (work + "/Current.tmp").c_str()), 0);
+    EXPECT_EQ(ProbeDirectory(work), ProbeResult::CannotCreate);
+
+    platform::ProfileWriteString("DIRECTORY", "CurrentDir", work);
+    ASSERT_TRUE(platform::SetCurrentDirectory(here));
+    ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    EXPECT_EQ(platform::WorkDirectory(), here);
+    std::string now;
+    ASSERT_TRUE(platform::ReadWholeFile(victim, now));
+    EXPECT_EQ(now, mine);
+    EXPECT_TRUE(platform::IsSymlink(work + "/Current.tmp"));
+}
+
 TEST_F(Startup, ConfiguredDirectoryIsUsedWhenWritable) {
     std::string work = TempPath("work2");
     platform::MakeDirectories(work);

@@ -41,6 +41,7 @@ class TestFolder {
   public:
     TestFolder() {
         qputenv("MIRELL_CONFIG_DIR", dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (dir.path() + QStringLiteral("/data")).toUtf8());  // its trash
         platform::ProfileForgetCache();
         platform::SetWorkDirectory(dir.path().toStdString());
         old = platform::SetMessageSink(&sink);

@@ -1,0 +1,33 @@
+#include "formats/read_limits.h"
+
+#include <algorithm>
+
+#include "formats/io.h"
+
+namespace formats {
+
+bool RefuseTooShort(std::int64_t width, std::int64_t height, std::int64_t available,
+                    std::int64_t least) {
+    if (!TooSmallForPicture(std::uint64_t(std::max<std::int64_t>(available, 0)), width, height,
+                            std::uint64_t(std::max<std::int64_t>(least, 0))))
+        return false;
+    ShowIOError(kTooShortMessage);
+    return true;
+}
+
+std::int64_t LeastRunLengthBytes(std::int64_t units, int maxRun, int packetBytes) {
+    if (units <= 0) return 0;
+    return (units + maxRun - 1) / maxRun * packetBytes;
+}
+
+std::int64_t LeastLzwBytes(std::int64_t units) {
+    if (units <= 0) return 0;
+    // Two 12-bit codes (three bytes) stand for at most 2 × 4096 units.
+    return (units + 8191) / 8192 * 3;
+}
+
+void ReadMessages::Show(const std::string& text) {
+    if (shown_.insert(text).second) ShowIOError(text);
+}
+
+}  // namespace formats

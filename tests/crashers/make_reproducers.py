@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes the hand-made reproducers of tests/crashers/: files that once made
+a reader hang, allocate gigabytes for nothing or show a broken picture
+without a word. Each name says the trap. Run from anywhere; the files are
+committed, this script says how each was made.
+
+jpeg/jpeg-148-bytes-65500sq.jpg is cjpeg's output for an 8 x 8 grey ramp
+(`cjpeg -grayscale -optimize -quality 50`, JFIF segment dropped) with the
+frame header patched to 65500 x 65500; the script patches the committed
+file in place.
+"""
+import os
+import struct
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+def put(folder, name, data):
+    os.makedirs(os.path.join(here, folder), exist_ok=True)
+    with open(os.path.join(here, folder, name), "wb") as f:
+        f.write(data)
+
+
+def bmp_header(w, h, bits=24, compression=0, off=54, data=b""):
+    return (b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, off) +
+            struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, compression, 0, 0, 0, 0, 0) + data)
+
+
+# 26000 x 26000 x 24 bits in 54 bytes: two gigabytes of black.
+put("bmp", "bmp-26000sq-no-data.bmp", bmp_header(26000, 26000))
+# RLE8 20000 x 20000 with one end-of-bitmap code.
+put("bmp", "bmp-rle8-20000sq-end-code-only.bmp",
+    bmp_header(20000, 20000, 8, 1, 54 + 1024, bytes(1024) + b"\x00\x01"))
+# 7 x 5, 24 bits, cut inside the third row.
+rows = b"".join(bytes([(x * 40 + y * 9) & 255 for x in range(21)]) + b"\0\0\0" for y in range(5))
+put("bmp", "bmp-7x5-cut-in-third-row.bmp", bmp_header(7, 5, data=rows)[:54 + 24 * 2 + 10])
+
+
+def gif_screen(w, h):
+    # Two-entry global table (black, white).
+    return b"GIF89a" + struct.pack("<HHBBB", w, h, 0x80, 0, 0) + b"\0\0\0\xff\xff\xff"
+
+
+# 10,000 images of 4000 x 4000 without a byte of data each.
+frame = b"," + struct.pack("<HHHHB", 0, 0, 4000, 4000, 0) + b"\x02\x00"
+put("gif", "gif-10000-empty-frames.gif", gif_screen(4000, 4000) + frame * 10000 + b";")
+# 65535 x 65535 screen, one 1 x 1 image: 34 bytes.
+tiny = gif_screen(65535, 65535) + b"," + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02\x01\x44\x00;"
+assert len(tiny) == 34, len(tiny)
+put("gif", "gif-34-bytes-65535sq-screen.gif", tiny)
+# The same broken image 3000 times: one message, not 3000.
+bad = b"," + struct.pack("<HHHHB", 0, 0, 2, 2, 0) + b"\x02\x02\xff\xff\x00"
+put("gif", "gif-3000-corrupt-frames.gif", gif_screen(16, 16) + bad * 3000 + b";")
+
+# Targa 65535 x 65535 true colour, no pixels.
+put("targa", "tga-65535sq-header-only.tga",
+    struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, 65535, 65535, 24, 0x20))
+# Targa RLE 65535 x 65535, one run packet.
+put("targa", "tga-rle-65535sq-one-packet.tga",
+    struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, 65535, 65535, 24, 0x20) +
+    b"\xff\x10\x20\x30")
+
+
+def tiff(w, h, count, compression=1, data=b"\0" * 8):
+    entries = [(256, 4, 1, w), (257, 4, 1, h), (258, 3, 1, 8), (259, 3, 1, compression),
+               (262, 3, 1, 1), (273, 4, 1, 0), (277, 3, 1, 1), (278, 4, 1, h),
+               (279, 4, 1, count)]
+    ifd_size = 2 + 12 * len(entries) + 4
+    data_off = 8 + ifd_size
+    out = b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(entries))
+    for tag, typ, n, v in entries:
+        if tag == 273:
+            v = data_off
+        if typ == 3:
+            out += struct.pack("<HHIHH", tag, typ, n, v, 0)
+        else:
+            out += struct.pack("<HHII", tag, typ, n, v)
+    return out + b"\0\0\0\0" + data
+
+
+# 20000 x 20000 grey (1.2 gigabytes of buffer), one strip of 8 bytes.
+put("tiff", "tiff-20000sq-8-byte-strip.tif", tiff(20000, 20000, 8))
+# The same with PackBits: 8 bytes cannot unpack to 400 megabytes.
+put("tiff", "tiff-packbits-20000sq-8-byte-strip.tif",
+    tiff(20000, 20000, 8, 32773, b"\x81\x00" * 4))
+
+jpeg = os.path.join(here, "jpeg", "jpeg-148-bytes-65500sq.jpg")
+if os.path.exists(jpeg):
+    b = bytearray(open(jpeg, "rb").read())
+    sof = b.find(b"\xff\xc0")
+    struct.pack_into(">HH", b, sof + 5, 65500, 65500)
+    open(jpeg, "wb").write(b)
