@@ -487,6 +487,7 @@ void ContinuousCorrectionDialog::SetCorrection(const lists::StreemSettings& s) {
     settings_.hue = s.hue;
     settings_.saturation = s.saturation;
     settings_.lightness = s.lightness;
+    ShowValues();
     RunPreview();
 }
 
