@@ -73,11 +73,12 @@ class WindowProgress : public lists::ContinuousProgress {
     CProgressWnd& w_;
 };
 
-// JPEG quality and GIF interlace are asked before a run; false for Cancel.
+// JPEG (and WebP) quality and GIF interlace are asked before a run; false
+// for Cancel.
 bool AskTypeOptions(QWidget* parent, const std::string& type, lists::ContinuousJob& job) {
     job.quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
     job.interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
-    if (type == "JPG") return RunJpegQualityDialog(parent, job.quality);
+    if (type == "JPG" || type == "WEBP") return RunJpegQualityDialog(parent, job.quality);
     if (type == "GIF") return RunGifFormatDialog(parent, job.interlace);
     return true;
 }
