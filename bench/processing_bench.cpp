@@ -8,6 +8,7 @@
 #include <random>
 
 #include "image/document.h"
+#include "processing/bands.h"
 #include "processing/filters.h"
 #include "processing/frame.h"
 #include "processing/tone.h"
@@ -59,6 +60,7 @@ BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
 
 void RunOp(benchmark::State& state,
            const std::function<void(CMirellDoc&, int, int, int, int)>& op) {
+    SetBandThreads(1);  // soft tone bands itself
     auto& doc = Picture();
     for (auto _ : state) {
         op(doc, 0, 0, kW - 1, kH - 1);
@@ -128,6 +130,43 @@ OP(Laplacian, Laplacian(d, l, t, r, b))
 OP(LineDetect, LineDetect(d, l, t, r, b))
 OP(Relief, Relief(d, l, t, r, b, 1, 1, 0.5))
 OP(SoftTone, SoftTone(d, l, t, r, b))
+
+// The operations as the frame runs them, in bands: argument 1 is one
+// thread, 0 every core (real time, beside BM_Memcpy).
+#define BANDED(name, expr)                                                                    \
+    void BM_Banded##name(benchmark::State& state) {                                           \
+        SetBandThreads(int(state.range(0)));                                                  \
+        state.SetLabel(std::to_string(BandThreads()) + " threads");                           \
+        const Operation op = Banded([](CMirellDoc& d, int l, int t, int r, int b) { expr; }); \
+        auto& doc = Picture();                                                                \
+        for (auto _ : state) {                                                                \
+            op(doc, 0, 0, kW - 1, kH - 1);                                                    \
+            benchmark::ClobberMemory();                                                       \
+        }                                                                                     \
+        Report(state);                                                                        \
+        SetBandThreads(0);                                                                    \
+    }                                                                                         \
+    BENCHMARK(BM_Banded##name)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BANDED(Hls, Hls(d, l, t, r, b, 30.0, 0.6, 0.55))
+BANDED(Median, Median(d, l, t, r, b))
+BANDED(SharpenStrong, SharpenStrong(d, l, t, r, b))
+BANDED(Sepia, Sepia(d, l, t, r, b))
+BANDED(LineDetect, LineDetect(d, l, t, r, b))
+
+// Soft tone bands itself.
+void BM_BandedSoftTone(benchmark::State& state) {
+    SetBandThreads(int(state.range(0)));
+    state.SetLabel(std::to_string(BandThreads()) + " threads");
+    auto& doc = Picture();
+    for (auto _ : state) {
+        SoftTone(doc, 0, 0, kW - 1, kH - 1);
+        benchmark::ClobberMemory();
+    }
+    Report(state);
+    SetBandThreads(0);
+}
+BENCHMARK(BM_BandedSoftTone)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

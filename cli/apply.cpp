@@ -7,6 +7,7 @@
 
 #include "cli/command.h"
 #include "formats/dispatch.h"
+#include "processing/bands.h"
 #include "processing/registry.h"
 #include "processing/rng.h"
 
@@ -15,7 +16,8 @@ namespace {
 int Apply(const cli::Args& args);
 const cli::CliCommand kApply(
     "apply",
-    "apply OP IN OUT [--rect L,T,R,B] [--outline \"x,y;x,y;...\"] [--seed N] [op options]  |  "
+    "apply OP IN OUT [--rect L,T,R,B] [--outline \"x,y;x,y;...\"] [--seed N] [--jobs N] [op "
+    "options]  |  "
     "apply --list",
     Apply);
 
@@ -25,7 +27,9 @@ void PrintList() {
         "  --rect L,T,R,B       processing rectangle, bounds inclusive (default: the "
         "whole picture)\n"
         "  --outline \"x,y;...\"  mask outline (even-odd); rectangle = its bounding box\n"
-        "  --seed N             seed of the random generator and of the clock\n\n"
+        "  --seed N             seed of the random generator and of the clock\n"
+        "  --jobs N             threads for operations that run in bands (default: every "
+        "core; the result is the same)\n\n"
         "operations:\n");
     for (const auto& op : processing::Operations()) {
         std::printf("  %s", op.name.c_str());
@@ -77,8 +81,8 @@ int Apply(const cli::Args& args) {
     }
     std::vector<std::string> positional;
     processing::TextOptions params;
-    std::string rectText, outlineText, seedText;
-    bool haveRect = false, haveOutline = false, haveSeed = false;
+    std::string rectText, outlineText, seedText, jobsText;
+    bool haveRect = false, haveOutline = false, haveSeed = false, haveJobs = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -98,6 +102,8 @@ int Apply(const cli::Args& args) {
                 outlineText = value, haveOutline = true;
             else if (name == "seed")
                 seedText = value, haveSeed = true;
+            else if (name == "jobs")
+                jobsText = value, haveJobs = true;
             else
                 params[name] = value;
         } else {
@@ -122,9 +128,19 @@ int Apply(const cli::Args& args) {
         processing::SetClock([seed] { return std::time_t(seed); });
     }
 
+    if (haveJobs) {
+        char* end = nullptr;
+        long jobs = std::strtol(jobsText.c_str(), &end, 10);
+        if (jobsText.empty() || *end != '\0' || jobs < 1 || jobs > 1024)
+            return cli::UsageError(kApply, "--jobs: a whole number 1…1024");
+        processing::SetBandThreads(int(jobs));
+    }
+
     CMirellDoc doc;
     formats::FileResult result;
-    if (!formats::LoadImage(positional[1], doc.image, true, &result))
+    // The undo copy is only loaded when the operation or the mask reads it.
+    const bool withBackup = op->readsBackup || haveOutline;
+    if (!formats::LoadImage(positional[1], doc.image, withBackup, &result))
         return cli::ExitStatus(result);
     const int w = doc.image.width, h = doc.image.height;
     processing::ProcessingRegion region;
@@ -162,6 +178,7 @@ int Apply(const cli::Args& args) {
     }
 
     processing::FrameHooks hooks;
+    hooks.allowNoBackup = !withBackup;
     bool undo = false;
     processing::OpContext ctx{doc, region, hooks, undo, {}};
     bool ok = op->runText(ctx, params);

@@ -23,7 +23,7 @@ namespace {
 int Run(const cli::Args& args);
 const cli::CliCommand kBatchConvert(
     "batch-convert",
-    "batch-convert --to bmp|jpg|tif|gif|tga [--quality N] [--interlace] [--jobs N] "
+    "batch-convert --to bmp|jpg|tif|gif|tga|png|webp [--quality N] [--interlace] [--jobs N] "
     "[--overwrite] --out DIR FILE...",
     Run);
 

@@ -1,6 +1,7 @@
 // mirell-cli calendar: one calendar page into a PDF file through the page
 // routine of the calendar dialog and the PDF file printer, for scripts and
-// for checking a layout without the dialog. The page uses the default fonts
+// for checking a layout without the dialog (kind 5 with the style
+// dialog's fields). The page uses the default fonts
 // and colours and an empty schedule, so it depends on the arguments alone.
 #include <cerrno>
 #include <cstdio>
@@ -12,16 +13,19 @@
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_pages.h"
 #include "printing/print_frame.h"
-#include "printing/qt/qt_printer_system.h"
+#include "printing/qt/pdf_file.h"
 #include "processing/qt/gui_app.h"
 
 namespace {
 
 int RunCalendar(const cli::Args& args);
-const cli::CliCommand kCalendar("calendar",
-                                "calendar --year Y --month M [--kind 0-4] [--english] "
-                                "[--saturday-holiday] [--landscape] [--image FILE] --pdf OUT.pdf",
-                                RunCalendar);
+const cli::CliCommand kCalendar(
+    "calendar",
+    "calendar --year Y --month M [--kind 0-5] [--english] "
+    "[--saturday-holiday] [--landscape] [--paper a4|postcard|letter] "
+    "[--dpi N] [--image FILE] [--months 1|2|6|12] "
+    "[--over-image tl|bl|tr|br] [--one-row] [--desk 1|2|3] --pdf OUT.pdf",
+    RunCalendar);
 
 bool ParseInt(const std::string& s, int lo, int hi, int& out) {
     if (s.empty()) return false;
@@ -38,7 +42,9 @@ int RunCalendar(const cli::Args& args) {
     printing::CalendarSettings& s = state.settings;
     state.store.SetReadOnly(true);
     std::string imagePath, pdf;
-    bool landscape = false, haveYear = false, haveMonth = false;
+    bool landscape = false, haveYear = false, haveMonth = false, styleAsked = false;
+    printing::PdfPaper paper = printing::PdfPaper::A4;
+    int dpi = 300;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -52,8 +58,40 @@ int RunCalendar(const cli::Args& args) {
                 return cli::UsageError(kCalendar, "MONTH must be 1..12");
             haveMonth = true;
         } else if (a == "--kind" && hasValue) {
-            if (!ParseInt(args[++i], 0, 4, s.kind))
-                return cli::UsageError(kCalendar, "KIND must be 0..4");
+            if (!ParseInt(args[++i], 0, 5, s.kind))
+                return cli::UsageError(kCalendar, "KIND must be 0..5");
+        } else if (a == "--months" && hasValue) {
+            const std::string& v = args[++i];
+            s.monthsPerPage = v == "1" ? 0 : v == "2" ? 1 : v == "6" ? 2 : v == "12" ? 3 : -1;
+            if (s.monthsPerPage < 0)
+                return cli::UsageError(kCalendar, "MONTHS must be 1, 2, 6 or 12");
+            styleAsked = true;
+        } else if (a == "--over-image" && hasValue) {
+            const std::string& v = args[++i];
+            s.datesOverImagePosition = v == "tl"   ? 0
+                                       : v == "bl" ? 1
+                                       : v == "tr" ? 2
+                                       : v == "br" ? 3
+                                                   : -1;
+            if (s.datesOverImagePosition < 0)
+                return cli::UsageError(kCalendar, "the corner must be tl, bl, tr or br");
+            s.datesOverImage = 1;
+            styleAsked = true;
+        } else if (a == "--one-row") {
+            s.datesInOneRow = 1;
+            styleAsked = true;
+        } else if (a == "--desk" && hasValue) {
+            if (!ParseInt(args[++i], 1, 3, s.deskCalendarStyle))
+                return cli::UsageError(kCalendar, "the desk style must be 1, 2 or 3");
+            s.deskCalendarStyle -= 1;
+            s.deskCalendar = 1;
+            styleAsked = true;
+        } else if (a == "--paper" && hasValue) {
+            if (!printing::ParsePdfPaper(args[++i], paper))
+                return cli::UsageError(kCalendar, "paper must be a4, postcard or letter");
+        } else if (a == "--dpi" && hasValue) {
+            if (!ParseInt(args[++i], 72, 1200, dpi))
+                return cli::UsageError(kCalendar, "dpi must be 72 to 1200");
         } else if (a == "--english") {
             s.titleLanguage = 1;
         } else if (a == "--saturday-holiday") {
@@ -70,6 +108,14 @@ int RunCalendar(const cli::Args& args) {
     }
     if (!haveYear || !haveMonth || pdf.empty())
         return cli::UsageError(kCalendar, "--year, --month and --pdf are needed");
+    // The style dialog's rules: the desk calendar is one month, without dates
+    // over the picture or in one row; one row is for one or two months.
+    if (styleAsked && s.kind != 5) return cli::UsageError(kCalendar, "style options need --kind 5");
+    if (s.deskCalendar && (s.monthsPerPage != 0 || s.datesOverImage || s.datesInOneRow))
+        return cli::UsageError(kCalendar,
+                               "--desk is one month, not over the picture or in one row");
+    if (s.datesInOneRow && s.monthsPerPage > 1)
+        return cli::UsageError(kCalendar, "--one-row is for one or two months");
     state.UpdateEra();
 
     image::ImageRecord picture;
@@ -80,15 +126,9 @@ int RunCalendar(const cli::Args& args) {
         image::ClearImage(picture);
         return 1;
     }
-    printing::PrinterChoice choice;
-    choice.driver = printing::kPdfDriver;
-    choice.device = printing::kPdfDevice;
-    choice.port = pdf;
-    choice.orientation =
-        landscape ? printing::devmode::DMORIENT_LANDSCAPE : printing::devmode::DMORIENT_PORTRAIT;
-    std::unique_ptr<printing::PrinterDevice> device;
-    if (printing::DesktopPrinters().CreateDevice(printing::EncodePrinterChoice(choice), device) !=
-        printing::DeviceStatus::Ok) {
+    printing::PdfFilePrinter file(pdf, paper, landscape, dpi);
+    std::unique_ptr<printing::PrinterDevice> device = file.TakeDevice();
+    if (!device) {
         std::fprintf(stderr, "mirell-cli calendar: cannot write %s\n", pdf.c_str());
         image::ClearImage(picture);
         return 1;
@@ -103,7 +143,12 @@ int RunCalendar(const cli::Args& args) {
         },
         printing::JobOptionsOf(printing::PrintPath::Calendar));
     image::ClearImage(picture);
-    return ok && printed ? 0 : 1;
+    if (!ok || !printed) return 1;
+    if (!file.Commit()) {
+        std::fprintf(stderr, "mirell-cli calendar: cannot write %s\n", pdf.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ bool ParseQuality(const std::string& s, int& q) {
     for (char c : s)
         if (c < '0' || c > '9') return false;
     q = std::atoi(s.c_str());
-    return q >= 5 && q <= 95;
+    // 100 asks a WebP for lossless; JPEG takes it as 95.
+    return q >= 5 && q <= 100;
 }
 
 int RunConvert(const cli::Args& args) {
@@ -41,7 +42,7 @@ int RunConvert(const cli::Args& args) {
                 v = a.substr(10);
             }
             if (!ParseQuality(v, quality))
-                return cli::UsageError(kConvert, "quality must be 5 to 95");
+                return cli::UsageError(kConvert, "quality must be 5 to 100");
         } else if (a.size() > 1 && a[0] == '-') {
             return cli::UsageError(kConvert, "unknown option " + a);
         } else {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -221,8 +222,11 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     if (fullWidth) *fullWidth = int(cinfo->image_width);
     if (fullHeight) *fullHeight = int(cinfo->image_height);
     cinfo->scale_num = 1;
-    cinfo->scale_denom =
-        unsigned(CoveringDenominator(cinfo->image_width, cinfo->image_height, minWidth, minHeight));
+    // The wanted size is of the upright picture; a quarter turn swaps it.
+    const bool quarter = orientation >= 5;
+    cinfo->scale_denom = unsigned(CoveringDenominator(cinfo->image_width, cinfo->image_height,
+                                                      quarter ? minHeight : minWidth,
+                                                      quarter ? minWidth : minHeight));
     jpeg_calc_output_dimensions(cinfo);
 
     if (image::AllocateImage(rec, std::int32_t(cinfo->output_width),

@@ -32,30 +32,32 @@ void FlipRows(const image::ImageRecord& rec, std::uint8_t* px) {
 
 // Stored pixel (c, r) of a W × H picture goes to upright (x, y) of the
 // H × W one: 5 x = r, y = c; 6 x = H−1−r, y = c; 7 x = H−1−r, y = W−1−c;
-// 8 x = r, y = W−1−c. Walked in square tiles so that both pictures are
-// touched a few cache lines at a time.
+// 8 x = r, y = W−1−c. Walked in bands of 32 stored rows, so that each
+// upright row is written 32 pixels at a time while the band's source rows
+// stay in cache.
 void Transpose(const image::ImageRecord& in, const std::uint8_t* src, image::ImageRecord& out,
                std::uint8_t* dst, int orientation) {
     constexpr int kTile = 32;
     const int W = in.width, H = in.height;
     const bool mirrorX = orientation == 6 || orientation == 7;
     const bool mirrorY = orientation == 7 || orientation == 8;
+    const std::uint8_t* rows[kTile];
     for (int r0 = 0; r0 < H; r0 += kTile) {
-        const int r1 = std::min(H, r0 + kTile);
-        for (int c0 = 0; c0 < W; c0 += kTile) {
-            const int c1 = std::min(W, c0 + kTile);
-            for (int c = c0; c < c1; ++c) {
-                const int y = mirrorY ? W - 1 - c : c;
-                std::uint8_t* orow = image::RowPtr(dst, out, y);
-                for (int r = r0; r < r1; ++r) {
-                    const int x = mirrorX ? H - 1 - r : r;
-                    const std::uint8_t* s =
-                        src + image::PixelOffset(in, std::int32_t(c), std::int32_t(r));
-                    std::uint8_t* d = orow + 3 * std::size_t(x);
-                    d[0] = s[0];
-                    d[1] = s[1];
-                    d[2] = s[2];
-                }
+        const int n = std::min(H - r0, kTile);
+        for (int i = 0; i < n; ++i) rows[i] = src + image::PixelOffset(in, 0, r0 + i);
+        // Where stored row r0 lands in an upright row, and which way the
+        // band's following rows go from there.
+        const int x0 = mirrorX ? H - 1 - r0 : r0;
+        const int dx = mirrorX ? -1 : 1;
+        for (int c = 0; c < W; ++c) {
+            std::uint8_t* orow = image::RowPtr(dst, out, mirrorY ? W - 1 - c : c);
+            const std::size_t sc = 3 * std::size_t(c);
+            for (int i = 0; i < n; ++i) {
+                const std::uint8_t* s = rows[i] + sc;
+                std::uint8_t* d = orow + 3 * std::size_t(x0 + dx * i);
+                d[0] = s[0];
+                d[1] = s[1];
+                d[2] = s[2];
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "formats/codec_support.h"
 #include "formats/io.h"
 #include "formats/output_buffer.h"
+#include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -104,10 +105,11 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
         ShowCodecError(spng_strerror(err));
         return FileResult::Corrupt;
     }
-    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup) ||
-        TooSmallForPicture(FileBytes(path), ihdr.width, ihdr.height, LeastPngBytes(ihdr))) {
+    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup))
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
-    }
+    if (RefuseTooShort(ihdr.width, ihdr.height, std::int64_t(FileBytes(path)),
+                       std::int64_t(LeastPngBytes(ihdr))))
+        return FileResult::CutShort;
 
     // Transparency (an alpha channel or a tRNS chunk) needs the alpha
     // sample; every other file decodes to plain RGB.

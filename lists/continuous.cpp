@@ -101,7 +101,8 @@ void SaveStreemSettings(const StreemSettings& s) {
 }
 
 const std::vector<std::string>& ContinuousTypes() {
-    static const std::vector<std::string> types{"BMP", "JPG", "TIF", "GIF", "TGA"};
+    // The newer formats follow the five, so that each index keeps its meaning.
+    static const std::vector<std::string> types{"BMP", "JPG", "TIF", "GIF", "TGA", "PNG", "WEBP"};
     return types;
 }
 

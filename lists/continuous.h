@@ -44,7 +44,7 @@ StreemSettings LoadStreemSettings();
 void SaveStreemSettings(const StreemSettings& s);
 
 // The output types of both dialogs, by combo index: "BMP", "JPG", "TIF",
-// "GIF", "TGA".
+// "GIF", "TGA", then "PNG", "WEBP".
 const std::vector<std::string>& ContinuousTypes();
 
 // "<dir><base><number with digits>.<ext>", with "-<counter>" before the dot

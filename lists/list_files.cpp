@@ -92,6 +92,20 @@ bool ReadCountedList(const std::string& path, std::vector<std::string>& entries)
     return true;
 }
 
+bool ParseConversionList(const std::string& s, std::vector<std::string>& entries) {
+    entries.clear();
+    if (s.size() < 4) return false;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+    const std::uint32_t count = image::GetU32(p);
+    // Compared in 64 bits: a count near 2^32 must not wrap to a small size.
+    if (count > 0x7FFFFFFFu || std::uint64_t(s.size()) != 4 + std::uint64_t(count) * kRecordSize)
+        return false;
+    entries.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+        entries.push_back(GetRecord(p + 4 + std::size_t(i) * kRecordSize));
+    return true;
+}
+
 bool ReadConversionList(std::vector<std::string>& entries) {
     entries.clear();
     std::string s;
@@ -99,15 +113,10 @@ bool ReadConversionList(std::vector<std::string>& entries) {
         platform::AppMessage(kConversionListMissing, platform::MsgIcon::Warning);
         return false;
     }
-    const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
-    const std::uint32_t count = s.size() >= 4 ? image::GetU32(p) : 0;
-    // Compared in 64 bits: a count near 2^32 must not wrap to a small size.
-    if (s.size() < 4 || count > 0x7FFFFFFFu ||
-        std::uint64_t(s.size()) != 4 + std::uint64_t(count) * kRecordSize) {
+    if (!ParseConversionList(s, entries)) {
         platform::AppMessage(kConversionListBroken, platform::MsgIcon::Warning);
         return false;
     }
-    for (std::uint32_t i = 0; i < count; ++i) entries.push_back(GetRecord(p + 4 + i * kRecordSize));
     return true;
 }
 

@@ -73,6 +73,8 @@ bool WriteConversionList(const std::vector<std::string>& entries, const std::vec
 // the file, when it cannot be read or when its count and its length
 // disagree (a lying count, records past the counted ones).
 bool ReadConversionList(std::vector<std::string>& entries);
+// The same check on the file's bytes, without a message.
+bool ParseConversionList(const std::string& bytes, std::vector<std::string>& entries);
 inline constexpr const char* kConversionListBroken =
     "変換ﾘｽﾄ CFLIST.INF の内容が正しくありません\n画像ﾘｽﾄを作成し直して下さい。";
 inline constexpr const char* kConversionListMissing = "変換ﾘｽﾄ CFLIST.INF を読み込めません";

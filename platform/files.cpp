@@ -177,8 +177,15 @@ bool AtomicFile::Open(const std::string& target, Links links) {
 }
 
 bool AtomicFile::Commit(bool durable) {
+    synced_ = false;
     if (temp_.empty()) return false;
-    bool ok = !file_.Failed() && (!durable || ::fsync(file_.fd()) == 0 || errno == EINVAL);
+    struct stat st;
+    const bool replacing = ::lstat(target_.c_str(), &st) == 0;
+    bool ok = !file_.Failed();
+    if (ok && durable && replacing) {
+        ok = ::fsync(file_.fd()) == 0 || errno == EINVAL;
+        synced_ = true;
+    }
     file_.Close();
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temp_.c_str());

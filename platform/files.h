@@ -81,15 +81,21 @@ class AtomicFile {
 
     bool Open(const std::string& target, Links links = Links::Follow);
     File& file() { return file_; }
-    // `durable` also forces the bytes to disk first; settings files skip it,
-    // since the rename alone never leaves a half-written file in place.
+    // Where a file is replaced, `durable` forces the bytes to disk before the
+    // rename, so a crash can never leave an empty or partial file where a
+    // good one was; settings files skip it, since the rename alone never
+    // leaves a half-written file in place. A new file is renamed without the
+    // wait: a crash there loses nothing that was on disk before.
     bool Commit(bool durable = true);
     void Abort();
+    // Whether the last Commit waited for the disk.
+    bool synced() const { return synced_; }
 
   private:
     File file_;
     std::string target_;
     std::string temp_;
+    bool synced_ = false;
 };
 
 // Reads a whole file; false when it cannot be opened or a read fails.

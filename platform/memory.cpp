@@ -11,7 +11,8 @@ namespace platform {
 struct MemBlock {
     void* data;
     std::size_t size;
-    int locks;
+    // Worker threads lock the same block at once.
+    std::atomic<int> locks;
 };
 
 namespace {
@@ -58,7 +59,10 @@ void* MemLock(MemHandle h) {
 }
 
 void MemUnlock(MemHandle h) {
-    if (h && h->locks > 0) --h->locks;
+    if (!h) return;
+    int n = h->locks.load();
+    while (n > 0 && !h->locks.compare_exchange_weak(n, n - 1)) {
+    }
 }
 
 MemHandle MemFree(MemHandle h) {

@@ -10,9 +10,11 @@ MessageSink* g_sink = nullptr;
 thread_local MessageSink* t_sink = nullptr;
 }  // namespace
 
-MsgResult StderrMessageSink::Show(const Message& m) {
-    std::fprintf(stderr, "%s: %s\n", m.caption.c_str(), m.text.c_str());
-    switch (m.buttons) {
+namespace {
+// What is answered where nobody can be asked: OK, else No or Cancel, so that
+// nothing is changed that was not asked for.
+MsgResult AnswerUnasked(MsgButtons buttons) {
+    switch (buttons) {
         case MsgButtons::Ok:
             return MsgResult::Ok;
         case MsgButtons::YesNo:
@@ -20,6 +22,12 @@ MsgResult StderrMessageSink::Show(const Message& m) {
         default:
             return MsgResult::Cancel;
     }
+}
+}  // namespace
+
+MsgResult StderrMessageSink::Show(const Message& m) {
+    std::fprintf(stderr, "%s: %s\n", m.caption.c_str(), m.text.c_str());
+    return AnswerUnasked(m.buttons);
 }
 
 MessageSink* SetMessageSink(MessageSink* sink) {
@@ -35,15 +43,8 @@ MessageSink* CurrentMessageSink() {
 
 MsgResult MessageCollector::Show(const Message& m) {
     messages.push_back(m);
-    // A worker cannot ask: every question is answered "no", as on a script.
-    switch (m.buttons) {
-        case MsgButtons::Ok:
-            return MsgResult::Ok;
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        default:
-            return MsgResult::Cancel;
-    }
+    // A worker cannot ask: every question is answered as on a script.
+    return AnswerUnasked(m.buttons);
 }
 
 void MessageCollector::Replay() {

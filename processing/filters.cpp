@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "processing/bands.h"
 #include "processing/frame.h"
 #include "processing/pixels.h"
 #include "processing/tone.h"
@@ -322,15 +323,22 @@ void Relief(CMirellDoc& doc, int left, int top, int right, int bottom, int shift
     }
 }
 
-void SoftTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
+namespace {
+
+// Soft tone over the rectangle, writing only rows wt…wb: every centre whose
+// disc reaches those rows, in the same order as over the whole rectangle.
+// A pixel's result depends only on its own value and the centres that
+// reach it, taken in raster order, so bands of rows give the same bytes.
+void SoftToneRows(CMirellDoc& doc, int left, int top, int right, int bottom, int wt, int wb) {
     auto& im = doc.image;
-    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
     // Half-widths of the disc's rows −5…5.
     static const int kHalf[11] = {1, 3, 4, 4, 5, 5, 5, 4, 4, 3, 1};
     MemLockGuard<> px(im.pixels);
     MemLockGuard<> bk(im.backup);
-    for (int y = top; y <= bottom; ++y) {
+    const int y0 = std::max(top, wt - 5), y1 = std::min(bottom, wb + 5);
+    for (int y = y0; y <= y1; ++y) {
         const std::uint8_t* srow = image::RowPtr(bk.get(), im, y);
+        const int j0 = std::max({-5, top - y, wt - y}), j1 = std::min({5, bottom - y, wb - y});
         for (int x = left; x <= right; ++x) {
             const std::uint8_t* c = srow + 3 * x;
             int bc = c[0], gc = c[1], rc = c[2];
@@ -338,7 +346,6 @@ void SoftTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
             if (yc >= 50 && yc <= 210) continue;
             bool dark = yc < 50;
             int addB = bc / 100, addG = gc / 100, addR = rc / 100;
-            int j0 = std::max(-5, top - y), j1 = std::min(5, bottom - y);
             for (int j = j0; j <= j1; ++j) {
                 int half = kHalf[j + 5];
                 int i0 = std::max(-half, left - x), i1 = std::min(half, right - x);
@@ -358,6 +365,15 @@ void SoftTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
             }
         }
     }
+}
+
+}  // namespace
+
+void SoftTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    auto& im = doc.image;
+    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
+    ForBands(top, bottom, 1,
+             [&](int wt, int wb) { SoftToneRows(doc, left, top, right, bottom, wt, wb); });
 }
 
 }  // namespace processing

@@ -25,6 +25,13 @@ bool RunOperation(CMirellDoc& doc, const ProcessingRegion& region, const FrameHo
         if (!hooks.commitText()) return false;
     }
     if (hooks.waitCursor) hooks.waitCursor(true);
+    if (hooks.allowNoBackup && !doc.image.backup && !region.mask) {
+        if (op) op(doc, region.left, region.top, region.right, region.bottom);
+        MaskAndRedisplay(doc, region, hooks);
+        if (hooks.waitCursor) hooks.waitCursor(false);
+        undoAvailable = false;
+        return true;
+    }
     if (!doc.TakeBackup()) {
         if (hooks.waitCursor) hooks.waitCursor(false);
         undoAvailable = false;

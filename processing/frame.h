@@ -22,6 +22,10 @@ struct FrameHooks {
     // Repaint the part of the view that shows the rectangle (inclusive,
     // picture pixels); `whole` asks for the whole view.
     std::function<void(int left, int top, int right, int bottom, bool whole)> invalidate;
+    // The command-line tool's picture may come without a backup, for an
+    // operation that never reads it and without a mask: the operation then
+    // runs on the pixels alone and leaves nothing to undo.
+    bool allowNoBackup = false;
 };
 
 // The operation proper: reads the backup, writes the pixel buffer inside the

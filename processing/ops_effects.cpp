@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "processing/artistic.h"
+#include "processing/bands.h"
 #include "processing/composition.h"
 #include "processing/geometry.h"
 #include "processing/mask_effects.h"
@@ -16,10 +17,11 @@ namespace {
 
 constexpr auto& Plain = PlainOperation;
 
+// Tiles of g × g anchored at the rectangle's top: bands of whole tiles.
 bool WithGrid(OpContext& c, int g, void (*op)(CMirellDoc&, int, int, int, int, int)) {
     return RunOperation(
         c.doc, c.region, c.hooks,
-        [g, op](CMirellDoc& d, int l, int t, int r, int b) { op(d, l, t, r, b, g); },
+        Banded([g, op](CMirellDoc& d, int l, int t, int r, int b) { op(d, l, t, r, b, g); }, g),
         c.undoAvailable);
 }
 
@@ -217,17 +219,21 @@ std::vector<OperationInfo> EffectOperations() {
         [](OpContext& c) { return RunWhiteFrame(c.doc, c.region, c.hooks, c.undoAvailable); }));
     v.push_back(ops::Dodge().Info());
     v.push_back(ops::InvertGlass().Info());
-    v.push_back(Plain(OpId::GlassVertical, "glass-vertical",
-                      "縦ガラス処理: strips of 8 columns mirrored", VerticalGlass));
-    v.push_back(Plain(OpId::GlassHorizontal, "glass-horizontal",
-                      "横ガラス処理: bands of 8 rows mirrored", HorizontalGlass));
-    v.push_back(Plain(OpId::LinesVertical, "lines-vertical",
-                      "縦ライン処理: columns of 16-pixel strips permuted", VerticalLines));
-    v.push_back(Plain(OpId::LinesHorizontal, "lines-horizontal",
-                      "横ライン処理: rows of 16-row bands permuted", HorizontalLines));
-    v.push_back(Plain(OpId::Xor, "xor", "XOR処理: top bit of every channel flipped", XorMask));
-    v.push_back(Plain(OpId::RgbShift, "rgb-shift",
-                      "RGB色要素の移動: channels rotated (three times restores)", RgbShift));
+    v.push_back(BandedOperation(OpId::GlassVertical, "glass-vertical",
+                                "縦ガラス処理: strips of 8 columns mirrored", VerticalGlass, 8));
+    v.push_back(BandedOperation(OpId::GlassHorizontal, "glass-horizontal",
+                                "横ガラス処理: bands of 8 rows mirrored", HorizontalGlass, 8));
+    v.push_back(BandedOperation(OpId::LinesVertical, "lines-vertical",
+                                "縦ライン処理: columns of 16-pixel strips permuted", VerticalLines,
+                                16));
+    v.push_back(BandedOperation(OpId::LinesHorizontal, "lines-horizontal",
+                                "横ライン処理: rows of 16-row bands permuted", HorizontalLines,
+                                16));
+    v.push_back(
+        BandedOperation(OpId::Xor, "xor", "XOR処理: top bit of every channel flipped", XorMask, 8));
+    v.push_back(BandedOperation(OpId::RgbShift, "rgb-shift",
+                                "RGB色要素の移動: channels rotated (three times restores)",
+                                RgbShift, 8));
     v.push_back(Plain(OpId::Rotate180, "rotate-180", "180度: the rectangle turned by 180 degrees",
                       Rotate180));
     v.push_back(QuarterTurn(OpId::Rotate90Cw, "rotate-90-cw",

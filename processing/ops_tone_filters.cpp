@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "processing/bands.h"
 #include "processing/filters.h"
 #include "processing/operations.h"
 #include "processing/registry.h"
@@ -12,11 +13,16 @@ namespace processing {
 
 namespace {
 
+// Every operation of this file but soft tone reads only the backup and
+// writes only its own rows, so all run in bands on every core.
 bool Frame(OpContext& c, const Operation& op) {
-    return RunOperation(c.doc, c.region, c.hooks, op, c.undoAvailable);
+    return RunOperation(c.doc, c.region, c.hooks, Banded(op), c.undoAvailable);
 }
 
-constexpr auto& Plain = PlainOperation;
+OperationInfo Plain(OpId id, const char* name, const char* summary,
+                    void (*op)(CMirellDoc&, int, int, int, int)) {
+    return BandedOperation(id, name, summary, op);
+}
 
 // 256 whole numbers 0…255, separated by white space or commas; identity
 // when no file is given.
@@ -176,6 +182,7 @@ std::vector<OperationInfo> ToneFilterOperations() {
     std::vector<OperationInfo> v;
     v.push_back(
         Plain(OpId::Invert, "invert", "階調反転: every byte becomes 255 minus itself", Invert));
+    v.back().readsBackup = false;  // it turns the pixels in place
     v.push_back(gradation.Info());
     v.push_back(colourTable.Info());
     v.push_back(contrast.Info());
@@ -197,7 +204,8 @@ std::vector<OperationInfo> ToneFilterOperations() {
     v.push_back(Plain(OpId::Laplacian, "laplacian", "輪郭抽出 Laplacian", Laplacian));
     v.push_back(Plain(OpId::LineDetect, "line-detect", "輪郭抽出 線検出法", LineDetect));
     v.push_back(relief.Info());
-    v.push_back(Plain(OpId::SoftTone, "soft-tone", "ソフトーン", SoftTone));
+    // Soft tone changes rows beside its own: it bands itself.
+    v.push_back(PlainOperation(OpId::SoftTone, "soft-tone", "ソフトーン", SoftTone));
     return v;
 }
 

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "processing/bands.h"
+
 namespace processing {
 
 namespace param {
@@ -99,6 +101,16 @@ OperationInfo PlainOperation(OpId id, const char* name, const char* summary,
                                   [op](OpContext& c, const NoArgs&) {
                                       return RunOperation(c.doc, c.region, c.hooks, op,
                                                           c.undoAvailable);
+                                  })
+        .Info();
+}
+
+OperationInfo BandedOperation(OpId id, const char* name, const char* summary,
+                              void (*op)(CMirellDoc&, int, int, int, int), int align) {
+    return TypedOperation<NoArgs>(id, name, summary, {},
+                                  [op, align](OpContext& c, const NoArgs&) {
+                                      return RunOperation(c.doc, c.region, c.hooks,
+                                                          Banded(op, align), c.undoAvailable);
                                   })
         .Info();
 }

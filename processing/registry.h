@@ -63,6 +63,9 @@ struct OperationInfo {
     std::function<bool(OpContext&, const TextOptions&)> runText;
     // The same checks without running: the error, or empty.
     std::function<std::string(const TextOptions&)> check;
+    // Whether the routine reads the backup; one that does not may run on a
+    // picture loaded without it (`FrameHooks::allowNoBackup`).
+    bool readsBackup = true;
 };
 
 // The default of a parameter as --list shows it: taken from the argument
@@ -347,6 +350,10 @@ struct NoArgs {};
 // run through the frame.
 OperationInfo PlainOperation(OpId id, const char* name, const char* summary,
                              void (*op)(CMirellDoc&, int, int, int, int));
+// The same for an operation whose rows may run in bands on every core
+// (`Banded`, bands.h), the bands' heights multiples of `align`.
+OperationInfo BandedOperation(OpId id, const char* name, const char* summary,
+                              void (*op)(CMirellDoc&, int, int, int, int), int align = 1);
 
 // Every operation, in menu order.
 const std::vector<OperationInfo>& Operations();

@@ -102,8 +102,10 @@ CBatchConvertDialog::CBatchConvertDialog(QWidget* parent) : QDialog(parent) {
 void CBatchConvertDialog::FormatChanged(int index) {
     const std::string ext =
         index >= 0 ? lists::ConvertFormats()[std::size_t(index)].ext : std::string();
-    quality_->setVisible(ext == ".jpg");
-    qualityLabel_->setVisible(ext == ".jpg");
+    // WebP is lossy at the JPEG quality too.
+    const bool lossy = ext == ".jpg" || ext == ".webp";
+    quality_->setVisible(lossy);
+    qualityLabel_->setVisible(lossy);
     interlace_->setVisible(ext == ".gif");
 }
 
@@ -113,7 +115,7 @@ void CBatchConvertDialog::accept() {
     lists::ConvertOptions options;
     options.quality = formats::LoadJpegQuality();
     options.interlace = formats::LoadGifInterlace();
-    if (ext == ".jpg") {
+    if (ext == ".jpg" || ext == ".webp") {
         options.quality = quality_->value();
         formats::StoreJpegQuality(options.quality);
     }

@@ -47,6 +47,15 @@ struct WaitCursor {
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// The buttons at a dialog's foot, to the right.
+QHBoxLayout* ButtonRow(QPushButton* accept, QPushButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(accept);
+    row->addWidget(cancel);
+    return row;
+}
+
 std::string WithSep(const std::string& dir) {
     if (dir.empty()) return "./";
     return dir.back() == '/' ? dir : dir + "/";
@@ -64,11 +73,12 @@ class WindowProgress : public lists::ContinuousProgress {
     CProgressWnd& w_;
 };
 
-// JPEG quality and GIF interlace are asked before a run; false for Cancel.
+// JPEG (and WebP) quality and GIF interlace are asked before a run; false
+// for Cancel.
 bool AskTypeOptions(QWidget* parent, const std::string& type, lists::ContinuousJob& job) {
     job.quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
     job.interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
-    if (type == "JPG") return RunJpegQualityDialog(parent, job.quality);
+    if (type == "JPG" || type == "WEBP") return RunJpegQualityDialog(parent, job.quality);
     if (type == "GIF") return RunGifFormatDialog(parent, job.interlace);
     return true;
 }
@@ -96,10 +106,7 @@ FolderTreeDialog::FolderTreeDialog(const std::string& folder, QWidget* parent) :
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = ButtonRow(ok, cancel);
     auto* top = new QVBoxLayout(this);
     top->addWidget(path_);
     top->addWidget(tree_);
@@ -280,10 +287,7 @@ ContinuousResizeDialog::ContinuousResizeDialog(std::vector<std::string> files, Q
     size->addWidget(width_);
     size->addWidget(new QLabel(QStringLiteral("縦のドット数"), this));
     size->addWidget(height_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(start_);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = ButtonRow(start_, cancel);
     auto* top = new QVBoxLayout(this);
     top->addLayout(size);
     top->addWidget(keep_);
@@ -385,10 +389,7 @@ ContinuousCorrectionDialog::ContinuousCorrectionDialog(std::vector<std::string> 
     auto* upper = new QHBoxLayout;
     upper->addLayout(grid);
     upper->addWidget(frame_);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(start_);
-    buttons->addWidget(cancel);
+    QHBoxLayout* buttons = ButtonRow(start_, cancel);
     auto* top = new QVBoxLayout(this);
     top->addLayout(upper);
     top->addWidget(output_);
@@ -486,6 +487,7 @@ void ContinuousCorrectionDialog::SetCorrection(const lists::StreemSettings& s) {
     settings_.hue = s.hue;
     settings_.saturation = s.saturation;
     settings_.lightness = s.lightness;
+    ShowValues();
     RunPreview();
 }
 
@@ -549,11 +551,7 @@ void AddOkCancel(QDialog* d, QVBoxLayout* top) {
     auto* ok = new QPushButton(QStringLiteral("OK"), d);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), d);
     ok->setDefault(true);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    top->addLayout(row);
+    top->addLayout(ButtonRow(ok, cancel));
     QObject::connect(ok, &QPushButton::clicked, d, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, d, &QDialog::reject);
 }

@@ -43,9 +43,6 @@ const char* const kKindNames[printing::kCalendarKinds] = {
     "ｽﾀｲﾙ指定型",
 };
 
-// The style-specified kind prints the plain grid and has no settings yet.
-constexpr bool kStyleSettingsBuilt = false;
-
 }  // namespace
 
 // An up-down control that hands its steps to the dialog instead of moving
@@ -369,6 +366,7 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
             [this](bool on) { state_.settings.bindingMargin = on ? 1 : 0; });
     connect(properties, &QPushButton::clicked, this,
             [] { printing::PrinterPropertiesButton(/*updatePageSize=*/false); });
+    connect(style_, &QPushButton::clicked, this, [this] { StyleSettings(); });
     connect(print_, &QPushButton::clicked, this, [this] { PrintOnePage(); });
     connect(back_, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -429,9 +427,180 @@ void CalendarPrintDialog::ChooseColour(bool weekday) {
 
 void CalendarPrintDialog::KindChanged(int kind) {
     const bool style = kind == 5;
-    style_->setEnabled(style && kStyleSettingsBuilt);
+    style_->setEnabled(style);
     frame_->setEnabled(!style);
     binding_->setEnabled(!style);
+    preview_->update();
+}
+
+void CalendarPrintDialog::StyleSettings() {
+    CalendarStyleDialog dlg(doc_, state_, printing::StyleFieldsOf(state_.settings), this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    printing::SetStyleFields(state_.settings, dlg.Fields());
+    preview_->update();
+}
+
+// --- dialog 187 ---
+
+class StylePreviewBox : public QWidget {
+  public:
+    explicit StylePreviewBox(CalendarStyleDialog& dlg) : QWidget(&dlg), dlg_(dlg) {
+        setFixedSize(240, 240);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(160, 160, 160));
+        const printing::Rect& r = dlg_.page_;
+        if (r.Width() <= 0 || r.Height() <= 0) return;
+        // The page drawn at the size of its rectangle, with the preview flag
+        // and the dialog's fields; the calendar dialog's own come back after.
+        printing::RasterDevice page(r.Width(), r.Height());
+        printing::CalendarState& st = dlg_.state_;
+        const printing::StyleFields kept = printing::StyleFieldsOf(st.settings);
+        const int kind = st.settings.kind;
+        printing::SetStyleFields(st.settings, dlg_.fields_);
+        st.settings.kind = 5;
+        st.preview = true;
+        printing::CalendarPageInput in;
+        in.picture = &dlg_.doc_.image;
+        in.previewBoxHeight = printing::kCalendarPreviewHeight;
+        printing::StylePage(page, r.Width(), r.Height(), st, in);
+        st.preview = false;
+        st.settings.kind = kind;
+        printing::SetStyleFields(st.settings, kept);
+        p.drawImage(r.left, r.top, page.Image());
+    }
+
+  private:
+    CalendarStyleDialog& dlg_;
+};
+
+CalendarStyleDialog::CalendarStyleDialog(CMirellDoc& doc, printing::CalendarState& state,
+                                         const printing::StyleFields& fields, QWidget* parent)
+    : QDialog(parent), doc_(doc), state_(state), fields_(fields) {
+    setWindowTitle(QStringLiteral("ｶﾚﾝﾀﾞｰｽﾀｲﾙ指定型の設定"));
+    Number(this, dlg::kCalendarStyle);
+    auto radios = [this](const QString& title, QRadioButton** out, const char* const* texts,
+                         const int* ids, int n, auto onPick) {
+        auto* g = new QGroupBox(title, this);
+        auto* l = new QVBoxLayout(g);
+        for (int i = 0; i < n; ++i) {
+            out[i] = new QRadioButton(QString::fromUtf8(texts[i]), g);
+            Number(out[i], ids[i]);
+            l->addWidget(out[i]);
+            connect(out[i], &QRadioButton::toggled, this, [this, i, onPick](bool on) {
+                if (!on || filling_) return;
+                onPick(i);
+                Refresh();
+            });
+        }
+        return g;
+    };
+    static const char* const kMonths[] = {"１ヶ月", "２ヶ月", "６ヶ月", "１２ヶ月"};
+    static const int kMonthIds[] = {1024, 1025, 1026, 1027};
+    static const char* const kCorners[] = {"左上", "左下", "右上", "右下"};
+    static const int kCornerIds[] = {1046, 1047, 1048, 1049};
+    static const char* const kStyles[] = {"ｽﾀｲﾙ１", "ｽﾀｲﾙ２", "ｽﾀｲﾙ３"};
+    static const int kStyleIds[] = {1030, 1031, 1032};
+    QGroupBox* months = radios(QStringLiteral("印刷月の数"), months_, kMonths, kMonthIds, 4,
+                               [this](int i) { fields_.monthsPerPage = i; });
+    over_ = new QCheckBox(QStringLiteral("画像と日付けを重ねる"), this);
+    Number(over_, 1002);
+    QGroupBox* corners =
+        radios(QStringLiteral("日付けの印刷位置"), positions_, kCorners, kCornerIds, 4,
+               [this](int i) { fields_.datesOverImagePosition = i; });
+    oneRow_ = new QCheckBox(QStringLiteral("日付けを横一列にする"), this);
+    Number(oneRow_, 1003);
+    desk_ = new QCheckBox(QStringLiteral("卓上ｶﾚﾝﾀﾞｰ形式"), this);
+    Number(desk_, 1039);
+    QGroupBox* styles = radios(QStringLiteral("卓上ｶﾚﾝﾀﾞｰｽﾀｲﾙ選択"), styles_, kStyles, kStyleIds, 3,
+                               [this](int i) { fields_.deskCalendarStyle = i; });
+    auto* properties = new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀｰのﾌﾟﾛﾊﾟﾃｨｰ"), this);
+    Number(properties, 1009);
+    preview_ = new StylePreviewBox(*this);
+    Number(preview_, 1011);
+    auto* note = new QLabel(QStringLiteral("このﾌﾟﾚﾋﾞｭｰは大まかなﾚｲｱｳﾄを確認するものです。\n"
+                                           "実際に印刷した場合と微妙に違う場合もあります。"),
+                            this);
+
+    auto* controls = new QVBoxLayout;
+    controls->addWidget(months);
+    controls->addWidget(over_);
+    controls->addWidget(corners);
+    controls->addWidget(oneRow_);
+    controls->addWidget(desk_);
+    controls->addWidget(styles);
+    auto* side = new QVBoxLayout;
+    side->addWidget(preview_);
+    side->addWidget(note);
+    side->addWidget(properties);
+    side->addStretch(1);
+    auto* row = new QHBoxLayout;
+    row->addLayout(controls);
+    row->addLayout(side);
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(row);
+    dialogs::AddOkCancel(this, top);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(over_, &QCheckBox::toggled, this, [this](bool on) {
+        if (filling_) return;
+        fields_.datesOverImage = on ? 1 : 0;
+        Refresh();
+    });
+    connect(oneRow_, &QCheckBox::toggled, this, [this](bool on) {
+        if (filling_) return;
+        fields_.datesInOneRow = on ? 1 : 0;
+        Refresh();
+    });
+    connect(desk_, &QCheckBox::toggled, this, [this](bool on) {
+        if (filling_) return;
+        fields_.deskCalendar = on ? 1 : 0;
+        Refresh();
+    });
+    connect(properties, &QPushButton::clicked, this, [this] {
+        printing::PrinterPropertiesButton(/*updatePageSize=*/false);
+        Recompute();
+        Refresh();
+    });
+    Recompute();
+    Refresh();
+}
+
+QWidget* CalendarStyleDialog::Page() const { return preview_; }
+
+void CalendarStyleDialog::Recompute() {
+    bool refused = false;
+    std::unique_ptr<printing::PrinterDevice> dc = printing::OpenJobPrinter(refused);
+    if (dc) {
+        pageW_ = dc->HorzRes() - 2;
+        pageH_ = dc->VertRes() - 5;
+    } else {
+        const printing::PageSize known = printing::PrinterPageSize();
+        pageW_ = known.width - 2;
+        pageH_ = known.height - 5;
+    }
+    dc.reset();
+    page_ = printing::StylePreviewPage(preview_->width(), preview_->height(), pageW_, pageH_);
+}
+
+void CalendarStyleDialog::Refresh() {
+    const printing::StyleEnabling e = printing::StyleDialogEnabling(fields_);
+    filling_ = true;
+    months_[std::clamp(fields_.monthsPerPage, 0, 3)]->setChecked(true);
+    positions_[std::clamp(fields_.datesOverImagePosition, 0, 3)]->setChecked(true);
+    styles_[std::clamp(fields_.deskCalendarStyle, 0, 2)]->setChecked(true);
+    over_->setChecked(fields_.datesOverImage != 0);
+    oneRow_->setChecked(fields_.datesInOneRow != 0);
+    desk_->setChecked(fields_.deskCalendar != 0);
+    filling_ = false;
+    desk_->setEnabled(e.desk);
+    over_->setEnabled(e.overImage);
+    oneRow_->setEnabled(e.oneRow);
+    for (QRadioButton* r : positions_) r->setEnabled(e.positions);
+    for (QRadioButton* r : styles_) r->setEnabled(e.styles);
     preview_->update();
 }
 

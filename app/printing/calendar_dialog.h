@@ -12,6 +12,7 @@
 
 #include "printing/calendar/calendar_pages.h"
 #include "printing/calendar/schedule_edit.h"
+#include "printing/calendar/style_page.h"
 
 class CMirellDoc;
 class QCheckBox;
@@ -66,6 +67,44 @@ class CalendarColourDialog : public QDialog {
     QWidget* swatch_ = nullptr;
 };
 
+class StylePreviewBox;
+
+// Dialog 187 on a copy of the six style fields; its page preview borrows the
+// calendar dialog's state for each drawing and gives it back unchanged.
+class CalendarStyleDialog : public QDialog {
+    Q_OBJECT
+  public:
+    CalendarStyleDialog(CMirellDoc& doc, printing::CalendarState& state,
+                        const printing::StyleFields& fields, QWidget* parent = nullptr);
+    const printing::StyleFields& Fields() const { return fields_; }
+    QRadioButton* Months(int i) const { return months_[i]; }       // 1, 2, 6, 12
+    QRadioButton* Position(int i) const { return positions_[i]; }  // 左上, 左下, 右上, 右下
+    QRadioButton* DeskStyle(int i) const { return styles_[i]; }
+    QCheckBox* OverImage() const { return over_; }
+    QCheckBox* OneRow() const { return oneRow_; }
+    QCheckBox* Desk() const { return desk_; }
+    QWidget* Page() const;
+    printing::Rect PageRect() const { return page_; }
+
+  private:
+    friend class StylePreviewBox;
+    void Recompute();  // the page's place in the preview box, from the job's printer
+    void Refresh();    // enabling, then the preview
+    CMirellDoc& doc_;
+    printing::CalendarState& state_;
+    printing::StyleFields fields_;
+    int pageW_ = 0, pageH_ = 0;
+    printing::Rect page_;
+    QRadioButton* months_[4] = {};
+    QRadioButton* positions_[4] = {};
+    QRadioButton* styles_[3] = {};
+    QCheckBox* over_ = nullptr;
+    QCheckBox* oneRow_ = nullptr;
+    QCheckBox* desk_ = nullptr;
+    StylePreviewBox* preview_ = nullptr;
+    bool filling_ = false;
+};
+
 class CalendarPreviewBox;
 class MonthSpin;
 
@@ -112,6 +151,7 @@ class CalendarPrintDialog : public QDialog {
     void ChooseFont(int which);
     void ChooseColour(bool weekday);
     void KindChanged(int kind);
+    void StyleSettings();
     void UpdateFaces();
 
     CMirellDoc& doc_;

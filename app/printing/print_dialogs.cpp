@@ -95,7 +95,7 @@ PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent)
     auto* close = new QPushButton(QStringLiteral("終了"), this);
     print_->setDefault(true);
 
-    auto* side = new QVBoxLayout;
+    QVBoxLayout* side = LayOutPrintDialog(this, printerLine_, preview_);
     side->addWidget(new QLabel(QStringLiteral("画像の大きさ"), this));
     side->addWidget(slider_, 1, Qt::AlignHCenter);
     side->addWidget(centreX_);
@@ -104,13 +104,6 @@ PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent)
     side->addSpacing(12);
     side->addWidget(print_);
     side->addWidget(close);
-    auto* row = new QHBoxLayout;
-    row->addWidget(preview_);
-    row->addLayout(side);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(printerLine_);
-    top->addLayout(row);
-    top->setSizeConstraint(QLayout::SetFixedSize);
 
     printing::RefreshPrinterPageSize();
     printerLine_->setText(QString::fromStdString(printing::FormatPrinterLine()));

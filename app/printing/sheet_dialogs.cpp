@@ -58,6 +58,18 @@ void RememberFolderOf(const std::string& path) {
 
 }  // namespace
 
+QVBoxLayout* LayOutPrintDialog(QDialog* dialog, QLabel* printerLine, QWidget* preview) {
+    auto* side = new QVBoxLayout;
+    auto* row = new QHBoxLayout;
+    row->addWidget(preview);
+    row->addLayout(side);
+    auto* top = new QVBoxLayout(dialog);
+    top->addWidget(printerLine);
+    top->addLayout(row);
+    top->setSizeConstraint(QLayout::SetFixedSize);
+    return side;
+}
+
 // --- the preview box ---
 
 PagePreview::PagePreview(QWidget* parent, Draw draw) : QWidget(parent), draw_(std::move(draw)) {
@@ -155,7 +167,7 @@ ReportDialog::ReportDialog(CMirellDoc& doc, QWidget* parent) : QDialog(parent), 
         groupLayout->addWidget(r);
     }
 
-    auto* side = new QVBoxLayout;
+    QVBoxLayout* side = LayOutPrintDialog(this, printerLine_, preview_);
     side->addWidget(properties);
     side->addWidget(edit);
     side->addWidget(font);
@@ -165,13 +177,6 @@ ReportDialog::ReportDialog(CMirellDoc& doc, QWidget* parent) : QDialog(parent), 
     side->addStretch(1);
     side->addWidget(print);
     side->addWidget(close);
-    auto* row = new QHBoxLayout;
-    row->addWidget(preview_);
-    row->addLayout(side);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(printerLine_);
-    top->addLayout(row);
-    top->setSizeConstraint(QLayout::SetFixedSize);
 
     printing::RefreshPrinterPageSize();
     printerLine_->setText(PrinterLineText());
@@ -292,20 +297,13 @@ MultiImageDialog::MultiImageDialog(CMirellDoc& doc, QWidget* parent) : QDialog(p
     auto* print = new QPushButton(QStringLiteral("印刷"), this);
     auto* back = new QPushButton(QStringLiteral("戻る"), this);
     print->setDefault(true);
-    auto* side = new QVBoxLayout;
+    QVBoxLayout* side = LayOutPrintDialog(this, printerLine_, preview_);
     side->addWidget(radio1_);
     side->addWidget(radio2_);
     side->addWidget(properties);
     side->addStretch(1);
     side->addWidget(print);
     side->addWidget(back);
-    auto* row = new QHBoxLayout;
-    row->addWidget(preview_);
-    row->addLayout(side);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(printerLine_);
-    top->addLayout(row);
-    top->setSizeConstraint(QLayout::SetFixedSize);
 
     printing::RefreshPrinterPageSize();
     printerLine_->setText(PrinterLineText());
@@ -370,7 +368,7 @@ ImageListPrintDialog::ImageListPrintDialog(int listLength, QWidget* parent,
     auto* print = new QPushButton(QStringLiteral("印刷"), this);
     auto* back = new QPushButton(QStringLiteral("戻る"), this);
     print->setDefault(true);
-    auto* side = new QVBoxLayout;
+    QVBoxLayout* side = LayOutPrintDialog(this, printerLine_, preview_);
     side->addWidget(previous_);
     side->addWidget(next_);
     side->addWidget(count4_);
@@ -381,13 +379,6 @@ ImageListPrintDialog::ImageListPrintDialog(int listLength, QWidget* parent,
     side->addStretch(1);
     side->addWidget(print);
     side->addWidget(back);
-    auto* row = new QHBoxLayout;
-    row->addWidget(preview_);
-    row->addLayout(side);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(printerLine_);
-    top->addLayout(row);
-    top->setSizeConstraint(QLayout::SetFixedSize);
 
     printing::RefreshPrinterPageSize();
     printerLine_->setText(PrinterLineText());

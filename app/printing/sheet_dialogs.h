@@ -20,8 +20,13 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace app {
+
+// The print dialogs' shape: the printer line over the preview box, with a
+// column of controls beside it, which the caller fills.
+QVBoxLayout* LayOutPrintDialog(QDialog* dialog, QLabel* printerLine, QWidget* preview);
 
 // A fixed-size box that shows what its drawing function put on a raster
 // page of the same size.

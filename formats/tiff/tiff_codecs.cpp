@@ -242,14 +242,25 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
     std::uint16_t* length = length_.data();
     while (o < n) {
         if (ended_) return false;
-        while (bitCount_ < codeLen_) {
-            std::uint8_t b;
-            if (!src_->Next(b)) {
-                ended_ = true;
-                return false;
+        if (bitCount_ < codeLen_) {
+            // As many whole bytes as the word holds, from the window at hand.
+            std::size_t k =
+                std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount_) / 8);
+            if (k > 0) {
+                const std::uint8_t* p = src_->Peek();
+                for (std::size_t i = 0; i < k; ++i) bitBuf_ = (bitBuf_ << 8) | p[i];
+                src_->Skip(k);
+                bitCount_ += int(8 * k);
             }
-            bitBuf_ = (bitBuf_ << 8) | b;
-            bitCount_ += 8;
+            while (bitCount_ < codeLen_) {
+                std::uint8_t b;
+                if (!src_->Next(b)) {
+                    ended_ = true;
+                    return false;
+                }
+                bitBuf_ = (bitBuf_ << 8) | b;
+                bitCount_ += 8;
+            }
         }
         int code = int((bitBuf_ >> (bitCount_ - codeLen_)) & ((1u << codeLen_) - 1));
         bitCount_ -= codeLen_;

@@ -102,6 +102,10 @@ class StripSource {
     }
     // Up to n bytes; returns the count copied.
     std::size_t Take(std::uint8_t* dst, std::size_t n);
+    // The bytes already read and not yet taken, without reading more.
+    std::size_t Buffered() const { return std::size_t(end_ - p_); }
+    const std::uint8_t* Peek() const { return p_; }
+    void Skip(std::size_t n) { p_ += n; }
     bool failed() const { return failed_; }
 
   private:
@@ -147,7 +151,9 @@ class Decoder {
     std::uint8_t pbByte_ = 0;
 
     // LZW state.
-    std::uint32_t bitBuf_ = 0;
+    // Bits are taken a word at a time from what the source holds; only an
+    // empty window makes it read on, so no byte is read sooner than before.
+    std::uint64_t bitBuf_ = 0;
     int bitCount_ = 0;
     int codeLen_ = 9;
     int next_ = 258;

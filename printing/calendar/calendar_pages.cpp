@@ -309,18 +309,6 @@ bool StandardLandscapePage(PrinterDevice& d, int pageW, int pageH, CalendarState
     return true;
 }
 
-bool StylePage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
-               const CalendarPageInput& in) {
-    // Until the style layouts exist, a style page is the standard page with
-    // the plain grid.
-    const int kind = st.settings.kind;
-    st.settings.kind = 0;
-    const bool ok = pageW < pageH ? StandardPortraitPage(d, pageW, pageH, st, in)
-                                  : StandardLandscapePage(d, pageW, pageH, st, in);
-    st.settings.kind = kind;
-    return ok;
-}
-
 bool PrintCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
                        const CalendarPageInput& in) {
     if (st.settings.kind == 5) return StylePage(d, pageW, pageH, st, in);

@@ -52,7 +52,7 @@ bool StandardPortraitPage(PrinterDevice& d, int pageW, int pageH, CalendarState&
 // The picture on the left half, the month shown and the next one on the right.
 bool StandardLandscapePage(PrinterDevice& d, int pageW, int pageH, CalendarState& state,
                            const CalendarPageInput& in);
-// The style-specified page of kind 5.
+// The style-specified page of kind 5 (style_page.h).
 bool StylePage(PrinterDevice& d, int pageW, int pageH, CalendarState& state,
                const CalendarPageInput& in);
 

@@ -64,7 +64,8 @@ TEST_F(CliApply, ListNamesEveryOperationWithItsOptions) {
                           "soft-tone",
                           "--rect L,T,R,B",
                           "--outline",
-                          "--seed N"})
+                          "--seed N",
+                          "--jobs N"})
         EXPECT_NE(out.find(s), std::string::npos) << s;
 }
 
@@ -165,5 +166,39 @@ TEST_F(CliApply, MisspeltOrOutOfRangeOptionsStopBeforeAnyFileIsWritten) {
         EXPECT_EQ(Run(std::string("apply ") + c.args + " " + Q(In()) + " " + Q(out)), 2) << c.args;
         EXPECT_NE(err.find(c.says), std::string::npos) << c.args << ": " << err;
         EXPECT_FALSE(platform::FileExists(out)) << c.args;
+    }
+}
+
+TEST_F(CliApply, JobsChangeNothingButTheThreads) {
+    // Tall enough to be split into bands, with dark and bright runs.
+    const std::string in = TempPath("in.bmp");
+    image::ImageRecord pic;
+    testenv::MakeImage(pic, 61, 97, [](int x, int y) {
+        if ((x / 5 + y / 3) % 4 == 0) return MakeRgb(x & 31, y & 31, 9);
+        return MakeRgb((x * 37 + y * 11) & 255, (x * 5 + y * 53) & 255, (x * x + y) & 255);
+    });
+    ASSERT_EQ(formats::WriteBmp(in, pic), formats::FileResult::Ok);
+    image::ClearImage(pic);
+    for (const char* op : {"median", "soft-tone", "hls --hue 40"}) {
+        ASSERT_EQ(
+            Run(std::string("apply ") + op + " --jobs 1 " + Q(in) + " " + Q(TempPath("one.bmp"))),
+            0)
+            << err;
+        ASSERT_EQ(
+            Run(std::string("apply ") + op + " --jobs 8 " + Q(in) + " " + Q(TempPath("eight.bmp"))),
+            0)
+            << err;
+        std::string one, eight;
+        ASSERT_TRUE(platform::ReadWholeFile(TempPath("one.bmp"), one));
+        ASSERT_TRUE(platform::ReadWholeFile(TempPath("eight.bmp"), eight));
+        EXPECT_EQ(one, eight) << op;
+    }
+    for (const char* bad : {"0", "x", "-3", "2000"}) {
+        EXPECT_NE(Run(std::string("apply invert --jobs ") + bad + " " + Q(in) + " " +
+                      Q(TempPath("bad.bmp"))),
+                  0)
+            << bad;
+        EXPECT_NE(err.find("--jobs"), std::string::npos) << bad;
+        EXPECT_FALSE(platform::FileExists(TempPath("bad.bmp"))) << bad;
     }
 }

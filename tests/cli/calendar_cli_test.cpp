@@ -36,7 +36,13 @@ TEST_F(CliCalendar, RefusesWhatTheDialogWouldNotTake) {
          {"--year 1899 --month 1", "--year 10000 --month 1", "--year 2027 --month 0",
           "--year 2027 --month 13", "--year 20x7 --month 1", "--year 2027 --month 1 --kind 6",
           "--year 2027 --month 1 --kind -1", "--year 2027", "--month 3",
-          "--year 2027 --month 1 --colour red"}) {
+          "--year 2027 --month 1 --colour red", "--year 2027 --month 1 --months 12",
+          "--year 2027 --month 1 --kind 5 --months 3", "--year 2027 --month 1 --kind 5 --desk 4",
+          "--year 2027 --month 1 --kind 5 --months 2 --desk 1",
+          "--year 2027 --month 1 --kind 5 --over-image tl --desk 1",
+          "--year 2027 --month 1 --kind 5 --months 6 --one-row",
+          "--year 2027 --month 1 --kind 5 --over-image middle", "--year 2027 --month 1 --paper b5",
+          "--year 2027 --month 1 --dpi 10"}) {
         EXPECT_EQ(Cli(std::string(args) + " --pdf '" + pdf + "'"), 2) << args;
         EXPECT_NE(Err().find("usage: mirell-cli calendar"), std::string::npos) << args;
         EXPECT_FALSE(platform::FileExists(pdf)) << args;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/bmp.h"
+#include "formats/dispatch.h"
 #include "platform/files.h"
 #include "tests/support/test_env.h"
 
@@ -72,14 +73,21 @@ TEST_F(Cli, ConvertWritesThroughTheDispatch) {
     EXPECT_EQ(Cli_("convert --quality 50 --interlace " + Q(in) + " " + Q(TempPath("q.bmp"))), 0)
         << err;
     EXPECT_EQ(Cli_("convert --quality=95 " + Q(in) + " " + Q(TempPath("q2.bmp"))), 0) << err;
+    // 100 makes a lossless WebP, which reads back exactly.
+    ASSERT_EQ(Cli_("convert --quality 100 " + Q(in) + " " + Q(TempPath("q.webp"))), 0) << err;
+    ASSERT_EQ(formats::ReadBmp(in, a, false), formats::FileResult::Ok);
+    ASSERT_TRUE(formats::LoadImage(TempPath("q.webp"), b, false));
+    EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
+    image::ClearImage(a);
+    image::ClearImage(b);
 }
 
 TEST_F(Cli, ConvertUsageErrors) {
     std::string in = Q(DataPath("bmp/rle8_im.bmp")), o = Q(TempPath("o.bmp"));
     for (std::string args :
          {"convert " + in, "convert --quality 3 " + in + " " + o,
-          "convert --quality " + in + " " + o, "convert --quality=abc " + in + " " + o,
-          "convert --bogus " + in + " " + o}) {
+          "convert --quality 101 " + in + " " + o, "convert --quality " + in + " " + o,
+          "convert --quality=abc " + in + " " + o, "convert --bogus " + in + " " + o}) {
         EXPECT_EQ(Cli_(args), 2) << args;
         EXPECT_NE(err.find("usage: mirell-cli convert"), std::string::npos);
     }

@@ -1,4 +1,4 @@
-// mirell-cli convert between BMP, GIF, Targa and JPEG: every pair runs and
+// mirell-cli convert between BMP, GIF, Targa, JPEG, PNG and WebP: every pair runs and
 // the result reads back with the picture's size; lossless pairs keep every
 // pixel.
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ class ConvertFormats : public testenv::MirellTest {
 };
 
 TEST_F(ConvertFormats, EveryPairOfFormats) {
-    const char* exts[] = {".bmp", ".gif", ".tga", ".jpg"};
+    const char* exts[] = {".bmp", ".gif", ".tga", ".jpg", ".png", ".webp"};
     const std::string src = DataPath("formats/jpeg_cjpeg_101x50.jpg");
     for (const char* e : exts)
         ASSERT_EQ(Convert(src, TempPath(std::string("src") + e), "--quality 80"), 0) << e;
@@ -35,13 +35,30 @@ TEST_F(ConvertFormats, EveryPairOfFormats) {
             ASSERT_TRUE(formats::LoadImage(out, b, false));
             EXPECT_EQ(b.width, 101);
             EXPECT_EQ(b.height, 50);
-            // BMP and Targa hold 24-bit pixels exactly.
-            const bool lossless = (std::string(to) == ".bmp" || std::string(to) == ".tga");
-            if (lossless) EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
+            // BMP, Targa and PNG hold 24-bit pixels exactly.
+            const bool lossless = (std::string(to) == ".bmp" || std::string(to) == ".tga" ||
+                                   std::string(to) == ".png");
+            if (lossless) {
+                EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
+            }
             image::ClearImage(a);
             image::ClearImage(b);
         }
     EXPECT_EQ(messages.messages.size(), 0u);
+}
+
+TEST_F(ConvertFormats, HeicAndAvifConvertToPngExactly) {
+    for (const char* name : {"heif/photo-heifenc.heic", "heif/photo-heifenc.avif"}) {
+        SCOPED_TRACE(name);
+        const std::string out = TempPath("out.png");
+        ASSERT_EQ(Convert(DataPath(name), out), 0);
+        image::ImageRecord a, b;
+        ASSERT_TRUE(formats::LoadImage(DataPath(name), a, false));
+        ASSERT_TRUE(formats::LoadImage(out, b, false));
+        EXPECT_EQ(testenv::Pixels(a), testenv::Pixels(b));
+        image::ClearImage(a);
+        image::ClearImage(b);
+    }
 }
 
 TEST_F(ConvertFormats, BadInputFailsWithTheReadersMessage) {

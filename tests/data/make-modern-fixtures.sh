@@ -112,6 +112,8 @@ for n in 1 2 3 4 5 6 7 8; do
   convert "$tmp/stored.ppm" -compress none "tiff-$n.tif"
   tiffset -s 274 "$n" "tiff-$n.tif"
 done
+# Deflate copies (tag kept): read through libtiff, turned the same way.
+for n in 5 6 7; do tiffcp -c zip "tiff-$n.tif" "tiff-$n-deflate.tif"; done
 # The stored pixels of orientation 6 as they are, for the key that turns
 # the turning off.
 djpeg exif-6.jpg > exif-6.stored.ppm
@@ -121,7 +123,7 @@ cd ..
 # Hand-made (Python's zlib for the CRCs): a 100-byte-class PNG declaring
 # 100000 × 100000 and one declaring 10000 × 10000 grey (far more rows than
 # deflate can pack into its few bytes); a WebP whose VP8X canvas declares
-# 100000 × 100000.
+# 100000 × 100000; a HEIC whose image spatial extents do.
 python3 - <<'PY'
 import struct, zlib
 def chunk(t, d):
@@ -136,6 +138,13 @@ open('png/bomb-10000x10000-grey1.png', 'wb').write(png(10000, 10000, 1, 0))
 vp8x = struct.pack('<I', 0) + (100000 - 1).to_bytes(3, 'little') + (100000 - 1).to_bytes(3, 'little')
 body = b'WEBP' + b'VP8X' + struct.pack('<I', len(vp8x)) + vp8x + b'VP8L' + struct.pack('<I', 5) + b'\x2f\0\0\0\0' + b'\0'
 open('webp/bomb-vp8x-100000x100000.webp', 'wb').write(b'RIFF' + struct.pack('<I', len(body)) + body)
+# heif-enc's HEIC with every ispe box saying 100000 × 100000.
+d = bytearray(open('heif/photo-heifenc.heic', 'rb').read())
+i = d.find(b'ispe')
+while i >= 0:
+    d[i + 8:i + 16] = struct.pack('>II', 100000, 100000)
+    i = d.find(b'ispe', i + 4)
+open('heif/bomb-ispe-100000x100000.heic', 'wb').write(bytes(d))
 PY
 # The first half of a PNG and of a WebP: the rows they hold. pngcrush
 # splits the PNG's data into 2 KiB IDAT chunks, so that whole chunks come

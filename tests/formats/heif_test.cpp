@@ -59,4 +59,12 @@ TEST_F(HeifTest, TheInstalledLibraryDecodesBothCodecs) {
     EXPECT_TRUE(formats::HeifCanDecodeAv1());
 }
 
+TEST_F(HeifTest, HugeDeclaredSizeIsRefusedBeforeDecoding) {
+    const long live = platform::MemLiveBlocks();
+    EXPECT_FALSE(formats::LoadImage(DataPath("heif/bomb-ispe-100000x100000.heic"), rec_, true));
+    EXPECT_TRUE(rec_.Empty());
+    EXPECT_EQ(platform::MemLiveBlocks(), live);
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"メモリが確保できません。"});
+}
+
 }  // namespace

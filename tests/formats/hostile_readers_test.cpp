@@ -480,8 +480,7 @@ std::vector<HostileCase> Cases() {
     add("PngDeclares100000Square", ".png", Fixture("../png/bomb-100000x100000.png"), Expect::Fail,
         kNoMemory, FileResult::OutOfMemory);
     add("PngDeclares10000SquareInSeventyBytes", ".png",
-        Fixture("../png/bomb-10000x10000-grey1.png"), Expect::Fail, kNoMemory,
-        FileResult::OutOfMemory);
+        Fixture("../png/bomb-10000x10000-grey1.png"), Expect::Fail, nullptr, FileResult::CutShort);
     add("PngSignatureOnly", ".png", "\x89PNG\r\n\x1a\n", Expect::Fail);
     add("PngIsAGif", ".png", Fixture("gif_3x2.gif"), Expect::Fail);
     {
@@ -495,6 +494,8 @@ std::vector<HostileCase> Cases() {
     add("WebpIsAJpeg", ".webp", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
     add("HeicIsAJpeg", ".heic", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
     add("HeicFtypOnly", ".heic", U32(0x14000000) + "ftypheic" + U32(0) + "mif1heic", Expect::Fail);
+    add("HeicDeclares100000Square", ".heic", Fixture("../heif/bomb-ispe-100000x100000.heic"),
+        Expect::Fail, kNoMemory, FileResult::OutOfMemory);
     add("AvifIsAPng", ".avif", Fixture("../png/rgb8-im.png"), Expect::Fail);
     return c;
 }

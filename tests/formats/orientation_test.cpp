@@ -12,6 +12,7 @@
 
 #include "formats/dispatch.h"
 #include "formats/exif.h"
+#include "formats/jpeg.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
 #include "tests/formats/format_test_util.h"
@@ -75,6 +76,31 @@ TEST_P(OrientationTest, TiffIsExactlyTheUprightPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, OrientationTest, ::testing::Range(1, 9));
+
+TEST_F(OrientationTest, CoveringReadAsksForTheUprightSize) {
+    // 20 × 12 upright is 12 × 20 stored: half scale covers it.
+    int fw = 0, fh = 0;
+    ASSERT_EQ(formats::ReadJpegCovering(File("exif-6.jpg"), rec_, 20, 12, &fw, &fh),
+              formats::FileResult::Ok);
+    EXPECT_EQ(fw, 40);
+    EXPECT_EQ(fh, 24);
+    EXPECT_EQ(rec_.width, 20);
+    EXPECT_EQ(rec_.height, 12);
+}
+
+// Deflate is read through libtiff, which has no γ table: exactly upright.
+TEST_F(OrientationTest, TiffThroughLibtiffStandsUprightToo) {
+    fmttest::Picture up;
+    ASSERT_TRUE(fmttest::LoadReference(File("upright.ppm"), up));
+    for (int n : {5, 6, 7}) {
+        SCOPED_TRACE(n);
+        image::ClearImage(rec_);
+        ASSERT_TRUE(
+            formats::LoadImage(File("tiff-" + std::to_string(n) + "-deflate.tif"), rec_, true));
+        EXPECT_TRUE(messages.messages.empty());
+        fmttest::ExpectMatches(rec_, up);
+    }
+}
 
 TEST_F(OrientationTest, KeyZeroReadsTheStoredPixels) {
     platform::ProfileWriteInt("IMAGEPARA", "Orientation", 0);

@@ -100,7 +100,10 @@ TEST_P(PngRefusal, ShowsTheMessageAndAllocatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Bombs, PngRefusal,
                          ::testing::Values(Refusal{"bomb-100000x100000.png", kNoMemory},
-                                           Refusal{"bomb-10000x10000-grey1.png", kNoMemory}),
+                                           // Deflate cannot pack 10000 rows into 69 bytes.
+                                           Refusal{"bomb-10000x10000-grey1.png",
+                                                   "ﾌｧｲﾙが画像の大きさに対して短すぎます\n"
+                                                   "ﾌｧｲﾙを展開できません。"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST_F(PngTest, CutFileShowsTheRowsItHoldsWithAWarning) {

@@ -197,6 +197,26 @@ TEST_F(Continuous, UnreadableFilesAreSkippedKeepingTheirNumbers) {
     EXPECT_EQ(bytes, "BM");
 }
 
+TEST_F(Continuous, EveryTypeIsWrittenAndReadsBack) {
+    EXPECT_EQ(lists::ContinuousTypes(),
+              (std::vector<std::string>{"BMP", "JPG", "TIF", "GIF", "TGA", "PNG", "WEBP"}));
+    const std::string src = Picture("src.bmp", 20, 20);
+    for (const std::string& type : lists::ContinuousTypes()) {
+        SCOPED_TRACE(type);
+        lists::ContinuousJob job = Job({src}, type);
+        job.outDir = TempPath("out-" + type) + "/";
+        ASSERT_TRUE(platform::MakeDirectories(job.outDir));
+        Progress p;
+        std::vector<std::string> written;
+        ASSERT_EQ(lists::RunContinuousResize(job, 10, 10, 0, p, &written), 1);
+        ASSERT_EQ(written.size(), 1u);
+        image::ImageRecord back;
+        ASSERT_TRUE(formats::LoadImage(written[0], back, false));
+        EXPECT_EQ(back.width, 10);
+        image::ClearImage(back);
+    }
+}
+
 TEST_F(Continuous, CancelStopsBeforeTheNextFile) {
     const std::string a = Picture("a.bmp", 20, 20), b = Picture("b.bmp", 20, 20);
     lists::ContinuousJob job = Job({a, b, a}, "BMP");

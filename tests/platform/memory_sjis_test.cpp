@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -129,6 +131,53 @@ TEST_F(AtomicFileTest, WholeFileWritesReplaceOrFailCleanly) {
     EXPECT_EQ(s, "");
     EXPECT_FALSE(WriteWholeFile(TempPath("missing/z.bin"), "x", 1));
     EXPECT_EQ(ListDirectory(TempDir()).size(), 3u);  // config, work, y.bin
+}
+
+// A process that dies after writing but before the rename (no destructor,
+// no Commit) leaves the replaced file as it was.
+TEST_F(AtomicFileTest, ReplacedFileSurvivesACrashBeforeTheRename) {
+    const std::string path = TempPath("kept.bin");
+    ASSERT_TRUE(WriteWholeFile(path, "good", 4));
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto* a = new AtomicFile;
+        if (!a->Open(path)) ::_exit(2);
+        a->file().Write("half-writ", 9);
+        ::_exit(0);  // the crash: nothing after the write runs
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string s;
+    ASSERT_TRUE(ReadWholeFile(path, s));
+    EXPECT_EQ(s, "good");
+}
+
+// Only a replacement waits for the disk; new files (batch output) do not.
+TEST_F(AtomicFileTest, SyncsOnlyWhereAFileIsReplaced) {
+    const std::string path = TempPath("fresh.bin");
+    struct Case {
+        bool exists;
+        bool durable;
+        bool synced;
+    } cases[] = {
+        {false, true, false}, {true, true, true}, {true, false, false}, {false, false, false}};
+    for (const Case& c : cases) {
+        DeleteFile(path);
+        if (c.exists) {
+            ASSERT_TRUE(WriteWholeFile(path, "old", 3));
+        }
+        AtomicFile a;
+        ASSERT_TRUE(a.Open(path));
+        a.file().Write("new", 3);
+        ASSERT_TRUE(a.Commit(c.durable));
+        EXPECT_EQ(a.synced(), c.synced) << c.exists << c.durable;
+        std::string s;
+        ASSERT_TRUE(ReadWholeFile(path, s));
+        EXPECT_EQ(s, "new");
+    }
 }
 
 TEST(Paths, SplitJoinAndAbsolute) {

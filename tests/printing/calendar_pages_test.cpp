@@ -410,10 +410,13 @@ TEST_F(CalendarPages, PreviewFollowsTheKind) {
     }
 }
 
-TEST_F(CalendarPages, StyleKindPrintsThePlainGridForNow) {
+TEST_F(CalendarPages, StyleKindGoesToTheStylePage) {
     state.settings.kind = 5;
     const QImage& page = Print(980, 1400);
-    EXPECT_EQ(Px(page, 165, 760), kBlack);
+    // One month below the picture: block height (int)(1400 × 0.4) = 560 from
+    // y = 840, no lines of the standard grid.
+    EXPECT_NE(Px(page, 165, 760), kBlack);
+    EXPECT_GT(Count(page, 0, 840, 980, 1400).Any(), 100);
     EXPECT_EQ(state.settings.kind, 5);
 }
 

@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTreeWidget>
+#include <cstdlib>
 
 #include "app/main_window/wallpaper_dialog.h"
 #include "formats/bmp.h"
@@ -127,7 +128,11 @@ TEST_F(ContinuousDialogs, CancellingASubDialogBringsBackTheValuesAndThePreview) 
     EXPECT_DOUBLE_EQ(dlg.Settings().hue, 120.0);
     EXPECT_DOUBLE_EQ(dlg.Settings().saturation, 0.5);
     EXPECT_DOUBLE_EQ(dlg.Settings().lightness, 0.8);
+    EXPECT_EQ(dlg.ValueLabel(2)->text(), QStringLiteral("120.0"));
+    EXPECT_EQ(dlg.ValueLabel(4)->text(), QStringLiteral("0.30"));
     EXPECT_NE(dlg.PreviewImage(), before);
+    if (const char* shot = std::getenv("MIRELL_SHOT"))
+        dlg.grab().save(QString::fromLocal8Bit(shot));
     // The preview follows the selected file: the small one is shown smaller.
     const QSize big = dlg.PreviewImage().size();
     dlg.Output()->List()->setCurrentRow(1);

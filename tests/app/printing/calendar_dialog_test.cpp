@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -47,6 +48,7 @@ class CalendarDialogTest : public QObject {
     void colourDialogSetsTheBackground();
     void fontButtonTakesFaceHeightAndColour();
     void styleKindDisablesFrameAndBinding();
+    void styleDialogHandsBackItsFieldsOnlyOnOk();
     void printButtonPrintsOnePageAndStaysOpen();
     void backWritesScheduleSettingsAndKeys();
 
@@ -366,12 +368,83 @@ void CalendarDialogTest::styleKindDisablesFrameAndBinding() {
     QVERIFY(dlg.ImageFrame()->isEnabled());
     dlg.Kinds()->setCurrentIndex(5);
     QCOMPARE(dlg.State().settings.kind, 5);
+    QVERIFY(dlg.StyleButton()->isEnabled());
     QVERIFY(!dlg.ImageFrame()->isEnabled());
     QVERIFY(!dlg.BindingMargin()->isEnabled());
     dlg.Kinds()->setCurrentIndex(3);
     QVERIFY(dlg.BindingMargin()->isEnabled());
     QVERIFY(!dlg.StyleButton()->isEnabled());
     dlg.reject();
+}
+
+void CalendarDialogTest::styleDialogHandsBackItsFieldsOnlyOnOk() {
+    printing::SetPrinterPageSize(980, 1405);
+    ShowPicture();
+    SaveMonth(2026, 12);
+    app::CalendarPrintDialog dlg(*doc_, frame_.get());
+    dlg.show();
+    dlg.Kinds()->setCurrentIndex(5);
+    const printing::MonthSchedule before = dlg.State().schedule;
+    bool previewed = false;
+    QVERIFY(Answer<app::CalendarStyleDialog>(
+        [&] { dlg.StyleButton()->click(); },
+        [&](app::CalendarStyleDialog& d) {
+            QCOMPARE(d.objectName(), QStringLiteral("187"));
+            // The page of the job's printer, (980 − 2) × (1405 − 5), in the box.
+            QCOMPARE(d.PageRect().Height(), 240);
+            QCOMPARE(d.PageRect().Width(), 167);
+            QVERIFY(d.Desk()->isEnabled());
+            QVERIFY(!d.DeskStyle(0)->isEnabled());
+            QVERIFY(!d.Position(0)->isEnabled());
+            d.OverImage()->click();
+            QVERIFY(d.Position(3)->isEnabled());
+            d.Position(3)->click();
+            d.Months(2)->click();  // six months: no desk, no single row
+            QVERIFY(!d.Desk()->isEnabled());
+            QVERIFY(!d.OneRow()->isEnabled());
+            d.Months(0)->click();
+            d.OverImage()->click();
+            d.Desk()->click();  // the desk calendar shuts out the others
+            QVERIFY(!d.OverImage()->isEnabled());
+            QVERIFY(!d.OneRow()->isEnabled());
+            QVERIFY(d.DeskStyle(2)->isEnabled());
+            d.DeskStyle(2)->click();
+            const QImage shot = d.Page()->grab().toImage();
+            const printing::Rect r = d.PageRect();
+            int ink = 0;
+            for (int y = r.top; y < r.bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    ink += shot.pixel(x, y) != qRgb(255, 255, 255);
+            previewed = ink > 100;
+            d.accept();
+        }));
+    QVERIFY(previewed);
+    const printing::StyleFields f = printing::StyleFieldsOf(dlg.State().settings);
+    QCOMPARE(f.monthsPerPage, 0);
+    QCOMPARE(f.deskCalendar, 1);
+    QCOMPARE(f.deskCalendarStyle, 2);
+    QCOMPARE(f.datesOverImagePosition, 3);
+    QCOMPARE(dlg.State().settings.kind, 5);
+    QCOMPARE(dlg.State().settings.month, 12);
+    QVERIFY(std::memcmp(&dlg.State().schedule, &before, sizeof before) == 0);
+    QVERIFY(!dlg.State().preview);
+    // Cancel keeps them.
+    QVERIFY(Answer<app::CalendarStyleDialog>([&] { dlg.StyleButton()->click(); },
+                                             [&](app::CalendarStyleDialog& d) {
+                                                 d.Desk()->click();
+                                                 d.Months(3)->click();
+                                                 d.reject();
+                                             }));
+    QCOMPARE(printing::StyleFieldsOf(dlg.State().settings), f);
+    // Printing kind 5 goes through the style page and keeps the dialog's month.
+    const int jobs = sys_.deletions;
+    dlg.PrintButton()->click();
+    QVERIFY(sys_.deletions > jobs);
+    QCOMPARE(dlg.State().settings.month, 12);
+    dlg.BackButton()->click();
+    QCOMPARE(platform::ProfileGetInt("CALENDER", "TableCalender", -1), 1);
+    QCOMPARE(platform::ProfileGetInt("CALENDER", "TableCalenderStyle", -1), 2);
+    QCOMPARE(platform::ProfileGetInt("CALENDER", "ImageMargePos", -1), 3);
 }
 
 void CalendarDialogTest::printButtonPrintsOnePageAndStaysOpen() {

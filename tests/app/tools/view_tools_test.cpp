@@ -646,3 +646,24 @@ TEST_F(ViewToolsTest, DodgeWorksAroundACircleRegion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewToolsTest, MosaicAndInvertGlassTakeTheGridStep) {
+    frame->OnCommand(cmd::kGrid4);
+    frame->OnCommand(cmd::kMosaic);
+    EXPECT_EQ(doc.ReadPixel(0, 0), doc.ReadPixel(3, 3));
+    EXPECT_NE(doc.ReadPixel(0, 0), doc.ReadPixel(4, 0));
+    frame->OnCommand(cmd::kUndo);
+    ASSERT_EQ(testenv::Pixels(doc.image), before);
+
+    frame->OnCommand(cmd::kInvertGlass);
+    const auto grid4 = testenv::Pixels(doc.image);
+    frame->OnCommand(cmd::kUndo);
+    frame->OnCommand(cmd::kGrid8);
+    frame->OnCommand(cmd::kInvertGlass);
+    EXPECT_NE(testenv::Pixels(doc.image), grid4);
+    EXPECT_NE(testenv::Pixels(doc.image), before);
+}
+
+}  // namespace
