@@ -83,6 +83,12 @@ class Shifted : public RasterDevice {
     bool TextOut(int x, int y, const std::string& t) override {
         return RasterDevice::TextOut(x + kMargin, y + kMargin, t);
     }
+    // A height of 0 would ask for the device's default size, not a small one.
+    void SelectFont(const LOGFONTA& f) override {
+        if (f.lfHeight == 0) ++zeroHeights;
+        RasterDevice::SelectFont(f);
+    }
+    int zeroHeights = 0;
     int DrawText(const std::string& t, Rect& r, unsigned f) override {
         Rect s{r.left + kMargin, r.top + kMargin, r.right + kMargin, r.bottom + kMargin};
         return RasterDevice::DrawText(t, s, f);
@@ -347,6 +353,7 @@ TEST_F(StylePages, EveryCombinationStaysOnThePageAndRestoresTheMonth) {
                     std::to_string(f.oneRow) + " desk " + std::to_string(f.desk) + "/" +
                     std::to_string(f.style) + (pic ? " " + std::to_string(pic->width) : " none");
                 EXPECT_EQ(d.InkOutside(), 0) << what;
+                EXPECT_EQ(d.zeroHeights, 0) << what;
                 EXPECT_EQ(d.Pages().size(), 1u) << what;
                 EXPECT_EQ(state.settings.year, 2026) << what;
                 EXPECT_EQ(state.settings.month, 12) << what;
