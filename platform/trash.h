@@ -1,4 +1,4 @@
-// The desktop's trash (the freedesktop.org trash specification): a file
+// The desktop's trash, laid out as freedesktop.org desktops share it: a file
 // moved there can be put back from any file manager.
 #pragma once
 

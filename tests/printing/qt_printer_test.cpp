@@ -126,6 +126,42 @@ class QtPrinters : public testenv::MirellTest {
         return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1])
                                                                               : -1;
     }
+    // The files of a spool folder with their times, taken before a job.
+    using Spool = std::map<std::string, std::filesystem::file_time_type>;
+    static std::filesystem::file_time_type Stamp(const std::string& path) {
+        std::error_code ec;
+        return std::filesystem::last_write_time(path, ec);
+    }
+    static Spool SpoolOf(const std::string& folder) {
+        Spool s;
+        for (const auto& e : platform::ListDirectory(folder))
+            s[e.name] = Stamp(folder + "/" + e.name);
+        return s;
+    }
+    // The spooler converts and writes the file in its own time: waits up to
+    // a minute for a PDF whose name holds `needle`, new since `before` or
+    // rewritten (cups-pdf names files after the job's title, so a later job
+    // of the same title writes over an earlier one), with its pages. Its
+    // pdfinfo text goes to `info`; "" when none came.
+    std::string WaitForPdf(const std::string& folder, const Spool& before,
+                           const std::string& needle, std::string& info) {
+        std::string pdf;
+        info.clear();
+        for (int i = 0; i < 240 && info.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            if (pdf.empty())
+                for (const auto& e : platform::ListDirectory(folder)) {
+                    const std::string path = folder + "/" + e.name;
+                    auto it = before.find(e.name);
+                    const bool known = it != before.end() && it->second == Stamp(path);
+                    if (!known && e.name.find(needle) != std::string::npos && e.name.size() > 4 &&
+                        e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
+                        pdf = path;
+                }
+            if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
+        }
+        return pdf;
+    }
 
     QtPrinterSystem sys_;
     PrinterSystem* old_ = nullptr;
@@ -292,21 +328,13 @@ TEST_F(QtPrinters, CupsQueueJobArrivesAsAPdf) {
         "MirellTest" + std::to_string(getpid()) + "x" +
         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
     int w = 0, h = 0;
+    const Spool before = SpoolOf(folder);
     ASSERT_TRUE(RunPrintJob(token, QuarterRectangles(1, &w, &h), JobOptions{}));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(w, PrinterPageSize().width);
 
-    // The spooler converts and writes the file in its own time.
-    std::string pdf, info;
-    for (int i = 0; i < 240 && info.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (pdf.empty())
-            for (const auto& e : platform::ListDirectory(folder))
-                if (e.name.find(token) != std::string::npos && e.name.size() > 4 &&
-                    e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
-                    pdf = folder + "/" + e.name;
-        if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
-    }
+    std::string info;
+    const std::string pdf = WaitForPdf(folder, before, token, info);
     ASSERT_FALSE(info.empty()) << "no PDF for " << token << " in " << folder;
     EXPECT_EQ(Pages(info), 1) << info;
     ExpectA4(info);
@@ -344,30 +372,13 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     // cups-pdf names the file after the job's title, the fixed "Mirell 印刷",
     // so a later job overwrites an earlier one: a file counts once it is new
     // or rewritten.
-    auto stamp = [&](const std::string& name) {
-        std::error_code ec;
-        return std::filesystem::last_write_time(folder + "/" + name, ec);
-    };
-    std::map<std::string, std::filesystem::file_time_type> before;
-    for (const auto& e : platform::ListDirectory(folder)) before[e.name] = stamp(e.name);
-    auto known = [&](const std::string& name) {
-        auto it = before.find(name);
-        return it != before.end() && it->second == stamp(name);
-    };
+    const Spool before = SpoolOf(folder);
     ASSERT_TRUE(PlacedPrintJob(rec, placed));
     image::ClearImage(rec);
     EXPECT_TRUE(messages.messages.empty());
 
-    std::string pdf, info;
-    for (int i = 0; i < 240 && info.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (pdf.empty())
-            for (const auto& e : platform::ListDirectory(folder))
-                if (!known(e.name) && e.name.find(kPlacedJobFile) != std::string::npos &&
-                    e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
-                    pdf = folder + "/" + e.name;
-        if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
-    }
+    std::string info;
+    const std::string pdf = WaitForPdf(folder, before, kPlacedJobFile, info);
     ASSERT_FALSE(info.empty()) << "no new PDF in " << folder;
     EXPECT_EQ(Pages(info), 1) << info;
     Ppm page;
@@ -442,16 +453,7 @@ TEST_F(QtPrinters, ReportPageThroughTheCupsQueueHoldsItsTextInOrder) {
     ASSERT_TRUE(PrinterPageSize().Portrait());
     image::ImageRecord rec;
     testenv::MakeImage(rec, 300, 200, [](int, int) { return MakeRgb(0, 0, 255); });
-    auto stamp = [&](const std::string& name) {
-        std::error_code ec;
-        return std::filesystem::last_write_time(folder + "/" + name, ec);
-    };
-    std::map<std::string, std::filesystem::file_time_type> before;
-    for (const auto& e : platform::ListDirectory(folder)) before[e.name] = stamp(e.name);
-    auto known = [&](const std::string& name) {
-        auto it = before.find(name);
-        return it != before.end() && it->second == stamp(name);
-    };
+    const Spool before = SpoolOf(folder);
     LOGFONTA font = DefaultLogFont();
     font.lfHeight = -14;
     const std::string text = platform::Utf8ToSjis("＊写真の文章\r\nSecond line\r\n真の三行目");
@@ -459,16 +461,8 @@ TEST_F(QtPrinters, ReportPageThroughTheCupsQueueHoldsItsTextInOrder) {
     image::ClearImage(rec);
     EXPECT_TRUE(messages.messages.empty());
 
-    std::string pdf, info;
-    for (int i = 0; i < 240 && info.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        if (pdf.empty())
-            for (const auto& e : platform::ListDirectory(folder))
-                if (!known(e.name) && e.name.find(kReportJobFile) != std::string::npos &&
-                    e.name.size() > 4 && e.name.compare(e.name.size() - 4, 4, ".pdf") == 0)
-                    pdf = folder + "/" + e.name;
-        if (!pdf.empty() && Pages(PdfInfo(pdf)) > 0) info = PdfInfo(pdf);
-    }
+    std::string info;
+    const std::string pdf = WaitForPdf(folder, before, kReportJobFile, info);
     ASSERT_FALSE(info.empty()) << "no new PDF in " << folder;
     EXPECT_EQ(Pages(info), 1) << info;
     const std::string txt = TempPath("report.txt");
