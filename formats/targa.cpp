@@ -184,6 +184,11 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
 
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Corrupt;
+    RecordRows rows(rec);
+    return WriteTargaRows(path, rows);
+}
+
+FileResult WriteTargaRows(const std::string& path, RowSource& src) {
     platform::AtomicFile af;
     if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     bool ok;
@@ -191,14 +196,22 @@ FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
         OutputBuffer out(af.file());
         std::uint8_t h[18] = {};
         h[2] = 2;
-        image::PutU16(h + 12, std::uint32_t(rec.width));
-        image::PutU16(h + 14, std::uint32_t(rec.height));
+        image::PutU16(h + 12, std::uint32_t(src.width()));
+        image::PutU16(h + 14, std::uint32_t(src.height()));
         h[16] = 24;
         h[17] = 0x20;
         out.Write(h, sizeof h);
-        platform::MemLockGuard<> px(rec.pixels);
-        const std::size_t rowBytes = std::size_t(rec.width) * 3;
-        for (int y = 0; y < rec.height; ++y) out.Write(image::RowPtr(px.get(), rec, y), rowBytes);
+        const std::size_t rowBytes = std::size_t(src.width()) * 3;
+        constexpr int kBatch = 64;
+        const std::uint8_t* rows[kBatch];
+        for (int y = 0; y < src.height(); y += kBatch) {
+            const int n = std::min(kBatch, src.height() - y);
+            if (!src.Rows(y, n, rows)) {
+                af.Abort();
+                return src.failure();
+            }
+            for (int i = 0; i < n; ++i) out.Write(rows[i], rowBytes);
+        }
         out.Flush();
         ok = out.ok();
     }
