@@ -38,7 +38,7 @@ ours1="$fresh '$cli' catalogue --cell 160 --jobs 1 --out out/cat.bmp in/*.jpg"
 oursN="$fresh '$cli' catalogue --cell 160 --jobs $cores --out out/cat.bmp in/*.jpg"
 thumbs1="$fresh '$cli' thumbnails --size 128 --jobs 1 --out out in/*.jpg"
 thumbsN="$fresh '$cli' thumbnails --size 128 --jobs $cores --out out in/*.jpg"
-vips1="$fresh VIPS_CONCURRENCY=1 vipsthumbnail --size 128 -o out/%s.jpg in/*.jpg"
+vips1="$fresh VIPS_CONCURRENCY=1 vipsthumbnail --size 128 -o '$dir/out/%s.jpg' in/*.jpg"
 magick1="$fresh MAGICK_THREAD_LIMIT=1 mogrify -path out -define jpeg:size=256x256 -thumbnail 128x128 in/*.jpg"
 
 report() {  # WHAT OURS-CMD REF-NAME REF-CMD

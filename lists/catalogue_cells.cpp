@@ -107,6 +107,7 @@ CellWorkers::CellWorkers(std::vector<std::string> paths, std::vector<bool> skip,
     : paths_(std::move(paths)), skip_(std::move(skip)), d_(d), slots_(paths_.size()) {
     skip_.resize(paths_.size(), false);
     const int n = ThreadsFor(threads, int(paths_.size()));
+    lookahead_ = 4 * n;
     threads_.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) threads_.emplace_back([this] { Work(); });
 }
@@ -116,11 +117,24 @@ CellWorkers::~CellWorkers() {
     for (std::thread& t : threads_) t.join();
 }
 
-void CellWorkers::Stop() { stop_ = true; }
+void CellWorkers::Stop() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    takenCv_.notify_all();
+}
 
 void CellWorkers::Work() {
     const int count = int(paths_.size());
     for (int k; !stop_ && (k = next_++) < count;) {
+        {
+            // Made pictures wait for the user-interface thread, which may
+            // sit in a message box: only a few files are read ahead of it.
+            std::unique_lock<std::mutex> lock(mutex_);
+            takenCv_.wait(lock, [&] { return stop_ || k < taken_ + lookahead_; });
+            if (stop_) break;
+        }
         Slot& s = slots_[std::size_t(k)];
         if (!skip_[std::size_t(k)]) {
             const platform::ThreadMessageSink to(&s.said);
@@ -146,6 +160,11 @@ CellPicture CellWorkers::Take(int k) {
         std::unique_lock<std::mutex> lock(mutex_);
         doneCv_.wait(lock, [&] { return s.done; });
     }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        taken_ = std::max(taken_, k + 1);
+    }
+    takenCv_.notify_all();
     s.said.Replay();
     s.said.messages.clear();
     return std::move(s.picture);

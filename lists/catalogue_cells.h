@@ -81,6 +81,9 @@ class CellWorkers {
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::condition_variable doneCv_;
+    std::condition_variable takenCv_;
+    int taken_ = 0;      // entries handed out
+    int lookahead_ = 1;  // entries read ahead of the last one handed out
     std::vector<std::thread> threads_;
 };
 

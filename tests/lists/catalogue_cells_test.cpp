@@ -205,19 +205,28 @@ TEST_F(CellWorkersTest, SameCellsAndMessagesInListOrderOnAnyNumberOfThreads) {
     }
 }
 
-// Stopped, the pool begins no further file and its destruction waits only
-// for the files already being read.
-TEST_F(CellWorkersTest, StopBeginsNoFurtherFile) {
+// Only a few files are read ahead of the last picture taken (the window may
+// sit in a message box meanwhile); stopped, the pool begins no further file
+// however many are taken.
+TEST_F(CellWorkersTest, ReadsAFewAheadAndStopBeginsNoFurtherFile) {
     MakeFiles();
     std::vector<std::string> many;
     for (int i = 0; i < 200; ++i) many.push_back(paths[i % 2]);
     lists::CellWorkers w(many, {}, 100, 2);
-    w.Stop();
     // Long enough for two threads to read every one of these small files.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int done = 0;
-    for (int k = 0; k < 200; ++k) done += w.WaitFor(k, std::chrono::milliseconds(0)) ? 1 : 0;
-    EXPECT_LT(done, 200);
+    int ahead = 0;
+    for (int k = 0; k < 200; ++k) ahead += w.WaitFor(k, std::chrono::milliseconds(0)) ? 1 : 0;
+    EXPECT_GE(ahead, 1);
+    EXPECT_LE(ahead, 8);
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(w.WaitFor(k, std::chrono::seconds(10)));
+        w.Take(k);
+    }
+    w.Stop();
+    int taken = 5;
+    while (taken < 200 && w.WaitFor(taken, std::chrono::milliseconds(200))) w.Take(taken++);
+    EXPECT_LE(taken, 5 + 8 + 2);
 }
 
 }  // namespace
