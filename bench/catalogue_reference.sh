@@ -43,8 +43,11 @@ magick1="$fresh MAGICK_THREAD_LIMIT=1 mogrify -path out -define jpeg:size=256x25
 
 report() {  # WHAT OURS-CMD REF-NAME REF-CMD
     median_pair "$2" "$4"
-    echo "$1: $MEDIAN_A s; $3: $MEDIAN_B s; R $(echo "scale=2; $MEDIAN_B / $MEDIAN_A" | bc)" >&2
-    row "$1" "$MEDIAN_A" "$3" "$MEDIAN_B" s
+    local a b
+    a=$(printf '%.2f' "$MEDIAN_A")
+    b=$(printf '%.2f' "$MEDIAN_B")
+    echo "$1: $a s; $3: $b s; R $(echo "scale=2; $MEDIAN_B / $MEDIAN_A" | bc)" >&2
+    row "$1" "$a" "$3" "$b" s
 }
 report "catalogue of $n JPEGs 4000×3000, --jobs 1" "$ours1" "VIPS_CONCURRENCY=1 vipsthumbnail --size 128" "$vips1"
 report "catalogue of $n JPEGs 4000×3000, --jobs $cores" "$oursN" "VIPS_CONCURRENCY=1 vipsthumbnail --size 128" "$vips1"
