@@ -124,3 +124,19 @@ tally_gbench() {
         [ -n "$name" ] && tally "$name" "$secs"
     done <<<"$lines"
 }
+
+# many_jpegs N: paths of N copies of one 4000 × 3000 JPEG (q90, an
+# ImageMagick plasma picture) in JPEGS, made once under BENCH_CACHE and read
+# into the page cache, so every run finds them alike.
+many_jpegs() {
+    local n=$1 d=$BENCH_CACHE/jpegs-4000x3000 i f
+    mkdir -p "$d"
+    [ -f "$d/one.jpg" ] || convert -seed 1 -size 4000x3000 plasma:fractal -quality 90 "$d/one.jpg"
+    JPEGS=()
+    for ((i = 1; i <= n; i++)); do
+        f=$d/p$(printf %03d "$i").jpg
+        [ -f "$f" ] || cp "$d/one.jpg" "$f"
+        JPEGS+=("$f")
+    done
+    cat "${JPEGS[@]}" >/dev/null
+}

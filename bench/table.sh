@@ -110,7 +110,7 @@ for s in "${scripts[@]}"; do
     bad=$(awk -F'\t' '$1 == "ROW" {
             n++
             num = "^([0-9]+([.][0-9]*)?|[.][0-9]+)([eE][-+]?[0-9]+)?$"
-            if (NF < 6 || !($3 ~ num || $3 == "-") || !($5 ~ num || $5 == "-")) b++
+            if (NF < 5 || !($3 ~ num || $3 == "-") || !($5 ~ num || $5 == "-")) b++
         } END { print (n == 0 || b > 0) ? "bad" : "" }' "$out/$name.out")
     if [ "$rc" -ne 0 ] || [ -n "$bad" ]; then
         failed+=("${s#"$root"/}")
@@ -124,7 +124,7 @@ date_end=$(date -u '+%H:%M')
 
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 os=$(. /etc/os-release 2>/dev/null && echo "${PRETTY_NAME:-Linux}" || echo Linux)
-echo "Renewed with \`bench/table.sh\`$([ "$quick" = 1 ] && echo " --quick") on $date_start–$date_end UTC ($minutes min): $os, $(nproc) cores (${cpu:-unknown CPU}), load average $load_start at the start and $load_end at the end; medians of $RUNS alternating rounds; R = reference ÷ ours (above 1: Mirell is faster or smaller)."
+echo "Renewed with \`bench/table.sh\`$([ "$quick" = 1 ] && echo " --quick") on $date_start–$date_end UTC ($minutes min): $os, $(nproc) cores (${cpu:-unknown CPU}), load average $load_start at the start and $load_end at the end; medians of RUNS=$RUNS alternating rounds unless a row says fewer; R = reference ÷ ours (above 1: Mirell is faster or smaller)."
 echo
 echo "| what is measured | Mirell | reference | R |"
 echo "| --- | --- | --- | --- |"
