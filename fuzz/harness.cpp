@@ -94,4 +94,27 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
     return 0;
 }
 
+int ConvertThroughDispatch(const std::uint8_t* data, std::size_t size, const char* from,
+                           std::initializer_list<const char*> to) {
+    static Silent silent;
+    static Scratch scratch(from);
+    if (scratch.dir.empty()) return 0;
+    platform::SetMessageSink(&silent);
+    platform::SetWorkDirectory(scratch.dir);
+    platform::SetMemLimit(std::size_t(64) << 20);
+    {
+        platform::File f = platform::File::Open(scratch.path, platform::File::Mode::Write);
+        if (f.Write(data, size) != size) return 0;
+    }
+    const long liveBefore = platform::MemLiveBlocks();
+    for (const char* ext : to) {
+        const std::string out = scratch.dir + "/output" + ext;
+        const bool ok = formats::ConvertImage(scratch.path, out, false, 90);
+        if (ok != platform::FileExists(out)) Broken("conversion result and output disagree");
+        ::unlink(out.c_str());
+    }
+    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
+    return 0;
+}
+
 }  // namespace fuzz
