@@ -21,6 +21,7 @@
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "lists/list_files.h"
+#include "lists/qt/catalogue_image.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/workdir.h"
@@ -210,6 +211,26 @@ TEST_F(ListWindowTest, UnreadableEntriesSpeakInListOrder) {
     EXPECT_EQ(At(w, 150, 50), QColor(192, 192, 192));  // nothing drawn for odd.pcx
     EXPECT_EQ(At(w, 50, 50), QColor(200, 0, 0));
     EXPECT_EQ(At(w, 103, 50), QColor(250, 250, 250));  // but its frame
+}
+
+// No memory for the catalogue: its message, nothing begun, and the
+// catalogue that was shown stays.
+TEST_F(ListWindowTest, CatalogueWithoutMemoryKeepsTheOneShown) {
+    App();
+    QImage cat(8, 8, QImage::Format_RGB888);
+    cat.fill(Qt::blue);
+    const QImage before = cat;
+    std::vector<bool> missing;
+    bool begun = false;
+    lists::qt::BuildHooks hooks;
+    hooks.begun = [&] { begun = true; };
+    // Cells so large that four of them cannot be held.
+    EXPECT_EQ(lists::qt::BuildCatalogue({"a.bmp", "b.bmp"}, missing, 1 << 20, 1, cat, hooks),
+              lists::qt::BuildResult::NoMemory);
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(cat, before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");
 }
 
 // A catalogue of one row (a list of at most four) beside a list of five: it
