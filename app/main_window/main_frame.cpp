@@ -763,6 +763,8 @@ void CMainFrame::CancelPendingOpen() {
     UpdateCommandUI();
 }
 
+int CMainFrame::OpenRowsReady() const { return pending_ ? pending_->RowsReady() : 0; }
+
 bool CMainFrame::WaitForOpen() {
     if (!pending_) return false;
     while (pending_ && !pending_->Finished()) QThread::msleep(1);

@@ -73,6 +73,8 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     // gives it up as a failed open.
     bool OpenDocumentFile(const QString& path) override;
     bool OpenPending() const { return pending_ != nullptr; }
+    // Rows of the arriving picture complete so far (0 when none arrives).
+    int OpenRowsReady() const;
     // Waits for a background open to end; its result (false when none ran).
     bool WaitForOpen();
     // Pictures of at least `fromPixels` pixels are decoded in the
