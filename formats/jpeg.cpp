@@ -190,7 +190,7 @@ JpegRowRead::~JpegRowRead() {
 bool JpegRowRead::RowsInPlace() const { return st_ && st_->orientation <= 1; }
 
 FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                              int minWidth, int minHeight) {
+                              const CoverFor& cover) {
     image::ClearImage(rec);
     st_ = std::make_unique<State>();
     State* r = st_.get();
@@ -251,6 +251,11 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
     cinfo->scale_num = 1;
     // The wanted size is of the upright picture; a quarter turn swaps it.
     const bool quarter = r->orientation >= 5;
+    int minWidth = 0, minHeight = 0;
+    if (cover) {
+        const int w = int(cinfo->image_width), h = int(cinfo->image_height);
+        cover(quarter ? h : w, quarter ? w : h, minWidth, minHeight);
+    }
     cinfo->scale_denom = unsigned(CoveringDenominator(cinfo->image_width, cinfo->image_height,
                                                       quarter ? minHeight : minWidth,
                                                       quarter ? minWidth : minHeight));
@@ -345,9 +350,9 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
 namespace {
 
 FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      int minWidth, int minHeight, int* fullWidth, int* fullHeight) {
+                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
     JpegRowRead read;
-    FileResult r = read.Begin(path, rec, withBackup, minWidth, minHeight);
+    FileResult r = read.Begin(path, rec, withBackup, cover);
     if (r != FileResult::Ok) return r;
     r = read.Decode(nullptr, nullptr);
     if (r == FileResult::Ok) {
@@ -360,12 +365,23 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
 }  // namespace
 
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
-    return ReadJpegAt(path, rec, withBackup, 0, 0, nullptr, nullptr);
+    return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr);
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight) {
-    return ReadJpegAt(path, rec, false, minWidth, minHeight, fullWidth, fullHeight);
+    return ReadJpegAt(
+        path, rec, false,
+        [minWidth, minHeight](int, int, int& w, int& h) {
+            w = minWidth;
+            h = minHeight;
+        },
+        fullWidth, fullHeight);
+}
+
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                            int* fullWidth, int* fullHeight) {
+    return ReadJpegAt(path, rec, false, cover, fullWidth, fullHeight);
 }
 
 namespace {

@@ -31,7 +31,7 @@ class JpegRowRead {
     JpegRowRead& operator=(const JpegRowRead&) = delete;
 
     FileResult Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                     int minWidth = 0, int minHeight = 0);
+                     const CoverFor& cover = nullptr);
     // With `rowsDone` given, a failed or cancelled decode leaves the record's
     // blocks to the caller, who frees them once nothing reads the rows any
     // more; without it the record is cleared as ReadJpeg does. `beforeBand`
@@ -58,6 +58,11 @@ class JpegRowRead {
 // much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight);
+// The size to cover, chosen once the upright picture's stored size is known
+// (where it goes may depend on its proportions).
+using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                            int* fullWidth, int* fullHeight);
 // The stored size from the file's header, without a message on failure:
 // for choosing a covering scale before the read.
 bool ReadJpegSize(const std::string& path, int& width, int& height);
