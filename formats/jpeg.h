@@ -11,6 +11,10 @@
 
 namespace formats {
 
+// The size to cover, chosen once the upright picture's stored size is known
+// (where it goes may depend on its proportions).
+using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
+
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
 
 // ReadJpeg in two steps, so that the rows can be decoded off the
@@ -21,8 +25,8 @@ FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withB
 // record, storing after each band how many top rows are complete (release
 // order: a reader that loads the count with acquire may read those rows
 // while the rest are written), and fails or succeeds as ReadJpeg would. A
-// set `cancel` flag makes it stop between bands: the record is cleared,
-// nothing is shown and Cancelled() tells it.
+// set `cancel` flag makes it stop between bands: the record is let go (see
+// Decode), nothing is shown and Cancelled() tells it.
 class JpegRowRead {
   public:
     JpegRowRead();
@@ -58,9 +62,6 @@ class JpegRowRead {
 // much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight);
-// The size to cover, chosen once the upright picture's stored size is known
-// (where it goes may depend on its proportions).
-using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                             int* fullWidth, int* fullHeight);
 // The stored size from the file's header, without a message on failure:
