@@ -164,7 +164,7 @@ int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int m
 }
 
 FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      int minWidth, int minHeight, int* fullWidth, int* fullHeight) {
+                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
     image::ClearImage(rec);
     auto rd = std::make_unique<JpegReader>();
     rd->fp = std::fopen(path.c_str(), "rb");
@@ -224,6 +224,11 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     cinfo->scale_num = 1;
     // The wanted size is of the upright picture; a quarter turn swaps it.
     const bool quarter = orientation >= 5;
+    int minWidth = 0, minHeight = 0;
+    if (cover) {
+        const int w = int(cinfo->image_width), h = int(cinfo->image_height);
+        cover(quarter ? h : w, quarter ? w : h, minWidth, minHeight);
+    }
     cinfo->scale_denom = unsigned(CoveringDenominator(cinfo->image_width, cinfo->image_height,
                                                       quarter ? minHeight : minWidth,
                                                       quarter ? minWidth : minHeight));
@@ -275,12 +280,23 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
 }  // namespace
 
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
-    return ReadJpegAt(path, rec, withBackup, 0, 0, nullptr, nullptr);
+    return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr);
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight) {
-    return ReadJpegAt(path, rec, false, minWidth, minHeight, fullWidth, fullHeight);
+    return ReadJpegAt(
+        path, rec, false,
+        [minWidth, minHeight](int, int, int& w, int& h) {
+            w = minWidth;
+            h = minHeight;
+        },
+        fullWidth, fullHeight);
+}
+
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                            int* fullWidth, int* fullHeight) {
+    return ReadJpegAt(path, rec, false, cover, fullWidth, fullHeight);
 }
 
 namespace {

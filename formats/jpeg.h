@@ -1,6 +1,7 @@
 // JPEG files through libjpeg-turbo (classic API).
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "formats/file_result.h"
@@ -14,6 +15,11 @@ FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withB
 // much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight);
+// The size to cover, chosen once the upright picture's stored size is known
+// (where it goes may depend on its proportions).
+using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                            int* fullWidth, int* fullHeight);
 // The stored size from the file's header, without a message on failure:
 // for choosing a covering scale before the read.
 bool ReadJpegSize(const std::string& path, int& width, int& height);

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs/dialog_common.h"
-#include "app/tools/region_tools.h"
+#include "app/dialogs/model/region_size.h"
 #include "resources/dialog_ids.h"
 
 namespace dialogs {
@@ -32,8 +32,8 @@ RegionSizeDialog::RegionSizeDialog(int width, int height, int pw, int ph, QWidge
 }
 
 void RegionSizeDialog::accept() {
-    tools::RegionSizeResult r = tools::CheckRegionSize(
-        w_->text().toStdString(), h_->text().toStdString(), pictureWidth_, pictureHeight_);
+    RegionSizeResult r = CheckRegionSize(w_->text().toStdString(), h_->text().toStdString(),
+                                         pictureWidth_, pictureHeight_);
     if (r.focusField == ctl::kRegionWidth) {
         w_->setFocus();
         w_->selectAll();

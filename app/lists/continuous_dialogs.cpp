@@ -26,7 +26,9 @@
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/view.h"
+#include "formats/covering_load.h"
 #include "formats/dispatch.h"
+#include "formats/jpeg.h"
 #include "image/document.h"
 #include "lists/folder_roots.h"
 #include "platform/files.h"
@@ -433,13 +435,36 @@ void ContinuousCorrectionDialog::Preview(int index) {
         return;
     }
     WaitCursor wait;
+    const std::string& path = files_[std::size_t(index)];
+    const int fw = frame_->width() - 4, fh = frame_->height() - 4;
+    // The factor that fits a picture of w × h into the frame.
+    auto fit = [fw, fh](int w, int h) {
+        double s = std::min(double(fw) / w, double(fh) / h);
+        if (int(s * w) > fw) s = double(fw) / w;
+        if (int(s * h) > fh) s = double(fh) / h;
+        return s;
+    };
     image::ImageRecord full;
-    if (formats::LoadImage(files_[std::size_t(index)], full, false)) {
-        const int fw = frame_->width() - 4, fh = frame_->height() - 4;
-        double s = std::min(double(fw) / full.width, double(fh) / full.height);
-        if (int(s * full.width) > fw) s = double(fw) / full.width;
-        if (int(s * full.height) > fh) s = double(fh) / full.height;
-        processing::ResampleInto(s, s, full, scaled_);
+    int fullW = 0, fullH = 0, jw = 0, jh = 0;
+    bool loaded;
+    // A photo is previewed at a few hundred pixels: a JPEG decodes at the
+    // smallest DCT scale that still covers that, not at its full size.
+    if (formats::FormatOfPath(path) == "JPEG" && formats::ReadJpegSize(path, jw, jh) && jw > 0 &&
+        jh > 0) {
+        const double s = fit(jw, jh);
+        loaded = formats::LoadImageCovering(path, full, int(std::ceil(s * jw)),
+                                            int(std::ceil(s * jh)), &fullW, &fullH);
+    } else {
+        loaded = formats::LoadImage(path, full, false);
+        fullW = full.width;
+        fullH = full.height;
+    }
+    if (loaded && fullW > 0 && fullH > 0) {
+        // The preview's size follows from the file's own size, whatever
+        // scale it was decoded at; half a pixel keeps the truncation exact.
+        const double s = fit(fullW, fullH);
+        const int tw = std::max(1, int(s * fullW)), th = std::max(1, int(s * fullH));
+        processing::ResampleInto((tw + 0.5) / full.width, (th + 0.5) / full.height, full, scaled_);
     }
     image::ClearImage(full);
     RunPreview();

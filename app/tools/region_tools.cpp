@@ -1,14 +1,10 @@
 #include "app/tools/region_tools.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstdlib>
 
 #include "platform/message.h"
 #include "processing/pixels.h"
-#include "resources/dialog_ids.h"
 
 namespace tools {
 
@@ -77,38 +73,6 @@ std::vector<Point> TrianglePoints(Point c, Point e) {
     }
     pts.push_back(pts.front());
     return pts;
-}
-
-bool ParseSignedInt(const std::string& text, int& out) {
-    std::size_t i = 0, n = text.size();
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool neg = false;
-    if (i < n && (text[i] == '-' || text[i] == '+')) neg = text[i++] == '-';
-    if (i >= n || text[i] < '0' || text[i] > '9') return false;
-    long long v = 0;
-    while (i < n && text[i] >= '0' && text[i] <= '9') {
-        v = v * 10 + (text[i++] - '0');
-        if (v > INT_MAX) return false;
-    }
-    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i != n) return false;
-    out = int(neg ? -v : v);
-    return true;
-}
-
-RegionSizeResult CheckRegionSize(const std::string& wText, const std::string& hText, int pw,
-                                 int ph) {
-    RegionSizeResult r;
-    if (!ParseSignedInt(wText, r.width) || r.width < 4) r.width = 4;
-    if (!ParseSignedInt(hText, r.height) || r.height < 4) r.height = 4;
-    if (r.width > pw) {
-        platform::AppMessage("指定した横のサイズは画像の横サイズよりも大きいサイズです。");
-        r.focusField = ctl::kRegionWidth;
-    } else if (r.height > ph) {
-        platform::AppMessage("指定した縦のサイズは画像の縦サイズよりも大きいサイズです。");
-        r.focusField = ctl::kRegionHeight;
-    }
-    return r;
 }
 
 // --- host ----------------------------------------------------------------

@@ -241,19 +241,6 @@ class RegionTools {
     Stored stored_;
 };
 
-// The region size dialog's check of the typed sizes. `focusField` is
-// ctl::kRegionWidth or ctl::kRegionHeight when
-// the dialog must stay open (message shown), 0 when it may close.
-struct RegionSizeResult {
-    int width = 4, height = 4;
-    int focusField = 0;
-};
-RegionSizeResult CheckRegionSize(const std::string& widthText, const std::string& heightText,
-                                 int pictureWidth, int pictureHeight);
-// A signed decimal as the dialog controls read it; false when the text is
-// not a number.
-bool ParseSignedInt(const std::string& text, int& out);
-
 // Shapes of the triangle and circle tools around centre (x0, y0) through
 // (x1, y1): the trace points (triangle 4, circle 360).
 std::vector<Point> TrianglePoints(Point centre, Point end);

@@ -15,6 +15,12 @@ namespace {
 constexpr Colour kLightGrey = 0xC8C8C8;  // RGB(200, 200, 200): the marks
 constexpr Colour kMiniGrey = 0xC0C0C0;   // the neighbours' month numbers
 
+using Kind = StylePart::Kind;
+
+void Place(StyleParts* parts, Kind kind, const Rect& area, int month = 0) {
+    if (parts) parts->push_back(StylePart{kind, area, month});
+}
+
 LOGFONTA Sized(const LOGFONTA& base, int height) {
     LOGFONTA f = base;
     f.lfHeight = std::max(1, height);
@@ -172,8 +178,10 @@ enum class BlockMode { OverFew, OverMany, BelowMany, BelowFew };
 
 // One month as a block: its number (and for one or two months the year
 // label) beside or above its grid.
-void MonthBlock(PrinterDevice& d, const Rect& r, const CalendarState& st, BlockMode mode) {
+void MonthBlock(PrinterDevice& d, const Rect& r, const CalendarState& st, BlockMode mode,
+                StyleParts* parts) {
     const CalendarSettings& s = st.settings;
+    Place(parts, Kind::Month, r, s.month);
     const int H = r.Height(), U = H / 13, W = r.Width();
     if (H <= 0 || W <= 0) return;
     const std::string number = std::to_string(s.month);
@@ -215,8 +223,10 @@ void MonthBlock(PrinterDevice& d, const Rect& r, const CalendarState& st, BlockM
 // here: the month number (the strip's height) and the year label (0.4 of
 // it, bottom-aligned with the strip) stand side by side in that area, so
 // neither leaves the strip nor meets the next strip or the page's edge.
-void MonthStrip(PrinterDevice& d, const Rect& r, const CalendarState& st, bool second, bool over) {
+void MonthStrip(PrinterDevice& d, const Rect& r, const CalendarState& st, bool second, bool over,
+                StyleParts* parts) {
     const CalendarSettings& s = st.settings;
+    Place(parts, Kind::Strip, r, s.month);
     const int h = r.Height(), W = r.Width();
     if (h <= 0 || W <= 0) return;
     const int labelW = W * 5 / 37;
@@ -255,8 +265,10 @@ void MonthStrip(PrinterDevice& d, const Rect& r, const CalendarState& st, bool s
     }
 }
 
-void YearTitle(PrinterDevice& d, const CalendarState& st, int x, int y, int height, bool over,
-               Colour c) {
+// The title band: `width` from x, `height` from y.
+void YearTitle(PrinterDevice& d, const CalendarState& st, int x, int y, int width, int height,
+               bool over, Colour c, StyleParts* parts) {
+    Place(parts, Kind::Title, Rect{x, y, x + width, y + height});
     char buf[64];
     if (st.settings.titleLanguage == 1)
         std::snprintf(buf, sizeof buf, "     %d CALENDAR", st.settings.year);
@@ -276,18 +288,18 @@ void YearTitle(PrinterDevice& d, const CalendarState& st, int x, int y, int heig
 
 // Six months from `firstMonth` side by side in `row`, each its own block.
 void SixBlocks(PrinterDevice& d, const Rect& row, CalendarState& st, MonthVisits& v, int firstMonth,
-               BlockMode mode) {
+               BlockMode mode, StyleParts* parts) {
     const int w = row.Width() / 6;
     for (int i = 0; i < 6; ++i) {
         if (!v.Visit(v.Year(), firstMonth + i)) continue;
-        MonthBlock(d, Rect{row.left + i * w, row.top, row.left + (i + 1) * w, row.bottom}, st,
-                   mode);
+        MonthBlock(d, Rect{row.left + i * w, row.top, row.left + (i + 1) * w, row.bottom}, st, mode,
+                   parts);
     }
 }
 
 void NextOf(int& y, int& m) { NextMonth(y, m); }
 
-void BelowImageMonths(PrinterDevice& d, const Rect& R, CalendarState& st) {
+void BelowImageMonths(PrinterDevice& d, const Rect& R, CalendarState& st, StyleParts* parts) {
     const CalendarSettings& s = st.settings;
     const int count = StyleMonthCount(s);
     const int W = R.Width(), H = R.Height();
@@ -306,42 +318,45 @@ void BelowImageMonths(PrinterDevice& d, const Rect& R, CalendarState& st) {
             L = int(k * 37);
         }
         if (k <= 0) return;
-        MonthStrip(d, Rect{R.left, R.top + gap, R.left + L, R.top + gap + k}, st, false, false);
+        MonthStrip(d, Rect{R.left, R.top + gap, R.left + L, R.top + gap + k}, st, false, false,
+                   parts);
         if (count == 2 && v.Visit(ny, nm)) {
             const int top = R.top + gap + int(1.5 * k);
-            MonthStrip(d, Rect{R.left, top, R.left + L, top + k}, st, true, false);
+            MonthStrip(d, Rect{R.left, top, R.left + L, top + k}, st, true, false, parts);
         }
         return;
     }
     switch (count) {
         case 1:
-            MonthBlock(d, R, st, BlockMode::BelowFew);
+            MonthBlock(d, R, st, BlockMode::BelowFew, parts);
             break;
         case 2: {
             const int q = int(W / 2.1);
-            MonthBlock(d, Rect{R.left, R.top, R.left + q, R.bottom}, st, BlockMode::BelowFew);
+            MonthBlock(d, Rect{R.left, R.top, R.left + q, R.bottom}, st, BlockMode::BelowFew,
+                       parts);
             if (v.Visit(ny, nm))
-                MonthBlock(d, Rect{R.right - q, R.top, R.right, R.bottom}, st, BlockMode::BelowFew);
+                MonthBlock(d, Rect{R.right - q, R.top, R.right, R.bottom}, st, BlockMode::BelowFew,
+                           parts);
             break;
         }
         default: {
             const int t = int(H * 0.2);
-            YearTitle(d, st, R.left, R.top, t, false, 0);
+            YearTitle(d, st, R.left, R.top, W, t, false, 0, parts);
             if (count == 6) {
                 SixBlocks(d, Rect{R.left, R.top + t, R.right, R.bottom}, st, v,
-                          FirstOfHalfYear(v.Month()), BlockMode::BelowMany);
+                          FirstOfHalfYear(v.Month()), BlockMode::BelowMany, parts);
             } else {
                 const int rowH = (H - t) / 2;
                 SixBlocks(d, Rect{R.left, R.top + t, R.right, R.top + t + rowH}, st, v, 1,
-                          BlockMode::BelowMany);
+                          BlockMode::BelowMany, parts);
                 SixBlocks(d, Rect{R.left, R.top + t + rowH, R.right, R.top + t + 2 * rowH}, st, v,
-                          7, BlockMode::BelowMany);
+                          7, BlockMode::BelowMany, parts);
             }
         }
     }
 }
 
-void OverImageMonths(PrinterDevice& d, const Rect& img, CalendarState& st) {
+void OverImageMonths(PrinterDevice& d, const Rect& img, CalendarState& st, StyleParts* parts) {
     const CalendarSettings& s = st.settings;
     const int count = StyleMonthCount(s);
     const int l = img.left, t = img.top, r = img.right, bm = img.bottom;
@@ -367,14 +382,14 @@ void OverImageMonths(PrinterDevice& d, const Rect& img, CalendarState& st) {
         const int x = l + e;
         if (count == 1) {
             const int y = top ? t + e : bm - e - k;
-            MonthStrip(d, Rect{x, y, x + width, y + k}, st, false, true);
+            MonthStrip(d, Rect{x, y, x + width, y + k}, st, false, true, parts);
             return;
         }
         const int y1 = top ? t + e : bm - e - int(1.5 * k) - k;
-        MonthStrip(d, Rect{x, y1, x + width, y1 + k}, st, false, true);
+        MonthStrip(d, Rect{x, y1, x + width, y1 + k}, st, false, true, parts);
         if (v.Visit(ny, nm)) {
             const int y2 = y1 + int(1.5 * k);
-            MonthStrip(d, Rect{x, y2, x + width, y2 + k}, st, true, true);
+            MonthStrip(d, Rect{x, y2, x + width, y2 + k}, st, true, true, parts);
         }
         return;
     }
@@ -387,9 +402,9 @@ void OverImageMonths(PrinterDevice& d, const Rect& img, CalendarState& st) {
         const int total = count * W;
         const int x = left ? l + e : r - e - total;
         const int y = top ? t + e : bm - e - H;
-        MonthBlock(d, Rect{x, y, x + W, y + H}, st, BlockMode::OverFew);
+        MonthBlock(d, Rect{x, y, x + W, y + H}, st, BlockMode::OverFew, parts);
         if (count == 2 && v.Visit(ny, nm))
-            MonthBlock(d, Rect{x + W, y, x + 2 * W, y + H}, st, BlockMode::OverFew);
+            MonthBlock(d, Rect{x + W, y, x + 2 * W, y + H}, st, BlockMode::OverFew, parts);
         return;
     }
     const double ratio = count == 6 ? 0.1083 : 0.2166;
@@ -403,28 +418,32 @@ void OverImageMonths(PrinterDevice& d, const Rect& img, CalendarState& st) {
     const int rowsTop = top ? t + 2 * e : bm - e - height;
     const int titleTop = top ? t + e : rowsTop - e;
     const Colour titleColour = count == 6 ? 0x323232 : 0x646464;
-    YearTitle(d, st, x, titleTop, e, true, titleColour);
+    YearTitle(d, st, x, titleTop, width, e, true, titleColour, parts);
     if (count == 6) {
         SixBlocks(d, Rect{x, rowsTop, x + width, rowsTop + height}, st, v,
-                  FirstOfHalfYear(v.Month()), BlockMode::OverMany);
+                  FirstOfHalfYear(v.Month()), BlockMode::OverMany, parts);
     } else {
         const int rowH = height / 2;
-        SixBlocks(d, Rect{x, rowsTop, x + width, rowsTop + rowH}, st, v, 1, BlockMode::OverMany);
+        SixBlocks(d, Rect{x, rowsTop, x + width, rowsTop + rowH}, st, v, 1, BlockMode::OverMany,
+                  parts);
         SixBlocks(d, Rect{x, rowsTop + rowH, x + width, rowsTop + 2 * rowH}, st, v, 7,
-                  BlockMode::OverMany);
+                  BlockMode::OverMany, parts);
     }
 }
 
 // The picture fitted into `area`, centred; its printed rectangle (the area
 // itself when there is no picture, so that months over it still have room).
-Rect PlacePicture(PrinterDevice& d, const Rect& area, const CalendarPageInput& in) {
+Rect PlacePicture(PrinterDevice& d, const Rect& area, const CalendarPageInput& in,
+                  StyleParts* parts) {
     if (!in.picture || in.picture->Empty()) return area;
     const PicturePlace p = FitPictureInBox(area, in.picture->width, in.picture->height);
     if (p.w <= 0 || p.h <= 0) return area;
+    const Rect printed{p.x, p.y, p.x + p.w, p.y + p.h};
+    Place(parts, Kind::Picture, printed);
     d.SetMapMode(MM_TEXT);
     d.SetStretchBltMode(COLORONCOLOR);
     PrintImageRecord(d, *in.picture, p.x, p.y, p.scale);
-    return Rect{p.x, p.y, p.x + p.w, p.y + p.h};
+    return printed;
 }
 
 }  // namespace
@@ -528,9 +547,9 @@ Rect StylePreviewPage(int boxW, int boxH, int pageW, int pageH) {
 }
 
 bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
-                      const CalendarPageInput& in) {
+                      const CalendarPageInput& in, StyleParts* parts) {
     if (!st.preview && !BeginPrintPage(d)) return false;
-    PlacePicture(d, Rect{0, 0, pageW / 2, pageH}, in);
+    PlacePicture(d, Rect{0, 0, pageW / 2, pageH}, in, parts);
     const CalendarSettings& s = st.settings;
     const int style = std::clamp(s.deskCalendarStyle, 0, 2);
     const double v = pageH / 20.0;
@@ -540,6 +559,7 @@ bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
         MonthVisits visits(st);
         auto mini = [&](int year, int month, int left) {
             if (!visits.Visit(year, month)) return;
+            Place(parts, Kind::Neighbour, Rect{left, y0, left + mw, y0 + mh}, month);
             d.SelectFont(Sized(s.titleFont, mh));
             d.SetTextAlign(TA_CENTER | TA_TOP);
             Say(d, st, left + mw / 2, y0, std::to_string(month), kMiniGrey);
@@ -552,12 +572,14 @@ bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
         mini(ny, nm, pageW - mw);
     }
     // The month shown.
+    const int y1 = y0 + mh + mh / 4;
+    Place(parts, Kind::Heading, Rect{x0 + mw, y0, pageW - mw, y1}, s.month);
     d.SetTextAlign(TA_CENTER | TA_TOP);
     d.SelectFont(Sized(s.titleFont, mh));
     Say(d, st, (x0 + pageW) / 2, y0, std::to_string(s.month), 0);
     d.SelectFont(Sized(s.titleFont, mh / 4));
     Say(d, st, (x0 + pageW) / 2, y0 + mh, YearLabel(st), 0);
-    const int y1 = y0 + mh + mh / 4;
+    Place(parts, Kind::Days, Rect{x0, y1, pageW, pageH}, s.month);
     const int days = DaysInMonth(s.year, s.month);
     if (style == 2) {
         BelowImageGrid(d, Rect{x0, y1, pageW, pageH}, st, true, true);
@@ -608,19 +630,25 @@ bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
 
 bool StylePage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
                const CalendarPageInput& in) {
+    return StylePage(d, pageW, pageH, st, in, nullptr);
+}
+
+bool StylePage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
+               const CalendarPageInput& in, StyleParts* parts) {
     const CalendarSettings& s = st.settings;
-    if (s.monthsPerPage == 0 && s.deskCalendar) return DeskCalendarPage(d, pageW, pageH, st, in);
+    if (s.monthsPerPage == 0 && s.deskCalendar)
+        return DeskCalendarPage(d, pageW, pageH, st, in, parts);
     if (!st.preview && !BeginPrintPage(d)) return false;
     const StyleAreas areas = StyleLayout(s, pageW, pageH);
-    Rect printed = PlacePicture(d, areas.image, in);
+    Rect printed = PlacePicture(d, areas.image, in, parts);
     // A picture too thin to carry the months (a sliver of an extreme aspect
     // ratio) gets them over the whole page instead, where they stay legible.
     const int least = std::min(pageW, pageH) / 4;
     if (printed.Width() < least || printed.Height() < least) printed = areas.image;
     if (s.datesOverImage)
-        OverImageMonths(d, printed, st);
+        OverImageMonths(d, printed, st, parts);
     else
-        BelowImageMonths(d, areas.block, st);
+        BelowImageMonths(d, areas.block, st, parts);
     if (!st.preview) EndPrintPage(d);
     return true;
 }

@@ -5,6 +5,8 @@
 // and draws its lines one pixel wide.
 #pragma once
 
+#include <vector>
+
 #include "printing/calendar/calendar_pages.h"
 
 namespace printing {
@@ -46,13 +48,31 @@ struct StyleAreas {
 };
 StyleAreas StyleLayout(const CalendarSettings& s, int pageW, int pageH);
 
+// One part of a style page as the page routine placed it, in page pixels:
+// the picture's printed rectangle, or the rectangle a calendar part was
+// given (a month block or strip, the year title, a desk calendar's
+// neighbour, its heading of the month shown, its days). Parts are listed in
+// the order they are drawn, each before its drawing starts, so whatever a
+// device draws after a part is listed and before the next belongs to it.
+struct StylePart {
+    enum class Kind { Picture, Title, Month, Strip, Neighbour, Heading, Days };
+    Kind kind = Kind::Picture;
+    Rect area;
+    int month = 0;  // the month drawn (0 for the picture and the title)
+};
+using StyleParts = std::vector<StylePart>;
+
+// StylePage, listing its parts into `parts` as it draws them.
+bool StylePage(PrinterDevice& d, int pageW, int pageH, CalendarState& state,
+               const CalendarPageInput& in, StyleParts* parts);
+
 // The first month of a six-month page: January for a month shown up to
 // June, else July.
 int FirstOfHalfYear(int month);
 
 // The desk calendar (one month, its neighbours small above it).
 bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& state,
-                      const CalendarPageInput& in);
+                      const CalendarPageInput& in, StyleParts* parts = nullptr);
 
 // The style dialog's page preview: the page shrunk into a box of
 // boxW × boxH, keeping its proportion and centred.

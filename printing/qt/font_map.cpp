@@ -1,5 +1,6 @@
 #include "printing/qt/font_map.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,13 @@ QFont MakeQFont(const LOGFONTA& lf, const QPaintDevice* device) {
         f.setPixelSize(height);
         const double cell = device ? QFontMetricsF(f, device).height() : QFontMetricsF(f).height();
         if (cell > 0) f.setPixelSize(std::max(1, int(std::lround(double(height) * height / cell))));
+        // Rounded up, a small cell would grow into whatever the page put
+        // right under it (a title band over a row of months): never taller
+        // than asked, as long as a pixel size remains.
+        auto cellOf = [&] {
+            return device ? QFontMetrics(f, device).height() : QFontMetrics(f).height();
+        };
+        while (f.pixelSize() > 1 && cellOf() > height) f.setPixelSize(f.pixelSize() - 1);
     } else {
         f.setPixelSize(std::max(1, dpi * 10 / 72));
     }

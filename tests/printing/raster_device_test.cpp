@@ -281,6 +281,19 @@ TEST_F(RasterPage, FontHeightsFollowTheGdiRules) {
     EXPECT_LT(cell.cx, em.cx);
 }
 
+// A positive height is a cell height: a cell taller than asked would reach
+// into the next band of a page laid out edge to edge, small sizes above all.
+TEST_F(RasterPage, CellsNeverGrowPastTheAskedHeight) {
+    RasterDevice d(100, 100);
+    for (const char* face : {"ＭＳ 明朝", "ＭＳ ゴシック", "Arial"})
+        for (int height : {3, 4, 5, 6, 7, 9, 11, 13, 17, 24, 33, 40, 97}) {
+            d.SelectFont(Font(height, face));
+            const Size cell = d.GetTextExtent("2026年");
+            EXPECT_LE(cell.cy, height) << face << " " << height;
+            EXPECT_GE(cell.cy, height * 2 / 3) << face << " " << height;
+        }
+}
+
 struct AlignCase {
     unsigned align;
     const char* what;

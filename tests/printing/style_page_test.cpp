@@ -1,12 +1,14 @@
-// The style-specified pages on the raster page: the Part's edge cases read
+// The style-specified pages on the raster page: the layouts' edge cases read
 // from what was drawn where, and every combination of the style fields on
-// A4 both ways and on a postcard, each kept inside the page with the month
-// shown, its era and its schedule as they were.
+// A4 both ways and on a postcard, each kept inside the page with its parts
+// apart and the month shown, its era and its schedule as they were.
 #include "printing/calendar/style_page.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "image/document.h"
 #include "platform/sjis.h"
 #include "printing/calendar/calendar_date.h"
+#include "printing/qt/font_map.h"
 #include "printing/qt/raster_device.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
@@ -65,13 +68,43 @@ class Recorder : public RasterDevice {
     unsigned align_ = 0;
 };
 
+// Half-open rectangles of page pixels.
+bool Meet(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+Rect Union(const Rect& a, const Rect& b) {
+    if (a.Width() <= 0 || a.Height() <= 0) return b;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+std::string RectText(const Rect& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + ")";
+}
+
 // Everything drawn lands `kMargin` pixels in from the top-left corner of a
 // larger raster page, so that drawing beyond the page shows as ink in the
-// margin.
+// margin. With `parts` set, the ink of every text and of every line (with
+// its pen's width) is added to the part being drawn, the last one listed. A
+// text's ink is the tight box of its glyphs within its cell: the layout
+// places cells edge to edge, and an antialiased outline that overshoots its
+// cell by a pixel is the font's, not the layout's. White texts are the
+// halos that keep a text readable over the picture: they spread a few pixels
+// past their text by design and leave no ink on paper, so they are left out.
 constexpr int kMargin = 120;
 class Shifted : public RasterDevice {
   public:
     Shifted(int w, int h) : RasterDevice(w + 2 * kMargin, h + 2 * kMargin), w_(w), h_(h) {}
+    const StyleParts* parts = nullptr;
+    std::vector<Rect> reach;  // per part, in page pixels
+    unsigned SetTextAlign(unsigned a) override {
+        align_ = a;
+        return RasterDevice::SetTextAlign(a);
+    }
+    Pen SelectPen(const Pen& p) override {
+        penWidth_ = std::max(1, p.width);
+        return RasterDevice::SelectPen(p);
+    }
     int HorzRes() const override { return w_; }
     int VertRes() const override { return h_; }
     int StretchDIBits(int x, int y, int w, int h, int xs, int ys, int ws, int hs,
@@ -80,12 +113,36 @@ class Shifted : public RasterDevice {
         return RasterDevice::StretchDIBits(x + kMargin, y + kMargin, w, h, xs, ys, ws, hs, bits, n,
                                            hd);
     }
+    Colour SetTextColor(Colour c) override {
+        colour_ = c & 0xFFFFFF;
+        return RasterDevice::SetTextColor(c);
+    }
     bool TextOut(int x, int y, const std::string& t) override {
+        if (parts && colour_ != 0xFFFFFF) {
+            // Placed as the painter device places it: the cell by the
+            // alignment, the glyphs on the cell's baseline.
+            const QFontMetrics fm(font_, const_cast<QImage*>(&Image()));
+            const QString s = QString::fromUtf8(t);
+            const int w = fm.horizontalAdvance(s);
+            double left = x, top = y;
+            if ((align_ & TA_CENTER) == TA_CENTER)
+                left -= w / 2.0;
+            else if (align_ & TA_RIGHT)
+                left -= w;
+            if (align_ & TA_BOTTOM) top -= fm.height();
+            const QRect g = fm.tightBoundingRect(s);
+            const int cl = int(std::floor(left)), ct = int(top);
+            const int gl = cl + g.left(), gt = ct + fm.ascent() + g.top();
+            const Rect ink{std::max(gl, cl), std::max(gt, ct), std::min(gl + g.width() + 1, cl + w),
+                           std::min(gt + g.height(), ct + fm.height())};
+            if (!g.isEmpty() && ink.Width() > 0 && ink.Height() > 0) Reach(ink);
+        }
         return RasterDevice::TextOut(x + kMargin, y + kMargin, t);
     }
     // A height of 0 would ask for the device's default size, not a small one.
     void SelectFont(const LOGFONTA& f) override {
         if (f.lfHeight == 0) ++zeroHeights;
+        if (parts) font_ = MakeQFont(f, &Image());
         RasterDevice::SelectFont(f);
     }
     int zeroHeights = 0;
@@ -93,8 +150,18 @@ class Shifted : public RasterDevice {
         Rect s{r.left + kMargin, r.top + kMargin, r.right + kMargin, r.bottom + kMargin};
         return RasterDevice::DrawText(t, s, f);
     }
-    void MoveTo(int x, int y) override { RasterDevice::MoveTo(x + kMargin, y + kMargin); }
-    void LineTo(int x, int y) override { RasterDevice::LineTo(x + kMargin, y + kMargin); }
+    void MoveTo(int x, int y) override {
+        at_ = {x, y};
+        RasterDevice::MoveTo(x + kMargin, y + kMargin);
+    }
+    void LineTo(int x, int y) override {
+        // A wide pen with round caps reaches half its width past the ends.
+        const int half = penWidth_ / 2;
+        Reach(Rect{std::min(at_.cx, x) - half, std::min(at_.cy, y) - half,
+                   std::max(at_.cx, x) + half + 1, std::max(at_.cy, y) + half + 1});
+        at_ = {x, y};
+        RasterDevice::LineTo(x + kMargin, y + kMargin);
+    }
     void Rectangle(int l, int t, int r, int b) override {
         RasterDevice::Rectangle(l + kMargin, t + kMargin, r + kMargin, b + kMargin);
     }
@@ -128,8 +195,44 @@ class Shifted : public RasterDevice {
     }
 
   private:
+    void Reach(const Rect& r) {
+        if (!parts || parts->empty()) return;
+        reach.resize(parts->size());
+        reach.back() = Union(reach.back(), r);
+    }
     int w_, h_;
+    unsigned align_ = 0;
+    Colour colour_ = 0;
+    QFont font_;
+    int penWidth_ = 1;
+    Size at_;
 };
+
+// What must stay apart on a style page: the calendar's parts from each
+// other, and from the picture unless the months are meant to be over it.
+// Empty when nothing meets; else one line per meeting pair.
+std::string Overlaps(const StyleParts& parts, const std::vector<Rect>& reach, bool overPicture) {
+    auto name = [&](std::size_t i) {
+        static const char* kNames[] = {"picture",   "title",   "month", "strip",
+                                       "neighbour", "heading", "days"};
+        return std::string(kNames[int(parts[i].kind)]) +
+               (parts[i].month ? " " + std::to_string(parts[i].month) : "");
+    };
+    auto inkOf = [&](std::size_t i) { return i < reach.size() ? reach[i] : Rect{}; };
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j) {
+            const bool pi = parts[i].kind == StylePart::Kind::Picture;
+            const bool pj = parts[j].kind == StylePart::Kind::Picture;
+            if (pi && pj) continue;
+            if ((pi || pj) && overPicture) continue;
+            // The picture is what was printed; a part is what it drew.
+            const Rect a = pi ? parts[i].area : inkOf(i), b = pj ? parts[j].area : inkOf(j);
+            if (a.Width() > 0 && a.Height() > 0 && b.Width() > 0 && b.Height() > 0 && Meet(a, b))
+                out += name(i) + " " + RectText(a) + " meets " + name(j) + " " + RectText(b) + "\n";
+        }
+    return out;
+}
 
 class StylePages : public testenv::MirellTest {
   protected:
@@ -306,7 +409,9 @@ struct Page {
     int w, h;
 };
 
-// Every combination the style dialog lets through, on every page.
+// Every combination the style dialog lets through, on every page: nothing
+// leaves the page, and no part draws over another (nor over the picture,
+// unless the months are meant to go over it).
 TEST_F(StylePages, EveryCombinationStaysOnThePageAndRestoresTheMonth) {
     struct Fields {
         int months, over, position, oneRow, desk, style;
@@ -346,13 +451,21 @@ TEST_F(StylePages, EveryCombinationStaysOnThePageAndRestoresTheMonth) {
                 CalendarPageInput input;
                 input.picture = pic;
                 Shifted d(pg.w, pg.h);
-                ASSERT_TRUE(StylePage(d, pg.w, pg.h, state, input));
+                StyleParts parts;
+                d.parts = &parts;
+                ASSERT_TRUE(StylePage(d, pg.w, pg.h, state, input, &parts));
                 const std::string what =
                     std::string(pg.name) + " months " + std::to_string(f.months) + " over " +
                     std::to_string(f.over) + "/" + std::to_string(f.position) + " row " +
                     std::to_string(f.oneRow) + " desk " + std::to_string(f.desk) + "/" +
                     std::to_string(f.style) + (pic ? " " + std::to_string(pic->width) : " none");
                 EXPECT_EQ(d.InkOutside(), 0) << what;
+                EXPECT_FALSE(parts.empty()) << what;
+                // The desk calendar's 32 rows of days need a pixel each, and
+                // pageW / 40 is its gap before the picture: on the tiny page
+                // its 1-pixel texts can only lie over one another.
+                if (!f.desk || pg.w >= 40)
+                    EXPECT_EQ(Overlaps(parts, d.reach, f.over != 0), "") << what;
                 EXPECT_EQ(d.zeroHeights, 0) << what;
                 EXPECT_EQ(d.Pages().size(), 1u) << what;
                 EXPECT_EQ(state.settings.year, 2026) << what;

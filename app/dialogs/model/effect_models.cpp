@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/tools/region_tools.h"
+#include "app/dialogs/model/typed_number.h"
 #include "processing/artistic.h"
 #include "processing/geometry.h"
 
@@ -71,7 +71,7 @@ void ResizeModel::SetLock(bool on) {
 namespace {
 std::string Typed(const std::string& text, int size, double& factor, int& pos) {
     int a = 0;
-    if (!tools::ParseSignedInt(text, a)) a = 0;
+    if (!ParseSignedInt(text, a)) a = 0;
     const int most = int(std::trunc(5.0 * size));
     if (a <= 0) return "1";
     if (a > most) return std::to_string(most);

@@ -142,6 +142,49 @@ TEST_F(ContinuousDialogs, CancellingASubDialogBringsBackTheValuesAndThePreview) 
     EXPECT_EQ(platform::ProfileGetString("STREEM", "L", ""), "0.800");
 }
 
+TEST_F(ContinuousDialogs, AJpegPreviewDecodedSmallLooksLikeTheWholeDecodeScaled) {
+    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    const std::string jpeg = TempPath("photo.jpg");
+    ASSERT_EQ(
+        std::system(("convert -size 1600x1200 plasma:fractal -seed 7 -blur 0x3 -quality 92 '" +
+                     jpeg + "' 2>/dev/null")
+                        .c_str()),
+        0);
+    // The same picture decoded whole, stored losslessly: its preview is the
+    // one the dialog made before it decoded JPEGs small.
+    image::ImageRecord whole;
+    ASSERT_TRUE(formats::LoadImage(jpeg, whole, false));
+    const std::string bmp = TempPath("photo.bmp");
+    ASSERT_EQ(formats::WriteBmp(bmp, whole), formats::FileResult::Ok);
+    image::ClearImage(whole);
+
+    app::ContinuousCorrectionDialog dlg({jpeg, bmp});
+    dlg.show();
+    const QImage small = dlg.PreviewImage().convertToFormat(QImage::Format_RGB32);
+    dlg.Output()->List()->setCurrentRow(1);
+    const QImage reference = dlg.PreviewImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(small.isNull());
+    ASSERT_EQ(small.size(), reference.size());
+    // Decoding at a quarter and then interpolating differs from interpolating
+    // the whole decode by about 2 levels on average on a smooth photo (it
+    // averages where the other picks pixels), at most 14 here.
+    long long sum = 0;
+    int worst = 0;
+    for (int y = 0; y < small.height(); ++y)
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb a = small.pixel(x, y), b = reference.pixel(x, y);
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int((a >> shift) & 255) - int((b >> shift) & 255));
+                sum += d;
+                worst = std::max(worst, d);
+            }
+        }
+    const double mean = double(sum) / (3.0 * small.width() * small.height());
+    EXPECT_LT(mean, 3.0) << "worst " << worst;
+    EXPECT_LT(worst, 32);
+    dlg.reject();
+}
+
 TEST(ContinuousSettings, TrackbarSettingsSnapToNeutral) {
     EXPECT_DOUBLE_EQ(app::SnappedSetting(498), 0.5);
     EXPECT_DOUBLE_EQ(app::SnappedSetting(502), 0.5);

@@ -30,13 +30,13 @@
 #include "printing/calendar/schedule.h"
 #include "printing/print_frame.h"
 #include "resources/commands.h"
-#include "tests/app/main_window/app_test_env.h"
+#include "tests/app/printing/print_window_fixture.h"
 #include "tests/printing/printing_test_util.h"
 
-class CalendarDialogTest : public QObject {
+class CalendarDialogTest : public QObject, printtest::PrintWindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { InstallDisplay(); }
     void init();
     void cleanup();
     void commandNeedsAPrinterAndAPicture();
@@ -53,20 +53,9 @@ class CalendarDialogTest : public QObject {
     void backWritesScheduleSettingsAndKeys();
 
   private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    printtest::FakePrinterSystem sys_;
-    printing::PrinterSystem* old_ = nullptr;
-    app::QtDisplayFactory factory_;
-
     void ShowPicture() {
-        LoadTestPicture(*doc_, 200, 100, [](int x, int) {
-            return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255);
-        });
-        frame_->View()->InitialUpdate();
-        frame_->View()->FirstDisplay();
-        frame_->UpdateCommandUI();
+        ShowFilledPicture(
+            200, 100, [](int x, int) { return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
     }
     static void SaveMonth(int year, int month) {
         printing::CalendarSettings s = printing::LoadCalendarSettings();
@@ -98,29 +87,10 @@ class CalendarDialogTest : public QObject {
 };
 
 void CalendarDialogTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    app::ClearExtensions();
-    app::SetPrinterPageSizeProvider({});
-    app::RegisterCalendarCommand();
-    sys_ = printtest::FakePrinterSystem{};
-    sys_.printers["Office"] = {980, 1405};
-    sys_.defaultName = "Office";
-    old_ = printing::SetPrinterSystem(&sys_);
-    printing::SetPrinterPageSize(0, 0);
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    QVERIFY(OpenWindow(app::RegisterCalendarCommand, {{"Office", {980, 1405}}}, "Office"));
 }
 
-void CalendarDialogTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    printing::SetPrinterSystem(old_);
-    printing::SetPrinterPageSize(0, 0);
-    app::ClearExtensions();
-    folder_.reset();
-}
+void CalendarDialogTest::cleanup() { CloseWindow(); }
 
 void CalendarDialogTest::commandNeedsAPrinterAndAPicture() {
     frame_->UpdateCommandUI();

@@ -19,15 +19,15 @@
 #include "printing/print_frame.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
-#include "tests/app/main_window/app_test_env.h"
+#include "tests/app/printing/print_window_fixture.h"
 #include "tests/printing/printing_test_util.h"
 
 using printing::Rect;
 
-class PrintDialogTest : public QObject {
+class PrintDialogTest : public QObject, printtest::PrintWindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { InstallDisplay(); }
     void init();
     void cleanup();
     void printCommandsNeedAPrinterAndAPicture();
@@ -38,19 +38,9 @@ class PrintDialogTest : public QObject {
     void printButtonPrintsAndKeepsTheDialogOpen();
 
   private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    printtest::FakePrinterSystem sys_;
-    printing::PrinterSystem* old_ = nullptr;
-    app::QtDisplayFactory factory_;
     void ShowPicture(int w, int h) {
-        LoadTestPicture(*doc_, w, h, [w](int x, int) {
-            return x < w / 2 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255);
-        });
-        frame_->View()->InitialUpdate();
-        frame_->View()->FirstDisplay();
-        frame_->UpdateCommandUI();
+        ShowFilledPicture(
+            w, h, [w](int x, int) { return x < w / 2 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255); });
     }
     std::string Prnout() {
         std::string s;
@@ -60,29 +50,10 @@ class PrintDialogTest : public QObject {
 };
 
 void PrintDialogTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    app::ClearExtensions();
-    app::SetPrinterPageSizeProvider({});
-    app::RegisterPrintCommands();
-    sys_ = printtest::FakePrinterSystem{};
-    sys_.printers["Office"] = {4800, 6600};
-    sys_.defaultName = "Office";
-    old_ = printing::SetPrinterSystem(&sys_);
-    printing::SetPrinterPageSize(0, 0);
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    QVERIFY(OpenWindow(app::RegisterPrintCommands, {{"Office", {4800, 6600}}}, "Office"));
 }
 
-void PrintDialogTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    printing::SetPrinterSystem(old_);
-    printing::SetPrinterPageSize(0, 0);
-    app::ClearExtensions();
-    folder_.reset();
-}
+void PrintDialogTest::cleanup() { CloseWindow(); }
 
 void PrintDialogTest::printCommandsNeedAPrinterAndAPicture() {
     frame_->UpdateCommandUI();

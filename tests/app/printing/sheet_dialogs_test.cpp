@@ -25,14 +25,14 @@
 #include "printing/print_frame.h"
 #include "printing/report.h"
 #include "resources/commands.h"
-#include "tests/app/main_window/app_test_env.h"
+#include "tests/app/printing/print_window_fixture.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
 
-class SheetDialogsTest : public QObject {
+class SheetDialogsTest : public QObject, printtest::PrintWindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { InstallDisplay(); }
     void init();
     void cleanup();
     void commandsNeedAPrinterAndAPicture();
@@ -43,17 +43,8 @@ class SheetDialogsTest : public QObject {
     void imageListPagesAndStoresItsKeys();
 
   private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    printtest::FakePrinterSystem sys_;
-    printing::PrinterSystem* old_ = nullptr;
-    app::QtDisplayFactory factory_;
     void ShowPicture(int w, int h) {
-        LoadTestPicture(*doc_, w, h, [](int, int) { return MakeRgb(0, 0, 255); });
-        frame_->View()->InitialUpdate();
-        frame_->View()->FirstDisplay();
-        frame_->UpdateCommandUI();
+        ShowFilledPicture(w, h, [](int, int) { return MakeRgb(0, 0, 255); });
     }
     std::string Temp(const std::string& name) {
         return platform::JoinPath(folder_->dir.path().toStdString(), name);
@@ -61,30 +52,11 @@ class SheetDialogsTest : public QObject {
 };
 
 void SheetDialogsTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    app::ClearExtensions();
-    app::SetPrinterPageSizeProvider({});
-    app::RegisterPrintCommands();
-    sys_ = printtest::FakePrinterSystem{};
-    sys_.printers["Office"] = {4800, 6600};
-    sys_.printers["Wide"] = {6600, 4800};
-    sys_.defaultName = "Office";
-    old_ = printing::SetPrinterSystem(&sys_);
-    printing::SetPrinterPageSize(0, 0);
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    QVERIFY(OpenWindow(app::RegisterPrintCommands,
+                       {{"Office", {4800, 6600}}, {"Wide", {6600, 4800}}}, "Office"));
 }
 
-void SheetDialogsTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    printing::SetPrinterSystem(old_);
-    printing::SetPrinterPageSize(0, 0);
-    app::ClearExtensions();
-    folder_.reset();
-}
+void SheetDialogsTest::cleanup() { CloseWindow(); }
 
 void SheetDialogsTest::commandsNeedAPrinterAndAPicture() {
     frame_->UpdateCommandUI();

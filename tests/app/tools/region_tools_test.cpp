@@ -311,35 +311,7 @@ TEST_F(ToolsTest, DirectionAngleMeasuresFromDownwards) {
     EXPECT_DOUBLE_EQ(tools::DirectionAngle(0, 0), 90);
 }
 
-TEST_F(ToolsTest, KeyboardSizeChecks) {
-    struct Case {
-        const char *w, *h;
-        int width, height, focus;
-        const char* message;
-    } cases[] = {
-        {"2", "2", 4, 4, 0, nullptr},
-        {"abc", " 12 ", 4, 12, 0, nullptr},
-        {"-7", "80", 4, 80, 0, nullptr},
-        {"5000", "10", 5000, 10, 1000,
-         "指定した横のサイズは画像の横サイズよりも大きいサイズです。"},
-        {"640", "81", 640, 81, 1019, "指定した縦のサイズは画像の縦サイズよりも大きいサイズです。"},
-        {"99999999999", "4", 4, 4, 0, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.w);
-        messages.Clear();
-        auto r = tools::CheckRegionSize(c.w, c.h, 640, 80);
-        EXPECT_EQ(r.width, c.width);
-        EXPECT_EQ(r.height, c.height);
-        EXPECT_EQ(r.focusField, c.focus);
-        if (c.message) {
-            ASSERT_EQ(messages.Texts().size(), 1u);
-            EXPECT_EQ(messages.Texts()[0], c.message);
-            EXPECT_EQ(messages.messages[0].caption, platform::kAppTitle);
-        } else {
-            EXPECT_TRUE(messages.Texts().empty());
-        }
-    }
+TEST_F(ToolsTest, KeyboardSizeSetsAPlainRectangleAtTheOrigin) {
     t.SetRegionSize(4, 6);
     EXPECT_TRUE(t.regionSet);
     ExpectRect(0, 0, 3, 5);
