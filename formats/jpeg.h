@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/row_source.h"
 #include "image/image_record.h"
 
 namespace formats {
@@ -25,5 +26,7 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, co
 bool ReadJpegSize(const std::string& path, int& width, int& height);
 // quality 5–95.
 FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
+// The same file from picture rows.
+FileResult WriteJpegRows(const std::string& path, RowSource& rows, int quality);
 
 }  // namespace formats
