@@ -1,40 +1,49 @@
-#!/bin/sh
-# mirell-cli batch-convert of N JPEG files (4000×3000, default 200) to TIFF
-# and to BMP, one job and one per core, beside ImageMagick's mogrify writing
-# the same format (one thread, and its default). The pictures are copies of
-# one plasma picture, made in a scratch folder under /tmp, never in the
-# repository. Every run writes into an empty folder that is removed after.
+#!/usr/bin/env bash
+# mirell-cli batch-convert of BENCH_COUNT JPEGs (4000 × 3000, default 30) to
+# TIFF and to BMP, one job and one per core, beside ImageMagick's mogrify
+# writing the same format: one thread, its default threads, and one
+# single-threaded mogrify per file, a core each (xargs -P). Every run writes
+# into an emptied folder and its time includes the `sync` after it, since
+# mogrify leaves its files to the page cache. Folder-wide runs are long, so
+# the medians are of min(RUNS, 3) rounds.
 #
-#   bench/batch_convert_reference.sh build/release/cli/mirell-cli [N] [DIR]
-set -eu
-cli=$(realpath "${1:?path of mirell-cli}")
-n=${2:-200}
-dir=${3:-/tmp/mirell-bench-batch}
-mkdir -p "$dir/in"
-cd "$dir"
-[ -f one.jpg ] || convert -size 4000x3000 plasma:fractal -quality 90 one.jpg
-i=$(ls in | wc -l)
-while [ "$i" -lt "$n" ]; do
-    i=$((i + 1))
-    cp one.jpg "in/p$(printf %03d "$i").jpg"
-done
-cat in/*.jpg >/dev/null  # in the page cache for every run alike
+#   bench/batch_convert_reference.sh     (RUNS, BENCH_COUNT: see bench/lib.sh)
+set -euo pipefail
+. "$(dirname "$0")/lib.sh"
+needs cli/mirell-cli
+cli=$BENCH_BUILD/cli/mirell-cli
+n=${BENCH_COUNT:-30}
+many_jpegs "$n"
 cores=$(nproc)
-run() {
-    label=$1
-    shift
-    rm -rf out && mkdir out
-    sync
-    s=$(date +%s.%N)
-    "$@" >/dev/null 2>&1 || echo "failed: $*"
-    sync
-    e=$(date +%s.%N)
-    printf '%-44s %7.1f s  (%d files)\n' "$label" "$(echo "$e - $s" | bc)" "$(ls out | wc -l)"
-    rm -rf out
-}
+out=$(mktemp -d /tmp/mirell-bench-batch-XXXXXX)
+trap 'rm -rf "$out"' EXIT
+files="${JPEGS[*]}"
+declare -A cmd=()
 for fmt in tif bmp; do
-    run "mirell-cli batch-convert --to $fmt --jobs 1" "$cli" batch-convert --to $fmt --jobs 1 --out out in/*.jpg
-    run "mirell-cli batch-convert --to $fmt --jobs $cores" "$cli" batch-convert --to $fmt --jobs "$cores" --out out in/*.jpg
-    run "mogrify -format $fmt, one thread" env MAGICK_THREAD_LIMIT=1 mogrify -path out -compress none -format $fmt in/*.jpg
-    run "mogrify -format $fmt, default threads" mogrify -path out -compress none -format $fmt in/*.jpg
+    cmd[$fmt ours 1]="'$cli' batch-convert --to $fmt --jobs 1 --out '$out' $files"
+    cmd[$fmt ours n]="'$cli' batch-convert --to $fmt --jobs $cores --out '$out' $files"
+    cmd[$fmt im 1]="MAGICK_THREAD_LIMIT=1 mogrify -path '$out' -compress none -format $fmt $files"
+    cmd[$fmt im n]="mogrify -path '$out' -compress none -format $fmt $files"
+    cmd[$fmt im p]="printf '%s\n' $files | MAGICK_THREAD_LIMIT=1 xargs -P $cores -n 1 mogrify -path '$out' -compress none -format $fmt"
+done
+runs=${RUNS:-5}
+[ "$runs" -gt 3 ] && runs=3
+for ((r = 1; r <= runs; r++)); do
+    echo "round $r of $runs ($n files)" >&2
+    for fmt in tif bmp; do
+        for k in "ours 1" "ours n" "im 1" "im n" "im p"; do
+            rm -rf "${out:?}"/* && sync
+            time_once "${cmd[$fmt $k]} && sync"
+            tally "$fmt $k" "$ELAPSED"
+            [ "$(ls "$out" | wc -l)" -eq "$n" ] || { echo "$fmt $k wrote $(ls "$out" | wc -l) of $n files" >&2; exit 1; }
+        done
+    done
+done
+m() { tally_median "$1"; echo "$MEDIAN"; }
+for fmt in tif bmp; do
+    name=$([ $fmt = tif ] && echo TIFF || echo BMP)
+    what="\`mirell-cli batch-convert --to $fmt\` of $n JPEGs 4000 × 3000 to $name, with the \`sync\` after, median of $runs"
+    row "$what, \`--jobs 1\`" "$(m "$fmt ours 1")" "\`mogrify -format $fmt\`, one thread" "$(m "$fmt im 1")"
+    row "$what, \`--jobs $cores\`" "$(m "$fmt ours n")" "\`mogrify -format $fmt\`, its default threads" "$(m "$fmt im n")"
+    row "$what, \`--jobs $cores\`" "$(m "$fmt ours n")" "one-thread \`mogrify\` per file, $cores at a time (\`xargs -P\`)" "$(m "$fmt im p")"
 done

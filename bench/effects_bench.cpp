@@ -1,10 +1,11 @@
-// Geometry and effects on a 6000 × 4000 picture: quarter turn, resampling
-// down and up, mosaic and noise. bench/effects_reference.sh times
-// ImageMagick on the same size for the README's table.
+// Geometry and effects on a 6000 × 4000 picture (or BENCH_SIZE): quarter
+// turn, resampling down and up, mosaic and noise. bench/effects_reference.sh
+// runs it beside ImageMagick and libvips on the same size.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "bench/picture_size.h"
 #include "image/document.h"
 #include "image/image_record.h"
 #include "processing/artistic.h"
@@ -13,9 +14,9 @@
 
 namespace {
 
-constexpr int kW = 6000, kH = 4000;
+const int kW = bench::BenchPictureSize().width, kH = bench::BenchPictureSize().height;
 
-// A document holding a busy 6000 × 4000 picture with its backup taken.
+// A document holding a busy picture with its backup taken.
 struct Picture {
     CMirellDoc doc;
     Picture() {

@@ -1,9 +1,9 @@
-// Decode and encode of a 6000 × 4000 photo-like picture as PNG and WebP,
-// beside the reference tools on the same files: pngtopnm and ImageMagick
-// for PNG, dwebp/cwebp and ImageMagick for WebP (each run as a process, so
-// their figures include a few milliseconds of start-up and the write of
-// their output to /dev/null). Also the cost of standing a camera JPEG
-// upright: the same JPEG read with EXIF orientation 6 and without.
+// Decode and encode of a 6000 × 4000 photo-like picture (or BENCH_SIZE) as
+// PNG and WebP, beside the reference tools on the same files: pngtopnm and
+// ImageMagick for PNG, dwebp/cwebp and ImageMagick for WebP (each run as a
+// process, so their figures include a few milliseconds of start-up and the
+// write of their output to /dev/null). Also the cost of standing a camera
+// JPEG upright: the same JPEG read with EXIF orientation 6 and without.
 //
 //   build/release/bench/modern_formats_bench
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/picture_size.h"
 #include "formats/jpeg.h"
 #include "formats/orientation.h"
 #include "formats/png.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-constexpr int kWidth = 6000, kHeight = 4000;
+const int kWidth = bench::BenchPictureSize().width, kHeight = bench::BenchPictureSize().height;
 
 struct Files {
     std::string dir, ppm, png, webp, jpg, jpg6;
@@ -156,7 +157,10 @@ void BM_JpegDecodeTurned90_ImageMagick(benchmark::State& s) {
     Shell(s, "convert " + Setup().jpg6 + " -auto-orient ppm:/dev/null");
 }
 
-#define MIRELL_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)
+// No fixed iteration count: bench/modern_formats_reference.sh asks for one
+// iteration per repetition and interleaves the repetitions, so ours and the
+// tools' alternate under the same load.
+#define MIRELL_BENCH(fn) BENCHMARK(fn)->Unit(benchmark::kMillisecond)->UseRealTime()
 MIRELL_BENCH(BM_PngDecode);
 MIRELL_BENCH(BM_PngDecode_pngtopnm);
 MIRELL_BENCH(BM_PngDecode_ImageMagick);

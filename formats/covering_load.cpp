@@ -16,4 +16,14 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
     return ok;
 }
 
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                       int* fullWidth, int* fullHeight) {
+    if (FormatOfPath(path) == "JPEG")
+        return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+    const bool ok = LoadImage(path, rec, false);
+    if (fullWidth) *fullWidth = ok ? rec.width : 0;
+    if (fullHeight) *fullHeight = ok ? rec.height : 0;
+    return ok;
+}
+
 }  // namespace formats

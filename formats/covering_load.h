@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "formats/jpeg.h"
 #include "image/image_record.h"
 
 namespace formats {
@@ -15,5 +16,10 @@ namespace formats {
 // Messages and failures are those of LoadImage.
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                        int minHeight, int* fullWidth = nullptr, int* fullHeight = nullptr);
+
+// The same with the size to cover chosen from the upright picture's stored
+// size, for destinations whose shape follows the picture's.
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                       int* fullWidth = nullptr, int* fullHeight = nullptr);
 
 }  // namespace formats

@@ -164,7 +164,7 @@ int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int m
 }
 
 FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      int minWidth, int minHeight, int* fullWidth, int* fullHeight) {
+                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
     image::ClearImage(rec);
     auto rd = std::make_unique<JpegReader>();
     rd->fp = std::fopen(path.c_str(), "rb");
@@ -224,6 +224,11 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     cinfo->scale_num = 1;
     // The wanted size is of the upright picture; a quarter turn swaps it.
     const bool quarter = orientation >= 5;
+    int minWidth = 0, minHeight = 0;
+    if (cover) {
+        const int w = int(cinfo->image_width), h = int(cinfo->image_height);
+        cover(quarter ? h : w, quarter ? w : h, minWidth, minHeight);
+    }
     cinfo->scale_denom = unsigned(CoveringDenominator(cinfo->image_width, cinfo->image_height,
                                                       quarter ? minHeight : minWidth,
                                                       quarter ? minWidth : minHeight));
@@ -275,12 +280,23 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
 }  // namespace
 
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
-    return ReadJpegAt(path, rec, withBackup, 0, 0, nullptr, nullptr);
+    return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr);
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight) {
-    return ReadJpegAt(path, rec, false, minWidth, minHeight, fullWidth, fullHeight);
+    return ReadJpegAt(
+        path, rec, false,
+        [minWidth, minHeight](int, int, int& w, int& h) {
+            w = minWidth;
+            h = minHeight;
+        },
+        fullWidth, fullHeight);
+}
+
+FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                            int* fullWidth, int* fullHeight) {
+    return ReadJpegAt(path, rec, false, cover, fullWidth, fullHeight);
 }
 
 namespace {
@@ -361,61 +377,87 @@ void TermDestination(j_compress_ptr cinfo) {
 
 FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested) {
     if (rec.Empty()) return FileResult::Corrupt;
+    RecordRows rows(rec);
+    return WriteJpegRows(path, rows, requested);
+}
+
+namespace {
+
+// What a write needs across the library's jump back, on the heap (as for
+// the reader): no automatic object with a destructor lives between setjmp
+// and the library calls that may jump.
+struct JpegWriter {
+    jpeg_compress_struct cinfo;
+    ErrorManager em;
+    Destination dest;
+    bool sourceFailed = false;
+};
+
+}  // namespace
+
+FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested) {
     const int quality = ClampJpegQuality(requested);
     platform::AtomicFile af;
     if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    Destination dest;
-    dest.file = &af.file();
-    dest.ok = true;
-    dest.buf.resize(kDestBytes);
-    dest.pub.init_destination = InitDestination;
-    dest.pub.empty_output_buffer = EmptyOutputBuffer;
-    dest.pub.term_destination = TermDestination;
+    auto wr = std::make_unique<JpegWriter>();
+    JpegWriter* w = wr.get();
+    w->dest.file = &af.file();
+    w->dest.ok = true;
+    w->dest.buf.resize(kDestBytes);
+    w->dest.pub.init_destination = InitDestination;
+    w->dest.pub.empty_output_buffer = EmptyOutputBuffer;
+    w->dest.pub.term_destination = TermDestination;
 
-    jpeg_compress_struct cinfo;
-    ErrorManager em;
-    cinfo.err = &em.pub;
-    InstallErrorManager(em);
-    std::uint8_t* px = static_cast<std::uint8_t*>(platform::MemLock(rec.pixels));
-    if (setjmp(em.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        platform::MemUnlock(rec.pixels);
+    j_compress_ptr cinfo = &w->cinfo;
+    cinfo->err = &w->em.pub;
+    InstallErrorManager(w->em);
+    if (setjmp(w->em.jump)) {
+        jpeg_destroy_compress(&w->cinfo);
         af.Abort();
-        return em.failure;
+        return w->em.failure;
     }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &dest.pub;
-    cinfo.image_width = JDIMENSION(rec.width);
-    cinfo.image_height = JDIMENSION(rec.height);
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &w->dest.pub;
+    cinfo->image_width = JDIMENSION(src.width());
+    cinfo->image_height = JDIMENSION(src.height());
     // The record's own byte order; the library converts to YCbCr as from RGB.
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, FALSE);
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, FALSE);
     // Luminance 2 × 2, both chrominance components 1 × 1 (4:2:0).
-    cinfo.comp_info[0].h_samp_factor = 2;
-    cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo->comp_info[0].h_samp_factor = 2;
+    cinfo->comp_info[0].v_samp_factor = 2;
     for (int c = 1; c < 3; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
+        cinfo->comp_info[c].h_samp_factor = 1;
+        cinfo->comp_info[c].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = FALSE;
-    cinfo.restart_interval = 0;
-    cinfo.restart_in_rows = 0;
-    jpeg_start_compress(&cinfo, TRUE);
+    cinfo->optimize_coding = FALSE;
+    cinfo->restart_interval = 0;
+    cinfo->restart_in_rows = 0;
+    jpeg_start_compress(cinfo, TRUE);
+    // Sixteen rows are one iMCU row at 2 × 2 sampling: the library takes
+    // them without copying any into its own buffer first.
     constexpr int kBatch = 16;
-    JSAMPROW rows[kBatch];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
-        const int n = std::min<int>(kBatch, int(cinfo.image_height) - y);
-        for (int i = 0; i < n; ++i) rows[i] = image::RowPtr(px, rec, y + i);
-        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
+    const std::uint8_t* rows[kBatch];
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const int y = int(cinfo->next_scanline);
+        const int n = std::min<int>(kBatch, int(cinfo->image_height) - y);
+        if (!src.Rows(y, n, rows)) {
+            w->sourceFailed = true;
+            break;
+        }
+        jpeg_write_scanlines(cinfo, const_cast<JSAMPARRAY>(rows), JDIMENSION(n));
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    platform::MemUnlock(rec.pixels);
+    if (w->sourceFailed) {
+        jpeg_destroy_compress(cinfo);
+        af.Abort();
+        return src.failure();
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
 
-    if (!dest.ok || !af.Commit()) {
+    if (!w->dest.ok || !af.Commit()) {
         af.Abort();
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }

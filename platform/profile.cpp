@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "platform/files.h"
@@ -39,6 +40,9 @@ struct Cache {
     bool valid = false;
     std::vector<std::string> lines;
 } g_cache;
+// Readers on worker threads (the JPEG reader asks for its orientation key)
+// share the cache with the user-interface thread's writes.
+std::mutex g_cacheLock;
 
 std::string Trim(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -92,6 +96,7 @@ bool KeyOf(const std::string& line, std::string& key, std::string& value) {
 }
 
 bool Find(const std::string& section, const std::string& key, std::string& value) {
+    const std::lock_guard<std::mutex> lock(g_cacheLock);
     const auto& lines = Lines();
     bool in = false;
     for (const auto& l : lines) {
@@ -158,6 +163,7 @@ int ProfileGetInt(const std::string& section, const std::string& key, int def) {
 
 bool ProfileWriteString(const std::string& section, const std::string& key,
                         const std::string& value) {
+    const std::lock_guard<std::mutex> lock(g_cacheLock);
     std::vector<std::string> lines = Lines();
     // A value never spans lines.
     std::string v;
@@ -213,6 +219,9 @@ bool ProfileWriteInt(const std::string& section, const std::string& key, int val
     return ProfileWriteString(section, key, std::to_string(value));
 }
 
-void ProfileForgetCache() { g_cache.valid = false; }
+void ProfileForgetCache() {
+    const std::lock_guard<std::mutex> lock(g_cacheLock);
+    g_cache.valid = false;
+}
 
 }  // namespace platform

@@ -32,10 +32,10 @@
 #include "image/image_record.h"
 #include "lists/list_files.h"
 #include "lists/list_folder.h"
+#include "lists/qt/catalogue_image.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
-#include "platform/qt/font_families.h"
 #include "platform/workdir.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -237,24 +237,6 @@ void CListWindow::LoadList() {
     CatalogueChanged();
 }
 
-void CListWindow::DrawLabels(int k, const QString& name, int W, int H) {
-    const lists::Rect c = layout_.Cell(k);
-    QPainter p(&catalogue_);
-    // The catalogue's face as the thumbnails were always labelled, mapped
-    // to the installed family that stands in for it.
-    static const QString family =
-        platform::qt::InstalledFamilyForFace("ＭＳ Ｐゴシック", 0x02 /* variable pitch */);
-    QFont f(family);
-    f.setPixelSize(std::max(layout_.d / 10, 1));
-    f.setWeight(QFont::Thin);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    const QFontMetrics fm(f);
-    p.drawText(QRect(c.x, c.y + 2, c.w, fm.height()), Qt::AlignHCenter | Qt::AlignTop, name);
-    p.drawText(QRect(c.x, c.y + c.h - 2 - fm.height(), c.w, fm.height()),
-               Qt::AlignHCenter | Qt::AlignBottom, QString::asprintf("%d X %d", W, H));
-}
-
 bool CListWindow::BuildCatalogue() {
     StopAutoDisplay();
     const int n = Count();
@@ -270,60 +252,38 @@ bool CListWindow::BuildCatalogue() {
         CatalogueChanged();
         return true;
     }
-    QImage cat;
-    if (layout_.d > 0 && layout_.Rows() > 0)
-        cat = QImage(layout_.Width(), layout_.Height(), QImage::Format_RGB888);
-    if (cat.isNull()) {
-        platform::AppMessage("画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");
-        return false;
-    }
-    cat.fill(QColor(192, 192, 192));
-    catalogue_ = cat;
     outlined_ = -1;
-
     CProgressWnd progress;
     // The main window is the owner: disabling it keeps the list window and
     // every command still while the thumbnails are made.
     progress.Create(view_.window());
     progress.SetStatus(QStringLiteral("画像イメージをセット中"));
     progress.SetRange(0, n);
-    for (int k = 0; k < n; ++k) {
-        if (progress.CheckCancel()) {
-            progress.DestroyWindow();
-            catalogue_ = QImage();
-            label_->clear();
-            platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
-            platform::DeleteFile(lists::CataloguePath());
-            scroll_->setRange(0, 0);
-            CatalogueChanged();
-            return false;
-        }
-        const QString text = list_->item(k)->text();
-        const lists::Rect cell = layout_.Cell(k);
-        // A file that went away since the list was loaded is missing too.
-        if (!missing_[k] && !platform::FileExists(entries_[k])) missing_[k] = true;
-        if (missing_[k]) {
-            label_->setText(Fmt("画像 [%1] は削除か移動されています", text));
-        } else {
-            const QString status =
-                QString::asprintf("%d/%d ", k + 1, n) + Fmt("画像 [%1] をｾｯﾄ中....", text);
-            label_->setText(status);
-            progress.SetStatus(status);
-            image::ImageRecord rec;
-            if (formats::LoadImage(entries_[k], rec, false)) {
-                lists::Rect r = lists::ThumbnailRect(rec.width, rec.height, layout_.d);
-                r.x += cell.x;
-                r.y += cell.y;
-                lists::DrawScaled(View(), r, rec);
-                DrawLabels(k, Q(platform::SplitPath(entries_[k]).name()), rec.width, rec.height);
-            }
-            image::ClearImage(rec);
-        }
-        lists::DrawCellFrame(View(), cell);
-        if (missing_[k]) lists::DrawMissingCross(View(), cell);
+    lists::qt::BuildHooks hooks;
+    hooks.cancelled = [&progress] { return progress.CheckCancel(); };
+    hooks.status = [&](int, const std::string& text, bool reading) {
+        label_->setText(Q(text));
+        if (reading) progress.SetStatus(Q(text));
+    };
+    hooks.cellDone = [&](int k) {
         progress.SetPos(k + 1);
-    }
+        area_->update();
+    };
+    const lists::qt::BuildResult built = lists::qt::BuildCatalogue(
+        entries_, missing_, layout_.d, catalogueThreads, catalogue_, hooks);
     progress.DestroyWindow();
+    if (built == lists::qt::BuildResult::NoMemory) {
+        CatalogueChanged();
+        return false;
+    }
+    if (built == lists::qt::BuildResult::Cancelled) {
+        label_->clear();
+        platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+        platform::DeleteFile(lists::CataloguePath());
+        scroll_->setRange(0, 0);
+        CatalogueChanged();
+        return false;
+    }
     platform::ProfileWriteInt(lists::kImageSection, "OldFiles", n);
     lists::WriteCatalogue(View(), lists::CataloguePath());
     scroll_->setRange(0, layout_.Rows() - 1);

@@ -70,6 +70,8 @@ class CListWindow : public QDialog {
     QWidget* PictureArea() const;
     // Folder choice for move and copy; tests replace it.
     std::function<QString(const QString& prompt)> chooseFolder;
+    // Worker threads reading the catalogue's files; 0: every core.
+    int catalogueThreads = 0;
 
     void PaintArea(QPainter& p, const QSize& size);
     void ClickArea(QPoint at, bool open);
@@ -82,7 +84,6 @@ class CListWindow : public QDialog {
     void ShowContextMenu(QPoint global);
     void MarkMissing(int k);
     lists::RgbView View();
-    void DrawLabels(int k, const QString& name, int W, int H);
     void OpenNextAuto();
     void ScrollTo(int row);
     void CatalogueChanged();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/files.h"
 #include "tests/support/test_env.h"
 
@@ -76,6 +79,26 @@ TEST_F(ProfileTest, EveryWriteReachesTheFileAtOnce) {
     // A change made behind our back is seen by the next read.
     SetText("[IMAGE]\nDropFile0=/other.bmp\n");
     EXPECT_EQ(ProfileGetString("IMAGE", "DropFile0", "**", 771), "/other.bmp");
+}
+
+// Worker threads read keys (the JPEG reader's orientation switch) while the
+// user-interface thread writes others: every read sees a value that was
+// written, never a cache torn by the rewrite.
+TEST_F(ProfileTest, ReadsOnWorkerThreadsBesideWrites) {
+    platform::ProfileWriteInt("IMAGEPARA", "Orientation", 1);
+    std::atomic<bool> writing{true};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 6; ++t)
+        readers.emplace_back([&] {
+            while (writing)
+                if (platform::ProfileGetInt("IMAGEPARA", "Orientation", 7) != 1) ++wrong;
+        });
+    for (int i = 0; i < 200; ++i) platform::ProfileWriteInt("IMAGE", "OldFiles", i);
+    writing = false;
+    for (std::thread& t : readers) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", -1), 199);
 }
 
 TEST_F(ProfileTest, NewlinesInValuesCannotForgeKeys) {

@@ -144,6 +144,47 @@ TEST_F(ListWindowTest, BuildsStoresAndReusesTheCatalogue) {
     EXPECT_EQ(w->Current(), 1);
 }
 
+// The window on one thread or on every core, and mirell-cli on the same
+// files, make the same ListImage.BMP byte for byte.
+TEST_F(ListWindowTest, CatalogueIsTheSameOnAnyThreadsAndFromTheCommandLine) {
+    MakeList();
+    image::ImageRecord photo;
+    testenv::MakeImage(
+        photo, 640, 480, [](int x, int y) { return MakeRgb(x % 256, y % 256, (x + y) % 256); },
+        false);
+    const std::string jpeg = TempPath("pics/p5.jpg");
+    ASSERT_TRUE(formats::SaveImage(jpeg, photo, false, 90));
+    image::ClearImage(photo);
+    lists::SetListEntry(5, jpeg);
+    paths.push_back(jpeg);
+    platform::ProfileWriteInt("IMAGE", "ListFiles", 6);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    auto bytes = [](const std::string& p) {
+        std::string s;
+        EXPECT_TRUE(platform::ReadWholeFile(p, s)) << p;
+        return s;
+    };
+    w->catalogueThreads = 1;
+    ASSERT_TRUE(w->BuildCatalogue());
+    const std::string one = bytes(platform::WorkFile("ListImage.BMP"));
+    ASSERT_FALSE(one.empty());
+    w->catalogueThreads = 0;
+    ASSERT_TRUE(w->BuildCatalogue());
+    EXPECT_EQ(bytes(platform::WorkFile("ListImage.BMP")), one);
+
+    std::string files;
+    for (const std::string& p : paths) files += " '" + p + "'";
+    for (const char* jobs : {"1", "4"}) {
+        const std::string out = TempPath(std::string("cli") + jobs + ".bmp");
+        // The missing entry keeps its crossed cell and makes the status 1.
+        EXPECT_EQ(testenv::Run(std::string("'") + MIRELL_CLI + "' catalogue --cell 100 --jobs " +
+                               jobs + " --out '" + out + "'" + files + " 2>/dev/null"),
+                  1);
+        EXPECT_EQ(bytes(out), one) << jobs;
+    }
+}
+
 // A catalogue of one row (a list of at most four) beside a list of five: it
 // shows other pictures, so it is dropped, and the next build makes it anew.
 TEST_F(ListWindowTest, CatalogueOfAnotherListIsIgnoredAndRebuilt) {

@@ -1,0 +1,154 @@
+// mirell-cli thumbnails: a JPEG thumbnail of every FILE, made as the list
+// window's catalogue makes its cells (decoded no larger than needed, then
+// area sampled), at most N pixels on its longer side and never enlarged.
+// Each goes into DIR under the file's own name with ".jpg", several at once
+// (--jobs, default one per core). Nothing is replaced without --overwrite;
+// a file that fails gets a line on standard error and the rest go on; the
+// exit status is 1 when any thumbnail was not written.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "cli/command.h"
+#include "formats/dispatch.h"
+#include "lists/batch_convert.h"
+#include "lists/catalogue.h"
+#include "lists/catalogue_cells.h"
+#include "platform/files.h"
+#include "platform/message.h"
+
+namespace {
+
+int Run(const cli::Args& args);
+const cli::CliCommand kThumbnails(
+    "thumbnails", "thumbnails --size N [--quality N] [--jobs N] [--overwrite] --out DIR FILE...",
+    Run);
+
+std::mutex g_outputLock;
+thread_local const std::string* t_currentFile = nullptr;
+
+class FileSink : public platform::MessageSink {
+  public:
+    platform::MsgResult Show(const platform::Message& m) override {
+        std::lock_guard<std::mutex> lock(g_outputLock);
+        std::fprintf(stderr, "mirell-cli thumbnails: %s: %s: %s\n",
+                     t_currentFile ? t_currentFile->c_str() : "-", m.caption.c_str(),
+                     m.text.c_str());
+        return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
+                                                     : platform::MsgResult::No;
+    }
+};
+
+bool ParseInt(const std::string& s, int lo, int hi, int& v) {
+    if (s.empty() || s.size() > 6) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    v = std::atoi(s.c_str());
+    return v >= lo && v <= hi;
+}
+
+void Say(const std::string& file, const std::string& what) {
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    std::fprintf(stderr, "mirell-cli thumbnails: %s: %s\n", file.c_str(), what.c_str());
+}
+
+int Run(const cli::Args& args) {
+    std::vector<std::string> files;
+    std::string outDir, v;
+    int size = 0, quality = 75, jobs = 0;
+    bool overwrite = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& to) {
+            if (++i == args.size()) return false;
+            to = args[i];
+            return true;
+        };
+        if (a == "--out") {
+            if (!value(outDir)) return cli::UsageError(kThumbnails, "--out needs a folder");
+        } else if (a == "--size") {
+            if (!value(v) || !ParseInt(v, 1, 65535, size))
+                return cli::UsageError(kThumbnails, "size must be 1 to 65535");
+        } else if (a == "--quality") {
+            if (!value(v) || !ParseInt(v, 5, 95, quality))
+                return cli::UsageError(kThumbnails, "quality must be 5 to 95");
+        } else if (a == "--jobs") {
+            if (!value(v) || !ParseInt(v, 1, 1024, jobs))
+                return cli::UsageError(kThumbnails, "jobs must be 1 to 1024");
+        } else if (a == "--overwrite") {
+            overwrite = true;
+        } else if (a == "--") {
+            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
+            break;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return cli::UsageError(kThumbnails, "unknown option " + a);
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (size <= 0) return cli::UsageError(kThumbnails, "--size is required");
+    if (outDir.empty()) return cli::UsageError(kThumbnails, "--out is required");
+    if (files.empty()) return cli::UsageError(kThumbnails, "no files");
+    if (!platform::IsDirectory(outDir)) {
+        std::fprintf(stderr, "mirell-cli thumbnails: %s: not a folder\n", outDir.c_str());
+        return cli::kExitFailed;
+    }
+
+    FileSink sink;
+    platform::MessageSink* old = platform::SetMessageSink(&sink);
+    std::vector<std::string> targets(files.size());
+    std::vector<bool> refused(files.size(), false);
+    std::map<std::string, std::size_t> first;  // two sources, one target: the first wins
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        targets[k] = lists::ConvertTargetPath(outDir, files[k], ".jpg");
+        auto [it, fresh] = first.emplace(platform::AbsolutePath(targets[k]), k);
+        if (!fresh) {
+            refused[k] = true;
+            Say(files[k], "not made, " + targets[k] + " is the thumbnail of " + files[it->second]);
+        }
+    }
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<int> failures{0};
+    auto work = [&] {
+        std::vector<std::uint8_t> rgb;
+        for (std::size_t k; (k = next++) < files.size();) {
+            if (refused[k]) {
+                ++failures;
+                continue;
+            }
+            t_currentFile = &files[k];
+            if (!overwrite && platform::FileExists(targets[k])) {
+                Say(files[k], targets[k] + " exists (--overwrite replaces it)");
+                ++failures;
+                continue;
+            }
+            int w = 0, h = 0;
+            image::ImageRecord rec;
+            bool ok = lists::MakeThumbnail(files[k], size, rgb, w, h) &&
+                      lists::CatalogueRecord({rgb.data(), std::ptrdiff_t(w) * 3, w, h}, rec) &&
+                      formats::SaveImage(targets[k], rec, false, quality);
+            image::ClearImage(rec);
+            if (ok) {
+                std::lock_guard<std::mutex> lock(g_outputLock);
+                std::printf("%s → %s\n", files[k].c_str(), targets[k].c_str());
+            } else {
+                ++failures;
+            }
+            t_currentFile = nullptr;
+        }
+    };
+    const int n = lists::CellWorkers::ThreadsFor(jobs, int(files.size()));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < n; ++t) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+    std::fflush(stdout);
+    platform::SetMessageSink(old);
+    return failures.load() ? cli::kExitFailed : cli::kExitOk;
+}
+
+}  // namespace
