@@ -14,14 +14,15 @@
 
 namespace fuzz {
 
-namespace {
-// A reader's promise to its callers, checked on every input: a failure
-// leaves the record empty, a success leaves a record whose fields agree with
-// its blocks, and either way nothing stays allocated once it is cleared.
 [[noreturn]] void Broken(const char* what) {
     std::fprintf(stderr, "reader broke its promise: %s\n", what);
     std::abort();
 }
+
+namespace {
+// A reader's promise to its callers, checked on every input: a failure
+// leaves the record empty, a success leaves a record whose fields agree with
+// its blocks, and either way nothing stays allocated once it is cleared.
 
 void CheckRecord(const image::ImageRecord& rec, bool ok) {
     if (!ok) {
@@ -71,7 +72,8 @@ struct Scratch {
     }
 };
 
-int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
+int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
+                    const std::function<void(const std::string& path)>& read) {
     static Silent silent;
     static Scratch scratch(extension);
     if (scratch.dir.empty()) return 0;
@@ -86,35 +88,18 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
         if (f.Write(data, size) != size) return 0;
     }
     const long liveBefore = platform::MemLiveBlocks();
-    image::ImageRecord rec;
-    const bool ok = formats::LoadImage(path, rec, true);
-    CheckRecord(rec, ok);
-    image::ClearImage(rec);
+    read(path);
     if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
     return 0;
 }
 
-int ConvertThroughDispatch(const std::uint8_t* data, std::size_t size, const char* from,
-                           std::initializer_list<const char*> to) {
-    static Silent silent;
-    static Scratch scratch(from);
-    if (scratch.dir.empty()) return 0;
-    platform::SetMessageSink(&silent);
-    platform::SetWorkDirectory(scratch.dir);
-    platform::SetMemLimit(std::size_t(64) << 20);
-    {
-        platform::File f = platform::File::Open(scratch.path, platform::File::Mode::Write);
-        if (f.Write(data, size) != size) return 0;
-    }
-    const long liveBefore = platform::MemLiveBlocks();
-    for (const char* ext : to) {
-        const std::string out = scratch.dir + "/output" + ext;
-        const bool ok = formats::ConvertImage(scratch.path, out, false, 90);
-        if (ok != platform::FileExists(out)) Broken("conversion result and output disagree");
-        ::unlink(out.c_str());
-    }
-    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
-    return 0;
+int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
+    return ReadThroughFile(data, size, extension, [](const std::string& path) {
+        image::ImageRecord rec;
+        const bool ok = formats::LoadImage(path, rec, true);
+        CheckRecord(rec, ok);
+        image::ClearImage(rec);
+    });
 }
 
 }  // namespace fuzz

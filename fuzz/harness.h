@@ -5,17 +5,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <functional>
+#include <string>
 
 namespace fuzz {
 
 // Returns 0 always (libFuzzer's convention).
 int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension);
 
-// Writes the input as a file with extension `from` and converts it with
-// formats::ConvertImage to each of `to` (extensions), as mirell-cli convert
-// does: a failure leaves no output behind, and nothing stays allocated.
-int ConvertThroughDispatch(const std::uint8_t* data, std::size_t size, const char* from,
-                           std::initializer_list<const char*> to);
+// The same scratch file, sink and memory cap for a reader's caller: `read`
+// gets the file's path; afterwards no memory block may be left allocated.
+int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
+                    const std::function<void(const std::string& path)>& read);
+
+// Aborts with the broken promise named.
+[[noreturn]] void Broken(const char* what);
 
 }  // namespace fuzz
