@@ -37,6 +37,6 @@ row "JPEG decode, q90, $pic" "$(m BM_JpegDecode)" "\`djpeg\`" "$(m BM_JpegDecode
 row "GIF decode, $pic" "$(m BM_GifDecode)" "ImageMagick \`convert\` to PPM" "$(m BM_GifDecode_ImageMagick)"
 row "GIF encode (quantise and LZW), $pic" "$(m BM_GifEncode)" "ImageMagick \`convert -dither None\`" \
     "$(m BM_GifEncode_ImageMagick)"
-row "GIF of 10,000 empty 4000 × 4000 frames, decode" "$(m BM_GifDecode_10000EmptyFrames)" "-" "-"
+row "GIF of 10,000 empty 4000 × 4000 frames, decode, median of $runs" "$(m BM_GifDecode_10000EmptyFrames)" "-" "-"
 row "Targa decode, $pic" "$(m BM_TargaDecode)" "ImageMagick \`convert\` to PPM" "$(m BM_TargaDecode_ImageMagick)"
 row "Targa encode, $pic" "$(m BM_TargaEncode)" "ImageMagick \`convert\` PPM to Targa" "$(m BM_TargaEncode_ImageMagick)"
