@@ -8,7 +8,6 @@
 
 #include "cli/command.h"
 #include "formats/dispatch.h"
-#include "image/image_record.h"
 #include "platform/files.h"
 
 namespace {
@@ -54,20 +53,16 @@ int RunConvert(const cli::Args& args) {
     // A full disk must come back as a short write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    image::ImageRecord rec;
-    formats::FileResult result;
-    if (!formats::LoadImage(files[0], rec, false, &result)) return cli::ExitStatus(result);
-
     const std::string& out = files[1];
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
-    bool ok = formats::SaveImage(out, rec, interlace, quality, nullptr, &result);
-    image::ClearImage(rec);
-    if (!ok) {
+    formats::FileResult result = formats::FileResult::Ok;
+    std::string written;
+    if (!formats::ConvertImage(files[0], out, interlace, quality, &written, &result)) {
         // Writers replace the target only when complete; this catches one
         // that did not.
-        if (!existed) platform::DeleteFile(target);
+        if (!existed && !written.empty()) platform::DeleteFile(target);
         return cli::ExitStatus(result);
     }
     return cli::kExitOk;

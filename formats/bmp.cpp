@@ -16,7 +16,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
+#include "formats/codec_support.h"
 #include "formats/io.h"
 #include "formats/quantize.h"
 #include "formats/read_limits.h"
@@ -528,7 +532,12 @@ FileResult Commit(platform::AtomicFile& out) {
 
 FileResult WriteBmp(const std::string& path, const ImageRecord& rec) {
     if (!UsableRecord(rec)) return FileResult::Corrupt;
-    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+    RecordRows rows(rec);
+    return WriteBmpRows(path, rows);
+}
+
+FileResult WriteBmpRows(const std::string& path, RowSource& src) {
+    const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::uint32_t fill = w % 4;
     const std::size_t rowOut = std::size_t(3) * w + fill;
     const std::uint32_t pixelBytes = std::uint32_t(rowOut * h + (fill ? 2 : 0));
@@ -551,37 +560,112 @@ FileResult WriteBmp(const std::string& path, const ImageRecord& rec) {
     if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     if (!WriteBlock(out.file(), hdr, sizeof hdr)) return FileResult::DiskFull;
 
-    MemLockGuard<const std::uint8_t> px(rec.pixels);
-    const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
-    const std::uint8_t* bottom = px.get() + std::size_t(rec.bufHeight - rec.height) * rowBytes;
-    if (fill == 0 && rowOut == rowBytes) {
-        // Picture rows are already the file's rows, back to back.
-        if (!WriteBlock(out.file(), bottom, rowBytes * h)) return FileResult::DiskFull;
-        return Commit(out);
-    }
-
-    // Rows in chunks of about a megabyte, each built in a zero-filled block.
-    const std::size_t chunkRows = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowOut);
+    // File rows bottom first, in chunks of about a megabyte. Rows without
+    // fill that already lie back to back, bottom row lowest, go out as they
+    // are; others are gathered in a zero-filled block.
+    const std::size_t chunkRows = std::min<std::size_t>(
+        RowSource::kMaxRows, std::max<std::size_t>(1, (std::size_t(1) << 20) / rowOut));
     const std::size_t blockBytes = chunkRows * rowOut + 2;
-    MemHandle blk = MemAlloc(blockBytes);
-    if (!blk || MemSize(blk) < blockBytes) {
-        MemFree(blk);
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
-    }
-    bool ok = true;
-    {
-        MemLockGuard<> b(blk);
-        for (std::uint32_t y0 = 0; y0 < h && ok; y0 += std::uint32_t(chunkRows)) {
-            std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(chunkRows), h - y0);
+    MemHandle blk = nullptr;
+    const std::uint8_t* rows[RowSource::kMaxRows];
+    for (std::uint32_t y0 = 0; y0 < h;) {
+        const std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(chunkRows), h - y0);
+        // File rows y0 … y0 + n − 1 are picture rows h − y0 − n … h − 1 − y0.
+        if (!src.Rows(int(h - y0 - n), int(n), rows)) {
+            MemFree(blk);
+            return src.failure();
+        }
+        bool together = fill == 0;
+        for (std::uint32_t i = 0; together && i + 1 < n; ++i)
+            together = rows[i] == rows[i + 1] + rowOut;
+        const bool last = y0 + n == h;
+        bool ok;
+        if (together) {
+            ok = WriteBlock(out.file(), rows[n - 1], n * rowOut);
+        } else {
+            if (!blk) {
+                blk = MemAlloc(blockBytes);
+                if (!blk || MemSize(blk) < blockBytes) {
+                    MemFree(blk);
+                    return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+                }
+            }
+            MemLockGuard<> b(blk);
             std::memset(b.get(), 0, blockBytes);
             for (std::uint32_t i = 0; i < n; ++i)
-                std::memcpy(b.get() + i * rowOut, bottom + (y0 + i) * rowBytes, std::size_t(3) * w);
-            std::size_t bytes = n * rowOut + (y0 + n == h && fill ? 2 : 0);
-            ok = WriteBlock(out.file(), b.get(), bytes);
+                std::memcpy(b.get() + i * rowOut, rows[n - 1 - i], std::size_t(3) * w);
+            ok = WriteBlock(out.file(), b.get(), n * rowOut + (last && fill ? 2 : 0));
         }
+        if (!ok) {
+            MemFree(blk);
+            return FileResult::DiskFull;
+        }
+        y0 += n;
     }
     MemFree(blk);
-    return ok ? Commit(out) : FileResult::DiskFull;
+    return Commit(out);
+}
+
+namespace {
+
+// The rows of a plain 24-bit file, read from it as they are asked for.
+class BmpFileRows final : public RowSource {
+  public:
+    BmpFileRows(File f, int width, int height, bool topDown, std::int64_t offBits,
+                std::size_t rowLen)
+        : RowSource(width, height),
+          f_(std::move(f)),
+          topDown_(topDown),
+          offBits_(offBits),
+          rowLen_(rowLen) {}
+
+    bool Rows(int y, int n, const std::uint8_t** rows) override {
+        // Picture rows y … y + n − 1 are file rows that lie back to back.
+        const std::int64_t first = topDown_ ? y : height() - y - n;
+        const std::size_t bytes = std::size_t(n) * rowLen_;
+        if (buf_.size() < bytes) buf_.resize(bytes);
+        if (f_.Seek(offBits_ + first * std::int64_t(rowLen_)) < 0 ||
+            f_.Read(buf_.data(), bytes) != bytes) {
+            // It held every row when it was opened: it shrank or cannot be read.
+            ShowIOError(kCannotOpenMessage);
+            return false;
+        }
+        for (int i = 0; i < n; ++i)
+            rows[i] = buf_.data() + std::size_t(topDown_ ? i : n - 1 - i) * rowLen_;
+        return true;
+    }
+
+  private:
+    File f_;
+    bool topDown_;
+    std::int64_t offBits_;
+    std::size_t rowLen_;
+    std::vector<std::uint8_t> buf_;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> OpenBmpRows(const std::string& path) {
+    File f = File::Open(path, File::Mode::Read);
+    if (!f) return nullptr;
+    const std::int64_t fileSize = f.Size();
+    BmpInfo info;
+    if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok) return nullptr;
+    if (info.core || info.bits != 24 || info.compression != 0) return nullptr;
+    if (info.width <= 0 || info.height <= 0 || info.width > image::kMaxDimension ||
+        info.height > image::kMaxDimension)
+        return nullptr;
+    // Only what the reader would take in full: a record it could allocate,
+    // and rows of the length it would use, every one of them in the file.
+    if (RecordTooLarge(info.width, info.height, false)) return nullptr;
+    const std::int64_t nominal = 3 * info.width;
+    const std::int64_t rowLen = (nominal + 3) & ~std::int64_t(3);
+    if (fileSize < std::int64_t(info.offBits) ||
+        fileSize - std::int64_t(info.offBits) < rowLen * info.height)
+        return nullptr;
+    return std::make_unique<BmpFileRows>(std::move(f), int(info.width), int(info.height),
+                                         info.topDown, std::int64_t(info.offBits),
+                                         std::size_t(rowLen));
 }
 
 FileResult WriteReducedBmp(const std::string& path, const ImageRecord& rec) {

@@ -2,9 +2,11 @@
 // reduced-colour (≤ 254 colours, 8-bit) writer for the wallpaper.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/row_source.h"
 #include "image/image_record.h"
 
 namespace formats {
@@ -12,5 +14,13 @@ namespace formats {
 FileResult ReadBmp(const std::string& path, image::ImageRecord& rec, bool withBackup);
 FileResult WriteBmp(const std::string& path, const image::ImageRecord& rec);
 FileResult WriteReducedBmp(const std::string& path, const image::ImageRecord& rec);
+
+// The 24-bit writer's file from picture rows (what WriteBmp writes of a
+// record holding them).
+FileResult WriteBmpRows(const std::string& path, RowSource& rows);
+// The rows of a file the reader would take byte for byte: 24 bits, no
+// compression, every row present, a record of its size possible. Null for
+// any other file (and for one that cannot be opened): read it whole.
+std::unique_ptr<RowSource> OpenBmpRows(const std::string& path);
 
 }  // namespace formats

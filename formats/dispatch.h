@@ -28,6 +28,14 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
                std::string* writtenPath = nullptr, FileResult* result = nullptr);
 
+// LoadImage of `in` without backup, then SaveImage to `out`, with the same
+// file, messages and results; but where `in` is a file whose rows the BMP
+// reader takes as they are and `out` is a BMP, JPEG or Targa name, the rows
+// go from one file to the other a few at a time, without the whole picture
+// in memory.
+bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
+                  std::string* writtenPath = nullptr, FileResult* result = nullptr);
+
 // Which format a path names, for listing and information: "BMP", "GIF",
 // "TIFF", "JPEG", "TGA", or empty.
 std::string FormatOfPath(const std::string& path);
@@ -41,5 +49,10 @@ bool OpenDocument(CMirellDoc& doc, const std::string& path);
 // Rebuilds doc.folderList (≤ 500 image files of the path's folder, sorted
 // without case) and doc.folderIndex; makes the folder the current directory.
 void BuildFolderList(CMirellDoc& doc, const std::string& path);
+// The second half of OpenDocument, for a picture read aside by other means
+// (a background read): the document gives up its picture for `fresh`
+// (whose blocks it takes over), records the path and builds the folder list.
+void AdoptOpenedPicture(CMirellDoc& doc, const std::string& absolutePath,
+                        image::ImageRecord& fresh);
 
 }  // namespace formats

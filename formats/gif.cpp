@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/byte_cursor.h"
+#include "formats/file_cursor.h"
 #include "formats/io.h"
 #include "formats/output_buffer.h"
 #include "formats/quantize.h"
@@ -37,6 +37,14 @@ constexpr const char* kRanOut = "Ran out of GIF bits";
 constexpr const char* kTooManyEmpty = "Too many GIF images without data; the rest are skipped";
 
 constexpr int kMaxCodes = 4096;
+
+// The data stopped: the file ends there, or reading it failed, which says
+// what a file that cannot be read at all says.
+FileResult DataEnded(const FileCursor& in, ReadMessages& messages, FileResult code,
+                     const char* text) {
+    if (in.Failed()) return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
+    return messages.Fail(code, text);
+}
 
 // Rows of an image in the order they are stored: top to bottom, or the
 // four interlace passes.
@@ -69,7 +77,7 @@ class RowOrder {
 // LZW decoding of one image's data sub-blocks.
 class LzwDecoder {
   public:
-    LzwDecoder(ByteCursor& in, int codeSize, ReadMessages& messages)
+    LzwDecoder(FileCursor& in, int codeSize, ReadMessages& messages)
         : in_(in), messages_(messages), initBits_(codeSize) {
         clear_ = 1 << codeSize;
         end_ = clear_ + 1;
@@ -222,7 +230,7 @@ class LzwDecoder {
         }
     }
 
-    ByteCursor& in_;
+    FileCursor& in_;
     ReadMessages& messages_;
     int initBits_;
     int clear_ = 0, end_ = 0;
@@ -244,7 +252,7 @@ class LzwDecoder {
 // Colours in use, BGR; indices beyond the 256 a table can hold stay black.
 struct ColourMap {
     std::uint8_t bgr[kMaxCodes][3] = {};
-    bool Read(ByteCursor& in, int entries) {
+    bool Read(FileCursor& in, int entries) {
         for (int i = 0; i < entries; ++i) {
             std::uint8_t rgb[3];
             if (!in.Read(rgb, 3)) return false;
@@ -256,7 +264,7 @@ struct ColourMap {
     }
 };
 
-bool SkipSubBlocks(ByteCursor& in) {
+bool SkipSubBlocks(FileCursor& in) {
     for (;;) {
         int n = in.Byte();
         if (n < 0) return false;
@@ -271,20 +279,20 @@ bool SkipSubBlocks(ByteCursor& in) {
 // decoder. That filling costs work no byte of the file pays for, so it draws
 // on `fillBudget` (pixels, and one per row); once the images ask for more,
 // `outOfWork` is set and the read ends with the picture as it stands.
-FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& rec,
+FileResult DecodeImage(FileCursor& in, ColourMap& colours, image::ImageRecord& rec,
                        std::uint8_t* px, ReadMessages& messages, std::int64_t& fillBudget,
                        bool& outOfWork) {
     std::uint8_t d[9];
-    if (!in.Read(d, 9)) return messages.Fail(FileResult::CutShort, kPrematureEof);
+    if (!in.Read(d, 9)) return DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
     const int left = image::GetU16(d), top = image::GetU16(d + 2);
     const int w = image::GetU16(d + 4), h = image::GetU16(d + 6);
     const int flags = d[8];
     if (flags & 0x80) {
         if (!colours.Read(in, 2 << (flags & 7)))
-            return messages.Fail(FileResult::CutShort, kPrematureEof);
+            return DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
     }
     int codeSize = in.Byte();
-    if (codeSize < 0) return messages.Fail(FileResult::CutShort, kPrematureEof);
+    if (codeSize < 0) return DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
     if (codeSize < 2 || codeSize > 11) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Bogus codesize %d\n", codeSize);
@@ -325,7 +333,7 @@ FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& r
         }
     }
     dec->SkipRest();
-    if (dec->eof()) return messages.Fail(FileResult::CutShort, kPrematureEof);
+    if (dec->eof()) return DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
     return FileResult::Ok;
 }
 
@@ -334,14 +342,13 @@ FileResult DecodeImage(ByteCursor& in, ColourMap& colours, image::ImageRecord& r
 FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
     ReadMessages messages;
-    std::string file;
-    if (!platform::ReadWholeFile(path, file))
-        return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
-    ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    platform::File f = platform::File::Open(path, platform::File::Mode::Read);
+    if (!f) return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
+    FileCursor in(f);
 
     std::uint8_t sig[6];
-    if (!in.Read(sig, 6) || std::memcmp(sig, "GIF", 3) != 0)
-        return messages.Fail(FileResult::Unsupported, kNotGif);
+    if (!in.Read(sig, 6)) return DataEnded(in, messages, FileResult::Unsupported, kNotGif);
+    if (std::memcmp(sig, "GIF", 3) != 0) return messages.Fail(FileResult::Unsupported, kNotGif);
     if (std::memcmp(sig + 3, "87a", 3) != 0 && std::memcmp(sig + 3, "89a", 3) != 0) {
         char msg[64];
         std::snprintf(msg, sizeof msg, "Warning: unexpected GIF version number '%c%c%c'", sig[3],
@@ -349,12 +356,12 @@ FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBa
         messages.Show(msg);
     }
     std::uint8_t lsd[7];
-    if (!in.Read(lsd, 7)) return messages.Fail(FileResult::CutShort, kNotGif);
+    if (!in.Read(lsd, 7)) return DataEnded(in, messages, FileResult::CutShort, kNotGif);
     const int tableLength = 2 << (lsd[4] & 7);
     if (lsd[6] != 0 && lsd[6] != 49) messages.Show("Warning: nonsquare pixels in input");
     auto colours = std::make_unique<ColourMap>();
     if ((lsd[4] & 0x80) && !colours->Read(in, tableLength))
-        return messages.Fail(FileResult::CutShort, kPrematureEof);
+        return DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
 
     const int width = image::GetU16(lsd), height = image::GetU16(lsd + 2);
     if (width == 0 || height == 0) return messages.Fail(FileResult::Corrupt, "Empty GIF image");
@@ -375,13 +382,13 @@ FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBa
         for (;;) {
             int c = in.Byte();
             if (c < 0) {
-                result = messages.Fail(FileResult::CutShort, kPrematureEof);
+                result = DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
                 break;
             }
             if (c == ';') break;
             if (c == '!') {
                 if (in.Byte() < 0 || !SkipSubBlocks(in)) {
-                    result = messages.Fail(FileResult::CutShort, kPrematureEof);
+                    result = DataEnded(in, messages, FileResult::CutShort, kPrematureEof);
                     break;
                 }
             } else if (c == ',') {

@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,21 +134,34 @@ bool TooShortForBlocks(j_decompress_ptr cinfo, std::FILE* fp) {
 
 }  // namespace
 
-namespace {
-
 // Everything a read needs across the library's jump back: kept on the heap
 // so that no automatic object with a destructor lives between setjmp and
 // the library calls that may jump.
-struct JpegReader {
+struct JpegRowRead::State {
     jpeg_decompress_struct cinfo;
     ErrorManager em;
     jpeg_progress_mgr progress;
     std::FILE* fp = nullptr;
+    bool created = false;        // cinfo holds the library's state
     std::uint8_t* px = nullptr;  // locked pixel buffer while decoding
     std::vector<JSAMPLE> line;   // one grey row
-};
+    image::ImageRecord* rec = nullptr;
+    bool grey = false;
+    int orientation = 0;
+    int fullWidth = 0, fullHeight = 0;
 
-}  // namespace
+    // Gives up the library and the file, and the record unless another
+    // thread may still be reading its rows (its owner frees it then).
+    void Abandon(bool clearRecord = true) {
+        if (px) platform::MemUnlock(rec->pixels);
+        px = nullptr;
+        if (created) jpeg_destroy_decompress(&cinfo);
+        created = false;
+        if (fp) std::fclose(fp);
+        fp = nullptr;
+        if (rec && clearRecord) image::ClearImage(*rec);
+    }
+};
 
 namespace {
 
@@ -163,27 +178,40 @@ int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int m
     return 1;
 }
 
-FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
+}  // namespace
+
+JpegRowRead::JpegRowRead() = default;
+
+JpegRowRead::~JpegRowRead() {
+    // A read begun and never decoded (or given up) frees what it holds.
+    if (st_) st_->Abandon();
+}
+
+bool JpegRowRead::RowsInPlace() const { return st_ && st_->orientation <= 1; }
+
+FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                              const CoverFor& cover) {
     image::ClearImage(rec);
-    auto rd = std::make_unique<JpegReader>();
-    rd->fp = std::fopen(path.c_str(), "rb");
-    if (!rd->fp) {
+    st_ = std::make_unique<State>();
+    State* r = st_.get();
+    r->fp = std::fopen(path.c_str(), "rb");
+    if (!r->fp) {
+        st_.reset();
         ShowJpegError(" Not Open File : " + path + " ");
         return FileResult::CannotOpen;
     }
-    JpegReader* r = rd.get();
     j_decompress_ptr cinfo = &r->cinfo;
     cinfo->err = &r->em.pub;
     InstallErrorManager(r->em);
     if (setjmp(r->em.jump)) {
-        if (r->px) platform::MemUnlock(rec.pixels);
-        jpeg_destroy_decompress(&r->cinfo);
-        std::fclose(r->fp);
-        image::ClearImage(rec);
-        return r->em.failure;
+        const FileResult failure = r->em.failure;
+        r->rec = &rec;
+        r->Abandon();
+        st_.reset();
+        return failure;
     }
     jpeg_create_decompress(cinfo);
+    r->created = true;
     r->progress.progress_monitor = LimitScans;
     cinfo->progress = &r->progress;
     // Bounds the whole-image buffers of progressive files like our own.
@@ -202,28 +230,27 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
         refused = FileResult::Unsupported;
     }
     if (refusal) {
-        jpeg_destroy_decompress(cinfo);
-        std::fclose(r->fp);
+        r->Abandon();
+        st_.reset();
         ShowJpegError(refusal);
         return refused;
     }
     if (TooShortForBlocks(cinfo, r->fp)) {
-        jpeg_destroy_decompress(cinfo);
-        std::fclose(r->fp);
+        r->Abandon();
+        st_.reset();
         return FileResult::CutShort;
     }
     // Saved markers live until the decompression ends; the value is taken now.
-    int orientation = 0;
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !orientation; m = m->next)
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !r->orientation; m = m->next)
         if (m->marker == JPEG_APP0 + 1)
-            orientation = ExifOrientationFromApp1(m->data, m->data_length);
-    const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
-    cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    if (fullWidth) *fullWidth = int(cinfo->image_width);
-    if (fullHeight) *fullHeight = int(cinfo->image_height);
+            r->orientation = ExifOrientationFromApp1(m->data, m->data_length);
+    r->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    cinfo->out_color_space = r->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    r->fullWidth = int(cinfo->image_width);
+    r->fullHeight = int(cinfo->image_height);
     cinfo->scale_num = 1;
     // The wanted size is of the upright picture; a quarter turn swaps it.
-    const bool quarter = orientation >= 5;
+    const bool quarter = r->orientation >= 5;
     int minWidth = 0, minHeight = 0;
     if (cover) {
         const int w = int(cinfo->image_width), h = int(cinfo->image_height);
@@ -237,16 +264,45 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     if (image::AllocateImage(rec, std::int32_t(cinfo->output_width),
                              std::int32_t(cinfo->output_height),
                              withBackup) != image::AllocResult::Ok) {
-        jpeg_destroy_decompress(cinfo);
-        std::fclose(r->fp);
+        r->Abandon();
+        st_.reset();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
+    r->rec = &rec;
+    return FileResult::Ok;
+}
 
+FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<bool>* cancel,
+                               const std::function<void(int)>& beforeBand) {
+    if (!st_) return FileResult::Corrupt;
+    cancelled_ = false;
+    State* r = st_.get();
+    image::ImageRecord& rec = *r->rec;
+    j_decompress_ptr cinfo = &r->cinfo;
+    const bool shared = rowsDone != nullptr;
+    if (setjmp(r->em.jump)) {
+        const FileResult failure = r->em.failure;
+        r->Abandon(!shared);
+        st_.reset();
+        return failure;
+    }
+    auto stop = [&](int row) {
+        if (beforeBand) beforeBand(row);
+        if (!cancel || !cancel->load(std::memory_order_relaxed)) return false;
+        cancelled_ = true;
+        r->Abandon(!shared);
+        st_.reset();
+        return true;
+    };
     // Progressive and other multi-scan files decode like baseline ones.
+    if (stop(0)) return FileResult::Corrupt;
     jpeg_start_decompress(cinfo);
     r->px = static_cast<std::uint8_t*>(platform::MemLock(rec.pixels));
     const int w = rec.width;
-    if (grey) {
+    // Rows are shown as they come only where they stay: a picture turned
+    // afterwards is shown whole at the end.
+    std::atomic<int>* done = r->orientation <= 1 ? rowsDone : nullptr;
+    if (r->grey) {
         r->line.resize(std::size_t(cinfo->output_width));
         JSAMPROW rows[1] = {r->line.data()};
         while (cinfo->output_scanline < cinfo->output_height) {
@@ -255,6 +311,10 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
             std::uint8_t* q = image::RowPtr(r->px, rec, y);
             const JSAMPLE* g = r->line.data();
             for (int x = 0; x < w; ++x, q += 3) q[0] = q[1] = q[2] = g[x];
+            if ((y & 15) == 15) {
+                if (done) done->store(y + 1, std::memory_order_release);
+                if (stop(y + 1)) return FileResult::Corrupt;
+            }
         }
     } else {
         // Several rows per call let the library upsample a whole iMCU row
@@ -266,15 +326,40 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
             const int n = std::min<int>(kBatch, int(cinfo->output_height) - y);
             for (int i = 0; i < n; ++i) rows[i] = image::RowPtr(r->px, rec, y + i);
             jpeg_read_scanlines(cinfo, rows, JDIMENSION(n));
+            if (done) done->store(int(cinfo->output_scanline), std::memory_order_release);
+            if (stop(int(cinfo->output_scanline))) return FileResult::Corrupt;
         }
     }
     platform::MemUnlock(rec.pixels);
     r->px = nullptr;
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
+    r->created = false;
     std::fclose(r->fp);
-    if (orientation >= 5 && fullWidth && fullHeight) std::swap(*fullWidth, *fullHeight);
-    return OrientRecord(rec, orientation) ? FileResult::Ok : FileResult::OutOfMemory;
+    r->fp = nullptr;
+    fullWidth_ = r->fullWidth;
+    fullHeight_ = r->fullHeight;
+    const int orientation = r->orientation;
+    st_.reset();
+    if (orientation >= 5) std::swap(fullWidth_, fullHeight_);
+    if (!OrientRecord(rec, orientation)) return FileResult::OutOfMemory;
+    if (rowsDone) rowsDone->store(rec.height, std::memory_order_release);
+    return FileResult::Ok;
+}
+
+namespace {
+
+FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    JpegRowRead read;
+    FileResult r = read.Begin(path, rec, withBackup, cover);
+    if (r != FileResult::Ok) return r;
+    r = read.Decode(nullptr, nullptr);
+    if (r == FileResult::Ok) {
+        if (fullWidth) *fullWidth = read.FullWidth();
+        if (fullHeight) *fullHeight = read.FullHeight();
+    }
+    return r;
 }
 
 }  // namespace
@@ -377,61 +462,87 @@ void TermDestination(j_compress_ptr cinfo) {
 
 FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested) {
     if (rec.Empty()) return FileResult::Corrupt;
+    RecordRows rows(rec);
+    return WriteJpegRows(path, rows, requested);
+}
+
+namespace {
+
+// What a write needs across the library's jump back, on the heap (as for
+// the reader): no automatic object with a destructor lives between setjmp
+// and the library calls that may jump.
+struct JpegWriter {
+    jpeg_compress_struct cinfo;
+    ErrorManager em;
+    Destination dest;
+    bool sourceFailed = false;
+};
+
+}  // namespace
+
+FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested) {
     const int quality = ClampJpegQuality(requested);
     platform::AtomicFile af;
     if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    Destination dest;
-    dest.file = &af.file();
-    dest.ok = true;
-    dest.buf.resize(kDestBytes);
-    dest.pub.init_destination = InitDestination;
-    dest.pub.empty_output_buffer = EmptyOutputBuffer;
-    dest.pub.term_destination = TermDestination;
+    auto wr = std::make_unique<JpegWriter>();
+    JpegWriter* w = wr.get();
+    w->dest.file = &af.file();
+    w->dest.ok = true;
+    w->dest.buf.resize(kDestBytes);
+    w->dest.pub.init_destination = InitDestination;
+    w->dest.pub.empty_output_buffer = EmptyOutputBuffer;
+    w->dest.pub.term_destination = TermDestination;
 
-    jpeg_compress_struct cinfo;
-    ErrorManager em;
-    cinfo.err = &em.pub;
-    InstallErrorManager(em);
-    std::uint8_t* px = static_cast<std::uint8_t*>(platform::MemLock(rec.pixels));
-    if (setjmp(em.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        platform::MemUnlock(rec.pixels);
+    j_compress_ptr cinfo = &w->cinfo;
+    cinfo->err = &w->em.pub;
+    InstallErrorManager(w->em);
+    if (setjmp(w->em.jump)) {
+        jpeg_destroy_compress(&w->cinfo);
         af.Abort();
-        return em.failure;
+        return w->em.failure;
     }
-    jpeg_create_compress(&cinfo);
-    cinfo.dest = &dest.pub;
-    cinfo.image_width = JDIMENSION(rec.width);
-    cinfo.image_height = JDIMENSION(rec.height);
+    jpeg_create_compress(cinfo);
+    cinfo->dest = &w->dest.pub;
+    cinfo->image_width = JDIMENSION(src.width());
+    cinfo->image_height = JDIMENSION(src.height());
     // The record's own byte order; the library converts to YCbCr as from RGB.
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, FALSE);
+    cinfo->input_components = 3;
+    cinfo->in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(cinfo);
+    jpeg_set_quality(cinfo, quality, FALSE);
     // Luminance 2 × 2, both chrominance components 1 × 1 (4:2:0).
-    cinfo.comp_info[0].h_samp_factor = 2;
-    cinfo.comp_info[0].v_samp_factor = 2;
+    cinfo->comp_info[0].h_samp_factor = 2;
+    cinfo->comp_info[0].v_samp_factor = 2;
     for (int c = 1; c < 3; ++c) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
+        cinfo->comp_info[c].h_samp_factor = 1;
+        cinfo->comp_info[c].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = FALSE;
-    cinfo.restart_interval = 0;
-    cinfo.restart_in_rows = 0;
-    jpeg_start_compress(&cinfo, TRUE);
+    cinfo->optimize_coding = FALSE;
+    cinfo->restart_interval = 0;
+    cinfo->restart_in_rows = 0;
+    jpeg_start_compress(cinfo, TRUE);
+    // Sixteen rows are one iMCU row at 2 × 2 sampling: the library takes
+    // them without copying any into its own buffer first.
     constexpr int kBatch = 16;
-    JSAMPROW rows[kBatch];
-    while (cinfo.next_scanline < cinfo.image_height) {
-        const int y = int(cinfo.next_scanline);
-        const int n = std::min<int>(kBatch, int(cinfo.image_height) - y);
-        for (int i = 0; i < n; ++i) rows[i] = image::RowPtr(px, rec, y + i);
-        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(n));
+    const std::uint8_t* rows[kBatch];
+    while (cinfo->next_scanline < cinfo->image_height) {
+        const int y = int(cinfo->next_scanline);
+        const int n = std::min<int>(kBatch, int(cinfo->image_height) - y);
+        if (!src.Rows(y, n, rows)) {
+            w->sourceFailed = true;
+            break;
+        }
+        jpeg_write_scanlines(cinfo, const_cast<JSAMPARRAY>(rows), JDIMENSION(n));
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    platform::MemUnlock(rec.pixels);
+    if (w->sourceFailed) {
+        jpeg_destroy_compress(cinfo);
+        af.Abort();
+        return src.failure();
+    }
+    jpeg_finish_compress(cinfo);
+    jpeg_destroy_compress(cinfo);
 
-    if (!dest.ok || !af.Commit()) {
+    if (!w->dest.ok || !af.Commit()) {
         af.Abort();
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }

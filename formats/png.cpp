@@ -105,11 +105,13 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
         ShowCodecError(spng_strerror(err));
         return FileResult::Corrupt;
     }
-    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup))
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    // A file far too short for its sides is refused for that, as in the
+    // other readers, before its size is weighed against memory.
     if (RefuseTooShort(ihdr.width, ihdr.height, std::int64_t(FileBytes(path)),
                        std::int64_t(LeastPngBytes(ihdr))))
         return FileResult::CutShort;
+    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup))
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
     // Transparency (an alpha channel or a tRNS chunk) needs the alpha
     // sample; every other file decodes to plain RGB.

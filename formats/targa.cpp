@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/byte_cursor.h"
+#include "formats/file_cursor.h"
 #include "formats/io.h"
 #include "formats/output_buffer.h"
 #include "formats/read_limits.h"
@@ -56,7 +56,7 @@ void ConvertRow(Pixel kind, const std::uint8_t* src, int w, const std::uint8_t (
 // Run-length packets, which may run across row ends.
 class RleSource {
   public:
-    RleSource(ByteCursor& in, int bpp) : in_(in), bpp_(std::size_t(bpp)) {}
+    RleSource(FileCursor& in, int bpp) : in_(in), bpp_(std::size_t(bpp)) {}
     // Fills w raw pixels; false when the file ends first.
     bool Row(std::uint8_t* out, int w) {
         int x = 0;
@@ -82,7 +82,7 @@ class RleSource {
     }
 
   private:
-    ByteCursor& in_;
+    FileCursor& in_;
     std::size_t bpp_;
     bool run_ = false;
     int left_ = 0;
@@ -99,13 +99,17 @@ FileResult CutShort(const char* msg = kPrematureEof) {
 
 FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
-    std::string file;
-    if (!platform::ReadWholeFile(path, file))
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    ByteCursor in(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+    platform::File f = platform::File::Open(path, platform::File::Mode::Read);
+    if (!f) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    FileCursor in(f);
+    // The data stopped: the file ends there, or reading it failed, which
+    // says what a file that cannot be read at all says.
+    auto ended = [&in](const char* msg = kPrematureEof) {
+        return in.Failed() ? IOFailure(FileResult::CannotOpen, kCannotOpenMessage) : CutShort(msg);
+    };
 
     std::uint8_t h[18];
-    if (!in.Read(h, 18)) return CutShort("File Not TARGA");
+    if (!in.Read(h, 18)) return ended("File Not TARGA");
     const int idLength = h[0], mapType = h[1];
     int type = h[2];
     const int mapFirst = image::GetU16(h + 3), mapLength = image::GetU16(h + 5);
@@ -124,14 +128,14 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
     if (type != 1 && type != 2 && type != 3)
         return Unsupported("Invalid or unsupported Targa file4");
 
-    if (!in.Skip(std::size_t(idLength))) return CutShort();
+    if (!in.Skip(std::size_t(idLength))) return ended();
     std::uint8_t map[256][3] = {};
     int paletteSize = 0;
     if (mapType == 1) {
         if (mapLength > 256 || mapFirst != 0) return Unsupported("Colormap too large");
         if (mapEntryBits != 24) return Unsupported("Unsupported Targa colormap format");
         if (mapLength == 0) return Corrupt("Invalid or unsupported Targa file5");
-        if (!in.Read(map, std::size_t(mapLength) * 3)) return CutShort();
+        if (!in.Read(map, std::size_t(mapLength) * 3)) return ended();
         paletteSize = mapLength <= 16 ? 16 : 256;
     }
     // A colour-mapped picture needs 8-bit indices and a map to mean anything.
@@ -152,40 +156,39 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
     if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
-    std::vector<std::uint8_t> raw(rle ? rawRow : 0);
+    std::vector<std::uint8_t> raw(rawRow);
     RleSource source(in, bpp);
     const bool topDown = (desc & 0x20) != 0;
     bool ok = true;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (int r = 0; r < height; ++r) {
-            const std::uint8_t* src;
-            if (rle) {
-                if (!source.Row(raw.data(), width)) {
-                    ok = false;
-                    break;
-                }
-                src = raw.data();
-            } else {
-                src = in.Here();
-                if (!in.Skip(rawRow)) {
-                    ok = false;
-                    break;
-                }
-            }
             const int y = topDown ? r : height - 1 - r;
-            ConvertRow(kind, src, width, map, image::RowPtr(px.get(), rec, y));
+            std::uint8_t* dst = image::RowPtr(px.get(), rec, y);
+            // Rows already in the record's byte order are read into place.
+            const bool inPlace = kind == Pixel::Bgr24;
+            std::uint8_t* rowIn = inPlace ? dst : raw.data();
+            if (!(rle ? source.Row(rowIn, width) : in.Read(rowIn, rawRow))) {
+                ok = false;
+                break;
+            }
+            if (!inPlace) ConvertRow(kind, rowIn, width, map, dst);
         }
     }
     if (!ok) {
         image::ClearImage(rec);
-        return CutShort();
+        return ended();
     }
     return FileResult::Ok;
 }
 
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Corrupt;
+    RecordRows rows(rec);
+    return WriteTargaRows(path, rows);
+}
+
+FileResult WriteTargaRows(const std::string& path, RowSource& src) {
     platform::AtomicFile af;
     if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     bool ok;
@@ -193,14 +196,22 @@ FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
         OutputBuffer out(af.file());
         std::uint8_t h[18] = {};
         h[2] = 2;
-        image::PutU16(h + 12, std::uint32_t(rec.width));
-        image::PutU16(h + 14, std::uint32_t(rec.height));
+        image::PutU16(h + 12, std::uint32_t(src.width()));
+        image::PutU16(h + 14, std::uint32_t(src.height()));
         h[16] = 24;
         h[17] = 0x20;
         out.Write(h, sizeof h);
-        platform::MemLockGuard<> px(rec.pixels);
-        const std::size_t rowBytes = std::size_t(rec.width) * 3;
-        for (int y = 0; y < rec.height; ++y) out.Write(image::RowPtr(px.get(), rec, y), rowBytes);
+        const std::size_t rowBytes = std::size_t(src.width()) * 3;
+        constexpr int kBatch = 64;
+        const std::uint8_t* rows[kBatch];
+        for (int y = 0; y < src.height(); y += kBatch) {
+            const int n = std::min(kBatch, src.height() - y);
+            if (!src.Rows(y, n, rows)) {
+                af.Abort();
+                return src.failure();
+            }
+            for (int i = 0; i < n; ++i) out.Write(rows[i], rowBytes);
+        }
         out.Flush();
         ok = out.ok();
     }

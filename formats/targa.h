@@ -4,11 +4,14 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/row_source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
 FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup);
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec);
+// The same file from picture rows.
+FileResult WriteTargaRows(const std::string& path, RowSource& rows);
 
 }  // namespace formats

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 #include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "processing/bands.h"
 #include "processing/pixels.h"
 #include "processing/undo.h"
 
@@ -20,16 +24,19 @@ using platform::MemHandle;
 using platform::MemLockGuard;
 using platform::MemSize;
 
+// The rectangle's rows in bands: each output row reads one backup row.
 void Rotate180(CMirellDoc& doc, int l, int t, int r, int b) {
     if (!doc.HasImage()) return;
     Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok() || rc.Empty()) return;
-    for (int j = 0; j < rc.Height(); ++j) {
-        std::uint8_t* d = li.Px(rc.left, rc.top + j);
-        const std::uint8_t* s = li.Bk(rc.right, rc.bottom - j);
-        for (int k = 0; k < rc.Width(); ++k, d += 3, s -= 3) std::memcpy(d, s, 3);
-    }
+    ForBands(0, rc.Height() - 1, 1, [&](int first, int last) {
+        for (int j = first; j <= last; ++j) {
+            std::uint8_t* d = li.Px(rc.left, rc.top + j);
+            const std::uint8_t* s = li.Bk(rc.right, rc.bottom - j);
+            for (int k = 0; k < rc.Width(); ++k, d += 3, s -= 3) std::memcpy(d, s, 3);
+        }
+    });
 }
 
 void MirrorLeftRight(CMirellDoc& doc, int l, int t, int r, int b) {
@@ -37,11 +44,13 @@ void MirrorLeftRight(CMirellDoc& doc, int l, int t, int r, int b) {
     Rect rc = ClipRect(doc.image, l, t, r, b);
     LockedImage li(doc);
     if (!li.ok() || rc.Empty()) return;
-    for (int y = rc.top; y <= rc.bottom; ++y) {
-        std::uint8_t* d = li.Px(rc.left, y);
-        const std::uint8_t* s = li.Bk(rc.right, y);
-        for (int k = 0; k < rc.Width(); ++k, d += 3, s -= 3) std::memcpy(d, s, 3);
-    }
+    ForBands(rc.top, rc.bottom, 1, [&](int first, int last) {
+        for (int y = first; y <= last; ++y) {
+            std::uint8_t* d = li.Px(rc.left, y);
+            const std::uint8_t* s = li.Bk(rc.right, y);
+            for (int k = 0; k < rc.Width(); ++k, d += 3, s -= 3) std::memcpy(d, s, 3);
+        }
+    });
 }
 
 void MirrorTopBottom(CMirellDoc& doc, int l, int t, int r, int b) {
@@ -50,8 +59,10 @@ void MirrorTopBottom(CMirellDoc& doc, int l, int t, int r, int b) {
     LockedImage li(doc);
     if (!li.ok() || rc.Empty()) return;
     const std::size_t bytes = std::size_t(rc.Width()) * 3;
-    for (int j = 0; j < rc.Height(); ++j)
-        std::memcpy(li.Px(rc.left, rc.top + j), li.Bk(rc.left, rc.bottom - j), bytes);
+    ForBands(0, rc.Height() - 1, 1, [&](int first, int last) {
+        for (int j = first; j <= last; ++j)
+            std::memcpy(li.Px(rc.left, rc.top + j), li.Bk(rc.left, rc.bottom - j), bytes);
+    });
 }
 
 bool TurnPicture(CMirellDoc& doc, bool clockwise) {
@@ -70,28 +81,31 @@ bool TurnPicture(CMirellDoc& doc, bool clockwise) {
         auto oldAt = [&](int x, int y) {
             return src + S - oldStride * (y + 1) + 3 * std::int64_t(x);
         };
-        // New picture: h wide, w high. Tiles keep both walks in cache.
+        // New picture: h wide, w high. Tiles keep both walks in cache; bands
+        // of whole tile rows go to the workers.
         constexpr int kTile = 64;
-        for (int ty = 0; ty < w; ty += kTile) {
-            const int tyEnd = std::min(ty + kTile, w);
-            for (int tx = 0; tx < h; tx += kTile) {
-                const int txEnd = std::min(tx + kTile, h);
-                for (int y2 = ty; y2 < tyEnd; ++y2) {
-                    std::uint8_t* d = dst + S - newStride * (y2 + 1) + 3 * std::int64_t(tx);
-                    if (clockwise) {
-                        // new (x', y') = old (y', h − 1 − x')
-                        const std::uint8_t* s = oldAt(y2, h - 1 - tx);
-                        for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s += oldStride)
-                            std::memcpy(d, s, 3);
-                    } else {
-                        // new (x', y') = old (w − 1 − y', x')
-                        const std::uint8_t* s = oldAt(w - 1 - y2, tx);
-                        for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s -= oldStride)
-                            std::memcpy(d, s, 3);
+        ForBands(0, w - 1, kTile, [&](int first, int last) {
+            for (int ty = first; ty <= last; ty += kTile) {
+                const int tyEnd = std::min(ty + kTile, last + 1);
+                for (int tx = 0; tx < h; tx += kTile) {
+                    const int txEnd = std::min(tx + kTile, h);
+                    for (int y2 = ty; y2 < tyEnd; ++y2) {
+                        std::uint8_t* d = dst + S - newStride * (y2 + 1) + 3 * std::int64_t(tx);
+                        if (clockwise) {
+                            // new (x', y') = old (y', h − 1 − x')
+                            const std::uint8_t* s = oldAt(y2, h - 1 - tx);
+                            for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s += oldStride)
+                                std::memcpy(d, s, 3);
+                        } else {
+                            // new (x', y') = old (w − 1 − y', x')
+                            const std::uint8_t* s = oldAt(w - 1 - y2, tx);
+                            for (int x2 = tx; x2 < txEnd; ++x2, d += 3, s -= oldStride)
+                                std::memcpy(d, s, 3);
+                        }
                     }
                 }
             }
-        }
+        });
     }
     im.bufWidth = im.bufHeight;
     im.bufHeight = oldBufW;
@@ -184,27 +198,43 @@ void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int l, int 
     if (rc.Empty()) return;
     LockedImage li(doc);
     if (!li.ok()) return;
-    for (int y = rc.top; y <= rc.bottom; ++y)
-        std::memset(li.Px(rc.left, y), 255, std::size_t(rc.Width()) * 3);
     const int cx = rc.left + rc.Width() / 2, cy = rc.top + rc.Height() / 2;
     auto in = [&](int x, int y) {
         return x >= rc.left && x <= rc.right && y >= rc.top && y <= rc.bottom;
     };
-    for (int y = rc.top; y <= rc.bottom; ++y) {
-        const std::uint8_t* s = li.Bk(rc.left, y);
-        for (int x = rc.left; x <= rc.right; ++x, s += 3) {
-            double dx = x - cx, dy = cy - y;
-            int xn = cx + int(dx * cs - dy * sn);
-            int yn = cy - int(dx * sn + dy * cs);
-            if (!in(xn, yn)) continue;
-            std::memcpy(li.Px(xn, yn), s, 3);
-            if (xn + 1 > rc.right) continue;
-            std::memcpy(li.Px(xn + 1, yn), s, 3);
-            if (yn + 1 > rc.bottom) continue;
-            std::memcpy(li.Px(xn, yn + 1), s, 3);
-            std::memcpy(li.Px(xn + 1, yn + 1), s, 3);
+    auto targetRow = [&](int x, int y) {
+        double dx = x - cx, dy = cy - y;
+        return cy - int(dx * sn + dy * cs);
+    };
+    // Bands of target rows: each band whitens its rows and replays, in the
+    // same order, every source pixel that lands on them, so each target
+    // pixel sees the same writes in the same order as on one thread. The
+    // target row of a source row's pixels moves monotonically along the row,
+    // so its two ends bound the rows it reaches.
+    ForBands(rc.top, rc.bottom, 1, [&](int first, int last) {
+        for (int y = first; y <= last; ++y)
+            std::memset(li.Px(rc.left, y), 255, std::size_t(rc.Width()) * 3);
+        auto mine = [&](int row) { return row >= first && row <= last; };
+        for (int y = rc.top; y <= rc.bottom; ++y) {
+            const int ya = targetRow(rc.left, y), yb = targetRow(rc.right, y);
+            if (std::max(ya, yb) + 1 < first || std::min(ya, yb) > last) continue;
+            const std::uint8_t* s = li.Bk(rc.left, y);
+            for (int x = rc.left; x <= rc.right; ++x, s += 3) {
+                double dx = x - cx, dy = cy - y;
+                int xn = cx + int(dx * cs - dy * sn);
+                int yn = cy - int(dx * sn + dy * cs);
+                if (!in(xn, yn)) continue;
+                if (mine(yn)) std::memcpy(li.Px(xn, yn), s, 3);
+                if (xn + 1 > rc.right) continue;
+                if (mine(yn)) std::memcpy(li.Px(xn + 1, yn), s, 3);
+                if (yn + 1 > rc.bottom) continue;
+                if (mine(yn + 1)) {
+                    std::memcpy(li.Px(xn, yn + 1), s, 3);
+                    std::memcpy(li.Px(xn + 1, yn + 1), s, 3);
+                }
+            }
         }
-    }
+    });
 }
 
 namespace {
@@ -251,6 +281,109 @@ inline std::uint8_t Step(Steps& steps, int prev, int cur, int t, int n) {
     return Clamp255(prev + int(t * q));
 }
 
+// The horizontal pass of one source row into `cur`. The columns it writes
+// are the same for every row, so `cur` depends on this row alone (columns it
+// never reaches stay as the zero-filled buffer had them).
+class HorizontalPass {
+  public:
+    HorizontalPass(const std::vector<int>& colOf, int storeCols)
+        : colOf_(colOf), storeCols_(storeCols) {}
+
+    void Run(const std::uint8_t* s, std::uint8_t* cur) {
+        int p = -1;
+        std::uint8_t pc[3] = {0, 0, 0};
+        for (std::size_t j = 0; j < colOf_.size(); ++j, s += 3) {
+            int g = colOf_[j];
+            if (g == p) continue;
+            if (g == p + 1) {
+                if (g < storeCols_) std::memcpy(cur + 3 * std::size_t(g), s, 3);
+            } else {
+                const int n = g - p;
+                const int end = std::min(g, storeCols_ - 1);
+                if (n != lastN_) {
+                    lastN_ = n;
+                    lastDelta_ = steps_.Delta(n);
+                }
+                int diff[3];
+                for (int ch = 0; ch < 3; ++ch) diff[ch] = int(s[ch]) - int(pc[ch]) + 255;
+                for (int col = p; col <= end; ++col) {
+                    std::uint8_t* o = cur + 3 * std::size_t(col);
+                    const int t = col - p;
+                    if (lastDelta_) {
+                        const std::int16_t* dt = lastDelta_ + std::size_t(t) * 511;
+                        for (int ch = 0; ch < 3; ++ch) o[ch] = std::uint8_t(pc[ch] + dt[diff[ch]]);
+                    } else {
+                        for (int ch = 0; ch < 3; ++ch) o[ch] = Step(steps_, pc[ch], s[ch], t, n);
+                    }
+                }
+            }
+            std::memcpy(pc, s, 3);
+            p = g;
+        }
+    }
+    Steps& steps() { return steps_; }
+
+  private:
+    const std::vector<int>& colOf_;
+    const int storeCols_;
+    Steps steps_;
+    int lastN_ = -1;
+    const std::int16_t* lastDelta_ = nullptr;
+};
+
+// The source row that reaches target row k first (later ones that reach it
+// are skipped).
+struct Winner {
+    int r, k;
+};
+
+// Winners first…last: each writes the target rows after the previous
+// winner's row up to its own. Its own row is finished with its exact samples
+// when the next winner interpolates from it (a gap of more than one row),
+// and with the interpolation's last step otherwise, which can be one level
+// short, as the row-by-row pass has always left it. So every target row is
+// written by one winner, and bands of winners can run side by side.
+void ResampleWinners(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur,
+                     std::uint8_t* prev, const std::vector<int>& colOf,
+                     const std::vector<Winner>& winners, int first, int last,
+                     const ResampleShape& sh) {
+    HorizontalPass pass(colOf, sh.storeCols);
+    const std::size_t rowBytes = std::size_t(sh.storeCols) * 3;
+    auto srcRow = [&](int r) { return src + sh.srcSize - sh.srcStride * (r + 1); };
+    auto rowAt = [&](int row) { return dst + sh.dstSize - sh.dstStride * (row + 1); };
+    if (first > 0) {
+        pass.Run(srcRow(winners[std::size_t(first - 1)].r), cur);
+        std::memcpy(prev, cur, rowBytes);
+    }
+    const int count = int(winners.size());
+    for (int i = first; i <= last; ++i) {
+        pass.Run(srcRow(winners[std::size_t(i)].r), cur);
+        const int k = winners[std::size_t(i)].k;
+        const int u = i > 0 ? winners[std::size_t(i - 1)].k : -1;
+        if (k == u + 1) {
+            std::memcpy(rowAt(k), cur, rowBytes);
+        } else {
+            const int n = k - u;
+            const bool exactEnd = i + 1 < count && winners[std::size_t(i + 1)].k - k > 1;
+            const std::int16_t* d = pass.steps().Delta(n);
+            for (int t = 1; t <= n; ++t) {
+                std::uint8_t* o = rowAt(u + t);
+                if (t == n && exactEnd) {
+                    std::memcpy(o, cur, rowBytes);
+                } else if (d) {
+                    const std::int16_t* dt = d + std::size_t(t) * 511 + 255;
+                    for (std::size_t j = 0; j < rowBytes; ++j)
+                        o[j] = std::uint8_t(prev[j] + dt[int(cur[j]) - int(prev[j])]);
+                } else {
+                    for (std::size_t j = 0; j < rowBytes; ++j)
+                        o[j] = Step(pass.steps(), prev[j], cur[j], t, n);
+                }
+            }
+        }
+        std::memcpy(prev, cur, rowBytes);
+    }
+}
+
 void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std::uint8_t* prev,
               double xs, double ys, const ResampleShape& sh) {
     // Target column of each source column, up to where the pass ends.
@@ -261,71 +394,38 @@ void Resample(const std::uint8_t* src, std::uint8_t* dst, std::uint8_t* cur, std
         if (g >= sh.colLimit) break;
         colOf.push_back(g);
     }
-    Steps steps;
-    int lastN = -1;
-    const std::int16_t* lastDelta = nullptr;
-    const std::size_t rowBytes = std::size_t(sh.storeCols) * 3;
-    int u = -1;
-    for (int r = 0; r < sh.h; ++r) {
+    std::vector<Winner> winners;
+    for (int r = 0, u = -1; r < sh.h; ++r) {
         int k = int(ys * r);
         if (k >= sh.rowLimit) break;
-        if (k == u) continue;  // the first source row to reach a target row wins
-
-        const std::uint8_t* s = src + sh.srcSize - sh.srcStride * (r + 1);
-        int p = -1;
-        std::uint8_t pc[3] = {0, 0, 0};
-        for (std::size_t j = 0; j < colOf.size(); ++j, s += 3) {
-            int g = colOf[j];
-            if (g == p) continue;
-            if (g == p + 1) {
-                if (g < sh.storeCols) std::memcpy(cur + 3 * std::size_t(g), s, 3);
-            } else {
-                const int n = g - p;
-                const int end = std::min(g, sh.storeCols - 1);
-                if (n != lastN) {
-                    lastN = n;
-                    lastDelta = steps.Delta(n);
-                }
-                int diff[3];
-                for (int ch = 0; ch < 3; ++ch) diff[ch] = int(s[ch]) - int(pc[ch]) + 255;
-                for (int col = p; col <= end; ++col) {
-                    std::uint8_t* o = cur + 3 * std::size_t(col);
-                    const int t = col - p;
-                    if (lastDelta) {
-                        const std::int16_t* dt = lastDelta + std::size_t(t) * 511;
-                        for (int ch = 0; ch < 3; ++ch) o[ch] = std::uint8_t(pc[ch] + dt[diff[ch]]);
-                    } else {
-                        for (int ch = 0; ch < 3; ++ch) o[ch] = Step(steps, pc[ch], s[ch], t, n);
-                    }
-                }
-            }
-            std::memcpy(pc, s, 3);
-            p = g;
-        }
-
-        auto rowAt = [&](int row) { return dst + sh.dstSize - sh.dstStride * (row + 1); };
-        if (k == u + 1) {
-            std::memcpy(rowAt(k), cur, rowBytes);
-        } else {
-            // t = 0 writes row u again with the exact previous samples: the
-            // gap before may have left it one level short.
-            const int n = k - u;
-            const std::int16_t* d = steps.Delta(n);
-            std::memcpy(rowAt(u), prev, rowBytes);
-            for (int t = 1; t <= n; ++t) {
-                std::uint8_t* o = rowAt(u + t);
-                if (d) {
-                    const std::int16_t* dt = d + std::size_t(t) * 511 + 255;
-                    for (std::size_t i = 0; i < rowBytes; ++i)
-                        o[i] = std::uint8_t(prev[i] + dt[int(cur[i]) - int(prev[i])]);
-                } else {
-                    for (std::size_t i = 0; i < rowBytes; ++i)
-                        o[i] = Step(steps, prev[i], cur[i], t, n);
-                }
-            }
-        }
-        std::memcpy(prev, cur, rowBytes);
+        if (k == u) continue;
+        winners.push_back({r, k});
         u = k;
+    }
+    if (winners.empty()) return;
+
+    // The calling thread's band uses the checked work rows; another band
+    // that cannot get rows of its own runs afterwards on them.
+    const std::size_t rowBytes = std::size_t(sh.storeCols) * 3;
+    std::mutex m;
+    std::vector<std::pair<int, int>> later;
+    ForBands(0, int(winners.size()) - 1, 1, [&](int first, int last) {
+        if (first == 0) {
+            ResampleWinners(src, dst, cur, prev, colOf, winners, first, last, sh);
+            return;
+        }
+        std::unique_ptr<std::uint8_t[]> rows(new (std::nothrow) std::uint8_t[2 * rowBytes]());
+        if (!rows) {
+            std::lock_guard<std::mutex> lock(m);
+            later.emplace_back(first, last);
+            return;
+        }
+        ResampleWinners(src, dst, rows.get(), rows.get() + rowBytes, colOf, winners, first, last,
+                        sh);
+    });
+    for (const auto& band : later) {
+        std::memset(cur, 0, rowBytes);
+        ResampleWinners(src, dst, cur, prev, colOf, winners, band.first, band.second, sh);
     }
 }
 

@@ -266,29 +266,6 @@ void HueColour(double hue, int& red, int& green, int& blue) {
     blue = ToByte(HlsValue(m1, m2, hue - 120));
 }
 
-void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
-         double saturation, double lightness) {
-    ForRows(doc, left, top, right, bottom, [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-        // Photographs repeat colours along a row; the last result is
-        // kept so runs cost one conversion.
-        int lr = -1, lg = -1, lb = -1, or_ = 0, og = 0, ob = 0;
-        for (int i = 0; i < n; ++i, s += 3, d += 3) {
-            if (s[2] != lr || s[1] != lg || s[0] != lb) {
-                lr = s[2];
-                lg = s[1];
-                lb = s[0];
-                or_ = lr;
-                og = lg;
-                ob = lb;
-                HlsPixel(or_, og, ob, hueShift, saturation, lightness);
-            }
-            d[0] = std::uint8_t(ob);
-            d[1] = std::uint8_t(og);
-            d[2] = std::uint8_t(or_);
-        }
-    });
-}
-
 void Grey(CMirellDoc& doc, int left, int top, int right, int bottom) {
     ApplyLuma<1000, 1000, 1000>(doc, left, top, right, bottom);
 }

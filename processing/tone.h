@@ -36,6 +36,7 @@ void LookupTable(CMirellDoc& doc, int left, int top, int right, int bottom, int 
 void LookupTables(CMirellDoc& doc, int left, int top, int right, int bottom,
                   const ChannelTable& red, const ChannelTable& green, const ChannelTable& blue);
 // Hue shift in degrees, saturation and lightness settings 0…1 (0.5 neutral).
+// Every pixel becomes what HlsPixel makes of it (hls.cpp says how it is fast).
 void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
          double saturation, double lightness);
 void Grey(CMirellDoc& doc, int left, int top, int right, int bottom);
@@ -44,7 +45,7 @@ void BlueTone(CMirellDoc& doc, int left, int top, int right, int bottom);
 // The backup pixel at (x, y) becomes neutral at its brightest channel.
 void WhiteBalance(CMirellDoc& doc, int left, int top, int right, int bottom, int x, int y);
 
-// One pixel of the HLS conversion, for tests and the colour wheel: r, g, b
+// One pixel of the HLS conversion, the plain formula: for tests and the colour wheel: r, g, b
 // in and out (0…255).
 void HlsPixel(int& red, int& green, int& blue, double hueShift, double saturation,
               double lightness);

@@ -171,6 +171,33 @@ std::string MakeTga(const Tga& t) {
 
 std::string Fixture(const std::string& name) { return fmttest::Bytes(fmttest::Fixture(name)); }
 
+// ---- PNG -------------------------------------------------------------------
+
+// The chunk check value of PNG (CRC-32, polynomial 0xEDB88320).
+std::uint32_t PngCrc(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+// The 8-bit RGB fixture with the sides of its header replaced (and the
+// header's check value made right again), so the data is the fixture's.
+std::string PngWithSize(std::uint32_t w, std::uint32_t h) {
+    std::string s = Fixture("../png/rgb8-im.png");
+    auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF),
+                           char(v & 0xFF)};
+    };
+    // Signature (8), IHDR length (4), "IHDR" at 12, width at 16, height at 20.
+    s.replace(16, 4, be32(w));
+    s.replace(20, 4, be32(h));
+    s.replace(29, 4, be32(PngCrc(s.substr(12, 17))));
+    return s;
+}
+
 // The fixture with its frame header's height and width replaced.
 std::string JpegWithSize(unsigned w, unsigned h) {
     std::string s = Fixture("jpeg_cjpeg_101x50.jpg");
@@ -481,6 +508,10 @@ std::vector<HostileCase> Cases() {
         kNoMemory, FileResult::OutOfMemory);
     add("PngDeclares10000SquareInSeventyBytes", ".png",
         Fixture("../png/bomb-10000x10000-grey1.png"), Expect::Fail, nullptr, FileResult::CutShort);
+    // Within the sides a record may have, but gigabytes declared in a few
+    // hundred bytes: refused for its length before any memory is asked for.
+    add("PngDeclares65535SquareInAFewBytes", ".png", PngWithSize(65535, 65535), Expect::Fail,
+        kTooShort, FileResult::CutShort);
     add("PngSignatureOnly", ".png", "\x89PNG\r\n\x1a\n", Expect::Fail);
     add("PngIsAGif", ".png", Fixture("gif_3x2.gif"), Expect::Fail);
     {

@@ -85,6 +85,20 @@ const std::vector<Case>& BandedOperations() {
         {"lines-horizontal", {}},
         {"xor", {}},
         {"rgb-shift", {}},
+        {"rotate-180", {}},
+        {"mirror-vertical", {}},
+        {"mirror-horizontal", {}},
+        {"rotate-90-cw", {}},
+        {"rotate-90-ccw", {}},
+        {"rotate-two-point", {{"line", "10,20,190,70"}}},
+        {"rotate-two-point", {{"line", "30,5,120,150"}}},
+        {"rotate-two-point", {{"line", "180,10,20,40"}}},
+        // Enlarging (gaps between target rows), shrinking (source rows that
+        // lose their target row), both at once, and nearly 1.
+        {"resize", {{"x", "2.5"}, {"y", "3.3"}}},
+        {"resize", {{"x", "0.3"}, {"y", "0.45"}}},
+        {"resize", {{"x", "0.7"}, {"y", "4.9"}}},
+        {"resize", {{"x", "1.01"}, {"y", "0.99"}}},
     };
     return cases;
 }
