@@ -222,6 +222,64 @@ TEST_F(FilterTest, SoftToneBrightCentreCapsAtItsOwnChannel) {
     EXPECT_EQ(doc.ReadPixel(1, 0), MakeRgb(12, 12, 100));
 }
 
+// Soft tone the obvious way: every centre of the rectangle in raster order,
+// its disc's pixels compared by luminance through the pixel primitives.
+void PlainSoftTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    static const int kHalf[11] = {1, 3, 4, 4, 5, 5, 5, 4, 4, 3, 1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            ColorRef c = doc.ReadBackupPixel(x, y);
+            int rc = GetR(c), gc = GetG(c), bc = GetB(c);
+            int yc = Luminance(rc, gc, bc);
+            if (yc >= 50 && yc <= 210) continue;
+            for (int j = -5; j <= 5; ++j)
+                for (int i = -kHalf[j + 5]; i <= kHalf[j + 5]; ++i) {
+                    int xx = x + i, yy = y + j;
+                    if (xx < left || xx > right || yy < top || yy > bottom) continue;
+                    ColorRef p = doc.ReadPixel(xx, yy);
+                    int r = GetR(p), g = GetG(p), b = GetB(p);
+                    int yn = Luminance(r, g, b);
+                    if (yc < 50 && yn > yc)
+                        doc.WritePixel(xx, yy, r - r / 50, g - g / 50, b - b / 50);
+                    else if (yc > 210 && yn < yc)
+                        doc.WritePixel(xx, yy, std::min(r + rc / 100, rc),
+                                       std::min(g + gc / 100, gc), std::min(b + bc / 100, bc));
+                }
+        }
+}
+
+// Greys have 30R + 59G + 11B an exact multiple of 100, where the
+// luminance's rounding decides (grey 57 is 56): levels around both
+// thresholds put such neighbours beside dark and bright centres.
+TEST_F(FilterTest, SoftToneAgreesWithThePlainLoop) {
+    std::mt19937 rng(11);
+    std::vector<ColorRef> picture(90 * 70);
+    for (auto& c : picture) {
+        int kind = int(rng() % 4);
+        int v = int(rng() % 24);
+        if (kind == 0)
+            c = MakeRgb(38 + v, 38 + v, 38 + v);
+        else if (kind == 1)
+            c = MakeRgb(198 + v, 198 + v, 198 + v);
+        else if (kind == 2)
+            c = MakeRgb(int(rng() % 60), int(rng() % 60), int(rng() % 256));
+        else
+            c = ColorRef(rng() & 0xFFFFFF);
+    }
+    const auto at = [&](int x, int y) { return picture[std::size_t(y * 90 + x)]; };
+    const int rects[][4] = {{0, 0, 89, 69}, {7, 3, 80, 66}};
+    for (const auto& rc : rects) {
+        CMirellDoc plain;
+        testenv::MakeImage(plain.image, 90, 70, at);
+        ASSERT_TRUE(plain.TakeBackup());
+        PlainSoftTone(plain, rc[0], rc[1], rc[2], rc[3]);
+        Load(90, 70, at);
+        SoftTone(doc, rc[0], rc[1], rc[2], rc[3]);
+        EXPECT_EQ(testenv::Pixels(doc.image), testenv::Pixels(plain.image))
+            << rc[0] << "," << rc[1];
+    }
+}
+
 // The menu filters run compiled-in kernels; they must agree with the
 // general engines fed the kernels of the filter table.
 TEST_F(FilterTest, MenuFiltersAreTheTableKernels) {
