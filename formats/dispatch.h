@@ -49,5 +49,10 @@ bool OpenDocument(CMirellDoc& doc, const std::string& path);
 // Rebuilds doc.folderList (≤ 500 image files of the path's folder, sorted
 // without case) and doc.folderIndex; makes the folder the current directory.
 void BuildFolderList(CMirellDoc& doc, const std::string& path);
+// The second half of OpenDocument, for a picture read aside by other means
+// (a background read): the document gives up its picture for `fresh`
+// (whose blocks it takes over), records the path and builds the folder list.
+void AdoptOpenedPicture(CMirellDoc& doc, const std::string& absolutePath,
+                        image::ImageRecord& fresh);
 
 }  // namespace formats

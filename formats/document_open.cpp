@@ -58,9 +58,16 @@ bool OpenDocument(CMirellDoc& doc, const std::string& given) {
         image::ClearImage(fresh);
         return false;
     }
+    AdoptOpenedPicture(doc, path, fresh);
+    return true;
+}
+
+void AdoptOpenedPicture(CMirellDoc& doc, const std::string& path, image::ImageRecord& fresh) {
     image::ClearImage(doc.image);
     doc.image = fresh;  // the handles move over
     doc.image.display = nullptr;
+    image::ResetImage(fresh);
+    fresh.display = nullptr;
     doc.pathName = path;
     doc.lastLoadedPath = path;
     doc.fromClipboard = false;
@@ -68,7 +75,6 @@ bool OpenDocument(CMirellDoc& doc, const std::string& given) {
     doc.sizeChanged = false;
     doc.wholeImage = false;
     BuildFolderList(doc, path);
-    return true;
 }
 
 }  // namespace formats

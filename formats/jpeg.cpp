@@ -11,9 +11,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,21 +134,34 @@ bool TooShortForBlocks(j_decompress_ptr cinfo, std::FILE* fp) {
 
 }  // namespace
 
-namespace {
-
 // Everything a read needs across the library's jump back: kept on the heap
 // so that no automatic object with a destructor lives between setjmp and
 // the library calls that may jump.
-struct JpegReader {
+struct JpegRowRead::State {
     jpeg_decompress_struct cinfo;
     ErrorManager em;
     jpeg_progress_mgr progress;
     std::FILE* fp = nullptr;
+    bool created = false;        // cinfo holds the library's state
     std::uint8_t* px = nullptr;  // locked pixel buffer while decoding
     std::vector<JSAMPLE> line;   // one grey row
-};
+    image::ImageRecord* rec = nullptr;
+    bool grey = false;
+    int orientation = 0;
+    int fullWidth = 0, fullHeight = 0;
 
-}  // namespace
+    // Gives up the library and the file, and the record unless another
+    // thread may still be reading its rows (its owner frees it then).
+    void Abandon(bool clearRecord = true) {
+        if (px) platform::MemUnlock(rec->pixels);
+        px = nullptr;
+        if (created) jpeg_destroy_decompress(&cinfo);
+        created = false;
+        if (fp) std::fclose(fp);
+        fp = nullptr;
+        if (rec && clearRecord) image::ClearImage(*rec);
+    }
+};
 
 namespace {
 
@@ -163,27 +178,40 @@ int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int m
     return 1;
 }
 
-FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
+}  // namespace
+
+JpegRowRead::JpegRowRead() = default;
+
+JpegRowRead::~JpegRowRead() {
+    // A read begun and never decoded (or given up) frees what it holds.
+    if (st_) st_->Abandon();
+}
+
+bool JpegRowRead::RowsInPlace() const { return st_ && st_->orientation <= 1; }
+
+FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                              const CoverFor& cover) {
     image::ClearImage(rec);
-    auto rd = std::make_unique<JpegReader>();
-    rd->fp = std::fopen(path.c_str(), "rb");
-    if (!rd->fp) {
+    st_ = std::make_unique<State>();
+    State* r = st_.get();
+    r->fp = std::fopen(path.c_str(), "rb");
+    if (!r->fp) {
+        st_.reset();
         ShowJpegError(" Not Open File : " + path + " ");
         return FileResult::CannotOpen;
     }
-    JpegReader* r = rd.get();
     j_decompress_ptr cinfo = &r->cinfo;
     cinfo->err = &r->em.pub;
     InstallErrorManager(r->em);
     if (setjmp(r->em.jump)) {
-        if (r->px) platform::MemUnlock(rec.pixels);
-        jpeg_destroy_decompress(&r->cinfo);
-        std::fclose(r->fp);
-        image::ClearImage(rec);
-        return r->em.failure;
+        const FileResult failure = r->em.failure;
+        r->rec = &rec;
+        r->Abandon();
+        st_.reset();
+        return failure;
     }
     jpeg_create_decompress(cinfo);
+    r->created = true;
     r->progress.progress_monitor = LimitScans;
     cinfo->progress = &r->progress;
     // Bounds the whole-image buffers of progressive files like our own.
@@ -202,28 +230,27 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
         refused = FileResult::Unsupported;
     }
     if (refusal) {
-        jpeg_destroy_decompress(cinfo);
-        std::fclose(r->fp);
+        r->Abandon();
+        st_.reset();
         ShowJpegError(refusal);
         return refused;
     }
     if (TooShortForBlocks(cinfo, r->fp)) {
-        jpeg_destroy_decompress(cinfo);
-        std::fclose(r->fp);
+        r->Abandon();
+        st_.reset();
         return FileResult::CutShort;
     }
     // Saved markers live until the decompression ends; the value is taken now.
-    int orientation = 0;
-    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !orientation; m = m->next)
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !r->orientation; m = m->next)
         if (m->marker == JPEG_APP0 + 1)
-            orientation = ExifOrientationFromApp1(m->data, m->data_length);
-    const bool grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
-    cinfo->out_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-    if (fullWidth) *fullWidth = int(cinfo->image_width);
-    if (fullHeight) *fullHeight = int(cinfo->image_height);
+            r->orientation = ExifOrientationFromApp1(m->data, m->data_length);
+    r->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
+    cinfo->out_color_space = r->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    r->fullWidth = int(cinfo->image_width);
+    r->fullHeight = int(cinfo->image_height);
     cinfo->scale_num = 1;
     // The wanted size is of the upright picture; a quarter turn swaps it.
-    const bool quarter = orientation >= 5;
+    const bool quarter = r->orientation >= 5;
     int minWidth = 0, minHeight = 0;
     if (cover) {
         const int w = int(cinfo->image_width), h = int(cinfo->image_height);
@@ -237,16 +264,45 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
     if (image::AllocateImage(rec, std::int32_t(cinfo->output_width),
                              std::int32_t(cinfo->output_height),
                              withBackup) != image::AllocResult::Ok) {
-        jpeg_destroy_decompress(cinfo);
-        std::fclose(r->fp);
+        r->Abandon();
+        st_.reset();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
+    r->rec = &rec;
+    return FileResult::Ok;
+}
 
+FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<bool>* cancel,
+                               const std::function<void(int)>& beforeBand) {
+    if (!st_) return FileResult::Corrupt;
+    cancelled_ = false;
+    State* r = st_.get();
+    image::ImageRecord& rec = *r->rec;
+    j_decompress_ptr cinfo = &r->cinfo;
+    const bool shared = rowsDone != nullptr;
+    if (setjmp(r->em.jump)) {
+        const FileResult failure = r->em.failure;
+        r->Abandon(!shared);
+        st_.reset();
+        return failure;
+    }
+    auto stop = [&](int row) {
+        if (beforeBand) beforeBand(row);
+        if (!cancel || !cancel->load(std::memory_order_relaxed)) return false;
+        cancelled_ = true;
+        r->Abandon(!shared);
+        st_.reset();
+        return true;
+    };
     // Progressive and other multi-scan files decode like baseline ones.
+    if (stop(0)) return FileResult::Corrupt;
     jpeg_start_decompress(cinfo);
     r->px = static_cast<std::uint8_t*>(platform::MemLock(rec.pixels));
     const int w = rec.width;
-    if (grey) {
+    // Rows are shown as they come only where they stay: a picture turned
+    // afterwards is shown whole at the end.
+    std::atomic<int>* done = r->orientation <= 1 ? rowsDone : nullptr;
+    if (r->grey) {
         r->line.resize(std::size_t(cinfo->output_width));
         JSAMPROW rows[1] = {r->line.data()};
         while (cinfo->output_scanline < cinfo->output_height) {
@@ -255,6 +311,10 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
             std::uint8_t* q = image::RowPtr(r->px, rec, y);
             const JSAMPLE* g = r->line.data();
             for (int x = 0; x < w; ++x, q += 3) q[0] = q[1] = q[2] = g[x];
+            if ((y & 15) == 15) {
+                if (done) done->store(y + 1, std::memory_order_release);
+                if (stop(y + 1)) return FileResult::Corrupt;
+            }
         }
     } else {
         // Several rows per call let the library upsample a whole iMCU row
@@ -266,15 +326,40 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
             const int n = std::min<int>(kBatch, int(cinfo->output_height) - y);
             for (int i = 0; i < n; ++i) rows[i] = image::RowPtr(r->px, rec, y + i);
             jpeg_read_scanlines(cinfo, rows, JDIMENSION(n));
+            if (done) done->store(int(cinfo->output_scanline), std::memory_order_release);
+            if (stop(int(cinfo->output_scanline))) return FileResult::Corrupt;
         }
     }
     platform::MemUnlock(rec.pixels);
     r->px = nullptr;
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
+    r->created = false;
     std::fclose(r->fp);
-    if (orientation >= 5 && fullWidth && fullHeight) std::swap(*fullWidth, *fullHeight);
-    return OrientRecord(rec, orientation) ? FileResult::Ok : FileResult::OutOfMemory;
+    r->fp = nullptr;
+    fullWidth_ = r->fullWidth;
+    fullHeight_ = r->fullHeight;
+    const int orientation = r->orientation;
+    st_.reset();
+    if (orientation >= 5) std::swap(fullWidth_, fullHeight_);
+    if (!OrientRecord(rec, orientation)) return FileResult::OutOfMemory;
+    if (rowsDone) rowsDone->store(rec.height, std::memory_order_release);
+    return FileResult::Ok;
+}
+
+namespace {
+
+FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    JpegRowRead read;
+    FileResult r = read.Begin(path, rec, withBackup, cover);
+    if (r != FileResult::Ok) return r;
+    r = read.Decode(nullptr, nullptr);
+    if (r == FileResult::Ok) {
+        if (fullWidth) *fullWidth = read.FullWidth();
+        if (fullHeight) *fullHeight = read.FullHeight();
+    }
+    return r;
 }
 
 }  // namespace

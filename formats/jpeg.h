@@ -1,7 +1,9 @@
 // JPEG files through libjpeg-turbo (classic API).
 #pragma once
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "formats/file_result.h"
@@ -10,15 +12,57 @@
 
 namespace formats {
 
+// The size to cover, chosen once the upright picture's stored size is known
+// (where it goes may depend on its proportions).
+using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
+
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
+
+// ReadJpeg in two steps, so that the rows can be decoded off the
+// user-interface thread while that thread shows the rows that have arrived.
+// Begin runs on the calling thread: it opens the file, reads and checks the
+// header and allocates the record, failing (with its message) exactly as
+// ReadJpeg would. Decode then runs once on any one thread: it fills the
+// record, storing after each band how many top rows are complete (release
+// order: a reader that loads the count with acquire may read those rows
+// while the rest are written), and fails or succeeds as ReadJpeg would. A
+// set `cancel` flag makes it stop between bands: the record is let go (see
+// Decode), nothing is shown and Cancelled() tells it.
+class JpegRowRead {
+  public:
+    JpegRowRead();
+    ~JpegRowRead();
+    JpegRowRead(const JpegRowRead&) = delete;
+    JpegRowRead& operator=(const JpegRowRead&) = delete;
+
+    FileResult Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                     const CoverFor& cover = nullptr);
+    // With `rowsDone` given, a failed or cancelled decode leaves the record's
+    // blocks to the caller, who frees them once nothing reads the rows any
+    // more; without it the record is cleared as ReadJpeg does. `beforeBand`
+    // runs before each band with the rows done so far (tests hold it).
+    FileResult Decode(std::atomic<int>* rowsDone, const std::atomic<bool>* cancel,
+                      const std::function<void(int)>& beforeBand = {});
+    // After Begin: false when the rows are turned at the end (the camera's
+    // orientation), so none can be shown before Decode returns; the count
+    // then stays 0 until the whole picture is there.
+    bool RowsInPlace() const;
+    bool Cancelled() const { return cancelled_; }
+    // The stored size, upright, after a successful Decode.
+    int FullWidth() const { return fullWidth_; }
+    int FullHeight() const { return fullHeight_; }
+
+  private:
+    struct State;
+    std::unique_ptr<State> st_;
+    bool cancelled_ = false;
+    int fullWidth_ = 0, fullHeight_ = 0;
+};
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose picture still
 // covers minWidth × minHeight, without backup: for pictures shown or printed
 // much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight);
-// The size to cover, chosen once the upright picture's stored size is known
-// (where it goes may depend on its proportions).
-using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                             int* fullWidth, int* fullHeight);
 // The stored size from the file's header, without a message on failure:

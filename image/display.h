@@ -1,7 +1,6 @@
 // The display bitmap of an image record, seen from the logic side: an opaque
-// surface that mirrors the pixel buffer and from which the view paints. The
-// program provides the real surface (a screen pixmap); logic and tests work
-// without one.
+// surface through which the view paints the pixel buffer. The program
+// provides the real surface; logic and tests work without one.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +12,10 @@ struct BitmapInfoHeader;
 class DisplaySurface {
   public:
     virtual ~DisplaySurface() = default;
-    // Copies all buffer rows (bottom-up 24-bit, as in the record) into the
-    // surface. Called once per change, never at paint time.
+    // The buffer rows (bottom-up 24-bit, as in the record) changed. A surface
+    // may keep their address instead of a copy: the record's block stays
+    // where it is until it is freed or replaced, and the surface is
+    // refreshed or rebuilt then. Called once per change, never at paint time.
     virtual void Refresh(const std::uint8_t* pixels, const BitmapInfoHeader& header) = 0;
 };
 

@@ -71,7 +71,7 @@ void ClearImage(ImageRecord& r);
 // Builds the display surface from the installed factory; false when a
 // dimension is zero or there is no factory.
 bool BuildDisplay(ImageRecord& r);
-// Copies all pixel rows into the display surface, if both exist.
+// Tells the display surface that the pixel rows changed, if both exist.
 void RefreshDisplay(ImageRecord& r);
 void SetDisplayFactory(DisplayFactory* f);
 DisplayFactory* CurrentDisplayFactory();

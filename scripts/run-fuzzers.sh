@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build for a fixed number of seconds over its
-# seed corpus (fuzz/corpus/NAME) and the crashers that must keep failing
-# cleanly (tests/crashers/NAME).
+# seed corpus (fuzz/corpus/NAME), after replaying once each of the crashers
+# that must keep failing cleanly (tests/crashers/NAME). The crashers do not
+# seed the run: most are huge pictures declared in a few bytes or files of
+# thousands of frames (120 KB), slow by design, and their mutants would keep
+# a short run on those paths and raise the length limit of every input it
+# makes. tests/formats/hostile_readers_test.cpp reads each of them too.
 #
 #   scripts/run-fuzzers.sh [BUILD] [SECONDS] [JOBS]
 #
@@ -28,12 +32,24 @@ run_one() {
   # shellcheck disable=SC2064 # the folder is fixed now; $work is gone by exit
   trap "rm -rf '$work'" EXIT
   trap 'exit 130' INT TERM
-  local seeds=() dict=()
+  local seeds=() dict=() replay=()
   [ -d "fuzz/corpus/$name" ] && seeds+=("fuzz/corpus/$name")
-  [ -d "tests/crashers/$name" ] && seeds+=("tests/crashers/$name")
   [ -f "fuzz/dict/$name.dict" ] && dict+=("-dict=fuzz/dict/$name.dict")
   shopt -s nullglob
+  local c
+  for c in "tests/crashers/$name"/*; do
+    if [ -f "$c" ]; then replay+=("$c"); fi
+  done
   local status=0
+  # Given files, libFuzzer runs each once; a crash, hang or broken promise
+  # fails the target before any fuzzing.
+  if [ ${#replay[@]} -gt 0 ] && ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+        "$f" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$work/" "${replay[@]}" \
+        >"$work/log" 2>&1 </dev/null; then
+    echo "== $name FAILED replaying tests/crashers/$name"
+    tail -n 60 "$work/log"
+    return 1
+  fi
   # The corpus folder comes first so that new inputs go there, never into
   # the seed folders of the repository.
   if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
@@ -52,7 +68,7 @@ run_one() {
   else
     # libFuzzer's last status line: executions, coverage, features, corpus.
     echo "== $name: $(grep -E '^#[0-9]+[[:space:]]' "$work/log" | tail -n 1 || true)" \
-      "(new corpus $(find "$work/corpus" -type f | wc -l) files)"
+      "(new corpus $(find "$work/corpus" -type f | wc -l) files, ${#replay[@]} crashers replayed)"
   fi
   return $status
 }

@@ -13,11 +13,16 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <algorithm>
 #include <ctime>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/logic/command_table.h"
 #include "app/logic/intake.h"
@@ -28,6 +33,7 @@
 #include "app/main_window/icons.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
+#include "formats/background_read.h"
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "platform/files.h"
@@ -241,7 +247,10 @@ CMainFrame::CMainFrame(CMirellDoc& doc, QWidget* parent) : QMainWindow(parent), 
     UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() { SavePlacement(); }
+CMainFrame::~CMainFrame() {
+    CancelPendingOpen();
+    SavePlacement();
+}
 
 void CMainFrame::BuildActions() {
     auto make = [this](int id) {
@@ -383,7 +392,8 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
     const app::CommandSpec* spec = app::FindCommand(id);
     if (!spec) return false;
     const CMirellView& v = *view_;
-    const bool a = v.HasPicture() && v.regionTools.free;
+    // While a picture arrives, nothing may work on the one it replaces.
+    const bool a = v.HasPicture() && v.regionTools.free && !v.Arriving();
     bool on = false;
     switch (spec->rule) {
         case Rule::A:
@@ -442,7 +452,7 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             break;
         case kPasteFromClipboard:
         case kMergeClipboard:
-            on = on && app::ClipboardHasPicture();
+            on = on && !v.Arriving() && app::ClipboardHasPicture();
             break;
         case kShowImageList:
             on = on && v.imageListWindow;
@@ -661,13 +671,51 @@ void CMainFrame::RunCommand(int id) {
 
 bool CMainFrame::OpenDocumentFile(const QString& path) {
     if (!SaveModified()) return false;
+    // A picture still arriving is given up for the one asked for now.
+    CancelPendingOpen();
+    // Kept absolute: opening changes the current directory.
+    const std::string abs = platform::AbsolutePath(S(path));
+    if (formats::BackgroundRead::Handles(abs)) {
+        auto read = std::make_unique<formats::BackgroundRead>();
+        bool started;
+        {
+            app::WaitCursor wait;
+            started = read->Start(abs, true, backgroundPixels_, backgroundHold_);
+        }
+        // Header refused or no memory: as any failed open.
+        if (!started) return false;
+        pending_ = std::move(read);
+        pendingPath_ = abs;
+        if (!pending_->Running()) return CompletePendingOpen();
+        formats::BackgroundRead* r = pending_.get();
+        view_->BeginArrival(
+            r->Picture(), [r] { return r->RowsReady(); }, abs);
+        if (!pendingTimer_) {
+            pendingTimer_ = new QTimer(this);
+            pendingTimer_->setInterval(10);
+            connect(pendingTimer_, &QTimer::timeout, this, [this] {
+                if (!pending_) return;
+                if (pending_->Finished())
+                    CompletePendingOpen();
+                else
+                    view_->RowsArrived();
+            });
+        }
+        pendingTimer_->start();
+        UpdateCommandUI();
+        return true;
+    }
     bool ok;
     {
         app::WaitCursor wait;
-        ok = formats::OpenDocument(doc_, S(path));
+        ok = formats::OpenDocument(doc_, abs);
     }
     // A failed read left the picture, its region, zoom and undo as they were.
     if (!ok) return false;
+    return AfterOpen();
+}
+
+bool CMainFrame::AfterOpen() {
     // A one-shot tool waiting for the old picture (a drop arrives at any
     // time) is given up, or every command would stay disabled.
     if (!view_->regionTools.free) {
@@ -677,7 +725,55 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
     view_->InitialUpdate();
     view_->FirstDisplay();
     UpdateCommandUI();
+#if defined(__GLIBC__)
+    // The previous picture's blocks and the reader's working memory go back
+    // to the system now, not at some later allocation.
+    malloc_trim(0);
+#endif
     return true;
+}
+
+bool CMainFrame::CompletePendingOpen() {
+    if (!pending_) return false;
+    if (pendingTimer_) pendingTimer_->stop();
+    std::unique_ptr<formats::BackgroundRead> read = std::move(pending_);
+    image::ImageRecord fresh;
+    formats::FileResult r;
+    {
+        app::WaitCursor wait;
+        // Joins the worker and shows what the reader had to say.
+        r = read->Finish(fresh);
+    }
+    read.reset();
+    if (r != formats::FileResult::Ok) {
+        view_->EndArrival(false);
+        UpdateCommandUI();
+        return false;
+    }
+    view_->EndArrival(true);
+    formats::AdoptOpenedPicture(doc_, pendingPath_, fresh);
+    return AfterOpen();
+}
+
+void CMainFrame::CancelPendingOpen() {
+    if (!pending_) return;
+    if (pendingTimer_) pendingTimer_->stop();
+    pending_.reset();  // stops the worker between two bands and frees its rows
+    view_->EndArrival(false);
+    UpdateCommandUI();
+}
+
+int CMainFrame::OpenRowsReady() const { return pending_ ? pending_->RowsReady() : 0; }
+
+bool CMainFrame::WaitForOpen() {
+    if (!pending_) return false;
+    while (pending_ && !pending_->Finished()) QThread::msleep(1);
+    return CompletePendingOpen();
+}
+
+void CMainFrame::SetBackgroundOpen(long long fromPixels, std::function<void(int)> hold) {
+    backgroundPixels_ = fromPixels;
+    backgroundHold_ = std::move(hold);
 }
 
 void CMainFrame::OnFileOpen() {
@@ -825,6 +921,7 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
+    CancelPendingOpen();
     SavePlacement();
     QMainWindow::closeEvent(e);
 }

@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/main_window/view_host.h"
@@ -15,7 +17,12 @@ class CMirellView;
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 class QToolBar;
+
+namespace formats {
+class BackgroundRead;
+}
 
 namespace app {
 // The printer's page size in printer pixels; 0 × 0 while no printer is known,
@@ -58,8 +65,21 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
 
     // --- opening
     // The document's open with the view's updates (initial update, first
-    // display). The result is the load's result.
+    // display). The result is the load's result. A large JPEG is decoded
+    // in the background: after its header was read the result is true, the
+    // view shows the rows as they arrive, the commands that work on the
+    // picture stay disabled, and the open ends (as a successful or a failed
+    // open) when the last row is there; another open or closing the window
+    // gives it up as a failed open.
     bool OpenDocumentFile(const QString& path) override;
+    bool OpenPending() const { return pending_ != nullptr; }
+    // Rows of the arriving picture complete so far (0 when none arrives).
+    int OpenRowsReady() const;
+    // Waits for a background open to end; its result (false when none ran).
+    bool WaitForOpen();
+    // Pictures of at least `fromPixels` pixels are decoded in the
+    // background; `hold` runs on the worker before each band (tests).
+    void SetBackgroundOpen(long long fromPixels, std::function<void(int)> hold = {});
     // The open command's dialog; the store command (dialog and write).
     void OnFileOpen();
     bool OnSaveAs();
@@ -98,6 +118,9 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     void RunCommand(int id);
     // The store dialog and write; `written` tells whether a file was written.
     bool StorePicture(bool& written);
+    bool AfterOpen();
+    bool CompletePendingOpen();
+    void CancelPendingOpen();
 
     CMirellDoc& doc_;
     CMirellView* view_ = nullptr;
@@ -106,5 +129,10 @@ class CMainFrame : public QMainWindow, public app::ViewHost {
     std::map<int, QToolBar*> bars_;
     QLabel* panes_[6] = {};
     bool placementSaved_ = false;
+    std::unique_ptr<formats::BackgroundRead> pending_;
+    std::string pendingPath_;
+    QTimer* pendingTimer_ = nullptr;
+    long long backgroundPixels_ = 2'000'000;
+    std::function<void(int)> backgroundHold_;
     QString lastKeys_;
 };

@@ -457,6 +457,10 @@ void CMirellView::ToggleHidePicture() {
 void CMirellView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    if (arrival_) {
+        PaintArrival(p);
+        return;
+    }
     if (!HasPicture()) {
         WriteCaption();
         return;
@@ -473,6 +477,32 @@ void CMirellView::paintEvent(QPaintEvent*) {
     PaintPicture(p);
 }
 
+void CMirellView::PaintSampled(QPainter& p, const std::uint8_t* pixels, int width, int height,
+                               int bufWidth, int bufHeight, unsigned generation, int rowsReady,
+                               int originX, int originY) {
+    const QSize client = viewport()->size();
+    const QPoint s = ScrollPosition();
+    const double z = arrival_ ? 1.0 : zoom;
+    const QRect onScreen(originX - s.x(), originY - s.y(), Scaled(z, width), Scaled(z, height));
+    const QRect area = onScreen & QRect(QPoint(0, 0), client);
+    if (area.isEmpty()) return;
+    const QSize screen = ScreenSize(this);
+    const SampleKey key{pixels, generation, rowsReady, z,     s, QPoint(originX, originY),
+                        area,   bufWidth,   bufHeight, screen};
+    if (!(key == sampledKey_) || sampled_.size() != area.size()) {
+        // Scrolled, zoomed, resized or changed: sample anew what the window
+        // shows. Every other repaint only copies.
+        if (sampled_.size() != area.size()) sampled_ = QImage(area.size(), QImage::Format_RGB32);
+        sampled_.fill(palette().color(QPalette::Base));
+        const auto tiles =
+            app::VisibleTiles({width, height, z, screen.width(), screen.height(), s.x(), s.y(),
+                               client.width(), client.height(), originX, originY});
+        app::SampleTiles(sampled_, area.topLeft(), pixels, bufWidth, bufHeight, tiles, rowsReady);
+        sampledKey_ = key;
+    }
+    p.drawImage(area.topLeft(), sampled_);
+}
+
 void CMirellView::PaintPicture(QPainter& p) {
     auto& im = doc_.image;
     const QSize client = viewport()->size();
@@ -485,41 +515,114 @@ void CMirellView::PaintPicture(QPainter& p) {
         p.setBrush(palette().color(QPalette::Base));
         p.drawRect(QRect(im.originX - 1 - s.x(), im.originY - 1 - s.y(), pw + 1, ph + 1));
     }
-    const QImage* surface = app::DisplayImage(im.display);
-    if (!pictureHidden && surface) {
-        const QSize screen = ScreenSize(this);
-        const auto tiles =
-            app::VisibleTiles({im.width, im.height, zoom, screen.width(), screen.height(), s.x(),
-                               s.y(), client.width(), client.height(), im.originX, im.originY});
-        for (const auto& t : tiles)
-            p.drawImage(QRect(t.dstX, t.dstY, t.dstW, t.dstH), *surface,
-                        QRect(t.srcX, t.srcY, t.srcW, t.srcH));
-    }
+    const app::QtDisplaySurface* surface = app::DisplayOf(im);
+    if (!pictureHidden && surface)
+        PaintSampled(p, surface->Rows().constBits(), im.width, im.height, im.bufWidth, im.bufHeight,
+                     surface->Generation(), im.height, im.originX, im.originY);
     if (app::ViewTool* base = BaseTool()) base->PaintOverlay(*this, p);
     if (regionTools.tool)
         if (app::ViewTool* t = CurrentTool()) t->PaintOverlay(*this, p);
     UpdateStatusPanes();
 }
 
+// ---------------------------------------------------------------- a picture arriving
+
+void CMirellView::BeginArrival(const formats::ArrivingPicture& picture, std::function<int()> rows,
+                               const std::string& path) {
+    if (!arrival_) {
+        // What a failed read must give back.
+        before_.scrollSize = scrollSize_;
+        before_.scroll = ScrollPosition();
+        before_.frameSize = window()->size();
+    }
+    arrival_ = std::make_unique<Arrival>(Arrival{picture, std::move(rows), 0, 0, 0});
+    viewport()->setCursor(Qt::WaitCursor);
+    if (picture.rows) {
+        FitWindowToPicture(picture.width, picture.height);
+        SetScrollSize(picture.width, picture.height);
+        ScrollTo(0, 0);
+    }
+    if (host_) {
+        const auto pp = platform::SplitPath(path);
+        host_->SetCaption(QStringLiteral("[%1%2] ").arg(app::Q(pp.stem), app::Q(pp.ext)) +
+                          QString::fromUtf8(res::kCaptionEmpty));
+    }
+    viewport()->update();
+}
+
+void CMirellView::RowsArrived() {
+    if (!arrival_ || !arrival_->picture.rows) return;
+    const int now = arrival_->rows();
+    if (now <= arrival_->shown) return;
+    // Only the band that came in since the last look.
+    const QPoint s = ScrollPosition();
+    const int top = arrival_->originY + arrival_->shown - s.y();
+    viewport()->update(QRect(0, top, viewport()->width(), now - arrival_->shown));
+    arrival_->shown = now;
+}
+
+void CMirellView::EndArrival(bool opened) {
+    if (!arrival_) return;
+    arrival_.reset();
+    sampledKey_ = {};
+    viewport()->setCursor(Qt::ArrowCursor);
+    if (!opened) {
+        // As a failed open: the window, scroll bars and caption of the
+        // picture that stays.
+        QWidget* frame = window();
+        if (host_ && frame != this && !frame->isMaximized() && !frame->isFullScreen())
+            frame->resize(before_.frameSize);
+        SetScrollSize(before_.scrollSize.width(), before_.scrollSize.height());
+        ScrollTo(before_.scroll.x(), before_.scroll.y());
+        WriteCaption();
+    }
+    viewport()->update();
+}
+
+void CMirellView::PaintArrival(QPainter& p) {
+    Arrival& a = *arrival_;
+    const formats::ArrivingPicture& pic = a.picture;
+    if (!pic.rows) return;  // turned at the end: nothing to show before
+    const QSize client = viewport()->size();
+    a.originX = app::CentreOrigin(client.width(), pic.width);
+    a.originY = app::CentreOrigin(client.height(), pic.height);
+    const QPoint s = ScrollPosition();
+    if (a.originX || a.originY) {
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(palette().color(QPalette::Base));
+        p.drawRect(
+            QRect(a.originX - 1 - s.x(), a.originY - 1 - s.y(), pic.width + 1, pic.height + 1));
+    }
+    // Read once: rows past this count may be being written.
+    const int ready = std::min(a.rows(), pic.height);
+    a.shown = std::max(a.shown, ready);
+    if (!pictureHidden && ready > 0)
+        PaintSampled(p, pic.rows, pic.width, pic.height, pic.bufWidth, pic.bufHeight, 0, ready,
+                     a.originX, a.originY);
+}
+
 QImage CMirellView::Render() {
     QImage out(viewport()->size(), QImage::Format_RGB32);
     QPainter p(&out);
     p.fillRect(out.rect(), palette().color(QPalette::Base));
-    if (HasPicture() && doc_.image.display) PaintPicture(p);
+    if (arrival_)
+        PaintArrival(p);
+    else if (HasPicture() && doc_.image.display)
+        PaintPicture(p);
     return out;
 }
 
 // ---------------------------------------------------------------- input
 
 void CMirellView::mousePressEvent(QMouseEvent* e) {
-    if (!HasPicture()) return;
+    if (!HasPicture() || arrival_) return;
     if (e->button() == Qt::RightButton && rightButtonFilter && rightButtonFilter(e)) return;
     const PicturePoint pt = ClientToPicture(e->position().toPoint());
     if (app::ViewTool* t = CurrentTool()) t->MousePress(*this, e, pt);
 }
 
 void CMirellView::mouseMoveEvent(QMouseEvent* e) {
-    if (!HasPicture()) return;
+    if (!HasPicture() || arrival_) return;
     const PicturePoint pt = ClientToPicture(e->position().toPoint());
     app::ViewTool* t = CurrentTool();
     viewport()->setCursor(t && InsidePicture(pt) ? t->Cursor(*this, pt) : QCursor(Qt::ArrowCursor));
@@ -528,12 +631,17 @@ void CMirellView::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void CMirellView::mouseReleaseEvent(QMouseEvent* e) {
-    if (!HasPicture()) return;
+    if (!HasPicture() || arrival_) return;
     const PicturePoint pt = ClientToPicture(e->position().toPoint());
     if (app::ViewTool* t = CurrentTool()) t->MouseRelease(*this, e, pt);
 }
 
 void CMirellView::keyPressEvent(QKeyEvent* e) {
+    if (arrival_) {
+        // Scrolling only: the tools and the zoom wait for the whole picture.
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
+    }
     app::ViewTool* t = regionTools.tool ? CurrentTool() : nullptr;
     if (t && t->KeyPress(*this, e)) return;
     if (app::ViewTool* b = BaseTool(); b && b->KeyPress(*this, e)) return;
@@ -549,7 +657,7 @@ void CMirellView::keyPressEvent(QKeyEvent* e) {
 }
 
 void CMirellView::wheelEvent(QWheelEvent* e) {
-    if (!(e->modifiers() & Qt::ControlModifier) || !HasPicture()) {
+    if (!(e->modifiers() & Qt::ControlModifier) || !HasPicture() || arrival_) {
         wheelZoom_ = 0;
         QAbstractScrollArea::wheelEvent(e);
         return;

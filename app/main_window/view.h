@@ -12,6 +12,7 @@
 #include "app/logic/view_geometry.h"
 #include "app/main_window/extensions.h"
 #include "app/tools/region_tools.h"
+#include "formats/background_read.h"
 #include "processing/frame.h"
 #include "processing/region.h"
 
@@ -117,6 +118,19 @@ class CMirellView : public QAbstractScrollArea {
     // Test hook: paint into an image as the screen would show it.
     QImage Render();
 
+    // --- a picture being read in the background (the document still holds
+    // the previous one): the view shows the rows that have arrived, at
+    // actual size in a window fitted to the new picture, and takes no tool
+    // input. `rows` gives the rows ready now (read on this thread only).
+    void BeginArrival(const formats::ArrivingPicture& picture, std::function<int()> rows,
+                      const std::string& path);
+    // Repaints the band that arrived since the last call.
+    void RowsArrived();
+    // `opened`: the picture became the document's (first display follows);
+    // otherwise the window, scroll bars and caption are as before it began.
+    void EndArrival(bool opened);
+    bool Arriving() const { return arrival_ != nullptr; }
+
   protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -129,6 +143,11 @@ class CMirellView : public QAbstractScrollArea {
 
   private:
     void PaintPicture(QPainter& p);
+    void PaintArrival(QPainter& p);
+    // Copies the picture's visible part, sampled at the zoom into a
+    // window-sized image that is made anew only when what it shows changed.
+    void PaintSampled(QPainter& p, const std::uint8_t* pixels, int width, int height, int bufWidth,
+                      int bufHeight, unsigned generation, int rowsReady, int originX, int originY);
     void UpdateScrollBars();
     void WriteCaption();
 
@@ -142,6 +161,32 @@ class CMirellView : public QAbstractScrollArea {
     bool initialised_ = false;
     bool firstDisplayQueued_ = false;
     const void* displayFailedFor_ = nullptr;  // pixel block whose display could not be built
+
+    struct SampleKey {
+        const std::uint8_t* pixels = nullptr;
+        unsigned generation = 0;
+        int rowsReady = 0;
+        double zoom = 0;
+        QPoint scroll, origin;
+        QRect area;
+        int bufWidth = 0, bufHeight = 0;
+        QSize screen;
+        bool operator==(const SampleKey&) const = default;
+    };
+    QImage sampled_;  // the visible part at the zoom, never the whole picture
+    SampleKey sampledKey_;
+
+    struct Arrival {
+        formats::ArrivingPicture picture;
+        std::function<int()> rows;
+        int shown = 0;  // rows already asked to be painted
+        int originX = 0, originY = 0;
+    };
+    std::unique_ptr<Arrival> arrival_;
+    struct {
+        QSize scrollSize, frameSize;
+        QPoint scroll;
+    } before_;
 };
 
 // The image list window (app/lists), made on demand by this factory so the

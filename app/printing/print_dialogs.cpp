@@ -59,8 +59,7 @@ class PlacedPreview : public QWidget {
         p.setClipRect(rect());
         const image::ImageRecord& rec = dlg_.doc_.image;
         const printing::Rect& img = dlg_.layout_.image;
-        if (const QImage* shown = DisplayImage(rec.display); shown && !rec.Empty())
-            p.drawImage(ToQt(img), *shown, QRect(0, 0, rec.width, rec.height));
+        if (!rec.Empty()) DrawPicture(p, rec, ToQt(img), QRect(0, 0, rec.width, rec.height));
         Outline(p, img, QColor(200, 195, 0));
         // The outline that follows the mouse while dragging.
         if (dlg_.dragging_) Outline(p, dlg_.dragRect_, QColor(200, 195, 0));

@@ -408,15 +408,17 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
                 const QRect area(QPoint(s.points[0].x, s.points[0].y),
                                  QPoint(s.points[1].x - 1, s.points[1].y - 1));
                 const image::ImageRecord& merge = view_.Document().merge;
-                const QImage* surface = DisplayImage(merge.display);
+                const QtDisplaySurface* surface = DisplayOf(merge);
                 if (surface && merge.width > 0 && merge.height > 0) {
                     const QRect from(0, 0, merge.width, merge.height);
                     const tools::PlacementState& pl = shown.placement;
                     if (pl.transparent) {
                         // Pixels of the key colour let the picture show through;
                         // the masked copy is made once per source and key.
-                        if (maskedFor_ != surface || maskedKey_ != pl.keyColour) {
-                            masked_ = surface->copy(from).convertToFormat(QImage::Format_ARGB32);
+                        if (maskedFor_ != surface->Rows().constBits() ||
+                            maskedKey_ != pl.keyColour) {
+                            masked_ =
+                                PictureCopy(merge, from).convertToFormat(QImage::Format_ARGB32);
                             const QRgb key =
                                 qRgb(GetR(pl.keyColour), GetG(pl.keyColour), GetB(pl.keyColour));
                             for (int y = 0; y < masked_.height(); ++y) {
@@ -424,7 +426,7 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
                                 for (int x = 0; x < masked_.width(); ++x)
                                     if ((row[x] & 0xFFFFFF) == (key & 0xFFFFFF)) row[x] = 0;
                             }
-                            maskedFor_ = surface;
+                            maskedFor_ = surface->Rows().constBits();
                             maskedKey_ = pl.keyColour;
                         }
                         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -436,7 +438,7 @@ void ToolsBridge::PaintOverlays(QPainter& p) {
                             QPainter::RasterOp_SourceAndDestination,
                             QPainter::RasterOp_SourceXorDestination};
                         p.setCompositionMode(modes[std::clamp(pl.mode, 0, 3)]);
-                        p.drawImage(area, *surface, from);
+                        DrawRows(p, surface->Rows(), merge.bufHeight, area, from, merge.height);
                     }
                 }
                 p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

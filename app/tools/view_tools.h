@@ -58,7 +58,7 @@ class ToolsBridge : public QObject, public tools::ToolHost {
     CMirellView& view_;
     // The transparent paste preview, masked once per source and key colour.
     QImage masked_;
-    const QImage* maskedFor_ = nullptr;
+    const void* maskedFor_ = nullptr;  // the rows the masked copy was made from
     ColorRef maskedKey_ = 0;
 };
 

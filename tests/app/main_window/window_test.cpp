@@ -646,10 +646,10 @@ void WindowTest::operationRunsThroughTheFrameAndUndoes() {
     const ColorRef c = TestColour(5, 6);
     QCOMPARE(doc_->ReadPixel(5, 6), MakeRgb(255 - GetR(c), 255 - GetG(c), 255 - GetB(c)));
     QVERIFY(view()->undoAvailable);
-    // The display surface shows the change without another conversion at paint.
-    const QImage* surface = app::DisplayImage(doc_->image.display);
-    QVERIFY(surface);
-    QCOMPARE(surface->pixel(5, 6) & 0xFFFFFF,
+    // The display surface shows the change (it draws from the record's rows).
+    const QImage shown = app::PictureCopy(doc_->image, QRect(5, 6, 1, 1));
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.pixel(0, 0) & 0xFFFFFF,
              QRgb((255 - GetR(c)) << 16 | (255 - GetG(c)) << 8 | (255 - GetB(c))));
     frame_->OnCommand(kUndo);
     QCOMPARE(doc_->ReadPixel(5, 6), c);
