@@ -1,11 +1,13 @@
 // The main window with a 6000 × 4000 JPEG: from opening the file to the first
-// painted frame, and repainting while scrolling at zoom 1/4 and 4. Runs on the
-// offscreen platform unless a display is given; bench/view_reference.sh times
-// ImageMagick's `display` on the same file beside it.
+// painted frame with picture rows, to the whole picture in the document, and
+// repainting while scrolling at zoom 1/4, 1 and 4 (each step samples the
+// window anew). Runs on the offscreen platform unless a display is given;
+// bench/view_reference.sh times feh on the same kind of file beside it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QThread>
 #include <cstdlib>
 #include <memory>
 
@@ -66,11 +68,32 @@ void BM_OpenToFirstPaint(benchmark::State& state) {
         frame.resize(1024, 768);
         frame.show();
         frame.OpenDocumentFile(path);
+        // The first band of rows, painted.
+        while (frame.OpenPending() && frame.OpenRowsReady() == 0) QThread::yieldCurrentThread();
         frame.View()->viewport()->repaint();
+        state.PauseTiming();
+        frame.WaitForOpen();
+        state.ResumeTiming();
         benchmark::DoNotOptimize(doc.image.display);
     }
 }
 BENCHMARK(BM_OpenToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenToWholePicture(benchmark::State& state) {
+    static Env env;
+    const QString path = QString::fromStdString(BigJpeg());
+    for (auto _ : state) {
+        CMirellDoc doc;
+        CMainFrame frame(doc);
+        frame.resize(1024, 768);
+        frame.show();
+        frame.OpenDocumentFile(path);
+        frame.WaitForOpen();
+        frame.View()->viewport()->repaint();
+        benchmark::DoNotOptimize(doc.image.display);
+    }
+}
+BENCHMARK(BM_OpenToWholePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
     static Env env;
@@ -78,6 +101,7 @@ void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
     CMainFrame frame(doc);
     frame.show();
     frame.OpenDocumentFile(QString::fromStdString(BigJpeg()));
+    frame.WaitForOpen();
     frame.resize(1024, 768);
     CMirellView& v = *frame.View();
     for (int i = 0; i < int(std::abs(zoomSteps)); ++i) {
@@ -103,6 +127,7 @@ void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
     state.counters["viewport_h"] = v.viewport()->height();
 }
 BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter, -3.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_1, 0.0)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

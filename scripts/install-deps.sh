@@ -12,7 +12,7 @@ packages=(
   imagemagick libvips-tools libtiff-tools giflib-tools libjpeg-turbo-progs netpbm
   webp libheif-examples libimage-exiftool-perl pngcrush
   poppler-utils cups cups-client cups-bsd printer-driver-cups-pdf libcups2-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool libxcb1-dev feh
   appstream desktop-file-utils groff-base
   gsettings-desktop-schemas libglib2.0-bin
 )

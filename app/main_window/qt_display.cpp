@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "image/bitmap_header.h"
 #include "image/image_record.h"
@@ -51,6 +53,8 @@ const QtDisplaySurface* DisplayOf(const image::ImageRecord& rec) {
     return s->Rows().isNull() ? nullptr : s;
 }
 
+static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+
 void SampleTiles(QImage& out, QPoint at, const std::uint8_t* pixels, int bufWidth, int bufHeight,
                  const std::vector<Tile>& tiles, int rowsReady) {
     if (!pixels || out.isNull() || out.format() != QImage::Format_RGB32) return;
@@ -78,7 +82,18 @@ void SampleTiles(QImage& out, QPoint at, const std::uint8_t* pixels, int bufWidt
             const std::uint8_t* from = pixels + std::size_t(bufHeight - 1 - sy) * stride;
             auto* row = reinterpret_cast<QRgb*>(out.scanLine(y - at.y())) + (to.left() - at.x());
             const int* c = columns.data();
-            for (int i = 0, n = to.width(); i < n; ++i) {
+            const int n = to.width();
+            // Blue, green, red and the next byte are one little-endian word
+            // 0x??RRGGBB, except in the buffer's last column, whose next
+            // byte may lie past the block: those are read byte by byte.
+            int words = n;
+            while (words > 0 && std::size_t(c[words - 1]) + 4 > stride) --words;
+            for (int i = 0; i < words; ++i) {
+                std::uint32_t v;
+                std::memcpy(&v, from + c[i], 4);
+                row[i] = 0xFF000000u | (v & 0xFFFFFFu);
+            }
+            for (int i = words; i < n; ++i) {
                 const std::uint8_t* q = from + c[i];
                 row[i] = 0xFF000000u | (QRgb(q[2]) << 16) | (QRgb(q[1]) << 8) | q[0];
             }

@@ -70,6 +70,8 @@ void DisplayTest::everyScreenPixelComesFromThePixelsItCovers_data() {
     QTest::addColumn<int>("steps");  // zoom clicks: > 0 in, < 0 out
     QTest::newRow("actual size, padded buffer") << 97 << 63 << 0;
     QTest::newRow("zoom 3") << 50 << 41 << 2;
+    // The last column of the picture is the buffer's: its last pixel ends the block.
+    QTest::newRow("zoom 3, no spare columns") << 64 << 48 << 2;
     QTest::newRow("zoom 1/2") << 301 << 203 << -1;
     QTest::newRow("zoom 1/4, scrolled") << 2403 << 1801 << -3;
 }
