@@ -1,23 +1,26 @@
-// Tone and filter operations on a 6000 × 4000 picture, single-threaded,
-// beside a memcpy of the buffer (the memory-bandwidth floor: a point
-// operation reads the backup and writes the pixel buffer once).
+// Tone and filter operations on a 6000 × 4000 picture (or BENCH_SIZE),
+// single-threaded, beside a memcpy of the buffer (the memory-bandwidth
+// floor: a point operation reads the backup and writes the pixel buffer
+// once); the Banded rows one thread and every core.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <functional>
 #include <random>
 
+#include "bench/picture_size.h"
 #include "image/document.h"
 #include "processing/bands.h"
 #include "processing/filters.h"
 #include "processing/frame.h"
+#include "processing/geometry.h"
 #include "processing/tone.h"
 
 using namespace processing;
 
 namespace {
 
-constexpr int kW = 6000, kH = 4000;
+const int kW = bench::BenchPictureSize().width, kH = bench::BenchPictureSize().height;
 
 // One photograph-like picture shared by every benchmark: smooth gradients
 // with noise, so runs of equal colours are short.
@@ -167,6 +170,24 @@ void BM_BandedSoftTone(benchmark::State& state) {
     SetBandThreads(0);
 }
 BENCHMARK(BM_BandedSoftTone)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The resize to twice the size from the record's pixels into a new one.
+void BM_BandedResize2(benchmark::State& state) {
+    SetBandThreads(int(state.range(0)));
+    state.SetLabel(std::to_string(BandThreads()) + " threads");
+    auto& src = Picture().image;
+    for (auto _ : state) {
+        image::ImageRecord out;
+        ResampleInto(2.0, 2.0, src, out);
+        benchmark::DoNotOptimize(out.pixels);
+        state.PauseTiming();
+        image::ClearImage(out);
+        state.ResumeTiming();
+    }
+    Report(state);
+    SetBandThreads(0);
+}
+BENCHMARK(BM_BandedResize2)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -325,9 +325,67 @@ FileResult Refuse(ImageRecord& rec, FileResult code, const char* message) {
     return IOFailure(code, message);
 }
 
+// Every step-th row and column of a plain 24-bit picture, from the top-left
+// pixel, into a record of the rounded-up counts (no backup). Rows are read
+// in file order, so a file cut short leaves black what it does not hold, as
+// the whole read does.
+FileResult ReadSubsampled(File& f, const BmpInfo& info, ImageRecord& rec, std::int64_t width,
+                          std::int64_t height, std::int64_t rowLen, std::int64_t step) {
+    const std::int64_t outW = (width + step - 1) / step, outH = (height + step - 1) / step;
+    if (image::AllocateImage(rec, std::int32_t(outW), std::int32_t(outH), false) !=
+        image::AllocResult::Ok)
+        return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
+    const std::size_t need = std::size_t(width) * 3;
+    WorkBlocks work;
+    work.row = MemAlloc(need);
+    if (!work.row || MemSize(work.row) < need)
+        return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
+    MemLockGuard<> rowBuf(work.row);
+    MemLockGuard<> px(rec.pixels);
+    ReadMessages messages;
+    const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
+    for (std::int64_t i = 0; i < outH; ++i) {
+        // i-th kept row in file order; j its place from the picture's top.
+        const std::int64_t j = info.topDown ? i : outH - 1 - i;
+        const std::int64_t fileRow = info.topDown ? j * step : height - 1 - j * step;
+        const std::int64_t at = std::int64_t(info.offBits) + fileRow * rowLen;
+        std::size_t got = 0;
+        if (f.Seek(at) == at) got = f.Read(rowBuf.get(), need);
+        std::uint8_t* dst = px.get() + std::size_t(rec.bufHeight - 1 - j) * rowBytes;
+        const std::uint8_t* src = rowBuf.get();
+        const std::int64_t pixels =
+            std::min<std::int64_t>(outW, (std::int64_t(got / 3) + step - 1) / step);
+        for (std::int64_t x = 0; x < pixels; ++x) std::memcpy(dst + 3 * x, src + 3 * x * step, 3);
+        if (got < need) {
+            messages.CutShort();
+            break;
+        }
+    }
+    return FileResult::Ok;
+}
+
 }  // namespace
 
-FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
+namespace {
+
+// The largest whole step between the rows and columns kept whose picture
+// still covers four times the size asked for, so that the area sampling
+// after it averages enough kept pixels to look like the whole picture's
+// (within what the reduced JPEG decode gives); 1 when none is asked for.
+std::int64_t SubsampleStep(std::int64_t width, std::int64_t height, int minWidth, int minHeight) {
+    if (minWidth <= 0 && minHeight <= 0) return 1;
+    const std::int64_t wantW = 4 * std::int64_t(std::max(minWidth, 1));
+    const std::int64_t wantH = 4 * std::int64_t(std::max(minHeight, 1));
+    const std::int64_t step = std::min(width / wantW, height / wantH);
+    if (step <= 1) return 1;
+    // width / step ≥ wantW already; the rounded-up count only adds.
+    return step;
+}
+
+FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
+                     const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    if (fullWidth) *fullWidth = 0;
+    if (fullHeight) *fullHeight = 0;
     File f = File::Open(path, File::Mode::Read);
     if (!f) return Refuse(rec, FileResult::CannotOpen, kCannotOpenMessage);
     const std::int64_t fileSize = f.Size();
@@ -393,10 +451,29 @@ FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
         return FileResult::CutShort;
     }
 
+    // Plain 24-bit rows can be picked out of the file one by one: a picture
+    // shown much smaller than it is reads only every step-th row and column.
+    std::int64_t step = 1;
+    if (cover && info.bits == 24 && info.compression == 0) {
+        int minW = 0, minH = 0;
+        cover(int(width), int(height), minW, minH);
+        step = SubsampleStep(width, height, minW, minH);
+    }
+    if (step > 1) {
+        const FileResult r = ReadSubsampled(f, info, rec, width, height, rowLen, step);
+        if (r == FileResult::Ok) {
+            if (fullWidth) *fullWidth = int(width);
+            if (fullHeight) *fullHeight = int(height);
+        }
+        return r;
+    }
+
     const int paletteSize = info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0;
     if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), withBackup,
                              paletteSize) != image::AllocResult::Ok)
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
+    if (fullWidth) *fullWidth = int(width);
+    if (fullHeight) *fullHeight = int(height);
 
     const std::int64_t bw = rec.bufWidth;
     const std::size_t rowBytes = std::size_t(bw) * 3;
@@ -501,6 +578,17 @@ FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
         if (got < std::size_t(keep)) break;
     }
     return FileResult::Ok;
+}
+
+}  // namespace
+
+FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
+    return ReadBmpAt(path, rec, withBackup, nullptr, nullptr, nullptr);
+}
+
+FileResult ReadBmpCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                           int* fullWidth, int* fullHeight) {
+    return ReadBmpAt(path, rec, false, cover, fullWidth, fullHeight);
 }
 
 namespace {

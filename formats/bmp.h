@@ -6,12 +6,19 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/jpeg.h"
 #include "formats/row_source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
 FileResult ReadBmp(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// For pictures shown much smaller than they are, without backup: a plain
+// 24-bit file keeps only every n-th row and column, n the largest step whose
+// picture still covers four times the size `cover` asks for (other files read
+// whole). `fullWidth`/`fullHeight` receive the stored size.
+FileResult ReadBmpCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                           int* fullWidth, int* fullHeight);
 FileResult WriteBmp(const std::string& path, const image::ImageRecord& rec);
 FileResult WriteReducedBmp(const std::string& path, const image::ImageRecord& rec);
 

@@ -1,5 +1,6 @@
 #include "formats/covering_load.h"
 
+#include "formats/bmp.h"
 #include "formats/dispatch.h"
 #include "formats/jpeg.h"
 
@@ -18,8 +19,11 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                        int* fullWidth, int* fullHeight) {
-    if (FormatOfPath(path) == "JPEG")
+    const std::string format = FormatOfPath(path);
+    if (format == "JPEG")
         return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+    if (format == "BMP")
+        return ReadBmpCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
     const bool ok = LoadImage(path, rec, false);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;

@@ -1,6 +1,8 @@
 // Loading a picture that is shown or printed much smaller than it is: the
 // contact sheet's cells, previews. JPEG files decode at a reduced DCT scale
-// that still covers the destination; the other formats load whole.
+// that still covers the destination; the other formats load whole, except
+// that with a size chosen from the picture's proportions (the catalogue's
+// cells) plain 24-bit BMP files keep only every n-th row and column.
 #pragma once
 
 #include <string>

@@ -14,14 +14,15 @@
 
 namespace fuzz {
 
-namespace {
-// A reader's promise to its callers, checked on every input: a failure
-// leaves the record empty, a success leaves a record whose fields agree with
-// its blocks, and either way nothing stays allocated once it is cleared.
 [[noreturn]] void Broken(const char* what) {
     std::fprintf(stderr, "reader broke its promise: %s\n", what);
     std::abort();
 }
+
+namespace {
+// A reader's promise to its callers, checked on every input: a failure
+// leaves the record empty, a success leaves a record whose fields agree with
+// its blocks, and either way nothing stays allocated once it is cleared.
 
 void CheckRecord(const image::ImageRecord& rec, bool ok) {
     if (!ok) {
@@ -71,7 +72,8 @@ struct Scratch {
     }
 };
 
-int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
+int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
+                    const std::function<void(const std::string& path)>& read) {
     static Silent silent;
     static Scratch scratch(extension);
     if (scratch.dir.empty()) return 0;
@@ -86,12 +88,18 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
         if (f.Write(data, size) != size) return 0;
     }
     const long liveBefore = platform::MemLiveBlocks();
-    image::ImageRecord rec;
-    const bool ok = formats::LoadImage(path, rec, true);
-    CheckRecord(rec, ok);
-    image::ClearImage(rec);
+    read(path);
     if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
     return 0;
+}
+
+int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
+    return ReadThroughFile(data, size, extension, [](const std::string& path) {
+        image::ImageRecord rec;
+        const bool ok = formats::LoadImage(path, rec, true);
+        CheckRecord(rec, ok);
+        image::ClearImage(rec);
+    });
 }
 
 }  // namespace fuzz

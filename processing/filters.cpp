@@ -346,20 +346,37 @@ void SoftToneRows(CMirellDoc& doc, int left, int top, int right, int bottom, int
             if (yc >= 50 && yc <= 210) continue;
             bool dark = yc < 50;
             int addB = bc / 100, addG = gc / 100, addR = rc / 100;
+            // Luminance(p) > yc, that is ≥ yc + 1, without the division:
+            // with s = 30R + 59G + 11B, Luminance is s / 100 except at exact
+            // multiples of 100, where it may be one less. So s above
+            // 100 (yc + 1) is brighter, s below it is not, and only s equal
+            // to it needs the formula. Likewise Luminance(p) < yc: s below
+            // 100 yc is darker, above it is not.
+            const int edge = dark ? 100 * (yc + 1) : 100 * yc;
             for (int j = j0; j <= j1; ++j) {
                 int half = kHalf[j + 5];
                 int i0 = std::max(-half, left - x), i1 = std::min(half, right - x);
-                std::uint8_t* row = image::RowPtr(px.get(), im, y + j);
-                for (int i = i0; i <= i1; ++i) {
-                    std::uint8_t* p = row + 3 * (x + i);
-                    int yn = Luminance(p[2], p[1], p[0]);
-                    if (dark) {
-                        if (yn > yc)
-                            for (int ch = 0; ch < 3; ++ch) p[ch] = std::uint8_t(p[ch] - p[ch] / 50);
-                    } else if (yn < yc) {
-                        p[0] = std::uint8_t(std::min(p[0] + addB, bc));
-                        p[1] = std::uint8_t(std::min(p[1] + addG, gc));
-                        p[2] = std::uint8_t(std::min(p[2] + addR, rc));
+                std::uint8_t* p = image::RowPtr(px.get(), im, y + j) + 3 * (x + i0);
+                if (dark) {
+                    for (int i = i0; i <= i1; ++i, p += 3) {
+                        const int sum = 30 * p[2] + 59 * p[1] + 11 * p[0];
+                        bool brighter = sum > edge;
+                        if (sum == edge) [[unlikely]]
+                            brighter = Luminance(p[2], p[1], p[0]) > yc;
+                        // Selected rather than branched on: the branch would
+                        // follow the picture's noise.
+                        for (int ch = 0; ch < 3; ++ch)
+                            p[ch] = std::uint8_t(brighter ? p[ch] - p[ch] / 50 : p[ch]);
+                    }
+                } else {
+                    for (int i = i0; i <= i1; ++i, p += 3) {
+                        const int sum = 30 * p[2] + 59 * p[1] + 11 * p[0];
+                        bool darker = sum < edge;
+                        if (sum == edge) [[unlikely]]
+                            darker = Luminance(p[2], p[1], p[0]) < yc;
+                        p[0] = std::uint8_t(darker ? std::min(p[0] + addB, bc) : p[0]);
+                        p[1] = std::uint8_t(darker ? std::min(p[1] + addG, gc) : p[1]);
+                        p[2] = std::uint8_t(darker ? std::min(p[2] + addR, rc) : p[2]);
                     }
                 }
             }

@@ -12,6 +12,9 @@
 #include "processing/hls.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "processing/frame.h"
@@ -46,12 +49,14 @@ struct Pair {
 static_assert(sizeof(Pair) == 32);
 
 struct Tables {
+    double settings[3];  // hue shift, saturation, lightness
     double hueShift;
     double unit[256];          // v / 255.0
     std::uint32_t greys[256];  // the result for red = green = blue = v
     std::vector<Pair> pairs;   // index max << 8 | min, max > min
 
-    Tables(double hue, double saturation, double lightness) : hueShift(hue), pairs(65536) {
+    Tables(double hue, double saturation, double lightness)
+        : settings{hue, saturation, lightness}, hueShift(hue), pairs(65536) {
         for (int v = 0; v < 256; ++v) unit[v] = v / 255.0;
         for (int v = 0; v < 256; ++v) {
             int r = v, g = v, b = v;
@@ -235,6 +240,18 @@ bool Wide() {
 bool Wide() { return false; }
 #endif
 
+// The bands of one call share their tables: the first builds them, the
+// others wait for it rather than build their own.
+std::shared_ptr<const Tables> SharedTables(double hue, double saturation, double lightness) {
+    static std::mutex m;
+    static std::shared_ptr<const Tables> last;
+    const double key[3] = {hue, saturation, lightness};
+    std::lock_guard<std::mutex> lock(m);
+    if (!last || std::memcmp(key, last->settings, sizeof key) != 0)
+        last = std::make_shared<const Tables>(hue, saturation, lightness);
+    return last;
+}
+
 void Convert(const Tables& t, const std::uint32_t* in, std::uint32_t* out, std::size_t n,
              Kernel kernel) {
 #ifdef MIRELL_HLS_WIDE
@@ -261,7 +278,8 @@ void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueSh
          double saturation, double lightness) {
     auto& im = doc.image;
     if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
-    const hls::Tables tables(hueShift, saturation, lightness);
+    const auto shared = hls::SharedTables(hueShift, saturation, lightness);
+    const hls::Tables& tables = *shared;
     const int width = right - left + 1;
     const std::int64_t pixels = std::int64_t(width) * (bottom - top + 1);
 

@@ -252,14 +252,16 @@ bool CListWindow::BuildCatalogue() {
         CatalogueChanged();
         return true;
     }
-    outlined_ = -1;
     CProgressWnd progress;
-    // The main window is the owner: disabling it keeps the list window and
-    // every command still while the thumbnails are made.
-    progress.Create(view_.window());
-    progress.SetStatus(QStringLiteral("画像イメージをセット中"));
-    progress.SetRange(0, n);
     lists::qt::BuildHooks hooks;
+    hooks.begun = [&] {
+        outlined_ = -1;
+        // The main window is the owner: disabling it keeps the list window
+        // and every command still while the thumbnails are made.
+        progress.Create(view_.window());
+        progress.SetStatus(QStringLiteral("画像イメージをセット中"));
+        progress.SetRange(0, n);
+    };
     hooks.cancelled = [&progress] { return progress.CheckCancel(); };
     hooks.status = [&](int, const std::string& text, bool reading) {
         label_->setText(Q(text));
@@ -271,11 +273,8 @@ bool CListWindow::BuildCatalogue() {
     };
     const lists::qt::BuildResult built = lists::qt::BuildCatalogue(
         entries_, missing_, layout_.d, catalogueThreads, catalogue_, hooks);
+    if (built == lists::qt::BuildResult::NoMemory) return false;
     progress.DestroyWindow();
-    if (built == lists::qt::BuildResult::NoMemory) {
-        CatalogueChanged();
-        return false;
-    }
     if (built == lists::qt::BuildResult::Cancelled) {
         label_->clear();
         platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");

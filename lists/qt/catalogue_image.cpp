@@ -54,14 +54,19 @@ BuildResult BuildCatalogue(const std::vector<std::string>& entries, std::vector<
     missing.resize(entries.size(), false);
     if (unread) *unread = 0;
     const CatalogueLayout layout{d, n};
-    cat = QImage();
-    if (layout.d > 0 && layout.Rows() > 0)
-        cat = QImage(layout.Width(), layout.Height(), QImage::Format_RGB888);
-    if (cat.isNull()) {
-        platform::AppMessage("画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");
-        return BuildResult::NoMemory;
+    {
+        // Without memory for a new one, the catalogue shown stays as it was.
+        QImage fresh;
+        if (layout.d > 0 && layout.Rows() > 0)
+            fresh = QImage(layout.Width(), layout.Height(), QImage::Format_RGB888);
+        if (fresh.isNull()) {
+            platform::AppMessage("画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");
+            return BuildResult::NoMemory;
+        }
+        cat = std::move(fresh);
     }
     cat.fill(QColor(192, 192, 192));
+    if (hooks.begun) hooks.begun();
 
     // A file that went away since the list was loaded is missing too.
     for (int k = 0; k < n; ++k)

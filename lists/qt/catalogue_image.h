@@ -15,6 +15,9 @@
 namespace lists::qt {
 
 struct BuildHooks {
+    // The catalogue exists and its cells are about to be made (the window
+    // opens its progress window here).
+    std::function<void()> begun;
     // Asked before each entry and while waiting for one (the window pumps
     // its events here); true stops the build before the next file.
     std::function<bool()> cancelled;
@@ -30,8 +33,8 @@ enum class BuildResult { Built, Cancelled, NoMemory };
 // Builds into `cat` (RGB888, 4d × d·rows, light grey first) the catalogue of
 // `entries` with cells of size d, on `threads` workers (0: every core).
 // `missing` gets set for files gone since the list was loaded; `unread`, if
-// given, counts the entries whose file could not be read. Cancelled or
-// out of memory (with its message), `cat` is left null.
+// given, counts the entries whose file could not be read. Cancelled, `cat`
+// is left null; out of memory (with its message), as it was.
 BuildResult BuildCatalogue(const std::vector<std::string>& entries, std::vector<bool>& missing,
                            int d, int threads, QImage& cat, const BuildHooks& hooks = {},
                            int* unread = nullptr);

@@ -22,7 +22,9 @@ namespace {
 // a hard edge the 8-pixel blocks of the reduced decode meet the cell's
 // pixels at another phase), the 99th percentile of the channel differences,
 // and the mean absolute difference. Measured on this machine: smooth photos
-// max 9–13, p99 5–8, mean 1.2–2.2; hard edges max 112, p99 34, mean 2.5.
+// max 9–13, p99 5–8, mean 1.2–2.2; hard edges max 112, p99 34, mean 2.5;
+// BMP kept every n-th pixel, photo max 8, p99 5, mean 1.4, edges max 69,
+// p99 26, mean 1.8.
 struct Photo {
     const char* name;
     const char* make;   // ImageMagick arguments before the output name
@@ -85,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
         Photo{"edges.jpg",
               "-size 1800x1000 -seed 14 plasma:fractal -blur 0x1 -fill black -draw "
               "'rectangle 300,200 900,260' -fill white -draw 'circle 1200,500 1400,700'",
+              128, 255, 40, 3.0},
+        // Plain 24-bit BMP files keep every n-th row and column.
+        Photo{"photo_bmp.bmp",
+              "-size 1600x1200 -seed 21 plasma:fractal -blur 0x1.5 -type TrueColor", 100, 16, 10,
+              2.5},
+        Photo{"edges_bmp.bmp",
+              "-size 1800x1000 -seed 14 plasma:fractal -blur 0x1 -fill black -draw "
+              "'rectangle 300,200 900,260' -fill white -draw 'circle 1200,500 1400,700' -type "
+              "TrueColor",
               128, 255, 40, 3.0},
         // Grey files decode through their own path.
         Photo{"grey.jpg", "-size 1200x1200 -seed 15 plasma:fractal -blur 0x1 -colorspace Gray", 100,

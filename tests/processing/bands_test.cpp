@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "processing/geometry.h"
 #include "processing/registry.h"
 #include "tests/processing/effect_fixture.h"
 
@@ -116,6 +117,30 @@ TEST_F(BandsTest, SeveralThreadsGiveTheBytesOfOne) {
                                      << rc[0] << "," << rc[1] << "," << rc[2] << "," << rc[3];
             }
         }
+}
+
+// Resampling beyond the dialog's factors (the wallpaper's), where gaps
+// between target rows are wide enough for an interpolation to end short.
+TEST_F(BandsTest, ResamplingWithWideGapsGivesTheBytesOfOne) {
+    Load(23, 40, Varied);
+    for (double ys : {49.5, 17.3, 0.61}) {
+        std::vector<std::uint8_t> one;
+        for (int threads : {1, 2, 3, 7}) {
+            SetBandThreads(threads);
+            image::ImageRecord out;
+            ASSERT_EQ(ResampleInto(3.7, ys, doc.image, out), 1);
+            std::vector<std::uint8_t> bytes;
+            {
+                platform::MemLockGuard<> p(out.pixels);
+                bytes.assign(p.get(), p.get() + out.bufSize);
+            }
+            image::ClearImage(out);
+            if (threads == 1)
+                one = bytes;
+            else
+                ASSERT_EQ(bytes, one) << ys << " with " << threads << " threads";
+        }
+    }
 }
 
 TEST(Bands, CoverEveryRowOnceInAlignedBands) {

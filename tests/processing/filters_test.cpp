@@ -222,6 +222,84 @@ TEST_F(FilterTest, SoftToneBrightCentreCapsAtItsOwnChannel) {
     EXPECT_EQ(doc.ReadPixel(1, 0), MakeRgb(12, 12, 100));
 }
 
+// Soft tone the obvious way: every centre of the rectangle in raster order,
+// its disc's pixels compared by luminance through the pixel primitives.
+void PlainSoftTone(CMirellDoc& doc, int left, int top, int right, int bottom) {
+    static const int kHalf[11] = {1, 3, 4, 4, 5, 5, 5, 4, 4, 3, 1};
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            ColorRef c = doc.ReadBackupPixel(x, y);
+            int rc = GetR(c), gc = GetG(c), bc = GetB(c);
+            int yc = Luminance(rc, gc, bc);
+            if (yc >= 50 && yc <= 210) continue;
+            for (int j = -5; j <= 5; ++j)
+                for (int i = -kHalf[j + 5]; i <= kHalf[j + 5]; ++i) {
+                    int xx = x + i, yy = y + j;
+                    if (xx < left || xx > right || yy < top || yy > bottom) continue;
+                    ColorRef p = doc.ReadPixel(xx, yy);
+                    int r = GetR(p), g = GetG(p), b = GetB(p);
+                    int yn = Luminance(r, g, b);
+                    if (yc < 50 && yn > yc)
+                        doc.WritePixel(xx, yy, r - r / 50, g - g / 50, b - b / 50);
+                    else if (yc > 210 && yn < yc)
+                        doc.WritePixel(xx, yy, std::min(r + rc / 100, rc),
+                                       std::min(g + gc / 100, gc), std::min(b + bc / 100, bc));
+                }
+        }
+}
+
+// Where 30R + 59G + 11B is an exact multiple of 100, 100k, the luminance's
+// rounding decides whether it is k or k − 1 ((22, 2, 2) gives 7, not 8).
+// Such colours beside centres of luminance k − 1 (dark) or k (bright) sit
+// exactly on the comparison; random colours fill the rest.
+TEST_F(FilterTest, SoftToneAgreesWithThePlainLoop) {
+    struct Pairing {
+        ColorRef centre, neighbour;
+    };
+    std::vector<Pairing> pairings;
+    int dark = 0, bright = 0;
+    for (int r = 0; r < 256 && (dark < 20 || bright < 20); ++r)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; ++b) {
+                int sum = 30 * r + 59 * g + 11 * b, k = sum / 100;
+                if (sum % 100 || Luminance(r, g, b) != k - 1 || (k > 49 && k < 211)) continue;
+                if ((k < 50 ? dark : bright) >= 20) continue;
+                // A centre of luminance k − 1 when dark, k when bright.
+                int want = k < 50 ? k - 1 : k;
+                for (int v = 0; v < 256; ++v)
+                    if (Luminance(v, v, std::min(255, v + 1)) == want) {
+                        pairings.push_back({MakeRgb(v, v, std::min(255, v + 1)), MakeRgb(r, g, b)});
+                        ++(k < 50 ? dark : bright);
+                        break;
+                    }
+                break;
+            }
+    ASSERT_EQ(dark, 20);
+    ASSERT_EQ(bright, 20);
+    std::mt19937 rng(11);
+    const int w = 99, h = 77;
+    std::vector<ColorRef> picture(std::size_t(w * h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pairing& p = pairings[std::size_t((x / 11 + y / 11 * 9) % int(pairings.size()))];
+            picture[std::size_t(y * w + x)] = rng() % 5 == 0     ? ColorRef(rng() & 0xFFFFFF)
+                                              : (x + y) % 2 == 0 ? p.centre
+                                                                 : p.neighbour;
+        }
+    const auto at = [&](int x, int y) { return picture[std::size_t(y * w + x)]; };
+    const int rects[][4] = {{0, 0, w - 1, h - 1}, {7, 3, 80, 66}};
+    for (const auto& rc : rects) {
+        CMirellDoc plain;
+        testenv::MakeImage(plain.image, w, h, at);
+        ASSERT_TRUE(plain.TakeBackup());
+        PlainSoftTone(plain, rc[0], rc[1], rc[2], rc[3]);
+        Load(w, h, at);
+        SoftTone(doc, rc[0], rc[1], rc[2], rc[3]);
+        EXPECT_EQ(testenv::Pixels(doc.image), testenv::Pixels(plain.image))
+            << rc[0] << "," << rc[1];
+    }
+}
+
 // The menu filters run compiled-in kernels; they must agree with the
 // general engines fed the kernels of the filter table.
 TEST_F(FilterTest, MenuFiltersAreTheTableKernels) {

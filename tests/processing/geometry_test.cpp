@@ -216,6 +216,28 @@ TEST_F(GeometryTest, ResizeToNothingIsRefusedBeforeAnythingIsGivenUp) {
     EXPECT_FALSE(doc.sizeChanged);
 }
 
+// Wide gaps between target rows (the wallpaper enlarges small pictures far
+// beyond the dialog's 5): prev + trunc(t · (cur − prev) / n) can end one
+// level short of cur (n = 49, a step of 16 ends at 15). A row so left is
+// written again with its exact samples when the next gap interpolates from
+// it, and stays short when it is the last.
+TEST_F(GeometryTest, ResampleGapRowsEndShortUnlessTheNextGapStartsThere) {
+    image::ImageRecord src, out;
+    const int level[3] = {10, 26, 55};  // steps of 16 (gap 49) and 29 (gap 50)
+    testenv::MakeImage(src, 1, 3,
+                       [&](int, int y) { return MakeRgb(level[y], level[y], level[y]); });
+    ASSERT_EQ(ResampleInto(1.0, 49.5, src, out), 1);  // target rows 0, 49, 99
+    auto red = [&](int y) { return GetR(testenv::PixelAt(out, 0, y)); };
+    EXPECT_EQ(red(0), 10);
+    EXPECT_EQ(red(48), 10 + int(48 * (16.0 / 49)));
+    EXPECT_EQ(red(49), 26);  // not 25: the gap to row 99 starts from it
+    EXPECT_EQ(red(50), 26 + int(1 * (29.0 / 50)));
+    EXPECT_EQ(red(99), 54);  // the last row keeps the interpolation's end
+    EXPECT_EQ(red(100), 0);  // no source row reaches further
+    image::ClearImage(src);
+    image::ClearImage(out);
+}
+
 TEST_F(GeometryTest, ResampleIntoANewRecordKeepsTheSource) {
     Load(10, 10);
     const auto before = Bytes();

@@ -21,6 +21,7 @@
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "lists/list_files.h"
+#include "lists/qt/catalogue_image.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/workdir.h"
@@ -167,6 +168,8 @@ TEST_F(ListWindowTest, CatalogueIsTheSameOnAnyThreadsAndFromTheCommandLine) {
     };
     w->catalogueThreads = 1;
     ASSERT_TRUE(w->BuildCatalogue());
+    // The label ends on the last entry read, as it follows the entries in order.
+    EXPECT_EQ(w->LabelText(), "6/6 画像 [006 p5.jpg] をｾｯﾄ中....");
     const std::string one = bytes(platform::WorkFile("ListImage.BMP"));
     ASSERT_FALSE(one.empty());
     w->catalogueThreads = 0;
@@ -183,6 +186,51 @@ TEST_F(ListWindowTest, CatalogueIsTheSameOnAnyThreadsAndFromTheCommandLine) {
                   1);
         EXPECT_EQ(bytes(out), one) << jobs;
     }
+}
+
+// Files that cannot be read, read side by side: their messages come in list
+// order, their cells stay empty with the frame, the rest are drawn.
+TEST_F(ListWindowTest, UnreadableEntriesSpeakInListOrder) {
+    MakeList();
+    const std::string odd = TempPath("pics/odd.pcx"), cut = TempPath("pics/cut.jpg");
+    ASSERT_TRUE(platform::WriteWholeFile(odd, "not a picture", 13));
+    ASSERT_TRUE(platform::WriteWholeFile(cut, "\xFF\xD8\xFF", 3));
+    lists::SetListEntry(1, odd);
+    lists::SetListEntry(3, cut);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    w->catalogueThreads = 4;
+    messages.Clear();
+    ASSERT_TRUE(w->BuildCatalogue());
+    ASSERT_GE(messages.messages.size(), 2u);
+    EXPECT_NE(messages.messages.front().text.find("odd.pcx"), std::string::npos)
+        << messages.messages.front().text;
+    EXPECT_EQ(messages.messages.front().caption, "画像ﾌｧｲﾙI/Oｴﾗｰ");
+    for (std::size_t i = 1; i < messages.messages.size(); ++i)
+        EXPECT_EQ(messages.messages[i].text.find("odd.pcx"), std::string::npos);
+    EXPECT_EQ(At(w, 150, 50), QColor(192, 192, 192));  // nothing drawn for odd.pcx
+    EXPECT_EQ(At(w, 50, 50), QColor(200, 0, 0));
+    EXPECT_EQ(At(w, 103, 50), QColor(250, 250, 250));  // but its frame
+}
+
+// No memory for the catalogue: its message, nothing begun, and the
+// catalogue that was shown stays.
+TEST_F(ListWindowTest, CatalogueWithoutMemoryKeepsTheOneShown) {
+    App();
+    QImage cat(8, 8, QImage::Format_RGB888);
+    cat.fill(Qt::blue);
+    const QImage before = cat;
+    std::vector<bool> missing;
+    bool begun = false;
+    lists::qt::BuildHooks hooks;
+    hooks.begun = [&] { begun = true; };
+    // Cells so large that four of them cannot be held.
+    EXPECT_EQ(lists::qt::BuildCatalogue({"a.bmp", "b.bmp"}, missing, 1 << 20, 1, cat, hooks),
+              lists::qt::BuildResult::NoMemory);
+    EXPECT_FALSE(begun);
+    EXPECT_EQ(cat, before);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, "画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");
 }
 
 // A catalogue of one row (a list of at most four) beside a list of five: it
