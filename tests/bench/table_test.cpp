@@ -178,6 +178,40 @@ const TableCase kCases[] = {
      {"benchmark error"}},
 };
 
+// A script that failed in the whole run is run again alone; --print then
+// puts the table together from both runs without measuring anything.
+TEST_F(TableTest, RerunScriptJoinsTheTableWithPrint) {
+    Write(TempPath("a_reference.sh"), "printf 'ROW\\tfirst\\t1\\tref\\t2\\ts\\n'\n");
+    Write(TempPath("b_reference.sh"), "exit 1\n");
+    const std::string table =
+        "env -u RUNS bash '" MIRELL_SOURCE_DIR "/bench/table.sh' --out '" + TempPath("out") + "' ";
+    const std::string quiet = " >'" + TempPath("stdout") + "' 2>/dev/null";
+    EXPECT_EQ(
+        testenv::Run(table + TempPath("a_reference.sh") + " " + TempPath("b_reference.sh") + quiet),
+        1);
+    Write(TempPath("b_reference.sh"), "printf 'ROW\\tsecond\\t4\\tref\\t2\\ts\\n'\n");
+    EXPECT_EQ(testenv::Run(table + TempPath("b_reference.sh") + quiet), 0);
+    // Nothing runs under --print: a script changed since is not run again.
+    Write(TempPath("a_reference.sh"), "touch '" + TempPath("ran") + "'\nexit 1\n");
+
+    EXPECT_EQ(testenv::Run(table + "--print" + quiet), 0);
+    std::string out = Slurp(TempPath("stdout"));
+    const std::size_t a = out.find("| first | 1.00 s | ref: 2.00 s | 2.00 |"),
+                      b = out.find("| second | 4.00 s | ref: 2.00 s | 0.50 |");
+    EXPECT_NE(a, std::string::npos) << out;
+    EXPECT_NE(b, std::string::npos) << out;
+    EXPECT_LT(a, b) << "in the order they ran\n" << out;
+    EXPECT_EQ(out.find("Not renewed"), std::string::npos) << out;
+    EXPECT_NE(testenv::Run("test -e '" + TempPath("ran") + "'"), 0);
+
+    EXPECT_EQ(testenv::Run(table + "--print b" + quiet), 0);
+    out = Slurp(TempPath("stdout"));
+    EXPECT_NE(out.find("| second |"), std::string::npos) << out;
+    EXPECT_EQ(out.find("| first |"), std::string::npos) << out;
+
+    EXPECT_EQ(testenv::Run(table + "--print nothing_here" + quiet), 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, TableTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
