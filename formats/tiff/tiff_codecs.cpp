@@ -257,7 +257,16 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
         if (bitCount < codeLen) {
             // As many whole bytes as the word holds, from the window at hand.
             std::size_t k = std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount) / 8);
-            if (k > 0) {
+            if (src_->Buffered() >= 8) {
+                // Eight bytes in one load; the k of them wanted join the
+                // bits left (k is 6 to 8, as fewer than 12 bits are left).
+                std::uint64_t word;
+                std::memcpy(&word, src_->Peek(), 8);
+                word = __builtin_bswap64(word);
+                bitBuf = k == 8 ? word : (bitBuf << (8 * k)) | (word >> (64 - 8 * k));
+                src_->Skip(k);
+                bitCount += int(8 * k);
+            } else if (k > 0) {
                 const std::uint8_t* p = src_->Peek();
                 for (std::size_t i = 0; i < k; ++i) bitBuf = (bitBuf << 8) | p[i];
                 src_->Skip(k);
