@@ -6,7 +6,9 @@
 #   - BMP to JPEG (quality 90, 4:2:0) beside `cjpeg -quality 90` of a PPM
 #     of the same picture;
 #   - an LZW TIFF (horizontal predictor, written by tiffcp) to BMP beside
-#     `tiffcp -c none` of the same file (decode and uncompressed write);
+#     `tiffcp -c none` of the same file (decode and uncompressed write), and
+#     the LZW read alone in bench/tiff_bench (its own 6000 × 4000 picture,
+#     in process) beside the same tiffcp run from that program;
 #   - peak resident memory of convert BMP→BMP, BMP→JPEG, JPEG→BMP, TIFF→BMP,
 #     GIF→BMP and Targa→BMP (the GIF and Targa written by ImageMagick), above
 #     that of the idle program (`mirell-cli --version`, its shared libraries),
@@ -19,7 +21,7 @@
 #   bench/formats_reference.sh     (RUNS, BENCH_SIZE: see bench/lib.sh)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-needs cli/mirell-cli
+needs cli/mirell-cli bench/tiff_bench
 for tool in convert cjpeg tiffcp; do
     command -v $tool >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
@@ -41,6 +43,7 @@ trap 'rm -rf "$out"' EXIT
 echo "inputs in $in, outputs in $out" >&2
 
 label="$w × $h"
+runs=${RUNS:-5}
 median_pair "rm -f '$out/a.bmp' && '$cli' convert '$in/pic.bmp' '$out/a.bmp'" \
     "rm -f '$out/b.bmp' && cp '$in/pic.bmp' '$out/b.bmp'"
 row "\`mirell-cli convert\` 24-bit BMP to BMP, $label, new file on disk" "$MEDIAN_A" \
@@ -53,6 +56,19 @@ median_pair "rm -f '$out/a.bmp' && '$cli' convert '$in/lzw.tif' '$out/a.bmp'" \
     "rm -f '$out/b.tif' && tiffcp -c none '$in/lzw.tif' '$out/b.tif'"
 row "LZW TIFF (predictor 2) decode: \`mirell-cli convert\` to BMP, $label, whole process" \
     "$MEDIAN_A" "\`tiffcp -c none\` of the same file (decode and write)" "$MEDIAN_B"
+
+echo "tiff_bench ReadLzw beside tiffcp, $runs interleaved repetitions" >&2
+declare -A med=()
+while IFS=$'\t' read -r name secs; do
+    case $name in *_median) med[${name%_median}]=$secs ;; esac
+done < <(gbench_run "$BENCH_BUILD/bench/tiff_bench" --benchmark_filter='ReadLzw|tiffcp_read_lzw' \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true)
+[ -n "${med[ReadLzw/process_time/real_time]:-}" ] && [ -n "${med[Tool/tiffcp_read_lzw/real_time]:-}" ] ||
+    { echo "tiff_bench gave no figures (have: ${!med[*]})" >&2; exit 1; }
+row "LZW TIFF (predictor 2) read into the record, 6000 × 4000 (\`bench/tiff_bench\` ReadLzw, in process)" \
+    "${med[ReadLzw/process_time/real_time]}" "\`tiffcp -c none\` of the same file (decode and write, a process)" \
+    "${med[Tool/tiffcp_read_lzw/real_time]}"
 
 # Peak memory: the median of three runs, less the idle program's.
 peak3() {
