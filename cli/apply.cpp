@@ -14,12 +14,7 @@
 namespace {
 
 int Apply(const cli::Args& args);
-const cli::CliCommand kApply(
-    "apply",
-    "apply OP IN OUT [--rect L,T,R,B] [--outline \"x,y;x,y;...\"] [--seed N] [--jobs N] [op "
-    "options]  |  "
-    "apply --list",
-    Apply);
+const cli::CliCommand kApply("apply", Apply);
 
 void PrintList() {
     std::printf(

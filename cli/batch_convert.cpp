@@ -21,11 +21,7 @@
 namespace {
 
 int Run(const cli::Args& args);
-const cli::CliCommand kBatchConvert(
-    "batch-convert",
-    "batch-convert --to bmp|jpg|tif|gif|tga|png|webp [--quality N] [--interlace] [--jobs N] "
-    "[--overwrite] --out DIR FILE...",
-    Run);
+const cli::CliCommand kBatchConvert("batch-convert", Run);
 
 std::mutex g_outputLock;
 thread_local const std::string* t_currentFile = nullptr;

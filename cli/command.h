@@ -1,5 +1,6 @@
 // Sub-commands of mirell-cli. Each lives in its own file and registers
-// itself with a static CliCommand.
+// itself with a static CliCommand; those that need Qt live in cli/qt/ and are
+// held only by mirell-cli-qt (see cli/command_table.h).
 #pragma once
 
 #include <string>
@@ -12,9 +13,9 @@ namespace cli {
 using Args = std::vector<std::string>;  // arguments after the sub-command name
 
 struct CliCommand {
-    // Registers the command for main(); `usage` is one line without the
-    // program name, e.g. "info FILE".
-    CliCommand(const char* name, const char* usage, int (*run)(const Args&));
+    // Registers the command for main(); its usage line comes from the
+    // command table, which must name it.
+    CliCommand(const char* name, int (*run)(const Args&));
     const char* name;
     const char* usage;
     int (*run)(const Args&);

@@ -13,7 +13,7 @@
 namespace {
 
 int RunConvert(const cli::Args& args);
-const cli::CliCommand kConvert("convert", "convert IN OUT [--quality N] [--interlace]", RunConvert);
+const cli::CliCommand kConvert("convert", RunConvert);
 
 bool ParseQuality(const std::string& s, int& q) {
     if (s.empty() || s.size() > 3) return false;

@@ -22,8 +22,8 @@ bool ParseInt(const std::string& s, int lo, int hi, int& out) {
 int RunHolidays(const cli::Args& args);
 int RunEra(const cli::Args& args);
 
-const cli::CliCommand kHolidays("holidays", "holidays YEAR", RunHolidays);
-const cli::CliCommand kEra("era", "era YEAR MONTH", RunEra);
+const cli::CliCommand kHolidays("holidays", RunHolidays);
+const cli::CliCommand kEra("era", RunEra);
 
 int RunHolidays(const cli::Args& args) {
     int year = 0;

@@ -8,7 +8,7 @@
 namespace {
 
 int RunInfo(const cli::Args& args);
-const cli::CliCommand kInfo("info", "info FILE", RunInfo);
+const cli::CliCommand kInfo("info", RunInfo);
 
 int RunInfo(const cli::Args& args) {
     if (args.size() != 1) return cli::UsageError(kInfo);

@@ -2,65 +2,73 @@
 // Messages go to standard error as the program words them; the exit status
 // is 0 on success, 2 on a usage error, 3 to 8 for a file that could not be
 // read or written (one per kind, see cli/command.h), 1 for other failures.
+//
+// The same main() makes two programs. mirell-cli links no Qt, so that a
+// script running it once per file does not pay for Qt's start-up; it hands a
+// command it does not hold to mirell-cli-qt, which holds every command, by
+// replacing itself with that program with the arguments unchanged.
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cli/command.h"
-
-namespace cli {
+#include "cli/command_table.h"
 
 namespace {
-std::vector<const CliCommand*>& Registry() {
-    static std::vector<const CliCommand*> r;
-    return r;
-}
-}  // namespace
 
-CliCommand::CliCommand(const char* n, const char* u, int (*r)(const Args&))
-    : name(n), usage(u), run(r) {
-    Registry().push_back(this);
-}
-
-const std::vector<const CliCommand*>& Commands() { return Registry(); }
-
-int UsageError(const CliCommand& cmd, const std::string& why) {
-    if (!why.empty()) std::fprintf(stderr, "mirell-cli %s: %s\n", cmd.name, why.c_str());
-    std::fprintf(stderr, "usage: mirell-cli %s\n", cmd.usage);
-    return kExitUsage;
-}
-
-int ExitStatus(formats::FileResult result) {
-    switch (result) {
-        case formats::FileResult::Ok:
-            return kExitOk;
-        case formats::FileResult::Unsupported:
-            return kExitUnsupported;
-        case formats::FileResult::Corrupt:
-            return kExitCorrupt;
-        case formats::FileResult::CutShort:
-            return kExitCutShort;
-        case formats::FileResult::OutOfMemory:
-            return kExitOutOfMemory;
-        case formats::FileResult::CannotOpen:
-            return kExitCannotOpen;
-        case formats::FileResult::DiskFull:
-            return kExitDiskFull;
-    }
-    return kExitFailed;
-}
-
-}  // namespace cli
-
-static void PrintUsage(std::FILE* out) {
+void PrintUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: mirell-cli COMMAND [ARGS]\n"
                  "       mirell-cli COMMAND --help\n"
                  "       mirell-cli --version\n\ncommands:\n");
-    for (const auto* c : cli::Commands()) std::fprintf(out, "  %s\n", c->usage);
+    for (const auto& c : cli::kCommandTable) std::fprintf(out, "  %s\n", c.usage);
     std::fprintf(out, "\nSee mirell-cli(1).\n");
 }
 
-static bool IsHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a, "-h"); }
+bool IsHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a, "-h"); }
+
+#ifdef MIRELL_CLI_QT_FROM_BIN
+// The folder of the running program with links resolved, so that a link to
+// mirell-cli elsewhere still finds its companion.
+std::string OwnFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return std::string();
+    buf[n] = 0;
+    std::string path(buf);
+    return path.substr(0, path.rfind('/'));
+}
+
+// Runs mirell-cli-qt in place of this process; returns only when it cannot.
+int HandOver(char** argv) {
+    const std::string folder = OwnFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "mirell-cli: cannot find its own folder to run '%s': %s\n", argv[1],
+                     std::strerror(errno));
+        return cli::kExitUsage;
+    }
+    // Beside this program (the build tree), then where the install puts it.
+    const std::string places[] = {folder + "/mirell-cli-qt",
+                                  folder + "/" MIRELL_CLI_QT_FROM_BIN "/mirell-cli-qt"};
+    for (const std::string& p : places) {
+        execv(p.c_str(), argv);
+        if (errno != ENOENT) {
+            std::fprintf(stderr, "mirell-cli: cannot run %s for '%s': %s\n", p.c_str(), argv[1],
+                         std::strerror(errno));
+            return cli::kExitUsage;
+        }
+    }
+    std::fprintf(stderr, "mirell-cli: '%s' needs mirell-cli-qt, found neither as %s nor as %s\n",
+                 argv[1], places[0].c_str(), places[1].c_str());
+    return cli::kExitUsage;
+}
+#endif
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2 || IsHelp(argv[1])) {
@@ -80,6 +88,9 @@ int main(int argc, char** argv) {
         }
         return c->run(cli::Args(argv + 2, argv + argc));
     }
+#ifdef MIRELL_CLI_QT_FROM_BIN
+    if (cli::FindCommand(argv[1])) return HandOver(argv);
+#endif
     std::fprintf(stderr, "mirell-cli: unknown command '%s'\n", argv[1]);
     PrintUsage(stderr);
     return 2;

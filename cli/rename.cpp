@@ -13,7 +13,7 @@
 namespace {
 
 int Run(const cli::Args& args);
-const cli::CliCommand kRename("rename", "rename --base NAME [--digits N] FILE...", Run);
+const cli::CliCommand kRename("rename", Run);
 
 int Run(const cli::Args& args) {
     std::vector<std::string> files;

@@ -23,9 +23,7 @@
 namespace {
 
 int Run(const cli::Args& args);
-const cli::CliCommand kThumbnails(
-    "thumbnails", "thumbnails --size N [--quality N] [--jobs N] [--overwrite] --out DIR FILE...",
-    Run);
+const cli::CliCommand kThumbnails("thumbnails", Run);
 
 std::mutex g_outputLock;
 thread_local const std::string* t_currentFile = nullptr;

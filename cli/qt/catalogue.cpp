@@ -17,8 +17,7 @@
 namespace {
 
 int Run(const cli::Args& args);
-const cli::CliCommand kCatalogue("catalogue",
-                                 "catalogue [--cell D] [--jobs N] --out LIST.BMP FILE...", Run);
+const cli::CliCommand kCatalogue("catalogue", Run);
 
 const std::string* g_current = nullptr;
 

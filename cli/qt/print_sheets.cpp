@@ -19,18 +19,9 @@ namespace {
 int RunSheet(const cli::Args& args);
 int RunList(const cli::Args& args);
 int RunReport(const cli::Args& args);
-const cli::CliCommand kSheet("print-sheet",
-                             "print-sheet --copies 4|8|16|32 IMAGE --pdf OUT.pdf [--paper "
-                             "a4|postcard|letter] [--dpi N]",
-                             RunSheet);
-const cli::CliCommand kList("print-list",
-                            "print-list [--per-page 4|6|24] [--names] [--landscape] [--paper "
-                            "a4|postcard|letter] [--dpi N] --pdf OUT.pdf FILE...",
-                            RunList);
-const cli::CliCommand kReport("print-report",
-                              "print-report IMAGE --text FILE [--align left|centre|right] "
-                              "[--landscape] [--paper a4|postcard|letter] [--dpi N] --pdf OUT.pdf",
-                              RunReport);
+const cli::CliCommand kSheet("print-sheet", RunSheet);
+const cli::CliCommand kList("print-list", RunList);
+const cli::CliCommand kReport("print-report", RunReport);
 
 // Options shared by the three commands; the rest stays in `positional`.
 struct Common {

@@ -19,13 +19,7 @@
 namespace {
 
 int RunCalendar(const cli::Args& args);
-const cli::CliCommand kCalendar(
-    "calendar",
-    "calendar --year Y --month M [--kind 0-5] [--english] "
-    "[--saturday-holiday] [--landscape] [--paper a4|postcard|letter] "
-    "[--dpi N] [--image FILE] [--months 1|2|6|12] "
-    "[--over-image tl|bl|tr|br] [--one-row] [--desk 1|2|3] --pdf OUT.pdf",
-    RunCalendar);
+const cli::CliCommand kCalendar("calendar", RunCalendar);
 
 bool ParseInt(const std::string& s, int lo, int hi, int& out) {
     if (s.empty()) return false;
