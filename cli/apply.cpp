@@ -10,6 +10,7 @@
 #include "processing/bands.h"
 #include "processing/registry.h"
 #include "processing/rng.h"
+#include "processing/text_stamp.h"
 
 namespace {
 
@@ -110,6 +111,10 @@ int Apply(const cli::Args& args) {
     if (!op)
         return cli::UsageError(
             kApply, "unknown operation '" + positional[0] + "' (see mirell-cli apply --list)");
+    // The text stamp is drawn by Qt's font engine, which only mirell-cli-qt
+    // links; it runs the whole command there.
+    if (op->id == processing::OpId::Text && !processing::CurrentTextRenderer())
+        return cli::RunInCompanion();
     // Undeclared, missing and out-of-range options end here, before any file is read.
     if (const std::string e = op->check(params); !e.empty()) return cli::UsageError(kApply, e);
 

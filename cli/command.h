@@ -23,6 +23,11 @@ struct CliCommand {
 
 const std::vector<const CliCommand*>& Commands();
 
+// Runs the whole command line in mirell-cli-qt in place of this process, for
+// work that needs Qt; returns only when it cannot (a message and 2), and
+// always in mirell-cli-qt itself.
+int RunInCompanion();
+
 // Prints the usage line of `cmd` to standard error and returns 2.
 int UsageError(const CliCommand& cmd, const std::string& why = std::string());
 

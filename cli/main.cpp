@@ -45,6 +45,9 @@ std::string OwnFolder() {
 
 // Runs mirell-cli-qt in place of this process; returns only when it cannot.
 int HandOver(char** argv) {
+    // Nothing of this process's own may be left in a buffer.
+    std::fflush(stdout);
+    std::fflush(stderr);
     const std::string folder = OwnFolder();
     if (folder.empty()) {
         std::fprintf(stderr, "mirell-cli: cannot find its own folder to run '%s': %s\n", argv[1],
@@ -68,9 +71,22 @@ int HandOver(char** argv) {
 }
 #endif
 
+char** gArgv = nullptr;
+
 }  // namespace
 
+int cli::RunInCompanion() {
+#ifdef MIRELL_CLI_QT_FROM_BIN
+    return HandOver(gArgv);
+#else
+    // mirell-cli-qt has no companion: it must do the work itself.
+    std::fprintf(stderr, "mirell-cli %s: this program cannot do it\n", gArgv[1]);
+    return kExitUsage;
+#endif
+}
+
 int main(int argc, char** argv) {
+    gArgv = argv;
     if (argc < 2 || IsHelp(argv[1])) {
         PrintUsage(argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;

@@ -110,6 +110,29 @@ TEST_F(QtCompanion, QtCommandsAnswerThroughMirellCliAsTheCompanionDoes) {
     EXPECT_FALSE(platform::FileExists(TempPath("n.pdf")));
 }
 
+// The text stamp needs Qt's font engine: mirell-cli has the companion draw it.
+TEST_F(QtCompanion, TextStampIsDrawnByTheCompanion) {
+    const std::string pic = Picture();
+    const std::string args = "apply text " + Q(pic) + " " + Q(TempPath("t.bmp")) +
+                             " --text 'A' --at 2,2 --height 12 --colour 00FF00";
+    const Outcome direct = Run(MIRELL_CLI_QT, args);
+    ASSERT_EQ(direct.rc, 0) << direct.err;
+    std::string first, second, source;
+    ASSERT_TRUE(platform::ReadWholeFile(TempPath("t.bmp"), first));
+    ASSERT_TRUE(platform::DeleteFile(TempPath("t.bmp")));
+    const Outcome handed = Run(MIRELL_CLI, args);
+    ASSERT_EQ(handed.rc, 0) << handed.err;
+    EXPECT_EQ(handed.err, direct.err);
+    ASSERT_TRUE(platform::ReadWholeFile(TempPath("t.bmp"), second));
+    ASSERT_TRUE(platform::ReadWholeFile(pic, source));
+    EXPECT_EQ(second, first);
+    EXPECT_NE(second, source);  // the text was drawn
+    // A usage error of the same command is the companion's too.
+    const Outcome bad = Run(MIRELL_CLI, "apply text " + Q(pic) + " " + Q(TempPath("u.bmp")));
+    EXPECT_EQ(bad.rc, Run(MIRELL_CLI_QT, "apply text " + Q(pic) + " " + Q(TempPath("u.bmp"))).rc);
+    EXPECT_FALSE(platform::FileExists(TempPath("u.bmp")));
+}
+
 // The companion holds every command the help lists, so none is refused there.
 TEST_F(QtCompanion, CompanionHoldsEveryListedCommand) {
     const Outcome help = Run(MIRELL_CLI, "--help");
