@@ -24,6 +24,7 @@
 #include "formats/io.h"
 #include "formats/quantize.h"
 #include "formats/read_limits.h"
+#include "formats/subsample.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -367,20 +368,6 @@ FileResult ReadSubsampled(File& f, const BmpInfo& info, ImageRecord& rec, std::i
 }  // namespace
 
 namespace {
-
-// The largest whole step between the rows and columns kept whose picture
-// still covers four times the size asked for, so that the area sampling
-// after it averages enough kept pixels to look like the whole picture's
-// (within what the reduced JPEG decode gives); 1 when none is asked for.
-std::int64_t SubsampleStep(std::int64_t width, std::int64_t height, int minWidth, int minHeight) {
-    if (minWidth <= 0 && minHeight <= 0) return 1;
-    const std::int64_t wantW = 4 * std::int64_t(std::max(minWidth, 1));
-    const std::int64_t wantH = 4 * std::int64_t(std::max(minHeight, 1));
-    const std::int64_t step = std::min(width / wantW, height / wantH);
-    if (step <= 1) return 1;
-    // width / step ≥ wantW already; the rounded-up count only adds.
-    return step;
-}
 
 FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
                      const CoverFor& cover, int* fullWidth, int* fullHeight) {

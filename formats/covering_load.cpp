@@ -3,6 +3,7 @@
 #include "formats/bmp.h"
 #include "formats/dispatch.h"
 #include "formats/jpeg.h"
+#include "formats/targa.h"
 
 namespace formats {
 
@@ -24,6 +25,8 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const C
         return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
     if (format == "BMP")
         return ReadBmpCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+    if (format == "TGA")
+        return ReadTargaCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
     const bool ok = LoadImage(path, rec, false);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;

@@ -2,7 +2,8 @@
 // contact sheet's cells, previews. JPEG files decode at a reduced DCT scale
 // that still covers the destination; the other formats load whole, except
 // that with a size chosen from the picture's proportions (the catalogue's
-// cells) plain 24-bit BMP files keep only every n-th row and column.
+// cells) plain 24-bit BMP files and uncompressed Targa files keep only every
+// n-th row and column.
 #pragma once
 
 #include <string>

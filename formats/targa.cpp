@@ -11,6 +11,7 @@
 #include "formats/io.h"
 #include "formats/output_buffer.h"
 #include "formats/read_limits.h"
+#include "formats/subsample.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -95,9 +96,34 @@ FileResult CutShort(const char* msg = kPrematureEof) {
     return IOFailure(FileResult::CutShort, msg);
 }
 
-}  // namespace
+// Every step-th row and column of uncompressed rows, from the top-left
+// pixel, into a record of the rounded-up counts. Every row must be in the
+// file, as for the whole read; the ones not kept are skipped over.
+bool ReadSubsampled(FileCursor& in, image::ImageRecord& rec, Pixel kind, int width, int height,
+                    int bpp, bool topDown, const std::uint8_t (*map)[3], std::int64_t step) {
+    const std::size_t rawRow = std::size_t(width) * std::size_t(bpp);
+    const int outW = rec.width;
+    std::vector<std::uint8_t> raw(rawRow), kept(std::size_t(outW) * std::size_t(bpp));
+    platform::MemLockGuard<> px(rec.pixels);
+    for (int r = 0; r < height; ++r) {
+        const int y = topDown ? r : height - 1 - r;
+        if (y % step != 0) {
+            if (!in.Skip(rawRow)) return false;
+            continue;
+        }
+        if (!in.Read(raw.data(), rawRow)) return false;
+        for (int x = 0; x < outW; ++x)
+            std::memcpy(kept.data() + std::size_t(x) * bpp,
+                        raw.data() + std::size_t(x * step) * bpp, std::size_t(bpp));
+        ConvertRow(kind, kept.data(), outW, map, image::RowPtr(px.get(), rec, int(y / step)));
+    }
+    return true;
+}
 
-FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+FileResult ReadTargaAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                       const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    if (fullWidth) *fullWidth = 0;
+    if (fullHeight) *fullHeight = 0;
     image::ClearImage(rec);
     platform::File f = platform::File::Open(path, platform::File::Mode::Read);
     if (!f) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
@@ -153,12 +179,32 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
     const std::int64_t least = rle ? LeastRunLengthBytes(std::int64_t(width) * height, 128, 1 + bpp)
                                    : std::int64_t(rawRow);
     if (RefuseTooShort(width, height, std::int64_t(in.Left()), least)) return FileResult::CutShort;
+    const bool topDown = (desc & 0x20) != 0;
+    // Uncompressed rows can be picked out one by one: a picture shown much
+    // smaller than it is keeps only every step-th row and column.
+    std::int64_t step = 1;
+    if (cover && !rle) {
+        int minW = 0, minH = 0;
+        cover(width, height, minW, minH);
+        step = SubsampleStep(width, height, minW, minH);
+    }
+    if (step > 1) {
+        const int outW = int((width + step - 1) / step), outH = int((height + step - 1) / step);
+        if (image::AllocateImage(rec, outW, outH, false, paletteSize) != image::AllocResult::Ok)
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        if (!ReadSubsampled(in, rec, kind, width, height, bpp, topDown, map, step)) {
+            image::ClearImage(rec);
+            return ended();
+        }
+        if (fullWidth) *fullWidth = width;
+        if (fullHeight) *fullHeight = height;
+        return FileResult::Ok;
+    }
     if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
     std::vector<std::uint8_t> raw(rawRow);
     RleSource source(in, bpp);
-    const bool topDown = (desc & 0x20) != 0;
     bool ok = true;
     {
         platform::MemLockGuard<> px(rec.pixels);
@@ -179,7 +225,20 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
         image::ClearImage(rec);
         return ended();
     }
+    if (fullWidth) *fullWidth = width;
+    if (fullHeight) *fullHeight = height;
     return FileResult::Ok;
+}
+
+}  // namespace
+
+FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    return ReadTargaAt(path, rec, withBackup, nullptr, nullptr, nullptr);
+}
+
+FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    return ReadTargaAt(path, rec, false, cover, fullWidth, fullHeight);
 }
 
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {

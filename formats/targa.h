@@ -4,12 +4,19 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/jpeg.h"
 #include "formats/row_source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
 FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// For pictures shown much smaller than they are, without backup: a file of
+// uncompressed rows keeps only every n-th row and column, n the largest step
+// whose picture still covers four times the size `cover` asks for (run-length
+// files read whole). `fullWidth`/`fullHeight` receive the stored size.
+FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight);
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec);
 // The same file from picture rows.
 FileResult WriteTargaRows(const std::string& path, RowSource& rows);

@@ -12,6 +12,7 @@
 #include "processing/hls.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -272,39 +273,55 @@ void ConvertColours(const std::uint32_t* colours, std::uint32_t* out, std::size_
 
 }  // namespace processing::hls
 
-namespace processing {
+namespace processing::hls {
 
-void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
-         double saturation, double lightness) {
-    auto& im = doc.image;
-    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
-    const auto shared = hls::SharedTables(hueShift, saturation, lightness);
-    const hls::Tables& tables = *shared;
+namespace {
+
+std::atomic<Kernel> g_kernel{Kernel::Best};
+
+// Misses of a run of pixels are converted together, so the wide kernel sees
+// full vectors; runs are short so that a colour's later pixels in the same
+// row find it in the cache.
+constexpr int kRun = 256;
+
+struct Misses {
+    int count = 0;
+    std::uint32_t key[kRun + 16], at[kRun + 16], result[kRun];
+};
+
+// The misses converted, stored into the row and handed to `keep` for the
+// cache.
+template <typename Keep>
+void PutMisses(const Tables& t, Misses& m, std::uint8_t* d, Kernel kernel, Keep&& keep) {
+    Convert(t, m.key, m.result, std::size_t(m.count), kernel);
+    for (int k = 0; k < m.count; ++k) {
+        const std::uint32_t r = m.result[k];
+        std::uint8_t* o = d + 3 * m.at[k];
+        o[0] = std::uint8_t(r);
+        o[1] = std::uint8_t(r >> 8);
+        o[2] = std::uint8_t(r >> 16);
+        keep(m.key[k], r);
+    }
+    m.count = 0;
+}
+
+// Rows of the portable path. Direct-mapped cache: key | kValid in the low
+// half, the result in the high half; sized to the rectangle, at most 2 MB.
+void RowsPortable(const Tables& t, const image::ImageRecord& im, std::uint8_t* bk, std::uint8_t* px,
+                  int left, int top, int right, int bottom, Kernel kernel) {
     const int width = right - left + 1;
     const std::int64_t pixels = std::int64_t(width) * (bottom - top + 1);
-
-    // Direct-mapped: key | kValid in the low half, the result in the high
-    // half. Sized to the rectangle, at most 2 MB.
     constexpr std::uint32_t kValid = 0x80000000u;
     int bits = 10;
     while (bits < 18 && (std::int64_t(1) << bits) < pixels / 8) ++bits;
     std::vector<std::uint64_t> cache(std::size_t(1) << bits);
     const auto slot = [bits](std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - bits); };
-
-    // Misses of a run of pixels are converted together, so the wide kernel
-    // sees full vectors; runs are short so that a colour's later pixels in
-    // the same row find it in the cache.
-    constexpr int kRun = 256;
-    std::uint32_t missKey[kRun], missResult[kRun], missAt[kRun];
-
-    platform::MemLockGuard<> px(im.pixels);
-    platform::MemLockGuard<> bk(im.backup);
+    Misses m;
     for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* s = image::RowPtr(bk.get(), im, y) + 3 * left;
-        std::uint8_t* d = image::RowPtr(px.get(), im, y) + 3 * left;
+        const std::uint8_t* s = image::RowPtr(bk, im, y) + 3 * left;
+        std::uint8_t* d = image::RowPtr(px, im, y) + 3 * left;
         for (int x0 = 0; x0 < width; x0 += kRun) {
             const int x1 = std::min(width, x0 + kRun);
-            int misses = 0;
             for (int x = x0; x < x1; ++x) {
                 const std::uint8_t* p = s + 3 * x;
                 const std::uint32_t key =
@@ -316,21 +333,129 @@ void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueSh
                     d[3 * x + 1] = std::uint8_t(r >> 8);
                     d[3 * x + 2] = std::uint8_t(r >> 16);
                 } else {
-                    missKey[misses] = key;
-                    missAt[misses++] = std::uint32_t(x);
+                    m.key[m.count] = key;
+                    m.at[m.count++] = std::uint32_t(x);
                 }
             }
-            hls::Convert(tables, missKey, missResult, std::size_t(misses), hls::Kernel::Best);
-            for (int k = 0; k < misses; ++k) {
-                const std::uint32_t r = missResult[k];
-                std::uint8_t* o = d + 3 * missAt[k];
-                o[0] = std::uint8_t(r);
-                o[1] = std::uint8_t(r >> 8);
-                o[2] = std::uint8_t(r >> 16);
-                cache[slot(missKey[k])] = std::uint64_t(r) << 32 | missKey[k] | kValid;
-            }
+            PutMisses(t, m, d, kernel, [&](std::uint32_t key, std::uint32_t r) {
+                cache[slot(key)] = std::uint64_t(r) << 32 | key | kValid;
+            });
         }
     }
+}
+
+#ifdef MIRELL_HLS_WIDE
+
+// GCC 12 takes the undefined start values inside its own 512-bit shift
+// intrinsics for uninitialised reads.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define MIRELL_HLS_LOOKUP_TARGET \
+    __attribute__((target("avx512f,avx512vl,avx512bw,avx512dq,avx512vbmi")))
+
+bool WideLookups() {
+    static const bool wide = Wide() && __builtin_cpu_supports("avx512vbmi");
+    return wide;
+}
+
+// Rows of the wide path: sixteen pixels to a vector, looked up with one
+// gather. Four-byte slots: the result in the low 24 bits, above it a valid
+// bit and the key's top 6 bits; the slot number is the key's low 18 bits
+// mixed with a hash of those top bits, so slot and tag give the key back.
+MIRELL_HLS_LOOKUP_TARGET void RowsWide(const Tables& t, const image::ImageRecord& im,
+                                       std::uint8_t* bk, std::uint8_t* px, int left, int top,
+                                       int right, int bottom) {
+    constexpr int kBits = 18;
+    std::vector<std::uint32_t> cache(std::size_t(1) << kBits);
+    const auto slot = [](std::uint32_t key) {
+        return (key & ((1u << kBits) - 1)) ^ (((key >> kBits) * 0x9E3779B1u) >> (32 - kBits));
+    };
+    const auto tag = [](std::uint32_t key) { return ((key >> kBits) | 1u << (24 - kBits)) << 24; };
+    alignas(64) std::uint8_t unpack[64], pack[64];
+    for (int i = 0; i < 16; ++i)
+        for (int b = 0; b < 4; ++b) {
+            unpack[4 * i + b] = std::uint8_t(b < 3 ? 3 * i + b : 0);
+            if (b < 3) pack[3 * i + b] = std::uint8_t(4 * i + b);
+        }
+    for (int k = 48; k < 64; ++k) pack[k] = 0;
+    const __m512i unpackIdx = _mm512_load_si512(unpack), packIdx = _mm512_load_si512(pack);
+    const __m512i lowMask = _mm512_set1_epi32((1 << kBits) - 1);
+    const __m512i mult = _mm512_set1_epi32(int(0x9E3779B1u));
+    const __m512i valid = _mm512_set1_epi32(1 << (24 - kBits)),
+                  tagMask = _mm512_set1_epi32(int(0xFF000000u));
+    const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const int width = right - left + 1;
+    Misses m;
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* s = image::RowPtr(bk, im, y) + 3 * left;
+        std::uint8_t* d = image::RowPtr(px, im, y) + 3 * left;
+        for (int x0 = 0; x0 < width; x0 += kRun) {
+            const int x1 = std::min(width, x0 + kRun);
+            for (int x = x0; x < x1; x += 16) {
+                const int n = std::min(16, x1 - x);
+                const __mmask16 lanes = __mmask16((1u << n) - 1);
+                const __mmask64 bytes = n == 16 ? 0xFFFFFFFFFFFFull : (1ull << (3 * n)) - 1;
+                const __m512i raw = _mm512_maskz_loadu_epi8(bytes, s + 3 * x);
+                const __m512i key =
+                    _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, unpackIdx, raw);
+                const __m512i hi = _mm512_srli_epi32(key, kBits);
+                const __m512i at =
+                    _mm512_xor_si512(_mm512_and_si512(key, lowMask),
+                                     _mm512_srli_epi32(_mm512_mullo_epi32(hi, mult), 32 - kBits));
+                const __m512i e =
+                    _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, cache.data(), 4);
+                const __m512i want = _mm512_slli_epi32(_mm512_or_si512(hi, valid), 24);
+                _mm512_mask_storeu_epi8(d + 3 * x, bytes, _mm512_permutexvar_epi8(packIdx, e));
+                const __mmask16 miss =
+                    _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(e, tagMask), want);
+                if (miss) {
+                    _mm512_storeu_si512(m.key + m.count, _mm512_maskz_compress_epi32(miss, key));
+                    _mm512_storeu_si512(m.at + m.count,
+                                        _mm512_maskz_compress_epi32(
+                                            miss, _mm512_add_epi32(lane, _mm512_set1_epi32(x))));
+                    m.count += __builtin_popcount(miss);
+                }
+            }
+            PutMisses(t, m, d, Kernel::Best,
+                      [&](std::uint32_t key, std::uint32_t r) { cache[slot(key)] = r | tag(key); });
+        }
+    }
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+#else
+bool WideLookups() { return false; }
+#endif
+
+}  // namespace
+
+void UseKernel(Kernel kernel) { g_kernel = kernel; }
+
+}  // namespace processing::hls
+
+namespace processing {
+
+void Hls(CMirellDoc& doc, int left, int top, int right, int bottom, double hueShift,
+         double saturation, double lightness) {
+    auto& im = doc.image;
+    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
+    const auto shared = hls::SharedTables(hueShift, saturation, lightness);
+    platform::MemLockGuard<> px(im.pixels);
+    platform::MemLockGuard<> bk(im.backup);
+    const hls::Kernel kernel = hls::g_kernel;
+#ifdef MIRELL_HLS_WIDE
+    if (kernel == hls::Kernel::Best && hls::WideLookups()) {
+        hls::RowsWide(*shared, im, bk.get(), px.get(), left, top, right, bottom);
+        return;
+    }
+#endif
+    hls::RowsPortable(*shared, im, bk.get(), px.get(), left, top, right, bottom, kernel);
 }
 
 }  // namespace processing

@@ -18,6 +18,10 @@ void ConvertColours(const std::uint32_t* colours, std::uint32_t* out, std::size_
                     double hueShift, double saturation, double lightness,
                     Kernel kernel = Kernel::Best);
 
+// The kernel processing::Hls uses (Kernel::Best unless a test asks for the
+// portable one); process-wide.
+void UseKernel(Kernel kernel);
+
 // True when Kernel::Best is wider than Kernel::Portable on this processor.
 bool HasWideKernel();
 

@@ -23,8 +23,8 @@ namespace {
 // pixels at another phase), the 99th percentile of the channel differences,
 // and the mean absolute difference. Measured on this machine: smooth photos
 // max 9–13, p99 5–8, mean 1.2–2.2; hard edges max 112, p99 34, mean 2.5;
-// BMP kept every n-th pixel, photo max 8, p99 5, mean 1.4, edges max 69,
-// p99 26, mean 1.8.
+// BMP and Targa kept every n-th pixel, photos max 8–10, p99 5–6, mean
+// 1.4–1.9, edges max 69, p99 26, mean 1.8.
 struct Photo {
     const char* name;
     const char* make;   // ImageMagick arguments before the output name
@@ -71,7 +71,8 @@ TEST_P(CellPictureTolerance, ReducedDecodeLooksLikeTheWholePicture) {
     EXPECT_LE(worst, p.maxDifference) << p.name;
     EXPECT_LE(p99, p.p99) << p.name;
     EXPECT_LE(mean, p.mean) << p.name;
-    // Not a blank or shifted picture that happens to be close on average.
+    // Not a blank or shifted picture that happens to be close on average, and
+    // not the whole read either: some difference shows the reduced read ran.
     EXPECT_GT(diffs.front() + diffs.back(), 0) << p.name;
 }
 
@@ -97,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
               "'rectangle 300,200 900,260' -fill white -draw 'circle 1200,500 1400,700' -type "
               "TrueColor",
               128, 255, 40, 3.0},
+        // Uncompressed Targa files too.
+        Photo{"photo_tga.tga",
+              "-size 1200x1600 -seed 22 plasma:fractal -blur 0x1.5 -type TrueColor -compress None",
+              100, 16, 10, 2.5},
         // Grey files decode through their own path.
         Photo{"grey.jpg", "-size 1200x1200 -seed 15 plasma:fractal -blur 0x1 -colorspace Gray", 100,
               16, 10, 2.5}),

@@ -97,7 +97,13 @@ INSTANTIATE_TEST_SUITE_P(Settings, EveryColour,
                                            Settings{-30, 0.6, 0.4}, Settings{-400, 0.5, 0.5},
                                            Settings{725.5, 0.7, 0.6}));
 
-class HlsOperation : public effecttest::EffectTest {};
+class HlsOperation : public effecttest::EffectTest {
+  protected:
+    void TearDown() override {
+        hls::UseKernel(hls::Kernel::Best);
+        effecttest::EffectTest::TearDown();
+    }
+};
 
 // Pictures with repeated colours (cache hits), colours that share a cache
 // slot and colours met once, over the whole picture and a rectangle.
@@ -112,23 +118,28 @@ TEST_F(HlsOperation, EveryPixelAsThePlainFormulaMakesIt) {
     };
     const Settings cases[] = {{30, 0.6, 0.55}, {0, 0.5, 0.5}, {211, 0.1, 0.8}};
     const int rects[][4] = {{0, 0, 700, 500}, {13, 40, 655, 480}};
-    for (const Settings& s : cases)
-        for (const auto& rc : rects) {
-            Load(701, 501, picture);
-            ASSERT_TRUE(doc.TakeBackup());
-            Hls(doc, rc[0], rc[1], rc[2], rc[3], s.hue, s.saturation, s.lightness);
-            for (int y = 0; y < 501; ++y)
-                for (int x = 0; x < 701; ++x) {
-                    const ColorRef before = picture(x, y);
-                    const bool inside = x >= rc[0] && x <= rc[2] && y >= rc[1] && y <= rc[3];
-                    std::uint32_t bgr =
-                        (before >> 16 & 255) | (before & 0xFF00) | (before & 255) << 16;
-                    std::uint32_t want = inside ? Plain(bgr, s) : bgr;
-                    ColorRef got = At(x, y);
-                    std::uint32_t gotBgr = (got >> 16 & 255) | (got & 0xFF00) | (got & 255) << 16;
-                    ASSERT_EQ(gotBgr, want) << s << " at " << x << "," << y;
-                }
-        }
+    for (hls::Kernel kernel : {hls::Kernel::Best, hls::Kernel::Portable})
+        for (const Settings& s : cases)
+            for (const auto& rc : rects) {
+                hls::UseKernel(kernel);
+                Load(701, 501, picture);
+                ASSERT_TRUE(doc.TakeBackup());
+                Hls(doc, rc[0], rc[1], rc[2], rc[3], s.hue, s.saturation, s.lightness);
+                for (int y = 0; y < 501; ++y)
+                    for (int x = 0; x < 701; ++x) {
+                        const ColorRef before = picture(x, y);
+                        const bool inside = x >= rc[0] && x <= rc[2] && y >= rc[1] && y <= rc[3];
+                        std::uint32_t bgr =
+                            (before >> 16 & 255) | (before & 0xFF00) | (before & 255) << 16;
+                        std::uint32_t want = inside ? Plain(bgr, s) : bgr;
+                        ColorRef got = At(x, y);
+                        std::uint32_t gotBgr =
+                            (got >> 16 & 255) | (got & 0xFF00) | (got & 255) << 16;
+                        ASSERT_EQ(gotBgr, want)
+                            << s << " at " << x << "," << y
+                            << (kernel == hls::Kernel::Best ? ", best" : ", portable");
+                    }
+            }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "processing/bands.h"
 #include "processing/filters.h"
 #include "processing/tone.h"
 
@@ -29,7 +30,10 @@ bool ToneDialogModel::Open() {
 
 void ToneDialogModel::Apply() {
     if (hooks_.waitCursor) hooks_.waitCursor(true);
-    Run(doc_, region_.left, region_.top, region_.right, region_.bottom);
+    // Every dialog's operation reads the backup and writes its own rows, as
+    // the menu commands' frame runs them: in bands on every core.
+    processing::Banded([this](CMirellDoc& d, int l, int t, int r, int b) { Run(d, l, t, r, b); })(
+        doc_, region_.left, region_.top, region_.right, region_.bottom);
     MaskAndRedisplay(doc_, region_, hooks_);
     if (hooks_.waitCursor) hooks_.waitCursor(false);
 }
