@@ -1,6 +1,9 @@
 #include "platform/memory.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -20,6 +23,19 @@ std::size_t g_limit = std::size_t(3) << 30;
 std::atomic<long> g_live{0};
 int g_failCountdown = 0;
 MemFault g_failKind = MemFault::Fail;
+
+// Picture-sized blocks are touched page by page as they are filled; in
+// 2 MB pages the kernel zero-fills them with a fraction of the faults.
+// Only the whole large pages inside the block are asked for, so the block
+// takes no more memory than its size; where the kernel has none to give,
+// small pages serve as before.
+void AskForLargePages(void* p, std::size_t size) {
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    if (size < 4 * kLarge) return;
+    const std::uintptr_t from = (std::uintptr_t(p) + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t to = (std::uintptr_t(p) + size) & ~(kLarge - 1);
+    if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 }  // namespace
 
 void SetMemLimit(std::size_t bytes) { g_limit = bytes; }
@@ -43,6 +59,7 @@ MemHandle MemAlloc(std::size_t bytes) {
     // calloc: large blocks come straight from the kernel already zeroed.
     void* p = std::calloc(size ? size : 1, 1);
     if (!p) return nullptr;
+    AskForLargePages(p, size);
     auto* b = new (std::nothrow) MemBlock{p, size, 0};
     if (!b) {
         std::free(p);

@@ -210,16 +210,37 @@ void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int l, int 
     // same order, every source pixel that lands on them, so each target
     // pixel sees the same writes in the same order as on one thread. The
     // target row of a source row's pixels moves monotonically along the row,
-    // so its two ends bound the rows it reaches.
+    // so the pixels that reach a band are one run of it.
     ForBands(rc.top, rc.bottom, 1, [&](int first, int last) {
         for (int y = first; y <= last; ++y)
             std::memset(li.Px(rc.left, y), 255, std::size_t(rc.Width()) * 3);
         auto mine = [&](int row) { return row >= first && row <= last; };
         for (int y = rc.top; y <= rc.bottom; ++y) {
-            const int ya = targetRow(rc.left, y), yb = targetRow(rc.right, y);
-            if (std::max(ya, yb) + 1 < first || std::min(ya, yb) > last) continue;
-            const std::uint8_t* s = li.Bk(rc.left, y);
-            for (int x = rc.left; x <= rc.right; ++x, s += 3) {
+            // The run whose target row yn is first − 1…last (a pixel writes
+            // rows yn and yn + 1), found by halving.
+            const bool rising = targetRow(rc.right, y) >= targetRow(rc.left, y);
+            auto firstWhere = [&](auto&& pred) {  // pred false…true along the row
+                int lo = rc.left, hi = rc.right + 1;
+                while (lo < hi) {
+                    const int mid = lo + (hi - lo) / 2;
+                    if (pred(targetRow(mid, y)))
+                        hi = mid;
+                    else
+                        lo = mid + 1;
+                }
+                return lo;
+            };
+            int xa, xb;
+            if (rising) {
+                xa = firstWhere([&](int yn) { return yn >= first - 1; });
+                xb = firstWhere([&](int yn) { return yn > last; }) - 1;
+            } else {
+                xa = firstWhere([&](int yn) { return yn <= last; });
+                xb = firstWhere([&](int yn) { return yn < first - 1; }) - 1;
+            }
+            if (xa > xb) continue;
+            const std::uint8_t* s = li.Bk(xa, y);
+            for (int x = xa; x <= xb; ++x, s += 3) {
                 double dx = x - cx, dy = cy - y;
                 int xn = cx + int(dx * cs - dy * sn);
                 int yn = cy - int(dx * sn + dy * cs);

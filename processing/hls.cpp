@@ -37,15 +37,15 @@ inline int ToByte(double v) {
 
 // Flag in Pair::bytes: the adjusted saturation is 0, every channel becomes
 // the byte in bits 24…31.
-constexpr std::int32_t kFlat = 1 << 16;
+constexpr std::uint32_t kFlat = 1u << 16;
 
 // One (max, min) pair, 32 bytes so the wide kernel gathers from one line.
 struct Pair {
-    double d;            // max − min
-    double m1;           // the m1 of HlsPixel
-    double dm;           // m2 − m1
-    std::int32_t bytes;  // ToByte(m1) | ToByte(m2) << 8, or kFlat | grey << 24
-    std::int32_t unused;
+    double d;             // max − min
+    double m1;            // the m1 of HlsPixel
+    double dm;            // m2 − m1
+    std::uint32_t bytes;  // ToByte(m1) | ToByte(m2) << 8, or kFlat | grey << 24
+    std::uint32_t unused;
 };
 static_assert(sizeof(Pair) == 32);
 
@@ -75,14 +75,14 @@ struct Tables {
                 Pair& p = pairs[std::size_t(M << 8 | m)];
                 p.d = d;
                 if (S == 0) {
-                    p.bytes = kFlat | ToByte(L) << 24;
+                    p.bytes = kFlat | std::uint32_t(ToByte(L)) << 24;
                     continue;
                 }
                 const double m2 = (L <= 0.5) ? L * (1 + S) : L + S - L * S;
                 const double m1 = 2 * L - m2;
                 p.m1 = m1;
                 p.dm = m2 - m1;
-                p.bytes = ToByte(m1) | ToByte(m2) << 8;
+                p.bytes = std::uint32_t(ToByte(m1) | ToByte(m2) << 8);
             }
     }
 };
@@ -108,7 +108,7 @@ void ConvertPortable(const Tables& t, const std::uint32_t* in, std::uint32_t* ou
         }
         const Pair& p = t.pairs[std::size_t(M << 8 | m)];
         if (p.bytes & kFlat) {
-            const std::uint32_t g = std::uint32_t(p.bytes >> 24) & 255;
+            const std::uint32_t g = p.bytes >> 24;
             out[i] = g | g << 8 | g << 16;
             continue;
         }

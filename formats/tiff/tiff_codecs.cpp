@@ -168,11 +168,12 @@ void Decoder::Begin(Compression c, StripSource* src, std::size_t lineBytes, std:
     if (c == Compression::Lzw && prefix_.empty()) {
         prefix_.assign(4096, 0);
         suffix_.assign(4096, 0);
-        first_.assign(4096, 0);
         length_.assign(4096, 0);
+        head_.assign(4096, 0);
         for (int i = 0; i < 256; ++i) {
-            suffix_[i] = first_[i] = std::uint8_t(i);
+            suffix_[i] = std::uint8_t(i);
             length_[i] = 1;
+            head_[i] = std::uint64_t(i);
         }
     }
 }
@@ -238,62 +239,101 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
     }
     std::uint16_t* prefix = prefix_.data();
     std::uint8_t* suffix = suffix_.data();
-    std::uint8_t* first = first_.data();
     std::uint16_t* length = length_.data();
+    std::uint64_t* head = head_.data();
+    // The state lives in locals while the loop runs: stores of output bytes
+    // may alias any member, so members would be reloaded after every one.
+    std::uint64_t bitBuf = bitBuf_;
+    int bitCount = bitCount_;
+    int codeLen = codeLen_;
+    int next = next_;
+    int prev = prev_;
+    bool ok = true;
     while (o < n) {
-        if (ended_) return false;
-        if (bitCount_ < codeLen_) {
+        if (ended_) {
+            ok = false;
+            break;
+        }
+        if (bitCount < codeLen) {
             // As many whole bytes as the word holds, from the window at hand.
-            std::size_t k =
-                std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount_) / 8);
-            if (k > 0) {
-                const std::uint8_t* p = src_->Peek();
-                for (std::size_t i = 0; i < k; ++i) bitBuf_ = (bitBuf_ << 8) | p[i];
+            std::size_t k = std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount) / 8);
+            if (src_->Buffered() >= 8) {
+                // Eight bytes in one load; the k of them wanted join the
+                // bits left (k is 6 to 8, as fewer than 12 bits are left).
+                std::uint64_t word;
+                std::memcpy(&word, src_->Peek(), 8);
+                word = __builtin_bswap64(word);
+                bitBuf = k == 8 ? word : (bitBuf << (8 * k)) | (word >> (64 - 8 * k));
                 src_->Skip(k);
-                bitCount_ += int(8 * k);
+                bitCount += int(8 * k);
+            } else if (k > 0) {
+                const std::uint8_t* p = src_->Peek();
+                for (std::size_t i = 0; i < k; ++i) bitBuf = (bitBuf << 8) | p[i];
+                src_->Skip(k);
+                bitCount += int(8 * k);
             }
-            while (bitCount_ < codeLen_) {
+            while (bitCount < codeLen) {
                 std::uint8_t b;
                 if (!src_->Next(b)) {
                     ended_ = true;
-                    return false;
+                    break;
                 }
-                bitBuf_ = (bitBuf_ << 8) | b;
-                bitCount_ += 8;
+                bitBuf = (bitBuf << 8) | b;
+                bitCount += 8;
+            }
+            if (ended_) {
+                ok = false;
+                break;
             }
         }
-        int code = int((bitBuf_ >> (bitCount_ - codeLen_)) & ((1u << codeLen_) - 1));
-        bitCount_ -= codeLen_;
+        int code = int((bitBuf >> (bitCount - codeLen)) & ((1u << codeLen) - 1));
+        bitCount -= codeLen;
         if (code == 256) {
-            next_ = 258;
-            codeLen_ = 9;
-            prev_ = -1;
+            next = 258;
+            codeLen = 9;
+            prev = -1;
             continue;
         }
         if (code == 257) {
             ended_ = true;
-            return false;
+            ok = false;
+            break;
         }
-        if (prev_ >= 0) {
-            if (code > next_ || (code == next_ && next_ >= 4096)) return false;  // past the table
-            if (next_ < 4096) {
-                std::uint8_t s = code < next_ ? first[code] : first[prev_];
-                prefix[next_] = std::uint16_t(prev_);
-                suffix[next_] = s;
-                first[next_] = first[prev_];
-                length[next_] = std::uint16_t(length[prev_] + 1);
-                ++next_;
-                if (next_ >= (1 << codeLen_) - 1 && codeLen_ < 12) ++codeLen_;
+        if (prev >= 0) {
+            if (code > next || (code == next && next >= 4096)) {
+                ok = false;  // past the table
+                break;
+            }
+            if (next < 4096) {
+                // The first byte of this code's string (of the previous one
+                // when this code is the one being named).
+                const std::uint8_t s = std::uint8_t(head[code < next ? code : prev]);
+                prefix[next] = std::uint16_t(prev);
+                suffix[next] = s;
+                const unsigned lp = length[prev];
+                length[next] = std::uint16_t(lp + 1);
+                head[next] = lp < 8 ? head[prev] | std::uint64_t(s) << (8 * lp) : head[prev];
+                ++next;
+                if (next >= (1 << codeLen) - 1 && codeLen < 12) ++codeLen;
             }
         } else if (code > 255) {
-            return false;  // a string code right after a clear
+            ok = false;  // a string code right after a clear
+            break;
         }
-        prev_ = code;
+        prev = code;
         if (code < 256) {
             out[o++] = std::uint8_t(code);
             continue;
         }
         std::size_t len = length[code];
+        if (len <= 8 && n - o >= 8) {
+            // Most strings are short: all of one in a single store (the
+            // bytes past its end are overwritten by what follows).
+            const std::uint64_t h = head[code];
+            std::memcpy(out + o, &h, 8);
+            o += len;
+            continue;
+        }
         std::uint8_t* dst;
         bool partial = len > n - o;
         dst = partial ? pending_.data() : out + o;
@@ -312,7 +352,12 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
             o += len;
         }
     }
-    return true;
+    bitBuf_ = bitBuf;
+    bitCount_ = bitCount;
+    codeLen_ = codeLen;
+    next_ = next;
+    prev_ = prev;
+    return ok;
 }
 
 // --- CCITT one-dimensional runs --------------------------------------------

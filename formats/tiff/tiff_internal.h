@@ -160,8 +160,11 @@ class Decoder {
     int prev_ = -1;
     bool ended_ = false;
     std::vector<std::uint16_t> prefix_;
-    std::vector<std::uint8_t> suffix_, first_;
+    std::vector<std::uint8_t> suffix_;
     std::vector<std::uint16_t> length_;
+    // The first eight bytes of each code's string, the first in the lowest
+    // byte: a string of up to eight bytes is written in one store.
+    std::vector<std::uint64_t> head_;
     std::array<std::uint8_t, 4096> pending_{};
     std::size_t pendPos_ = 0, pendLen_ = 0;
 

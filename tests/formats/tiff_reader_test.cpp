@@ -287,6 +287,36 @@ TEST_F(TiffReader, LargeStripsFromTiffcpMatchTheUncompressedFile) {
     image::ClearImage(want);
 }
 
+TEST_F(TiffReader, LongLzwStringsFromTiffcpMatchTheUncompressedFile) {
+    // Flat bands and slow ramps make strings of every length, from one byte
+    // to hundreds, many of them ending at a row's or a strip's last bytes.
+    if (!testenv::HaveTool("tiffcp")) GTEST_SKIP();
+    image::ImageRecord src;
+    testenv::MakeImage(src, 333, 190, [&](int x, int y) {
+        const int band = (x / 37 + y / 23) % 5;
+        return band == 0   ? MakeRgb(x & 255, x & 255, 7)
+               : band == 1 ? MakeRgb((x * y) & 255, y, x / 3)
+                           : MakeRgb(40 * band, 200 - band, y / 8);
+    });
+    std::string plain = TempPath("plain.tif");
+    ASSERT_EQ(formats::WriteTiff(plain, src, "Mirell"), formats::FileResult::Ok);
+    image::ImageRecord want;
+    ASSERT_EQ(formats::ReadTiff(plain, want, false), formats::FileResult::Ok);
+    for (const char* opts : {"-c lzw -r 190", "-c lzw:2 -r 190", "-c lzw -r 1", "-c lzw:2 -r 3"}) {
+        SCOPED_TRACE(opts);
+        std::string coded = TempPath("coded.tif");
+        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"),
+                  0);
+        image::ImageRecord got;
+        ASSERT_EQ(formats::ReadTiff(coded, got, false), formats::FileResult::Ok)
+            << testing::PrintToString(Shown_());
+        EXPECT_EQ(RecordRgb(got), RecordRgb(want));
+        image::ClearImage(got);
+    }
+    image::ClearImage(src);
+    image::ClearImage(want);
+}
+
 TEST_F(TiffReader, LongFaxRunsUseEveryMakeUpCode) {
     // Runs of every length up to beyond 2560 (several make-up codes in one
     // run), coded by libtiff, against the uncompressed file.
