@@ -4,7 +4,9 @@
 # page cache), each beside the tool that does the same work:
 #   - BMP to BMP on disk beside `cp` of the same file;
 #   - BMP to JPEG (quality 90, 4:2:0) beside `cjpeg -quality 90` of a PPM
-#     of the same picture;
+#     of the same picture, and the encode alone in bench/formats_bench (its
+#     own 6000 × 4000 picture, from the record, in process) beside the cjpeg
+#     run from that program;
 #   - an LZW TIFF (horizontal predictor, written by tiffcp) to BMP beside
 #     `tiffcp -c none` of the same file (decode and uncompressed write), and
 #     the LZW read alone in bench/tiff_bench (its own 6000 × 4000 picture,
@@ -21,7 +23,7 @@
 #   bench/formats_reference.sh     (RUNS, BENCH_SIZE: see bench/lib.sh)
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
-needs cli/mirell-cli bench/tiff_bench
+needs cli/mirell-cli bench/tiff_bench bench/formats_bench
 for tool in convert cjpeg tiffcp; do
     command -v $tool >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
@@ -52,6 +54,17 @@ median_pair "rm -f '$out/a.jpg' && '$cli' convert '$in/pic.bmp' '$out/a.jpg' --q
     "rm -f '$out/b.jpg' && cjpeg -quality 90 -outfile '$out/b.jpg' '$in/pic.ppm'"
 row "JPEG encode, quality 90 4:2:0: \`mirell-cli convert\` BMP to JPEG, $label, whole process" \
     "$MEDIAN_A" "\`cjpeg -quality 90\` of a PPM of the same picture" "$MEDIAN_B"
+echo "formats_bench JpegEncode beside cjpeg, $runs interleaved repetitions" >&2
+declare -A jmed=()
+while IFS=$'\t' read -r name secs; do
+    case $name in *_median) jmed[${name%_median}]=$secs ;; esac
+done < <(gbench_run "$BENCH_BUILD/bench/formats_bench" --benchmark_filter='JpegEncode' \
+    --benchmark_repetitions="$runs" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true)
+ours=${jmed[BM_JpegEncode/iterations:3/real_time]:-} theirs=${jmed[BM_JpegEncode_cjpeg/iterations:3/real_time]:-}
+[ -n "$ours" ] && [ -n "$theirs" ] || { echo "formats_bench gave no figures (have: ${!jmed[*]})" >&2; exit 1; }
+row "JPEG encode, quality 90 4:2:0, 6000 × 4000, from the record (\`bench/formats_bench\` JpegEncode, in process)" \
+    "$ours" "\`cjpeg -quality 90\` of a PPM of that picture (a process)" "$theirs"
 median_pair "rm -f '$out/a.bmp' && '$cli' convert '$in/lzw.tif' '$out/a.bmp'" \
     "rm -f '$out/b.tif' && tiffcp -c none '$in/lzw.tif' '$out/b.tif'"
 row "LZW TIFF (predictor 2) decode: \`mirell-cli convert\` to BMP, $label, whole process" \

@@ -101,9 +101,10 @@ TEST_F(CliApply, OutlineMasksEvenForFiltersThatReadNeighbours) {
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) {
             bool inside = 4 * x < 24 - 6 * y;  // x < (24 − 6y)/4 exactly
-            if (!inside)
+            if (!inside) {
                 EXPECT_EQ(got[std::size_t(y * 7 + x)], src[std::size_t(y * 7 + x)])
                     << x << "," << y;
+            }
         }
     EXPECT_NE(got, src);
 }

@@ -305,7 +305,9 @@ TEST_F(ListWindowTest, BatchDialogsGetTheEntriesThatExist) {
     app::CListWindow* w = Open();
     ASSERT_TRUE(w);
     for (QPushButton* b : w->findChildren<QPushButton*>()) {
-        if (b->text() == "スライドショー") EXPECT_FALSE(b->isEnabled());
+        if (b->text() == "スライドショー") {
+            EXPECT_FALSE(b->isEnabled());
+        }
         if (b->text() == "ﾌｫｰﾏｯﾄ一括変換") {
             ASSERT_TRUE(b->isEnabled());
             b->click();
