@@ -205,7 +205,9 @@ for name in "${ok[@]}"; do
             r = "—"
             if ($3 != "-" && $5 != "-" && $3 + 0 > 0) {
                 q = $5 / $3
-                r = sprintf(q >= 100 ? "%.0f" : q >= 10 ? "%.1f" : "%.2f", q)
+                # Two significant digits at least, so a ratio to memcpy far
+                # below 1 does not print as 0.00.
+                r = sprintf(q >= 100 ? "%.0f" : q >= 10 ? "%.1f" : q >= 0.1 ? "%.2f" : "%.2g", q)
             }
             printf "| %s | %s | %s | %s |\n", cell($2), fmt($3, u), ref, r
         }' "$out/$name.out"

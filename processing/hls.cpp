@@ -284,6 +284,11 @@ std::atomic<Kernel> g_kernel{Kernel::Best};
 // row find it in the cache.
 constexpr int kRun = 256;
 
+// Wide rectangles are walked in strips of columns, top to bottom in each:
+// the colours of the rows just above are then still in the cache (on a
+// 6000-pixel-wide photograph a quarter less time than whole rows).
+constexpr int kStrip = 2048;
+
 struct Misses {
     int count = 0;
     std::uint32_t key[kRun + 16], at[kRun + 16], result[kRun];
@@ -317,31 +322,32 @@ void RowsPortable(const Tables& t, const image::ImageRecord& im, std::uint8_t* b
     std::vector<std::uint64_t> cache(std::size_t(1) << bits);
     const auto slot = [bits](std::uint32_t key) { return (key * 0x9E3779B1u) >> (32 - bits); };
     Misses m;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* s = image::RowPtr(bk, im, y) + 3 * left;
-        std::uint8_t* d = image::RowPtr(px, im, y) + 3 * left;
-        for (int x0 = 0; x0 < width; x0 += kRun) {
-            const int x1 = std::min(width, x0 + kRun);
-            for (int x = x0; x < x1; ++x) {
-                const std::uint8_t* p = s + 3 * x;
-                const std::uint32_t key =
-                    std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
-                const std::uint64_t e = cache[slot(key)];
-                if (std::uint32_t(e) == (key | kValid)) {
-                    const std::uint32_t r = std::uint32_t(e >> 32);
-                    d[3 * x] = std::uint8_t(r);
-                    d[3 * x + 1] = std::uint8_t(r >> 8);
-                    d[3 * x + 2] = std::uint8_t(r >> 16);
-                } else {
-                    m.key[m.count] = key;
-                    m.at[m.count++] = std::uint32_t(x);
+    for (int strip = 0; strip < width; strip += kStrip)
+        for (int y = top; y <= bottom; ++y) {
+            const std::uint8_t* s = image::RowPtr(bk, im, y) + 3 * left;
+            std::uint8_t* d = image::RowPtr(px, im, y) + 3 * left;
+            for (int x0 = strip; x0 < std::min(width, strip + kStrip); x0 += kRun) {
+                const int x1 = std::min({width, strip + kStrip, x0 + kRun});
+                for (int x = x0; x < x1; ++x) {
+                    const std::uint8_t* p = s + 3 * x;
+                    const std::uint32_t key =
+                        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16;
+                    const std::uint64_t e = cache[slot(key)];
+                    if (std::uint32_t(e) == (key | kValid)) {
+                        const std::uint32_t r = std::uint32_t(e >> 32);
+                        d[3 * x] = std::uint8_t(r);
+                        d[3 * x + 1] = std::uint8_t(r >> 8);
+                        d[3 * x + 2] = std::uint8_t(r >> 16);
+                    } else {
+                        m.key[m.count] = key;
+                        m.at[m.count++] = std::uint32_t(x);
+                    }
                 }
+                PutMisses(t, m, d, kernel, [&](std::uint32_t key, std::uint32_t r) {
+                    cache[slot(key)] = std::uint64_t(r) << 32 | key | kValid;
+                });
             }
-            PutMisses(t, m, d, kernel, [&](std::uint32_t key, std::uint32_t r) {
-                cache[slot(key)] = std::uint64_t(r) << 32 | key | kValid;
-            });
         }
-    }
 }
 
 #ifdef MIRELL_HLS_WIDE
@@ -389,40 +395,44 @@ MIRELL_HLS_LOOKUP_TARGET void RowsWide(const Tables& t, const image::ImageRecord
     const __m512i lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const int width = right - left + 1;
     Misses m;
-    for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t* s = image::RowPtr(bk, im, y) + 3 * left;
-        std::uint8_t* d = image::RowPtr(px, im, y) + 3 * left;
-        for (int x0 = 0; x0 < width; x0 += kRun) {
-            const int x1 = std::min(width, x0 + kRun);
-            for (int x = x0; x < x1; x += 16) {
-                const int n = std::min(16, x1 - x);
-                const __mmask16 lanes = __mmask16((1u << n) - 1);
-                const __mmask64 bytes = n == 16 ? 0xFFFFFFFFFFFFull : (1ull << (3 * n)) - 1;
-                const __m512i raw = _mm512_maskz_loadu_epi8(bytes, s + 3 * x);
-                const __m512i key =
-                    _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, unpackIdx, raw);
-                const __m512i hi = _mm512_srli_epi32(key, kBits);
-                const __m512i at =
-                    _mm512_xor_si512(_mm512_and_si512(key, lowMask),
-                                     _mm512_srli_epi32(_mm512_mullo_epi32(hi, mult), 32 - kBits));
-                const __m512i e =
-                    _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at, cache.data(), 4);
-                const __m512i want = _mm512_slli_epi32(_mm512_or_si512(hi, valid), 24);
-                _mm512_mask_storeu_epi8(d + 3 * x, bytes, _mm512_permutexvar_epi8(packIdx, e));
-                const __mmask16 miss =
-                    _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(e, tagMask), want);
-                if (miss) {
-                    _mm512_storeu_si512(m.key + m.count, _mm512_maskz_compress_epi32(miss, key));
-                    _mm512_storeu_si512(m.at + m.count,
-                                        _mm512_maskz_compress_epi32(
-                                            miss, _mm512_add_epi32(lane, _mm512_set1_epi32(x))));
-                    m.count += __builtin_popcount(miss);
+    for (int strip = 0; strip < width; strip += kStrip)
+        for (int y = top; y <= bottom; ++y) {
+            const std::uint8_t* s = image::RowPtr(bk, im, y) + 3 * left;
+            std::uint8_t* d = image::RowPtr(px, im, y) + 3 * left;
+            for (int x0 = strip; x0 < std::min(width, strip + kStrip); x0 += kRun) {
+                const int x1 = std::min({width, strip + kStrip, x0 + kRun});
+                for (int x = x0; x < x1; x += 16) {
+                    const int n = std::min(16, x1 - x);
+                    const __mmask16 lanes = __mmask16((1u << n) - 1);
+                    const __mmask64 bytes = n == 16 ? 0xFFFFFFFFFFFFull : (1ull << (3 * n)) - 1;
+                    const __m512i raw = _mm512_maskz_loadu_epi8(bytes, s + 3 * x);
+                    const __m512i key =
+                        _mm512_maskz_permutexvar_epi8(0x7777777777777777ull, unpackIdx, raw);
+                    const __m512i hi = _mm512_srli_epi32(key, kBits);
+                    const __m512i at = _mm512_xor_si512(
+                        _mm512_and_si512(key, lowMask),
+                        _mm512_srli_epi32(_mm512_mullo_epi32(hi, mult), 32 - kBits));
+                    const __m512i e = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, at,
+                                                                  cache.data(), 4);
+                    const __m512i want = _mm512_slli_epi32(_mm512_or_si512(hi, valid), 24);
+                    _mm512_mask_storeu_epi8(d + 3 * x, bytes, _mm512_permutexvar_epi8(packIdx, e));
+                    const __mmask16 miss =
+                        _mm512_mask_cmpneq_epi32_mask(lanes, _mm512_and_si512(e, tagMask), want);
+                    if (miss) {
+                        _mm512_storeu_si512(m.key + m.count,
+                                            _mm512_maskz_compress_epi32(miss, key));
+                        _mm512_storeu_si512(
+                            m.at + m.count,
+                            _mm512_maskz_compress_epi32(
+                                miss, _mm512_add_epi32(lane, _mm512_set1_epi32(x))));
+                        m.count += __builtin_popcount(miss);
+                    }
                 }
+                PutMisses(t, m, d, Kernel::Best, [&](std::uint32_t key, std::uint32_t r) {
+                    cache[slot(key)] = r | tag(key);
+                });
             }
-            PutMisses(t, m, d, Kernel::Best,
-                      [&](std::uint32_t key, std::uint32_t r) { cache[slot(key)] = r | tag(key); });
         }
-    }
 }
 
 #if defined(__GNUC__) && !defined(__clang__)

@@ -100,13 +100,15 @@ const TableCase kCases[] = {
        "printf 'ROW\\talone\\t12\\t-\\t-\\ts\\n'\n"
        "printf 'ROW\\tpeak\\t80\\tthe picture\\t68.7\\tMB\\n'\n"
        "printf 'ROW\\tone | two\\t250\\tthree\\t500\\n'\n"
+       "printf 'ROW\\tslow\\t0.437\\tmemcpy\\t0.00016\\ts\\n'\n"
        "echo commentary on stdout is not a row\n"}},
      "",
      0,
      {"| what is measured | Mirell | reference | R |", "| **`bench/a_reference.sh`** | | | |",
       "| decode | 500 ms | `tool`: 1.00 s | 2.00 |", "| small | 4.2 ms | other: 2.1 ms | 0.50 |",
       "| alone | 12.0 s | — | — |", "| peak | 80.0 MB | the picture: 68.7 MB | 0.86 |",
-      "| one \\| two | 250 s | three: 500 s | 2.00 |", "load average", "cores", "RUNS=5"},
+      "| one \\| two | 250 s | three: 500 s | 2.00 |",
+      "| slow | 437 ms | memcpy: 0.16 ms | 0.00037 |", "load average", "cores", "RUNS=5"},
      {"commentary", "Not renewed"},
      {}},
     {"a_failed_script_is_named_and_the_others_kept",

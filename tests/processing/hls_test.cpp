@@ -117,16 +117,22 @@ TEST_F(HlsOperation, EveryPixelAsThePlainFormulaMakesIt) {
         return ColorRef((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u) & 0xFFFFFF);
     };
     const Settings cases[] = {{30, 0.6, 0.55}, {0, 0.5, 0.5}, {211, 0.1, 0.8}};
-    const int rects[][4] = {{0, 0, 400, 300}, {13, 40, 355, 280}};
+    // Pictures wider than a strip of columns are walked strip by strip.
+    struct Shape {
+        int w, h, rc[4];
+    };
+    const Shape shapes[] = {
+        {401, 301, {0, 0, 400, 300}}, {401, 301, {13, 40, 355, 280}}, {4500, 6, {7, 1, 4400, 5}}};
     for (hls::Kernel kernel : {hls::Kernel::Best, hls::Kernel::Portable})
         for (const Settings& s : cases)
-            for (const auto& rc : rects) {
+            for (const Shape& shape : shapes) {
+                const int* rc = shape.rc;
                 hls::UseKernel(kernel);
-                Load(401, 301, picture);
+                Load(shape.w, shape.h, picture);
                 ASSERT_TRUE(doc.TakeBackup());
                 Hls(doc, rc[0], rc[1], rc[2], rc[3], s.hue, s.saturation, s.lightness);
-                for (int y = 0; y < 301; ++y)
-                    for (int x = 0; x < 401; ++x) {
+                for (int y = 0; y < shape.h; ++y)
+                    for (int x = 0; x < shape.w; ++x) {
                         const ColorRef before = picture(x, y);
                         const bool inside = x >= rc[0] && x <= rc[2] && y >= rc[1] && y <= rc[3];
                         std::uint32_t bgr =
