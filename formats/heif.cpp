@@ -3,6 +3,7 @@
 // image of its own, which is copied row by row into the record.
 #include "formats/heif.h"
 
+#include <dlfcn.h>
 #include <libheif/heif.h>
 
 #include <memory>
@@ -16,22 +17,79 @@ namespace formats {
 
 namespace {
 
-void InitOnce() {
-    static const bool done = [] {
-        heif_init(nullptr);
-        return true;
+// libheif is opened on the first HEIF file rather than linked: loading it
+// starts every codec it links (HEVC, AV1 decoders and encoders), which costs
+// each run of mirell-cli several milliseconds even when it reads no HEIF.
+struct Heif {
+    decltype(&::heif_init) init = nullptr;
+    decltype(&::heif_have_decoder_for_format) have_decoder_for_format = nullptr;
+    decltype(&::heif_context_alloc) context_alloc = nullptr;
+    decltype(&::heif_context_free) context_free = nullptr;
+    decltype(&::heif_context_read_from_file) context_read_from_file = nullptr;
+    decltype(&::heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
+    decltype(&::heif_image_handle_get_width) image_handle_get_width = nullptr;
+    decltype(&::heif_image_handle_get_height) image_handle_get_height = nullptr;
+    decltype(&::heif_image_handle_get_ispe_width) image_handle_get_ispe_width = nullptr;
+    decltype(&::heif_image_handle_get_ispe_height) image_handle_get_ispe_height = nullptr;
+    decltype(&::heif_image_handle_has_alpha_channel) image_handle_has_alpha_channel = nullptr;
+    decltype(&::heif_image_handle_release) image_handle_release = nullptr;
+    decltype(&::heif_decode_image) decode_image = nullptr;
+    decltype(&::heif_image_get_width) image_get_width = nullptr;
+    decltype(&::heif_image_get_height) image_get_height = nullptr;
+    decltype(&::heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
+    decltype(&::heif_image_release) image_release = nullptr;
+    bool ok = false;
+};
+
+template <class F>
+bool Symbol(void* so, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(so, name));
+    return f != nullptr;
+}
+
+// The library as built against (same major version), or one with ok false
+// when it is missing, cannot be loaded or lacks a function.
+const Heif& Lib() {
+    static const Heif lib = [] {
+        Heif h;
+        const std::string soname =
+            "libheif.so." + std::to_string((LIBHEIF_NUMERIC_VERSION >> 24) & 0xFF);
+        void* so = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!so) return h;
+        h.ok =
+            Symbol(so, "heif_init", h.init) &&
+            Symbol(so, "heif_have_decoder_for_format", h.have_decoder_for_format) &&
+            Symbol(so, "heif_context_alloc", h.context_alloc) &&
+            Symbol(so, "heif_context_free", h.context_free) &&
+            Symbol(so, "heif_context_read_from_file", h.context_read_from_file) &&
+            Symbol(so, "heif_context_get_primary_image_handle",
+                   h.context_get_primary_image_handle) &&
+            Symbol(so, "heif_image_handle_get_width", h.image_handle_get_width) &&
+            Symbol(so, "heif_image_handle_get_height", h.image_handle_get_height) &&
+            Symbol(so, "heif_image_handle_get_ispe_width", h.image_handle_get_ispe_width) &&
+            Symbol(so, "heif_image_handle_get_ispe_height", h.image_handle_get_ispe_height) &&
+            Symbol(so, "heif_image_handle_has_alpha_channel", h.image_handle_has_alpha_channel) &&
+            Symbol(so, "heif_image_handle_release", h.image_handle_release) &&
+            Symbol(so, "heif_decode_image", h.decode_image) &&
+            Symbol(so, "heif_image_get_width", h.image_get_width) &&
+            Symbol(so, "heif_image_get_height", h.image_get_height) &&
+            Symbol(so, "heif_image_get_plane_readonly", h.image_get_plane_readonly) &&
+            Symbol(so, "heif_image_release", h.image_release);
+        // The handle stays open for the life of the program.
+        if (h.ok) h.init(nullptr);
+        return h;
     }();
-    (void)done;
+    return lib;
 }
 
 struct CtxFree {
-    void operator()(heif_context* c) const { heif_context_free(c); }
+    void operator()(heif_context* c) const { Lib().context_free(c); }
 };
 struct HandleFree {
-    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle* h) const { Lib().image_handle_release(h); }
 };
 struct ImageFree {
-    void operator()(heif_image* i) const { heif_image_release(i); }
+    void operator()(heif_image* i) const { Lib().image_release(i); }
 };
 
 bool IsSizeRefusal(const heif_error& e) {
@@ -60,54 +118,56 @@ FileResult Report(const std::string& path, const heif_error& e) {
 }  // namespace
 
 bool HeifCanDecodeHevc() {
-    InitOnce();
-    return heif_have_decoder_for_format(heif_compression_HEVC) != 0;
+    return Lib().ok && Lib().have_decoder_for_format(heif_compression_HEVC) != 0;
 }
 
 bool HeifCanDecodeAv1() {
-    InitOnce();
-    return heif_have_decoder_for_format(heif_compression_AV1) != 0;
+    return Lib().ok && Lib().have_decoder_for_format(heif_compression_AV1) != 0;
 }
 
 FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     image::ClearImage(rec);
-    InitOnce();
-    std::unique_ptr<heif_context, CtxFree> ctx(heif_context_alloc());
+    const Heif& lib = Lib();
+    if (!lib.ok)
+        return IOFailure(
+            FileResult::Unsupported,
+            path + "--この形式のファイルはサポートしていません。\n(libheif cannot be loaded)");
+    std::unique_ptr<heif_context, CtxFree> ctx(lib.context_alloc());
     if (!ctx) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    heif_error e = heif_context_read_from_file(ctx.get(), path.c_str(), nullptr);
+    heif_error e = lib.context_read_from_file(ctx.get(), path.c_str(), nullptr);
     if (e.code != heif_error_Ok) {
         if (e.code == heif_error_Input_does_not_exist)
             return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
         return Report(path, e);
     }
     heif_image_handle* rawHandle = nullptr;
-    e = heif_context_get_primary_image_handle(ctx.get(), &rawHandle);
+    e = lib.context_get_primary_image_handle(ctx.get(), &rawHandle);
     std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
     if (e.code != heif_error_Ok) return Report(path, e);
     // Both the stored and the turned size must fit a record before the
     // library decodes anything into memory of its own.
-    const int w = heif_image_handle_get_width(handle.get());
-    const int h = heif_image_handle_get_height(handle.get());
-    const int sw = heif_image_handle_get_ispe_width(handle.get());
-    const int sh = heif_image_handle_get_ispe_height(handle.get());
+    const int w = lib.image_handle_get_width(handle.get());
+    const int h = lib.image_handle_get_height(handle.get());
+    const int sw = lib.image_handle_get_ispe_width(handle.get());
+    const int sh = lib.image_handle_get_ispe_height(handle.get());
     if (RecordTooLarge(w, h, withBackup) ||
         ((sw > 0 || sh > 0) && RecordTooLarge(sw, sh, withBackup))) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const bool alpha = lib.image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
-    e = heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                          nullptr);
+    e = lib.decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                         alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                         nullptr);
     std::unique_ptr<heif_image, ImageFree> img(rawImage);
     if (e.code != heif_error_Ok || !img) return Report(path, e);
-    const int iw = heif_image_get_width(img.get(), heif_channel_interleaved);
-    const int ih = heif_image_get_height(img.get(), heif_channel_interleaved);
+    const int iw = lib.image_get_width(img.get(), heif_channel_interleaved);
+    const int ih = lib.image_get_height(img.get(), heif_channel_interleaved);
     int stride = 0;
     const std::uint8_t* plane =
-        heif_image_get_plane_readonly(img.get(), heif_channel_interleaved, &stride);
+        lib.image_get_plane_readonly(img.get(), heif_channel_interleaved, &stride);
     if (!plane || iw <= 0 || ih <= 0 || stride < iw * (alpha ? 4 : 3) ||
         RecordTooLarge(iw, ih, withBackup)) {
         ShowCodecError("HEIF image without a readable picture");

@@ -61,6 +61,31 @@ TEST_F(ConvertFormats, HeicAndAvifConvertToPngExactly) {
     }
 }
 
+// libheif is opened only for a HEIF file: one that cannot be loaded refuses
+// HEIF files with the format message and leaves every other format working.
+TEST_F(ConvertFormats, HeifWithoutAUsableLibheifIsUnsupported) {
+    const std::string libs = TempPath("libs");
+    ASSERT_TRUE(platform::MakeDirectories(libs));
+    const std::string junk = "not a library\n";
+    ASSERT_TRUE(platform::WriteWholeFile(libs + "/libheif.so.1", junk.data(), junk.size()));
+    const std::string env = "LD_LIBRARY_PATH='" + libs + "' ";
+    const std::string heic = DataPath("heif/photo-heifenc.heic");
+    const std::string out = TempPath("out.png");
+    EXPECT_EQ(testenv::Run(env + "'" + MIRELL_CLI + "' convert '" + heic + "' '" + out + "' 2>'" +
+                           TempPath("stderr") + "'"),
+              3);
+    std::string err;
+    platform::ReadWholeFile(TempPath("stderr"), err);
+    EXPECT_NE(err.find(heic + "--この形式のファイルはサポートしていません。"), std::string::npos)
+        << err;
+    EXPECT_NE(err.find("libheif cannot be loaded"), std::string::npos) << err;
+    EXPECT_FALSE(platform::FileExists(out));
+    EXPECT_EQ(testenv::Run(env + "'" + MIRELL_CLI + "' convert '" +
+                           DataPath("formats/jpeg_cjpeg_101x50.jpg") + "' '" + out + "'"),
+              0);
+    EXPECT_TRUE(platform::FileExists(out));
+}
+
 TEST_F(ConvertFormats, BadInputFailsWithTheReadersMessage) {
     const std::string bad = TempPath("bad.gif");
     testenv::Run("printf 'GIF89a' > '" + bad + "'");
