@@ -9,6 +9,7 @@
 #include "image/document.h"
 #include "image/image_record.h"
 #include "processing/artistic.h"
+#include "processing/bands.h"
 #include "processing/geometry.h"
 #include "processing/rng.h"
 
@@ -20,6 +21,9 @@ const int kW = bench::BenchPictureSize().width, kH = bench::BenchPictureSize().h
 struct Picture {
     CMirellDoc doc;
     Picture() {
+        // One thread, as the tools these figures stand beside; the all-core
+        // figures of the banded operations are processing_bench's.
+        processing::SetBandThreads(1);
         image::AllocateImage(doc.image, kW, kH, true);
         platform::MemLockGuard<> p(doc.image.pixels);
         for (int y = 0; y < kH; ++y) {
