@@ -23,31 +23,6 @@ namespace {
 int Run(const cli::Args& args);
 const cli::CliCommand kBatchConvert("batch-convert", Run);
 
-std::mutex g_outputLock;
-thread_local const std::string* t_currentFile = nullptr;
-
-// Messages of the readers and writers name no file; with many at work at
-// once each line says which one it is about. Questions are answered No.
-class BatchSink : public platform::MessageSink {
-  public:
-    platform::MsgResult Show(const platform::Message& m) override {
-        std::lock_guard<std::mutex> lock(g_outputLock);
-        std::fprintf(stderr, "mirell-cli batch-convert: %s: %s: %s\n",
-                     t_currentFile ? t_currentFile->c_str() : "-", m.caption.c_str(),
-                     m.text.c_str());
-        return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
-                                                     : platform::MsgResult::No;
-    }
-};
-
-bool ParseInt(const std::string& s, int lo, int hi, int& v) {
-    if (s.empty() || s.size() > 6) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    v = std::atoi(s.c_str());
-    return v >= lo && v <= hi;
-}
-
 int Run(const cli::Args& args) {
     std::vector<std::string> files;
     std::string to, outDir;
@@ -71,10 +46,10 @@ int Run(const cli::Args& args) {
         } else if (a == "--out") {
             if (!value(outDir)) return cli::UsageError(kBatchConvert, "--out needs a folder");
         } else if (a == "--quality") {
-            if (!value(v) || !ParseInt(v, 5, 95, options.quality))
+            if (!value(v) || !cli::ParseInt(v, 5, 95, options.quality))
                 return cli::UsageError(kBatchConvert, "quality must be 5 to 95");
         } else if (a == "--jobs") {
-            if (!value(v) || !ParseInt(v, 1, 1024, jobs))
+            if (!value(v) || !cli::ParseInt(v, 1, 1024, jobs))
                 return cli::UsageError(kBatchConvert, "jobs must be 1 to 1024");
         } else if (a == "--") {
             files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
@@ -96,7 +71,7 @@ int Run(const cli::Args& args) {
 
     // A full disk must come back as a short write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    BatchSink sink;
+    cli::FileMessageSink sink("batch-convert");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
 
     const std::string ext = lists::ConvertFormats()[std::size_t(format)].ext;
@@ -122,10 +97,10 @@ int Run(const cli::Args& args) {
                 ++failures;
                 continue;
             }
-            t_currentFile = &files[k];
+            cli::FileMessageSink::SetCurrentFile(&files[k]);
             // A folder of the target's name gets the conversion's own message.
             if (options.overwrite == lists::Overwrite::Never && platform::FileExists(targets[k])) {
-                std::lock_guard<std::mutex> lock(g_outputLock);
+                std::lock_guard<std::mutex> lock(cli::OutputLock());
                 std::fprintf(stderr,
                              "mirell-cli batch-convert: %s: %s exists (--overwrite replaces it)\n",
                              files[k].c_str(), targets[k].c_str());
@@ -134,12 +109,12 @@ int Run(const cli::Args& args) {
             }
             if (lists::ConvertFile(files[k], targets[k], options) ==
                 lists::ConvertResult::Written) {
-                std::lock_guard<std::mutex> lock(g_outputLock);
+                std::lock_guard<std::mutex> lock(cli::OutputLock());
                 std::printf("%s → %s\n", files[k].c_str(), targets[k].c_str());
             } else {
                 ++failures;
             }
-            t_currentFile = nullptr;
+            cli::FileMessageSink::SetCurrentFile(nullptr);
         }
     };
     const int n = std::min<int>(jobs, int(files.size()));

@@ -1,8 +1,10 @@
 // The command registry and the helpers every command shares.
 #include "cli/command.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 
 #include "cli/command_table.h"
 
@@ -13,7 +15,37 @@ std::vector<const CliCommand*>& Registry() {
     static std::vector<const CliCommand*> r;
     return r;
 }
+
+std::mutex g_outputLock;
+thread_local const std::string* t_currentFile = nullptr;
 }  // namespace
+
+bool ParseInt(const std::string& s, int lo, int hi, int& out) {
+    if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '-')) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (errno || *end != '\0' || v < lo || v > hi) return false;
+    out = int(v);
+    return true;
+}
+
+platform::MsgResult FileMessageSink::Show(const platform::Message& m) {
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    std::fprintf(stderr, "mirell-cli %s: %s: %s: %s\n", command_,
+                 t_currentFile ? t_currentFile->c_str() : "-", m.caption.c_str(), m.text.c_str());
+    return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
+                                                 : platform::MsgResult::No;
+}
+
+void FileMessageSink::SetCurrentFile(const std::string* file) { t_currentFile = file; }
+
+std::mutex& OutputLock() { return g_outputLock; }
+
+void SayAboutFile(const char* command, const std::string& file, const std::string& what) {
+    std::lock_guard<std::mutex> lock(g_outputLock);
+    std::fprintf(stderr, "mirell-cli %s: %s: %s\n", command, file.c_str(), what.c_str());
+}
 
 CliCommand::CliCommand(const char* n, int (*r)(const Args&)) : name(n), usage(nullptr), run(r) {
     const CommandEntry* entry = FindCommand(n);

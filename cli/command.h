@@ -3,10 +3,12 @@
 // held only by mirell-cli-qt (see cli/command_table.h).
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "formats/file_result.h"
+#include "platform/message.h"
 
 namespace cli {
 
@@ -30,6 +32,31 @@ int RunInCompanion();
 
 // Prints the usage line of `cmd` to standard error and returns 2.
 int UsageError(const CliCommand& cmd, const std::string& why = std::string());
+
+// A whole decimal number within lo…hi (a sign only for negatives, no
+// blanks); false for anything else, `out` then unchanged.
+bool ParseInt(const std::string& s, int lo, int hi, int& out);
+
+// Messages of the readers and writers name no file; with several files at
+// work at once, each line on standard error says which one it is about.
+// Questions are answered No. One lock keeps lines of threads whole.
+class FileMessageSink : public platform::MessageSink {
+  public:
+    explicit FileMessageSink(const char* command) : command_(command) {}
+    platform::MsgResult Show(const platform::Message& m) override;
+    // The file the calling thread works on now, named in its messages
+    // (null: "-"); the pointer must stay valid while it is set.
+    static void SetCurrentFile(const std::string* file);
+
+  private:
+    const char* command_;
+};
+
+// The lock of those lines, for a command's own output lines beside them.
+std::mutex& OutputLock();
+
+// "mirell-cli COMMAND: FILE: WHAT" on standard error, under the same lock.
+void SayAboutFile(const char* command, const std::string& file, const std::string& what);
 
 // Exit statuses, one per kind of file failure so that scripts can react.
 inline constexpr int kExitOk = 0;

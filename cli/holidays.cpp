@@ -9,16 +9,6 @@
 
 namespace {
 
-bool ParseInt(const std::string& s, int lo, int hi, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end != '\0' || v < lo || v > hi) return false;
-    out = int(v);
-    return true;
-}
-
 int RunHolidays(const cli::Args& args);
 int RunEra(const cli::Args& args);
 
@@ -28,7 +18,7 @@ const cli::CliCommand kEra("era", RunEra);
 int RunHolidays(const cli::Args& args) {
     int year = 0;
     if (args.size() != 1) return cli::UsageError(kHolidays);
-    if (!ParseInt(args[0], 1, 9999, year))
+    if (!cli::ParseInt(args[0], 1, 9999, year))
         return cli::UsageError(kHolidays, "YEAR must be 1..9999");
     for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= printing::DaysInMonth(year, m); ++d)
@@ -40,8 +30,9 @@ int RunHolidays(const cli::Args& args) {
 int RunEra(const cli::Args& args) {
     int year = 0, month = 0;
     if (args.size() != 2) return cli::UsageError(kEra);
-    if (!ParseInt(args[0], 1, 9999, year)) return cli::UsageError(kEra, "YEAR must be 1..9999");
-    if (!ParseInt(args[1], 1, 12, month)) return cli::UsageError(kEra, "MONTH must be 1..12");
+    if (!cli::ParseInt(args[0], 1, 9999, year))
+        return cli::UsageError(kEra, "YEAR must be 1..9999");
+    if (!cli::ParseInt(args[1], 1, 12, month)) return cli::UsageError(kEra, "MONTH must be 1..12");
     std::string name;
     int eraYear = 0;
     if (!printing::EraOf(year, month, name, eraYear)) {

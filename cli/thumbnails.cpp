@@ -25,34 +25,6 @@ namespace {
 int Run(const cli::Args& args);
 const cli::CliCommand kThumbnails("thumbnails", Run);
 
-std::mutex g_outputLock;
-thread_local const std::string* t_currentFile = nullptr;
-
-class FileSink : public platform::MessageSink {
-  public:
-    platform::MsgResult Show(const platform::Message& m) override {
-        std::lock_guard<std::mutex> lock(g_outputLock);
-        std::fprintf(stderr, "mirell-cli thumbnails: %s: %s: %s\n",
-                     t_currentFile ? t_currentFile->c_str() : "-", m.caption.c_str(),
-                     m.text.c_str());
-        return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
-                                                     : platform::MsgResult::No;
-    }
-};
-
-bool ParseInt(const std::string& s, int lo, int hi, int& v) {
-    if (s.empty() || s.size() > 6) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    v = std::atoi(s.c_str());
-    return v >= lo && v <= hi;
-}
-
-void Say(const std::string& file, const std::string& what) {
-    std::lock_guard<std::mutex> lock(g_outputLock);
-    std::fprintf(stderr, "mirell-cli thumbnails: %s: %s\n", file.c_str(), what.c_str());
-}
-
 int Run(const cli::Args& args) {
     std::vector<std::string> files;
     std::string outDir, v;
@@ -68,13 +40,13 @@ int Run(const cli::Args& args) {
         if (a == "--out") {
             if (!value(outDir)) return cli::UsageError(kThumbnails, "--out needs a folder");
         } else if (a == "--size") {
-            if (!value(v) || !ParseInt(v, 1, 65535, size))
+            if (!value(v) || !cli::ParseInt(v, 1, 65535, size))
                 return cli::UsageError(kThumbnails, "size must be 1 to 65535");
         } else if (a == "--quality") {
-            if (!value(v) || !ParseInt(v, 5, 95, quality))
+            if (!value(v) || !cli::ParseInt(v, 5, 95, quality))
                 return cli::UsageError(kThumbnails, "quality must be 5 to 95");
         } else if (a == "--jobs") {
-            if (!value(v) || !ParseInt(v, 1, 1024, jobs))
+            if (!value(v) || !cli::ParseInt(v, 1, 1024, jobs))
                 return cli::UsageError(kThumbnails, "jobs must be 1 to 1024");
         } else if (a == "--overwrite") {
             overwrite = true;
@@ -95,7 +67,7 @@ int Run(const cli::Args& args) {
         return cli::kExitFailed;
     }
 
-    FileSink sink;
+    cli::FileMessageSink sink("thumbnails");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     std::vector<std::string> targets(files.size());
     std::vector<bool> refused(files.size(), false);
@@ -105,7 +77,9 @@ int Run(const cli::Args& args) {
         auto [it, fresh] = first.emplace(platform::AbsolutePath(targets[k]), k);
         if (!fresh) {
             refused[k] = true;
-            Say(files[k], "not made, " + targets[k] + " is the thumbnail of " + files[it->second]);
+            cli::SayAboutFile(
+                "thumbnails", files[k],
+                "not made, " + targets[k] + " is the thumbnail of " + files[it->second]);
         }
     }
 
@@ -118,9 +92,10 @@ int Run(const cli::Args& args) {
                 ++failures;
                 continue;
             }
-            t_currentFile = &files[k];
+            cli::FileMessageSink::SetCurrentFile(&files[k]);
             if (!overwrite && platform::FileExists(targets[k])) {
-                Say(files[k], targets[k] + " exists (--overwrite replaces it)");
+                cli::SayAboutFile("thumbnails", files[k],
+                                  targets[k] + " exists (--overwrite replaces it)");
                 ++failures;
                 continue;
             }
@@ -131,12 +106,12 @@ int Run(const cli::Args& args) {
                       formats::SaveImage(targets[k], rec, false, quality);
             image::ClearImage(rec);
             if (ok) {
-                std::lock_guard<std::mutex> lock(g_outputLock);
+                std::lock_guard<std::mutex> lock(cli::OutputLock());
                 std::printf("%s → %s\n", files[k].c_str(), targets[k].c_str());
             } else {
                 ++failures;
             }
-            t_currentFile = nullptr;
+            cli::FileMessageSink::SetCurrentFile(nullptr);
         }
     };
     const int n = lists::CellWorkers::ThreadsFor(jobs, int(files.size()));

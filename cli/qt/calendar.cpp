@@ -21,16 +21,6 @@ namespace {
 int RunCalendar(const cli::Args& args);
 const cli::CliCommand kCalendar("calendar", RunCalendar);
 
-bool ParseInt(const std::string& s, int lo, int hi, int& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end != '\0' || v < lo || v > hi) return false;
-    out = int(v);
-    return true;
-}
-
 int RunCalendar(const cli::Args& args) {
     printing::CalendarState state;
     printing::CalendarSettings& s = state.settings;
@@ -43,16 +33,16 @@ int RunCalendar(const cli::Args& args) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
         if (a == "--year" && hasValue) {
-            if (!ParseInt(args[++i], printing::kMinCalendarYear, printing::kMaxCalendarYear,
-                          s.year))
+            if (!cli::ParseInt(args[++i], printing::kMinCalendarYear, printing::kMaxCalendarYear,
+                               s.year))
                 return cli::UsageError(kCalendar, "YEAR must be 1900..9999");
             haveYear = true;
         } else if (a == "--month" && hasValue) {
-            if (!ParseInt(args[++i], 1, 12, s.month))
+            if (!cli::ParseInt(args[++i], 1, 12, s.month))
                 return cli::UsageError(kCalendar, "MONTH must be 1..12");
             haveMonth = true;
         } else if (a == "--kind" && hasValue) {
-            if (!ParseInt(args[++i], 0, 5, s.kind))
+            if (!cli::ParseInt(args[++i], 0, 5, s.kind))
                 return cli::UsageError(kCalendar, "KIND must be 0..5");
         } else if (a == "--months" && hasValue) {
             const std::string& v = args[++i];
@@ -75,7 +65,7 @@ int RunCalendar(const cli::Args& args) {
             s.datesInOneRow = 1;
             styleAsked = true;
         } else if (a == "--desk" && hasValue) {
-            if (!ParseInt(args[++i], 1, 3, s.deskCalendarStyle))
+            if (!cli::ParseInt(args[++i], 1, 3, s.deskCalendarStyle))
                 return cli::UsageError(kCalendar, "the desk style must be 1, 2 or 3");
             s.deskCalendarStyle -= 1;
             s.deskCalendar = 1;
@@ -84,7 +74,7 @@ int RunCalendar(const cli::Args& args) {
             if (!printing::ParsePdfPaper(args[++i], paper))
                 return cli::UsageError(kCalendar, "paper must be a4, postcard or letter");
         } else if (a == "--dpi" && hasValue) {
-            if (!ParseInt(args[++i], 72, 1200, dpi))
+            if (!cli::ParseInt(args[++i], 72, 1200, dpi))
                 return cli::UsageError(kCalendar, "dpi must be 72 to 1200");
         } else if (a == "--english") {
             s.titleLanguage = 1;

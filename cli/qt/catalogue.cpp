@@ -19,27 +19,6 @@ namespace {
 int Run(const cli::Args& args);
 const cli::CliCommand kCatalogue("catalogue", Run);
 
-const std::string* g_current = nullptr;
-
-// The readers' messages name no file: each line says which one it is about.
-class FileSink : public platform::MessageSink {
-  public:
-    platform::MsgResult Show(const platform::Message& m) override {
-        std::fprintf(stderr, "mirell-cli catalogue: %s: %s: %s\n",
-                     g_current ? g_current->c_str() : "-", m.caption.c_str(), m.text.c_str());
-        return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
-                                                     : platform::MsgResult::No;
-    }
-};
-
-bool ParseInt(const std::string& s, int lo, int hi, int& v) {
-    if (s.empty() || s.size() > 6) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    v = std::atoi(s.c_str());
-    return v >= lo && v <= hi;
-}
-
 int Run(const cli::Args& args) {
     std::vector<std::string> files;
     std::string out, v;
@@ -54,10 +33,10 @@ int Run(const cli::Args& args) {
         if (a == "--out") {
             if (!value(out)) return cli::UsageError(kCatalogue, "--out needs a file");
         } else if (a == "--cell") {
-            if (!value(v) || !ParseInt(v, 8, 4096, cell))
+            if (!value(v) || !cli::ParseInt(v, 8, 4096, cell))
                 return cli::UsageError(kCatalogue, "cell must be 8 to 4096");
         } else if (a == "--jobs") {
-            if (!value(v) || !ParseInt(v, 1, 1024, jobs))
+            if (!value(v) || !cli::ParseInt(v, 1, 1024, jobs))
                 return cli::UsageError(kCatalogue, "jobs must be 1 to 1024");
         } else if (a == "--") {
             files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
@@ -76,23 +55,22 @@ int Run(const cli::Args& args) {
         return cli::kExitFailed;
     }
 
-    FileSink sink;
+    cli::FileMessageSink sink("catalogue");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     std::vector<bool> missing(files.size(), false);
     lists::qt::BuildHooks hooks;
     hooks.status = [&](int k, const std::string&, bool reading) {
-        g_current = &files[std::size_t(k)];
-        if (!reading)
-            std::fprintf(stderr, "mirell-cli catalogue: %s: not found\n", g_current->c_str());
+        cli::FileMessageSink::SetCurrentFile(&files[std::size_t(k)]);
+        if (!reading) cli::SayAboutFile("catalogue", files[std::size_t(k)], "not found");
     };
     QImage cat;
     int unread = 0;
     const lists::qt::BuildResult r =
         lists::qt::BuildCatalogue(files, missing, cell, jobs, cat, hooks, &unread);
-    g_current = &out;
+    cli::FileMessageSink::SetCurrentFile(&out);
     const bool written =
         r == lists::qt::BuildResult::Built && lists::WriteCatalogue(lists::qt::ViewOf(cat), out);
-    g_current = nullptr;
+    cli::FileMessageSink::SetCurrentFile(nullptr);
     platform::SetMessageSink(old);
     if (!written) return cli::kExitFailed;
     int absent = 0;

@@ -6,10 +6,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "lists/catalogue_cells.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/qt/font_families.h"
 
@@ -56,8 +58,12 @@ BuildResult BuildCatalogue(const std::vector<std::string>& entries, std::vector<
     const CatalogueLayout layout{d, n};
     {
         // Without memory for a new one, the catalogue shown stays as it was.
+        // Sizes past the program's memory limit are refused before asking:
+        // the system may promise far more than it can give.
         QImage fresh;
-        if (layout.d > 0 && layout.Rows() > 0)
+        const std::uint64_t bytes = std::uint64_t(std::max(0, layout.Width())) * 3 *
+                                    std::uint64_t(std::max(0, layout.Height()));
+        if (layout.d > 0 && layout.Rows() > 0 && bytes <= platform::MemLimit())
             fresh = QImage(layout.Width(), layout.Height(), QImage::Format_RGB888);
         if (fresh.isNull()) {
             platform::AppMessage("画像のｲﾒｰｼﾞﾘｽﾄを作成するﾒﾓﾘｰが確保できません");

@@ -54,4 +54,26 @@ TEST(CliHolidays, BadArgumentsAreUsageErrors) {
     EXPECT_EQ(out, "");
 }
 
+// Every command reads its numbers the same way: whole decimals in range,
+// nothing before or after them. With a good number the commands below fail
+// only on the missing picture (1); a bad one is a usage error (2).
+TEST(CliNumbers, OnlyWholeDecimalsInRangeAreTaken) {
+    struct Case {
+        const char* number;
+        bool good;
+    } cases[] = {{"12", true},     {"012", true},    {"+12", false},
+                 {"' 12'", false}, {"'12 '", false}, {"12.0", false},
+                 {"-12", false},   {"0", false},     {"99999999999999999999", false},
+                 {"''", false}};
+    for (const auto& c : cases) {
+        std::string out;
+        EXPECT_EQ(RunCli(std::string("holidays ") + c.number, out), c.good ? 0 : 2) << c.number;
+        for (const char* command :
+             {"thumbnails --out /tmp --size ", "batch-convert --to bmp --out /tmp --jobs "})
+            EXPECT_EQ(RunCli(std::string(command) + c.number + " /nonexistent.bmp", out),
+                      c.good ? 1 : 2)
+                << command << c.number;
+    }
+}
+
 }  // namespace
