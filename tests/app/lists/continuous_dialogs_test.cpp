@@ -143,7 +143,7 @@ TEST_F(ContinuousDialogs, CancellingASubDialogBringsBackTheValuesAndThePreview) 
 }
 
 TEST_F(ContinuousDialogs, AJpegPreviewDecodedSmallLooksLikeTheWholeDecodeScaled) {
-    if (std::system("command -v convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ImageMagick";
+    if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick's convert is missing";
     const std::string jpeg = TempPath("photo.jpg");
     ASSERT_EQ(
         std::system(("convert -size 1600x1200 plasma:fractal -seed 7 -blur 0x3 -quality 92 '" +
