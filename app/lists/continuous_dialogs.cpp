@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "app/dialogs/hls_dialog.h"
 #include "app/lists/progress_window.h"
@@ -93,6 +94,23 @@ lists::ContinuousJob JobOf(const OutputPart& out, const std::vector<std::string>
     job.digits = out.Digits();
     job.ext = out.Type();
     return job;
+}
+
+// Both dialogs' runs: the type's questions, then `run` under the progress
+// window; the number of files written, nothing when a question was cancelled.
+template <class Run>
+std::optional<int> RunJob(QWidget* parent, const OutputPart& out,
+                          const std::vector<std::string>& files, Run run) {
+    lists::ContinuousJob job = JobOf(out, files);
+    if (!AskTypeOptions(parent, job.ext, job)) return std::nullopt;
+    CProgressWnd progress;
+    progress.Create(parent);
+    progress.SetStatus(QStringLiteral("画像を変換中"));
+    progress.SetRange(0, int(files.size()));
+    WindowProgress report(progress);
+    const int written = run(job, report);
+    progress.DestroyWindow();
+    return written;
 }
 
 }  // namespace
@@ -325,15 +343,11 @@ void ContinuousResizeDialog::Start() {
     settings_.width = w;
     settings_.height = h;
     Store();
-    lists::ContinuousJob job = JobOf(*output_, files_);
-    if (!AskTypeOptions(this, job.ext, job)) return;
-    CProgressWnd progress;
-    progress.Create(this);
-    progress.SetStatus(QStringLiteral("画像を変換中"));
-    progress.SetRange(0, int(files_.size()));
-    WindowProgress report(progress);
-    written_ = lists::RunContinuousResize(job, w, h, settings_.fitting, report);
-    progress.DestroyWindow();
+    const std::optional<int> written = RunJob(this, *output_, files_, [&](auto& job, auto& report) {
+        return lists::RunContinuousResize(job, w, h, settings_.fitting, report);
+    });
+    if (!written) return;
+    written_ = *written;
     QDialog::accept();
 }
 
@@ -530,15 +544,11 @@ void ContinuousCorrectionDialog::Start() {
     image::ClearImage(scaled_);
     shown_ = QImage();
     Store();
-    lists::ContinuousJob job = JobOf(*output_, files_);
-    if (!AskTypeOptions(this, job.ext, job)) return;
-    CProgressWnd progress;
-    progress.Create(this);
-    progress.SetStatus(QStringLiteral("画像を変換中"));
-    progress.SetRange(0, int(files_.size()));
-    WindowProgress report(progress);
-    written_ = lists::RunContinuousCorrection(job, settings_, report);
-    progress.DestroyWindow();
+    const std::optional<int> written = RunJob(this, *output_, files_, [&](auto& job, auto& report) {
+        return lists::RunContinuousCorrection(job, settings_, report);
+    });
+    if (!written) return;
+    written_ = *written;
     QDialog::accept();
 }
 
