@@ -15,6 +15,10 @@ packages=(
   xvfb xauth x11-utils xdotool libxcb1-dev feh
   appstream desktop-file-utils groff-base
   gsettings-desktop-schemas libglib2.0-bin
+  libexiv2-dev liblcms2-dev libturbojpeg0-dev libraw-dev libraw-bin
+  icc-profiles-free colord-data python3-tifffile python3-numpy python3-pil
+  openbox wmctrl lintian dpkg-dev file
+  slurm-wlm munge parallel
 )
 
 missing=()
