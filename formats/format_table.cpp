@@ -40,11 +40,32 @@ FileResult WriteTargaRow(const std::string& p, const image::ImageRecord& r, cons
     return WriteTarga(p, r);
 }
 
-FileResult WritePngRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return WritePng(p, r);
+FileResult WritePngRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
+    return WritePng(p, r, o.metadata);
 }
 FileResult WriteWebpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteWebp(p, r, o.quality);
+    return WriteWebp(p, r, o.quality, o.metadata);
+}
+FileResult ReadHeifRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadHeif(p, r, backup);
+}
+FileResult ReadHeifMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                            image::Metadata* md) {
+    return ReadHeif(p, r, backup, md);
+}
+FileResult ReadPngRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadPng(p, r, backup);
+}
+FileResult ReadPngMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                           image::Metadata* md) {
+    return ReadPng(p, r, backup, md);
+}
+FileResult ReadWebpRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadWebp(p, r, backup);
+}
+FileResult ReadWebpMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                            image::Metadata* md) {
+    return ReadWebp(p, r, backup, md);
 }
 
 constexpr unsigned kAll = kDispatched | kStored | kListed;  // the usual first extension
@@ -116,40 +137,44 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         ReadPng,
+         ReadPngRow,
          WritePngRow,
          true,
-         true},
+         true,
+         ReadPngMetadata},
         {"WEBP",
          "WebPﾌｫｰﾏｯﾄ",
          "WEBP",
          8,
          {{".webp", kAll}},
          "image/webp",
-         ReadWebp,
+         ReadWebpRow,
          WriteWebpRow,
          true,
-         true},
+         true,
+         ReadWebpMetadata},
         {"HEIF",
          "HEIFﾌｫｰﾏｯﾄ",
          "HEIF",
          9,
          {{".heic", kMore}, {".heif", kMore}},
          "image/heic;image/heif",
-         ReadHeif,
+         ReadHeifRow,
          nullptr,
          true,
-         true},
+         true,
+         ReadHeifMetadata},
         {"AVIF",
          "AVIFﾌｫｰﾏｯﾄ",
          "AVIF",
          10,
          {{".avif", kMore}},
          "image/avif",
-         ReadHeif,
+         ReadHeifRow,
          nullptr,
          true,
-         true},
+         true,
+         ReadHeifMetadata},
     };
     return table;
 }

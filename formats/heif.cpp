@@ -6,11 +6,15 @@
 #include <dlfcn.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/codec_support.h"
+#include "formats/exif.h"
 #include "formats/io.h"
+#include "formats/metadata/metadata_store.h"
 #include "platform/memory.h"
 
 namespace formats {
@@ -38,6 +42,16 @@ struct Heif {
     decltype(&::heif_image_get_height) image_get_height = nullptr;
     decltype(&::heif_image_get_plane_readonly) image_get_plane_readonly = nullptr;
     decltype(&::heif_image_release) image_release = nullptr;
+    // For the metadata; a library without them reads pictures all the same.
+    decltype(&::heif_image_handle_get_list_of_metadata_block_IDs) metadata_ids = nullptr;
+    decltype(&::heif_image_handle_get_number_of_metadata_blocks) metadata_count = nullptr;
+    decltype(&::heif_image_handle_get_metadata_type) metadata_type = nullptr;
+    decltype(&::heif_image_handle_get_metadata_content_type) metadata_content_type = nullptr;
+    decltype(&::heif_image_handle_get_metadata_size) metadata_size = nullptr;
+    decltype(&::heif_image_handle_get_metadata) metadata = nullptr;
+    decltype(&::heif_image_handle_get_raw_color_profile_size) icc_size = nullptr;
+    decltype(&::heif_image_handle_get_raw_color_profile) icc = nullptr;
+    bool metadataOk = false;
     bool ok = false;
 };
 
@@ -75,6 +89,15 @@ const Heif& Lib() {
             Symbol(so, "heif_image_get_height", h.image_get_height) &&
             Symbol(so, "heif_image_get_plane_readonly", h.image_get_plane_readonly) &&
             Symbol(so, "heif_image_release", h.image_release);
+        h.metadataOk =
+            Symbol(so, "heif_image_handle_get_list_of_metadata_block_IDs", h.metadata_ids) &&
+            Symbol(so, "heif_image_handle_get_number_of_metadata_blocks", h.metadata_count) &&
+            Symbol(so, "heif_image_handle_get_metadata_type", h.metadata_type) &&
+            Symbol(so, "heif_image_handle_get_metadata_content_type", h.metadata_content_type) &&
+            Symbol(so, "heif_image_handle_get_metadata_size", h.metadata_size) &&
+            Symbol(so, "heif_image_handle_get_metadata", h.metadata) &&
+            Symbol(so, "heif_image_handle_get_raw_color_profile_size", h.icc_size) &&
+            Symbol(so, "heif_image_handle_get_raw_color_profile", h.icc);
         // The handle stays open for the life of the program.
         if (h.ok) h.init(nullptr);
         return h;
@@ -115,6 +138,52 @@ FileResult Report(const std::string& path, const heif_error& e) {
                : FileResult::Corrupt;
 }
 
+// The primary image's EXIF (after the offset to its TIFF header that HEIF
+// puts in front), XMP and raw ICC profile. The pixels come turned by the
+// container's own boxes, which a reader honours instead of the EXIF
+// orientation: the written EXIF says 1.
+void KeepMetadata(const Heif& lib, const heif_image_handle* handle, const std::string& path,
+                  image::Metadata& md) {
+    md.source.format = "HEIF";
+    if (!lib.metadataOk) return;
+    const int n = lib.metadata_count(handle, nullptr);
+    if (n > 0 && n < 256) {
+        std::vector<heif_item_id> ids(static_cast<std::size_t>(n));
+        const int got = lib.metadata_ids(handle, nullptr, ids.data(), n);
+        for (int i = 0; i < got && i < n; ++i) {
+            const char* t = lib.metadata_type(handle, ids[i]);
+            const std::string type = t ? t : "";
+            const char* ct = lib.metadata_content_type(handle, ids[i]);
+            const std::string content = ct ? ct : "";
+            const std::size_t size = lib.metadata_size(handle, ids[i]);
+            if (size == 0 || size > (std::size_t(64) << 20)) continue;
+            std::vector<std::uint8_t> bytes(size);
+            if (lib.metadata(handle, ids[i], bytes.data()).code != heif_error_Ok) continue;
+            if (type == "Exif" && md.exif.empty() && size >= 4) {
+                const std::size_t skip = std::size_t(bytes[0]) << 24 | std::size_t(bytes[1]) << 16 |
+                                         std::size_t(bytes[2]) << 8 | bytes[3];
+                if (skip <= size - 4) {
+                    KeepExif(md,
+                             std::vector<std::uint8_t>(bytes.begin() + long(4 + skip), bytes.end()),
+                             path);
+                    md.source.storedOrientation =
+                        md.exif.empty()
+                            ? 1
+                            : std::max(1, ExifOrientation(md.exif.data(), md.exif.size()));
+                    md.source.turnedUpright = true;
+                }
+            } else if (type == "mime" && content == "application/rdf+xml" && md.xmp.empty()) {
+                md.xmp.assign(bytes.begin(), bytes.end());
+            }
+        }
+    }
+    const std::size_t icc = lib.icc_size(handle);
+    if (icc > 0 && icc < (std::size_t(64) << 20)) {
+        md.icc.resize(icc);
+        if (lib.icc(handle, md.icc.data()).code != heif_error_Ok) md.icc.clear();
+    }
+}
+
 }  // namespace
 
 bool HeifCanDecodeHevc() {
@@ -126,7 +195,13 @@ bool HeifCanDecodeAv1() {
 }
 
 FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    return ReadHeif(path, rec, withBackup, nullptr);
+}
+
+FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                    image::Metadata* md) {
     image::ClearImage(rec);
+    if (md) md->Clear();
     const Heif& lib = Lib();
     if (!lib.ok)
         return IOFailure(
@@ -185,6 +260,7 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
         else
             RgbRowToRecord(s, d, iw);
     }
+    if (md) KeepMetadata(lib, handle.get(), path, *md);
     return FileResult::Ok;
 }
 

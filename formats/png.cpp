@@ -6,6 +6,7 @@
 
 #include <spng.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "formats/codec_support.h"
 #include "formats/io.h"
+#include "formats/metadata/metadata_store.h"
 #include "formats/output_buffer.h"
 #include "formats/read_limits.h"
 #include "platform/files.h"
@@ -78,10 +80,58 @@ void Rgba16RowToRecord(const std::uint8_t* bytes, std::uint8_t* d, int width) {
     }
 }
 
+constexpr const char* kXmpKeyword = "XML:com.adobe.xmp";
+
+// The chunks a store writes back, once the whole file was read (eXIf and
+// text may follow the picture data).
+void KeepMetadata(spng_ctx* ctx, const std::string& path, image::Metadata& md) {
+    md.source.format = "PNG";
+    spng_exif exif{};
+    if (spng_get_exif(ctx, &exif) == 0 && exif.data && exif.length > 0) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(exif.data);
+        KeepExif(md, std::vector<std::uint8_t>(p, p + exif.length), path);
+    }
+    spng_iccp iccp{};
+    if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile && iccp.profile_len > 0) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(iccp.profile);
+        md.icc.assign(p, p + iccp.profile_len);
+    }
+    spng_phys phys{};
+    if (spng_get_phys(ctx, &phys) == 0 && phys.ppu_x > 0 && phys.ppu_y > 0) {
+        // Pixels per metre: a whole number of dots per inch (what the file's
+        // maker meant, rounded to the metre) is kept as such, else per
+        // centimetre, which JFIF and TIFF can say.
+        const bool metre = phys.unit_specifier == 1;
+        const double dpiX = phys.ppu_x * 0.0254, dpiY = phys.ppu_y * 0.0254;
+        const bool inch = metre && std::fabs(dpiX - std::round(dpiX)) < 0.05 &&
+                          std::fabs(dpiY - std::round(dpiY)) < 0.05;
+        md.resolution.x = inch ? std::round(dpiX) : metre ? phys.ppu_x / 100.0 : phys.ppu_x;
+        md.resolution.y = inch ? std::round(dpiY) : metre ? phys.ppu_y / 100.0 : phys.ppu_y;
+        md.resolution.unit = inch    ? image::Resolution::Unit::Inch
+                             : metre ? image::Resolution::Unit::Centimetre
+                                     : image::Resolution::Unit::None;
+        if (!metre && phys.ppu_x == phys.ppu_y) md.resolution = {};
+    }
+    std::uint32_t n = 0;
+    if (spng_get_text(ctx, nullptr, &n) == 0 && n > 0 && n < 4096) {
+        std::vector<spng_text> texts(n);
+        if (spng_get_text(ctx, texts.data(), &n) == 0)
+            for (const spng_text& t : texts)
+                if (std::strcmp(t.keyword, kXmpKeyword) == 0 && t.text && md.xmp.empty())
+                    md.xmp.assign(t.text, t.length);
+    }
+}
+
 }  // namespace
 
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    return ReadPng(path, rec, withBackup, nullptr);
+}
+
+FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                   image::Metadata* md) {
     image::ClearImage(rec);
+    if (md) md->Clear();
     std::unique_ptr<std::FILE, FileClose> fp(std::fopen(path.c_str(), "rb"));
     if (!fp) {
         return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
@@ -177,7 +227,10 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
             if (err == SPNG_EOI) break;
         }
     }
-    if (err == SPNG_EOI) return FileResult::Ok;
+    if (err == SPNG_EOI) {
+        if (md) KeepMetadata(ctx.get(), path, *md);
+        return FileResult::Ok;
+    }
     if (!anyRow) {
         image::ClearImage(rec);
         ShowCodecError(spng_strerror(err));
@@ -199,7 +252,8 @@ int WriteToBuffer(spng_ctx*, void* user, void* data, size_t length) {
 
 }  // namespace
 
-FileResult WritePng(const std::string& path, const image::ImageRecord& rec) {
+FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
+                    const image::Metadata* md) {
     if (rec.Empty()) return FileResult::Unsupported;
     platform::AtomicFile af;
     if (!af.Open(path)) {
@@ -218,6 +272,47 @@ FileResult WritePng(const std::string& path, const image::ImageRecord& rec) {
     ihdr.bit_depth = 8;
     ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
     spng_set_ihdr(ctx.get(), &ihdr);
+    // The library copies nothing: what it is given lives until the encode ends.
+    std::vector<char> exifBytes, iccBytes, xmpBytes;
+    std::string language, translated;
+    spng_text xmpText{};
+    if (md) {
+        if (!md->exif.empty()) {
+            exifBytes.assign(md->exif.begin(), md->exif.end());
+            spng_exif exif{exifBytes.size(), exifBytes.data()};
+            spng_set_exif(ctx.get(), &exif);
+        }
+        if (!md->icc.empty()) {
+            iccBytes.assign(md->icc.begin(), md->icc.end());
+            spng_iccp iccp{};
+            std::strcpy(iccp.profile_name, "ICC Profile");
+            iccp.profile_len = iccBytes.size();
+            iccp.profile = iccBytes.data();
+            spng_set_iccp(ctx.get(), &iccp);
+        }
+        if (md->resolution.Known()) {
+            spng_phys phys{};
+            const double perMetre =
+                md->resolution.unit == image::Resolution::Unit::Inch         ? 100 / 2.54
+                : md->resolution.unit == image::Resolution::Unit::Centimetre ? 100
+                                                                             : 1;
+            phys.ppu_x = std::uint32_t(md->resolution.x * perMetre + 0.5);
+            phys.ppu_y = std::uint32_t(md->resolution.y * perMetre + 0.5);
+            phys.unit_specifier = md->resolution.unit == image::Resolution::Unit::None ? 0 : 1;
+            if (phys.ppu_x > 0 && phys.ppu_y > 0) spng_set_phys(ctx.get(), &phys);
+        }
+        if (!md->xmp.empty()) {
+            xmpBytes.assign(md->xmp.begin(), md->xmp.end());
+            xmpBytes.push_back('\0');
+            std::strcpy(xmpText.keyword, kXmpKeyword);
+            xmpText.type = SPNG_ITXT;
+            xmpText.length = md->xmp.size();
+            xmpText.text = xmpBytes.data();
+            xmpText.language_tag = language.data();
+            xmpText.translated_keyword = translated.data();
+            spng_set_text(ctx.get(), &xmpText, 1);
+        }
+    }
     std::vector<std::uint8_t> row(std::size_t(rec.width) * 3);
     int err = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
                                 SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);

@@ -5,14 +5,18 @@
 #include "formats/webp.h"
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "formats/codec_support.h"
 #include "formats/io.h"
+#include "formats/metadata/metadata_store.h"
 #include "formats/output_buffer.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -46,10 +50,48 @@ struct IdecDelete {
     void operator()(WebPIDecoder* d) const { WebPIDelete(d); }
 };
 
+struct DemuxDelete {
+    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+struct MuxDelete {
+    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
+};
+
+// The EXIF, XMP and ICCP chunks of an extended file.
+void KeepMetadata(const std::uint8_t* bytes, std::size_t size, const std::string& path,
+                  image::Metadata& md) {
+    md.source.format = "WEBP";
+    WebPData data{bytes, size};
+    std::unique_ptr<WebPDemuxer, DemuxDelete> dmux(WebPDemux(&data));
+    if (!dmux) return;
+    auto chunk = [&](const char* fourcc, auto&& keep) {
+        WebPChunkIterator it;
+        if (WebPDemuxGetChunk(dmux.get(), fourcc, 1, &it)) {
+            keep(it.chunk.bytes, it.chunk.size);
+            WebPDemuxReleaseChunkIterator(&it);
+        }
+    };
+    chunk("EXIF", [&](const std::uint8_t* p, std::size_t n) {
+        // Some writers kept JPEG's "Exif\0\0" in front of the block.
+        if (n >= 6 && std::memcmp(p, "Exif\0\0", 6) == 0) p += 6, n -= 6;
+        KeepExif(md, std::vector<std::uint8_t>(p, p + n), path);
+    });
+    chunk("XMP ", [&](const std::uint8_t* p, std::size_t n) {
+        md.xmp.assign(reinterpret_cast<const char*>(p), n);
+    });
+    chunk("ICCP", [&](const std::uint8_t* p, std::size_t n) { md.icc.assign(p, p + n); });
+}
+
 }  // namespace
 
 FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    return ReadWebp(path, rec, withBackup, nullptr);
+}
+
+FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                    image::Metadata* md) {
     image::ClearImage(rec);
+    if (md) md->Clear();
     std::string data;
     if (!platform::ReadWholeFile(path, data)) {
         return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
@@ -134,7 +176,10 @@ FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withB
         }
     }
     platform::MemFree(bgra);
-    if (st == VP8_STATUS_OK) return FileResult::Ok;
+    if (st == VP8_STATUS_OK) {
+        if (md) KeepMetadata(bytes, data.size(), path, *md);
+        return FileResult::Ok;
+    }
     if (rows == 0) {
         image::ClearImage(rec);
         ShowCodecError(StatusText(st));
@@ -155,9 +200,28 @@ int WriteToBuffer(const std::uint8_t* data, size_t size, const WebPPicture* pic)
     return out->ok() ? 1 : 0;
 }
 
+// The encoded picture with the metadata's chunks, through the mux API;
+// false when the library cannot put them together.
+bool AddChunks(const WebPMemoryWriter& picture, const image::Metadata& md, WebPData& assembled) {
+    WebPData image{picture.mem, picture.size};
+    std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxCreate(&image, 0));
+    if (!mux) return false;
+    auto set = [&](const char* fourcc, const void* p, std::size_t n) {
+        if (n == 0) return true;
+        WebPData chunk{static_cast<const std::uint8_t*>(p), n};
+        return WebPMuxSetChunk(mux.get(), fourcc, &chunk, 1) == WEBP_MUX_OK;
+    };
+    if (!set("ICCP", md.icc.data(), md.icc.size()) ||
+        !set("EXIF", md.exif.data(), md.exif.size()) || !set("XMP ", md.xmp.data(), md.xmp.size()))
+        return false;
+    WebPDataInit(&assembled);
+    return WebPMuxAssemble(mux.get(), &assembled) == WEBP_MUX_OK;
+}
+
 }  // namespace
 
-FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality) {
+FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality,
+                     const image::Metadata* md) {
     if (rec.Empty()) return FileResult::Unsupported;
     quality = std::clamp(quality, 5, kWebpLosslessQuality);
     WebPConfig config;
@@ -179,8 +243,18 @@ FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int
     pic.width = rec.width;
     pic.height = rec.height;
     pic.use_argb = config.lossless;
-    pic.writer = WriteToBuffer;
-    pic.custom_ptr = &out;
+    // With metadata the picture is put together in memory first: its chunks
+    // go in front of and after the image data.
+    const bool chunks = md && (!md->exif.empty() || !md->xmp.empty() || !md->icc.empty());
+    WebPMemoryWriter memory;
+    WebPMemoryWriterInit(&memory);
+    if (chunks) {
+        pic.writer = WebPMemoryWrite;
+        pic.custom_ptr = &memory;
+    } else {
+        pic.writer = WriteToBuffer;
+        pic.custom_ptr = &out;
+    }
     int ok = 0;
     {
         platform::MemLockGuard<> px(rec.pixels);
@@ -191,6 +265,17 @@ FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int
     if (ok) ok = WebPEncode(&config, &pic);
     const WebPEncodingError error = pic.error_code;
     WebPPictureFree(&pic);
+    if (ok && chunks) {
+        WebPData assembled;
+        if (AddChunks(memory, *md, assembled)) {
+            out.Write(assembled.bytes, assembled.size);
+            WebPDataClear(&assembled);
+        } else {
+            // The picture without what cannot be joined to it, rather than none.
+            out.Write(memory.mem, memory.size);
+        }
+    }
+    WebPMemoryWriterClear(&memory);
     out.Flush();
     if (!ok || !out.ok() || !af.Commit()) {
         af.Abort();

@@ -7,12 +7,19 @@
 
 #include "formats/file_result.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 namespace formats {
 
 inline constexpr int kWebpLosslessQuality = 100;
 
 FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup);
-FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality);
+// The same, keeping the EXIF, XMP and ICCP chunks in `md`.
+FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                    image::Metadata* md);
+// `md`: the metadata as the file is to carry it, in the EXIF, "XMP " and
+// ICCP chunks (through libwebp's mux API); null writes what it always wrote.
+FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality,
+                     const image::Metadata* md = nullptr);
 
 }  // namespace formats

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/dispatch.h"
+#include "formats/heif.h"
 #include "formats/jpeg.h"
 #include "formats/metadata/exif_check.h"
 #include "formats/metadata/jpeg_markers.h"
@@ -112,6 +113,8 @@ class MetadataPairs : public Metadata, public ::testing::WithParamInterface<Pair
 TEST_P(MetadataPairs, ExiftoolFindsWhatTheSourceCarried) {
     if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
     const Pair p = GetParam();
+    if (std::string(p.source).find(".heic") != std::string::npos && !formats::HeifCanDecodeHevc())
+        GTEST_SKIP() << "no HEVC decoder for libheif";
     ASSERT_TRUE(Load(Meta(p.source)));
     const std::string out = TempPath(std::string("result.") + p.target);
     ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
@@ -131,10 +134,15 @@ TEST_P(MetadataPairs, ExiftoolFindsWhatTheSourceCarried) {
     EXPECT_FALSE(Has(x, "ThumbnailImage")) << "the old pixels' thumbnail stayed";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPair, MetadataPairs,
-                         ::testing::Values(Pair{"photo_o6.jpg", "jpg", true},
-                                           Pair{"photo_o1.jpg", "jpg", true},
-                                           Pair{"odd_70x45.jpg", "jpg", true}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryPair, MetadataPairs,
+    ::testing::Values(Pair{"photo_o6.jpg", "jpg", true}, Pair{"photo_o1.jpg", "jpg", true},
+                      Pair{"odd_70x45.jpg", "jpg", true}, Pair{"photo_o6.jpg", "png", false},
+                      Pair{"photo_o6.jpg", "webp", false}, Pair{"photo.png", "jpg", false},
+                      Pair{"photo.png", "png", false}, Pair{"photo.png", "webp", false},
+                      Pair{"photo.webp", "jpg", false}, Pair{"photo.webp", "png", false},
+                      Pair{"photo.webp", "webp", false}, Pair{"photo.heic", "jpg", false},
+                      Pair{"photo.heic", "png", false}, Pair{"photo.heic", "webp", false}));
 
 TEST_F(Metadata, UprightResultIsNotTurnedAgainByOtherViewers) {
     if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";

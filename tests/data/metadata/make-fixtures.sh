@@ -13,6 +13,7 @@
 #                   iTXt, profile in iCCP, 300 dpi in pHYs)
 #   photo.tif       the same as TIFF
 #   photo.webp      the same as WebP (cwebp -metadata all)
+#   photo.heic      heif-enc of photo_o1.jpg (EXIF, XMP and profile taken over)
 #   exif_loop.jpg   photo_o1.jpg with IFD0's next-IFD offset pointing at IFD0
 #   quality_QQ.jpg  cjpeg -quality QQ, no tags
 set -e
@@ -60,6 +61,8 @@ cwebp -quiet -q 90 -metadata all photo_o1.jpg -o photo.webp 2>/dev/null ||
     { convert "$T/p.ppm" "$T/p.png"; cwebp -quiet -q 90 "$T/p.png" -o photo.webp; }
 exiftool -q -overwrite_original -tagsfromfile photo_o1.jpg -all:all photo.webp
 exiftool -q -overwrite_original "-ICC_Profile<=$ICC" photo.webp
+
+heif-enc -q 90 photo_o1.jpg -o photo.heic >/dev/null
 
 # The loop: IFD0's next-IFD field (after its entries) points back at IFD0.
 python3 - <<'PY'
