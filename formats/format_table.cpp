@@ -20,8 +20,15 @@ namespace {
 FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
     return WriteBmp(p, r);
 }
-FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return WriteTiff(p, r, "Mirell");
+FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
+    return WriteTiff(p, r, "Mirell", o.metadata);
+}
+FileResult ReadTiffRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadTiff(p, r, backup);
+}
+FileResult ReadTiffMetadataRow(const std::string& p, image::ImageRecord& r, bool backup,
+                               image::Metadata* md) {
+    return ReadTiff(p, r, backup, md);
 }
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteJpeg(p, r, o.quality, o.metadata);
@@ -91,10 +98,11 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         ReadTiff,
+         ReadTiffRow,
          WriteTiffRow,
          true,
-         true},
+         true,
+         ReadTiffMetadataRow},
         {"JPEG",
          "JPEGﾌｫｰﾏｯﾄ",
          "JPEG",

@@ -15,6 +15,7 @@
 
 #include "formats/codec_support.h"
 #include "formats/io.h"
+#include "formats/metadata/tiff_metadata.h"
 #include "formats/orientation.h"
 #include "formats/read_limits.h"
 #include "formats/tiff/tiff.h"
@@ -891,6 +892,17 @@ FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withB
     }
     if (second == LibtiffResult::ReadCutShort) ShowIOError(kCutShortMessage);
     return OrientRecord(rec, orient ? orientation : 0) ? FileResult::Ok : FileResult::OutOfMemory;
+}
+
+FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                    image::Metadata* md) {
+    if (md) md->Clear();
+    const FileResult r = ReadTiff(path, rec, withBackup);
+    if (r != FileResult::Ok || !md) return r;
+    ReadTiffMetadata(path, *md);
+    md->source.format = "TIFF";
+    md->source.turnedUpright = OrientationEnabled() && md->source.storedOrientation > 1;
+    return r;
 }
 
 }  // namespace formats

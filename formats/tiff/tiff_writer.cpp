@@ -1,9 +1,13 @@
 // TIFF writer: one uncompressed little-endian RGB strip behind a fixed
 // 494-byte head (see README.md for the layout). The software name, which
 // has no room in the head, follows the pixels.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "formats/io.h"
+#include "formats/metadata/tiff_metadata.h"
 #include "formats/tiff/tiff.h"
 #include "formats/tiff/tiff_internal.h"
 #include "image/bitmap_header.h"
@@ -48,12 +52,159 @@ void Entry(std::uint8_t*& p, std::uint16_t tag, std::uint16_t type, std::uint32_
     p += 12;
 }
 
+// One directory and the values that do not fit its entries, laid out from
+// `at` (even) on; `next` is its next-IFD field.
+std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::uint32_t at) {
+    const std::size_t head = 2 + 12 * tags.size() + 4;
+    std::vector<std::uint8_t> out(head);
+    image::PutU16(out.data(), std::uint16_t(tags.size()));
+    std::uint8_t* e = out.data() + 2;
+    for (const TiffTagValue& t : tags) {
+        image::PutU16(e, t.tag);
+        image::PutU16(e + 2, t.type);
+        image::PutU32(e + 4, t.count);
+        if (t.bytes.size() <= 4) {
+            std::memcpy(e + 8, t.bytes.data(), t.bytes.size());
+        } else {
+            const std::size_t offset = out.size();
+            image::PutU32(e + 8, std::uint32_t(at + offset));
+            const std::ptrdiff_t entry = e - out.data();
+            out.insert(out.end(), t.bytes.begin(), t.bytes.end());
+            if (out.size() & 1) out.push_back(0);
+            e = out.data() + entry;
+        }
+        e += 12;
+    }
+    return out;
+}
+
+std::size_t DirectorySize(const std::vector<TiffTagValue>& tags) {
+    std::size_t n = 2 + 12 * tags.size() + 4;
+    for (const TiffTagValue& t : tags)
+        if (t.bytes.size() > 4) n += (t.bytes.size() + 1) & ~std::size_t(1);
+    return n;
+}
+
+TiffTagValue Number(std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+    TiffTagValue v{tag, type, 1, std::vector<std::uint8_t>(type == 3 ? 2 : 4)};
+    if (type == 3)
+        image::PutU16(v.bytes.data(), std::uint16_t(value));
+    else
+        image::PutU32(v.bytes.data(), value);
+    return v;
+}
+
+TiffTagValue Rational(std::uint16_t tag, double value) {
+    TiffTagValue v{tag, 5, 1, std::vector<std::uint8_t>(8)};
+    image::PutU32(v.bytes.data(), std::uint32_t(std::lround(value * 10000)));
+    image::PutU32(v.bytes.data() + 4, 10000);
+    return v;
+}
+
+// The file with the picture's metadata: the strip right after the header,
+// then IFD0 (the picture's tags and the metadata's) and the EXIF and GPS
+// directories.
+FileResult WriteTiffTagged(const std::string& path, const image::ImageRecord& rec,
+                           const std::string& software, const image::Metadata& md) {
+    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+    const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
+    const TiffMetadataTags meta = TiffTagsFor(md);
+    std::vector<TiffTagValue> ifd0;
+    TiffTagValue bits{258, 3, 3, std::vector<std::uint8_t>(6)};
+    for (int i = 0; i < 3; ++i) image::PutU16(bits.bytes.data() + 2 * i, 8);
+    ifd0.push_back(Number(256, 4, w));
+    ifd0.push_back(Number(257, 4, h));
+    ifd0.push_back(bits);
+    ifd0.push_back(Number(259, 3, 1));
+    ifd0.push_back(Number(262, 3, 2));
+    ifd0.push_back(Number(273, 4, 8));
+    ifd0.push_back(Number(277, 3, 3));
+    ifd0.push_back(Number(278, 4, h));
+    ifd0.push_back(Number(279, 4, std::uint32_t(pixelBytes)));
+    const image::Resolution r = md.resolution.Known()
+                                    ? md.resolution
+                                    : image::Resolution{72, 72, image::Resolution::Unit::Inch};
+    ifd0.push_back(Rational(282, r.x));
+    ifd0.push_back(Rational(283, r.y));
+    ifd0.push_back(Number(284, 3, 1));
+    ifd0.push_back(Number(296, 3,
+                          r.unit == image::Resolution::Unit::Centimetre ? 3
+                          : r.unit == image::Resolution::Unit::None     ? 1
+                                                                        : 2));
+    bool haveSoftware = false;
+    for (const TiffTagValue& t : meta.ifd0) {
+        haveSoftware |= t.tag == 305;
+        ifd0.push_back(t);
+    }
+    if (!haveSoftware && !software.empty())
+        ifd0.push_back(TiffTagValue{305, 2, std::uint32_t(software.size() + 1),
+                                    std::vector<std::uint8_t>(software.begin(), software.end())});
+    if (!haveSoftware && !software.empty()) ifd0.back().bytes.push_back(0);
+    if (!meta.exif.empty()) ifd0.push_back(Number(34665, 4, 0));
+    if (!meta.gps.empty()) ifd0.push_back(Number(34853, 4, 0));
+    std::stable_sort(ifd0.begin(), ifd0.end(),
+                     [](const TiffTagValue& a, const TiffTagValue& b) { return a.tag < b.tag; });
+
+    const std::uint64_t ifd0At = 8 + ((pixelBytes + 1) & ~std::uint64_t(1));
+    const std::uint64_t exifAt = ifd0At + DirectorySize(ifd0);
+    const std::uint64_t gpsAt = exifAt + (meta.exif.empty() ? 0 : DirectorySize(meta.exif));
+    const std::uint64_t end = gpsAt + (meta.gps.empty() ? 0 : DirectorySize(meta.gps));
+    if (end > 0xFFFFFFFFu) return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
+    for (TiffTagValue& t : ifd0) {
+        if (t.tag == 34665) image::PutU32(t.bytes.data(), std::uint32_t(exifAt));
+        if (t.tag == 34853) image::PutU32(t.bytes.data(), std::uint32_t(gpsAt));
+    }
+    std::vector<std::uint8_t> tail = Directory(ifd0, std::uint32_t(ifd0At));
+    if (!meta.exif.empty()) {
+        const auto d = Directory(meta.exif, std::uint32_t(exifAt));
+        tail.insert(tail.end(), d.begin(), d.end());
+    }
+    if (!meta.gps.empty()) {
+        const auto d = Directory(meta.gps, std::uint32_t(gpsAt));
+        tail.insert(tail.end(), d.begin(), d.end());
+    }
+
+    std::uint8_t head[8] = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    image::PutU32(head + 4, std::uint32_t(ifd0At));
+    platform::AtomicFile out;
+    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    platform::File& f = out.file();
+    if (!WriteBlock(f, head, sizeof head)) return FileResult::DiskFull;
+    const std::size_t rowBytes = std::size_t(w) * 3;
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
+    tiff::Block block;
+    if (!block.Alloc(rowsPerBlock * rowBytes + 1))
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    {
+        platform::MemLockGuard<> px(rec.pixels);
+        for (std::uint32_t y = 0; y < h;) {
+            std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
+            std::uint8_t* d = block.data();
+            for (std::size_t r = 0; r < n; ++r, ++y) {
+                const std::uint8_t* s = image::RowPtr(px.get(), rec, std::int32_t(y));
+                for (std::uint32_t x = 0; x < w; ++x, s += 3, d += 3) {
+                    d[0] = s[2];
+                    d[1] = s[1];
+                    d[2] = s[0];
+                }
+            }
+            std::size_t bytes = n * rowBytes;
+            if (y == h && (pixelBytes & 1)) block.data()[bytes++] = 0;
+            if (!WriteBlock(f, block.data(), bytes)) return FileResult::DiskFull;
+        }
+    }
+    if (!WriteBlock(f, tail.data(), tail.size())) return FileResult::DiskFull;
+    if (!out.Commit()) return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    return FileResult::Ok;
+}
+
 }  // namespace
 
 FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
-                     const std::string& software) {
+                     const std::string& software, const image::Metadata* md) {
     if (rec.Empty() || rec.width <= 0 || rec.height <= 0)
         return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
+    if (md && !md->Empty()) return WriteTiffTagged(path, rec, software, *md);
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
     // The name goes after the pixels, NUL-terminated, when it does not fit

@@ -142,7 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{"photo.png", "png", false}, Pair{"photo.png", "webp", false},
                       Pair{"photo.webp", "jpg", false}, Pair{"photo.webp", "png", false},
                       Pair{"photo.webp", "webp", false}, Pair{"photo.heic", "jpg", false},
-                      Pair{"photo.heic", "png", false}, Pair{"photo.heic", "webp", false}));
+                      Pair{"photo.heic", "png", false}, Pair{"photo.heic", "webp", false},
+                      Pair{"photo_o6.jpg", "tif", true}, Pair{"photo.png", "tif", false},
+                      Pair{"photo.tif", "jpg", true}, Pair{"photo.tif", "tif", true},
+                      Pair{"photo.tif", "png", false}, Pair{"photo.tif", "webp", false},
+                      Pair{"photo.heic", "tif", false}));
 
 TEST_F(Metadata, UprightResultIsNotTurnedAgainByOtherViewers) {
     if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
