@@ -1,10 +1,16 @@
 #include "formats/format_table.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/heif.h"
+#include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "formats/targa.h"
@@ -14,7 +20,89 @@
 
 namespace formats {
 
+FileResult FormatReader::operator()(const std::string& path, image::ImageRecord& rec,
+                                    bool withBackup) const {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return read_(in, request, rec);
+}
+
+FileResult FormatWriter::operator()(const std::string& path, const image::ImageRecord& rec,
+                                    const WriteOptions& options) const {
+    FileSink out(path);
+    WriteRequest request;
+    request.name = path;
+    request.options = options;
+    return write_(out, request, rec);
+}
+
 namespace {
+
+// Readers and writers that still open their file by name: a source that
+// is no named file goes through a private temporary copy.
+using PathReader = FileResult (*)(const std::string&, image::ImageRecord&, bool);
+using PathWriter = FileResult (*)(const std::string&, const image::ImageRecord&,
+                                  const WriteOptions&);
+
+struct TempFile {
+    std::string path;
+    TempFile() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirell-io-XXXXXX";
+        const int fd = ::mkstemp(tmpl.data());
+        if (fd >= 0) {
+            ::close(fd);
+            path = tmpl;
+        }
+    }
+    ~TempFile() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
+FileResult ReadByPath(PathReader read, Source& in, const ReadRequest& request,
+                      image::ImageRecord& rec) {
+    if (!in.Path().empty()) return read(in.Path(), rec, request.withBackup);
+    TempFile temp;
+    std::vector<std::uint8_t> bytes;
+    if (in.Seek(0) == 0) {
+        std::uint8_t block[65536];
+        for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
+            bytes.insert(bytes.end(), block, block + got);
+    }
+    if (temp.path.empty() || in.Failed() ||
+        !platform::WriteWholeFile(temp.path, bytes.data(), bytes.size()))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    return read(temp.path, rec, request.withBackup);
+}
+
+FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
+                       const image::ImageRecord& rec) {
+    if (auto* file = dynamic_cast<FileSink*>(&out))
+        return write(file->target(), rec, request.options);
+    TempFile temp;
+    if (temp.path.empty()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    const FileResult r = write(temp.path, rec, request.options);
+    if (r != FileResult::Ok) return r;
+    std::string bytes;
+    if (!platform::ReadWholeFile(temp.path, bytes))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!out.Open()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit())
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    return FileResult::Ok;
+}
+
+template <PathReader Read>
+FileResult FromBytes(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    return ReadByPath(Read, in, request, rec);
+}
+template <PathWriter Write>
+FileResult IntoSink(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
+    return WriteByPath(Write, out, request, rec);
+}
 
 // The writers' own parameters, taken from the options.
 FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
@@ -53,8 +141,8 @@ const std::vector<FormatRow>& FormatTable() {
          1,
          {{".bmp", kAll}, {".dib", kListed}},
          "image/bmp;image/x-bmp",
-         ReadBmp,
-         WriteBmpRow,
+         FromBytes<ReadBmp>,
+         IntoSink<WriteBmpRow>,
          true,
          true},
         {"TIFF",
@@ -63,8 +151,8 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         ReadTiff,
-         WriteTiffRow,
+         FromBytes<ReadTiff>,
+         IntoSink<WriteTiffRow>,
          true,
          true},
         {"JPEG",
@@ -73,8 +161,8 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         ReadJpeg,
-         WriteJpegRow,
+         FromBytes<ReadJpeg>,
+         IntoSink<WriteJpegRow>,
          true,
          true},
         {"GIF",
@@ -83,8 +171,8 @@ const std::vector<FormatRow>& FormatTable() {
          4,
          {{".gif", kAll}},
          "image/gif",
-         ReadGif,
-         WriteGifRow,
+         FromBytes<ReadGif>,
+         IntoSink<WriteGifRow>,
          true,
          true},
         {"TGA",
@@ -93,8 +181,8 @@ const std::vector<FormatRow>& FormatTable() {
          5,
          {{".tga", kAll}},
          "image/x-tga;image/x-targa",
-         ReadTarga,
-         WriteTargaRow,
+         FromBytes<ReadTarga>,
+         IntoSink<WriteTargaRow>,
          true,
          true},
         // Offered by the open dialog's all-formats line only; no reader takes
@@ -108,8 +196,8 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         ReadPng,
-         WritePngRow,
+         FromBytes<ReadPng>,
+         IntoSink<WritePngRow>,
          true,
          true},
         {"WEBP",
@@ -118,8 +206,8 @@ const std::vector<FormatRow>& FormatTable() {
          8,
          {{".webp", kAll}},
          "image/webp",
-         ReadWebp,
-         WriteWebpRow,
+         FromBytes<ReadWebp>,
+         IntoSink<WriteWebpRow>,
          true,
          true},
         {"HEIF",
@@ -128,7 +216,7 @@ const std::vector<FormatRow>& FormatTable() {
          9,
          {{".heic", kMore}, {".heif", kMore}},
          "image/heic;image/heif",
-         ReadHeif,
+         FromBytes<ReadHeif>,
          nullptr,
          true,
          true},
@@ -138,7 +226,7 @@ const std::vector<FormatRow>& FormatTable() {
          10,
          {{".avif", kMore}},
          "image/avif",
-         ReadHeif,
+         FromBytes<ReadHeif>,
          nullptr,
          true,
          true},
