@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/xdg.h"
 #include "processing/geometry.h"
 
 namespace applogic {
@@ -36,13 +37,8 @@ void SaveWallpaperSettings(const WallpaperSettings& s) {
 }
 
 std::string WallpaperFolder() {
-    std::string dir;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-        dir = platform::JoinPath(data, "Mirell");
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        dir = platform::JoinPath(home, ".local/share/Mirell");
-    else
-        dir = "/tmp/Mirell";
+    const std::string data = platform::XdgHome(platform::XdgBase::Data);
+    const std::string dir = data.empty() ? "/tmp/Mirell" : platform::JoinPath(data, "Mirell");
     platform::MakeDirectories(dir);
     return dir;
 }
