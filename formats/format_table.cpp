@@ -62,9 +62,16 @@ struct TempFile {
     }
 };
 
-FileResult ReadByPath(PathReader read, Source& in, const ReadRequest& request,
-                      image::ImageRecord& rec) {
-    if (!in.Path().empty()) return read(in.Path(), rec, request.withBackup);
+using PathMetadataReader = MetadataReader;
+
+FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& in,
+                      const ReadRequest& request, image::ImageRecord& rec) {
+    auto call = [&](const std::string& path) {
+        if (request.metadata && withMetadata)
+            return withMetadata(path, rec, request.withBackup, request.metadata);
+        return read(path, rec, request.withBackup);
+    };
+    if (!in.Path().empty()) return call(in.Path());
     TempFile temp;
     std::vector<std::uint8_t> bytes;
     if (in.Seek(0) == 0) {
@@ -75,7 +82,7 @@ FileResult ReadByPath(PathReader read, Source& in, const ReadRequest& request,
     if (temp.path.empty() || in.Failed() ||
         !platform::WriteWholeFile(temp.path, bytes.data(), bytes.size()))
         return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    return read(temp.path, rec, request.withBackup);
+    return call(temp.path);
 }
 
 FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
@@ -95,9 +102,9 @@ FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
     return FileResult::Ok;
 }
 
-template <PathReader Read>
+template <PathReader Read, PathMetadataReader WithMetadata = nullptr>
 FileResult FromBytes(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
-    return ReadByPath(Read, in, request, rec);
+    return ReadByPath(Read, WithMetadata, in, request, rec);
 }
 template <PathWriter Write>
 FileResult IntoSink(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
@@ -112,7 +119,14 @@ FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const
     return WriteTiff(p, r, "Mirell");
 }
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteJpeg(p, r, o.quality);
+    return WriteJpeg(p, r, o.quality, o.metadata);
+}
+FileResult ReadJpegRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadJpeg(p, r, backup);
+}
+FileResult ReadJpegMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                            image::Metadata* md) {
+    return ReadJpeg(p, r, backup, md);
 }
 FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteGif(p, r, o.interlace);
@@ -161,7 +175,7 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         FromBytes<ReadJpeg>,
+         FromBytes<ReadJpegRow, ReadJpegMetadata>,
          IntoSink<WriteJpegRow>,
          true,
          true},

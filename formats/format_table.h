@@ -13,6 +13,7 @@
 #include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 namespace formats {
 
@@ -65,6 +66,9 @@ class FormatWriter {
   private:
     Write write_ = nullptr;
 };
+// A reader that also keeps the file's metadata in `md` (cleared first).
+using MetadataReader = FileResult (*)(const std::string& path, image::ImageRecord& rec,
+                                      bool withBackup, image::Metadata* md);
 
 // Where an extension counts (bits of FormatExtension::uses).
 enum ExtensionUse : unsigned {

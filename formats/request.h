@@ -76,13 +76,13 @@ struct ReadRequest {
 struct WriteOptions {
     bool interlace = false;  // GIF
     int quality = 95;        // JPEG, 5–95
+    // The metadata as the file is to carry it (PrepareForStore); null: none.
+    const image::Metadata* metadata = nullptr;
 };
 
 struct WriteRequest {
-    std::string name;  // the target as messages name it ("-": standard output)
-    WriteOptions options;
-    // What goes back into the file beside the pixels, when given.
-    const image::Metadata* metadata = nullptr;
+    std::string name;      // the target as messages name it ("-": standard output)
+    WriteOptions options;  // options.metadata: what goes back into the file
     Progress progress;
     platform::MessageSink* messages = nullptr;
 
