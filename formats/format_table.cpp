@@ -1,10 +1,16 @@
 #include "formats/format_table.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/heif.h"
+#include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "formats/targa.h"
@@ -14,7 +20,96 @@
 
 namespace formats {
 
+FileResult FormatReader::operator()(const std::string& path, image::ImageRecord& rec,
+                                    bool withBackup) const {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return read_(in, request, rec);
+}
+
+FileResult FormatWriter::operator()(const std::string& path, const image::ImageRecord& rec,
+                                    const WriteOptions& options) const {
+    FileSink out(path);
+    WriteRequest request;
+    request.name = path;
+    request.options = options;
+    return write_(out, request, rec);
+}
+
 namespace {
+
+// Readers and writers that still open their file by name: a source that
+// is no named file goes through a private temporary copy.
+using PathReader = FileResult (*)(const std::string&, image::ImageRecord&, bool);
+using PathWriter = FileResult (*)(const std::string&, const image::ImageRecord&,
+                                  const WriteOptions&);
+
+struct TempFile {
+    std::string path;
+    TempFile() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirell-io-XXXXXX";
+        const int fd = ::mkstemp(tmpl.data());
+        if (fd >= 0) {
+            ::close(fd);
+            path = tmpl;
+        }
+    }
+    ~TempFile() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
+using PathMetadataReader = MetadataReader;
+
+FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& in,
+                      const ReadRequest& request, image::ImageRecord& rec) {
+    auto call = [&](const std::string& path) {
+        if (request.metadata && withMetadata)
+            return withMetadata(path, rec, request.withBackup, request.metadata);
+        return read(path, rec, request.withBackup);
+    };
+    if (!in.Path().empty()) return call(in.Path());
+    TempFile temp;
+    std::vector<std::uint8_t> bytes;
+    if (in.Seek(0) == 0) {
+        std::uint8_t block[65536];
+        for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
+            bytes.insert(bytes.end(), block, block + got);
+    }
+    if (temp.path.empty() || in.Failed() ||
+        !platform::WriteWholeFile(temp.path, bytes.data(), bytes.size()))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    return call(temp.path);
+}
+
+FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
+                       const image::ImageRecord& rec) {
+    if (auto* file = dynamic_cast<FileSink*>(&out))
+        return write(file->target(), rec, request.options);
+    TempFile temp;
+    if (temp.path.empty()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    const FileResult r = write(temp.path, rec, request.options);
+    if (r != FileResult::Ok) return r;
+    std::string bytes;
+    if (!platform::ReadWholeFile(temp.path, bytes))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!out.Open()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit())
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    return FileResult::Ok;
+}
+
+template <PathReader Read, PathMetadataReader WithMetadata = nullptr>
+FileResult FromBytes(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    return ReadByPath(Read, WithMetadata, in, request, rec);
+}
+template <PathWriter Write>
+FileResult IntoSink(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
+    return WriteByPath(Write, out, request, rec);
+}
 
 // The writers' own parameters, taken from the options.
 FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
@@ -29,6 +124,27 @@ FileResult ReadTiffRow(const std::string& p, image::ImageRecord& r, bool backup)
 FileResult ReadTiffMetadataRow(const std::string& p, image::ImageRecord& r, bool backup,
                                image::Metadata* md) {
     return ReadTiff(p, r, backup, md);
+}
+FileResult ReadHeifRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadHeif(p, r, backup);
+}
+FileResult ReadHeifMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                            image::Metadata* md) {
+    return ReadHeif(p, r, backup, md);
+}
+FileResult ReadPngRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadPng(p, r, backup);
+}
+FileResult ReadPngMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                           image::Metadata* md) {
+    return ReadPng(p, r, backup, md);
+}
+FileResult ReadWebpRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadWebp(p, r, backup);
+}
+FileResult ReadWebpMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                            image::Metadata* md) {
+    return ReadWebp(p, r, backup, md);
 }
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteJpeg(p, r, o.quality, o.metadata);
@@ -53,27 +169,6 @@ FileResult WritePngRow(const std::string& p, const image::ImageRecord& r, const 
 FileResult WriteWebpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteWebp(p, r, o.quality, o.metadata);
 }
-FileResult ReadHeifRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadHeif(p, r, backup);
-}
-FileResult ReadHeifMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadHeif(p, r, backup, md);
-}
-FileResult ReadPngRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadPng(p, r, backup);
-}
-FileResult ReadPngMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                           image::Metadata* md) {
-    return ReadPng(p, r, backup, md);
-}
-FileResult ReadWebpRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadWebp(p, r, backup);
-}
-FileResult ReadWebpMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadWebp(p, r, backup, md);
-}
 
 constexpr unsigned kAll = kDispatched | kStored | kListed;  // the usual first extension
 constexpr unsigned kMore = kDispatched | kListed;           // a second spelling
@@ -88,8 +183,8 @@ const std::vector<FormatRow>& FormatTable() {
          1,
          {{".bmp", kAll}, {".dib", kListed}},
          "image/bmp;image/x-bmp",
-         ReadBmp,
-         WriteBmpRow,
+         FromBytes<ReadBmp>,
+         IntoSink<WriteBmpRow>,
          true,
          true},
         {"TIFF",
@@ -98,30 +193,28 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         ReadTiffRow,
-         WriteTiffRow,
+         FromBytes<ReadTiffRow, ReadTiffMetadataRow>,
+         IntoSink<WriteTiffRow>,
          true,
-         true,
-         ReadTiffMetadataRow},
+         true},
         {"JPEG",
          "JPEGﾌｫｰﾏｯﾄ",
          "JPEG",
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         ReadJpegRow,
-         WriteJpegRow,
+         FromBytes<ReadJpegRow, ReadJpegMetadata>,
+         IntoSink<WriteJpegRow>,
          true,
-         true,
-         ReadJpegMetadata},
+         true},
         {"GIF",
          "GIFﾌｫｰﾏｯﾄ",
          "GIF",
          4,
          {{".gif", kAll}},
          "image/gif",
-         ReadGif,
-         WriteGifRow,
+         FromBytes<ReadGif>,
+         IntoSink<WriteGifRow>,
          true,
          true},
         {"TGA",
@@ -130,8 +223,8 @@ const std::vector<FormatRow>& FormatTable() {
          5,
          {{".tga", kAll}},
          "image/x-tga;image/x-targa",
-         ReadTarga,
-         WriteTargaRow,
+         FromBytes<ReadTarga>,
+         IntoSink<WriteTargaRow>,
          true,
          true},
         // Offered by the open dialog's all-formats line only; no reader takes
@@ -145,44 +238,40 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         ReadPngRow,
-         WritePngRow,
+         FromBytes<ReadPngRow, ReadPngMetadata>,
+         IntoSink<WritePngRow>,
          true,
-         true,
-         ReadPngMetadata},
+         true},
         {"WEBP",
          "WebPﾌｫｰﾏｯﾄ",
          "WEBP",
          8,
          {{".webp", kAll}},
          "image/webp",
-         ReadWebpRow,
-         WriteWebpRow,
+         FromBytes<ReadWebpRow, ReadWebpMetadata>,
+         IntoSink<WriteWebpRow>,
          true,
-         true,
-         ReadWebpMetadata},
+         true},
         {"HEIF",
          "HEIFﾌｫｰﾏｯﾄ",
          "HEIF",
          9,
          {{".heic", kMore}, {".heif", kMore}},
          "image/heic;image/heif",
-         ReadHeifRow,
+         FromBytes<ReadHeifRow, ReadHeifMetadata>,
          nullptr,
          true,
-         true,
-         ReadHeifMetadata},
+         true},
         {"AVIF",
          "AVIFﾌｫｰﾏｯﾄ",
          "AVIF",
          10,
          {{".avif", kMore}},
          "image/avif",
-         ReadHeifRow,
+         FromBytes<ReadHeifRow, ReadHeifMetadata>,
          nullptr,
          true,
-         true,
-         ReadHeifMetadata},
+         true},
     };
     return table;
 }
