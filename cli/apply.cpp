@@ -7,6 +7,8 @@
 
 #include "cli/command.h"
 #include "formats/dispatch.h"
+#include "formats/metadata/lossless_jpeg.h"
+#include "platform/settings.h"
 #include "processing/bands.h"
 #include "processing/registry.h"
 #include "processing/rng.h"
@@ -63,6 +65,34 @@ bool ParseOutline(const std::string& text, std::vector<processing::Point>& pts) 
     return !pts.empty();
 }
 
+// The short names of the whole-picture mirrors, beside the menu's.
+std::string OperationName(const std::string& name) {
+    if (name == "mirror-h") return "mirror-horizontal";
+    if (name == "mirror-v") return "mirror-vertical";
+    return name;
+}
+
+// The turn an operation over the whole picture makes, for the lossless store.
+formats::Turn WholeTurn(processing::OpId id, const processing::ProcessingRegion& region, int w,
+                        int h) {
+    const bool whole = !region.mask && region.left == 0 && region.top == 0 &&
+                       region.right == w - 1 && region.bottom == h - 1;
+    switch (id) {
+        case processing::OpId::Rotate90Cw:
+            return formats::Turn::Rotate90;
+        case processing::OpId::Rotate90Ccw:
+            return formats::Turn::Rotate270;
+        case processing::OpId::Rotate180:
+            return whole ? formats::Turn::Rotate180 : formats::Turn::None;
+        case processing::OpId::MirrorHorizontal:
+            return whole ? formats::Turn::MirrorH : formats::Turn::None;
+        case processing::OpId::MirrorVertical:
+            return whole ? formats::Turn::MirrorV : formats::Turn::None;
+        default:
+            return formats::Turn::None;
+    }
+}
+
 int Apply(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kApply, args, opt)) return cli::kExitUsage;
@@ -75,7 +105,7 @@ int Apply(const cli::Args& args) {
     const std::string rectText = opt.Text("--rect"), outlineText = opt.Text("--outline");
     const bool haveRect = opt.Has("--rect"), haveOutline = opt.Has("--outline");
     if (positional.size() != 3) return cli::UsageError(kApply, "needs OP IN OUT");
-    const processing::OperationInfo* op = processing::FindOperation(positional[0]);
+    const processing::OperationInfo* op = processing::FindOperation(OperationName(positional[0]));
     if (!op)
         return cli::UsageError(
             kApply, "unknown operation '" + positional[0] + "' (see mirell-cli apply --list)");
@@ -97,7 +127,7 @@ int Apply(const cli::Args& args) {
     formats::FileResult result;
     // The undo copy is only loaded when the operation or the mask reads it.
     const bool withBackup = op->readsBackup || haveOutline;
-    if (!formats::LoadImage(positional[1], doc.image, withBackup, &result))
+    if (!formats::LoadImage(positional[1], doc.image, withBackup, &result, &doc.metadata))
         return cli::ExitStatus(result);
     const int w = doc.image.width, h = doc.image.height;
     processing::ProcessingRegion region;
@@ -138,10 +168,24 @@ int Apply(const cli::Args& args) {
     hooks.allowNoBackup = !withBackup;
     bool undo = false;
     processing::OpContext ctx{doc, region, hooks, undo, {}};
+    const formats::Turn turn = WholeTurn(op->id, region, w, h);
     bool ok = op->runText(ctx, params);
     if (!ctx.error.empty()) return cli::UsageError(kApply, ctx.error);
     if (!ok) return cli::kExitFailed;
-    if (!formats::SaveImage(positional[2], doc.image, false, 75, nullptr, &result))
+    if (turn != formats::Turn::None)
+        formats::NoteTurned(doc.metadata, true, doc.image, turn);
+    else
+        doc.metadata.source.pixelsChanged = true;
+    // The quality the source was made with, so that a picture does not lose
+    // more than the operation changed; else the store dialog's.
+    const int quality = opt.Has("--quality") ? int(opt.Int("--quality"))
+                        : doc.metadata.source.jpegQuality > 0
+                            ? doc.metadata.source.jpegQuality
+                            : platform::ReadSetting(platform::setting::kJpegQuality);
+    formats::MetadataPolicy policy;
+    policy.strip = opt.Flag("--strip");
+    if (!formats::SaveImage(positional[2], doc.image, false, quality, nullptr, &result,
+                            &doc.metadata, policy))
         return cli::ExitStatus(result);
     return cli::kExitOk;
 }

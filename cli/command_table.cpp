@@ -59,6 +59,13 @@ constexpr Option kThumbQuality{.name = "--quality",
                                .hi = 95,
                                .def = "75",
                                .help = "JPEG quality"};
+constexpr Option kStrip{.name = "--strip",
+                        .help = "write no metadata (EXIF, XMP, IPTC, colour profile, resolution)"};
+constexpr Option kKeepGps{.name = "--keep-gps", .help = "keep the place the photo was taken (GPS)"};
+constexpr Option kThumbKeepGps{.name = "--keep-gps",
+                               .help =
+                                   "keep the place the photo was taken (GPS); without it "
+                                   "thumbnails leave it out"};
 constexpr Option kInterlace{.name = "--interlace",
                             .help = "interlaced GIF and PNG, progressive JPEG"};
 constexpr Option kOverwrite{.name = "--overwrite", .help = "replace results that exist"};
@@ -128,7 +135,15 @@ constexpr Option kBandJobs{.name = "--jobs",
                            .def = "one per core",
                            .help = "threads for operations that run in bands (same result)"};
 constexpr Option kList{.name = "--list", .help = "list every operation with its options"};
-constexpr auto kApplyOptions = std::array<O, 5>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList};
+constexpr Option kApplyQuality{.name = "--quality",
+                               .kind = Kind::Int,
+                               .value = "N",
+                               .lo = 5,
+                               .hi = 100,
+                               .def = "the source's own, else IMAGEPARA JPEG",
+                               .help = "JPEG and WebP quality (100: lossless WebP)"};
+constexpr auto kApplyOptions = std::array<O, 8>{&kRect, &kOutline,      &kSeed,  &kBandJobs,
+                                                &kList, &kApplyQuality, &kStrip, &kKeepGps};
 
 // batch-convert
 constexpr Option kConvertTo{.name = "--to",
@@ -137,8 +152,8 @@ constexpr Option kConvertTo{.name = "--to",
                             .synonyms = "jpeg=jpg tiff=tif",
                             .help = "the format of the results",
                             .flags = kRequired};
-constexpr auto kBatchConvertOptions =
-    std::array<O, 6>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs};
+constexpr auto kBatchConvertOptions = std::array<O, 8>{
+    &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kStrip, &kKeepGps};
 
 // calendar
 constexpr Option kYear{.name = "--year",
@@ -218,8 +233,8 @@ constexpr Option kHeight{.name = "--height",
                          .flags = kRequired};
 constexpr Option kStretch{.name = "--stretch",
                           .help = "stretch to the size instead of fitting inside it"};
-constexpr auto kNumbered =
-    std::array<O, 6>{&kContinuousTo, &kQuality, &kInterlace, &kBase, &kDigits, &kOutDir};
+constexpr auto kNumbered = std::array<O, 8>{&kContinuousTo, &kQuality, &kInterlace, &kBase,
+                                            &kDigits,       &kOutDir,  &kStrip,     &kKeepGps};
 constexpr auto kResizeOptions = Join(std::array<O, 3>{&kWidth, &kHeight, &kStretch}, kNumbered);
 
 constexpr Option kContrast{.name = "--contrast",
@@ -285,7 +300,8 @@ constexpr Option kConvertQuality{.name = "--quality",
                                  .hi = 100,
                                  .def = "95",
                                  .help = "JPEG and WebP quality (100: lossless WebP)"};
-constexpr auto kConvertOptions = std::array<O, 2>{&kConvertQuality, &kInterlace};
+constexpr auto kConvertOptions =
+    std::array<O, 4>{&kConvertQuality, &kInterlace, &kStrip, &kKeepGps};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -339,13 +355,20 @@ constexpr Option kSize{.name = "--size",
                        .hi = 65535,
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
-constexpr auto kThumbnailOptions =
-    std::array<O, 5>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir};
+constexpr auto kThumbnailOptions = std::array<O, 7>{
+    &kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kStrip, &kThumbKeepGps};
+
+// info
+constexpr Option kJson{.name = "--json", .help = "the same as one JSON object, for scripts"};
+constexpr auto kInfoOptions = std::array<O, 1>{&kJson};
 
 const CommandEntry kTable[] = {
     {"apply", "OP IN OUT [op options]",
      "runs one retouching operation inside a rectangle or an outline", kApplyOptions,
-     "The operations and their own options: mirell-cli apply --list.", true},
+     "The operations and their own options: mirell-cli apply --list. rotate-90-cw, rotate-90-ccw, "
+     "rotate-180, mirror-h and mirror-v of a JPEG into a JPEG turn its coefficients without loss "
+     "where its size allows (see README); the metadata goes along unless --strip.",
+     true},
     {"batch-convert", "FILE...", "converts the files into another format", kBatchConvertOptions,
      "Each FILE becomes DIR/name.ext. Nothing is replaced without --overwrite and no source is "
      "written over; a file that fails gets a line on standard error, the rest are converted and "
@@ -370,7 +393,10 @@ const CommandEntry kTable[] = {
      "prints the Japanese national holidays of a year, one YYYY-MM-DD a line",
      {}},
     {"era", "YEAR MONTH", "prints the Japanese era name and year", {}},
-    {"info", "FILE", "prints the format, the size and the source palette of a picture", {}},
+    {"info", "FILE",
+     "prints the format, the size, the source palette and what the photo carries (date taken, "
+     "camera and lens, exposure, GPS, colour profile, resolution, rating)",
+     kInfoOptions},
     {"print-sheet", "IMAGE", "prints a sheet of many small copies of one picture", kSheetOptions},
     {"print-list", "FILE...", "prints contact sheets of the pictures, every page", kListOptions},
     {"print-report", "IMAGE", "prints a picture with a text beside it", kReportOptions},
@@ -379,7 +405,9 @@ const CommandEntry kTable[] = {
      "No file is ever replaced; listed files may trade names. Files that kept their names go to "
      "standard error and make the exit status 1."},
     {"thumbnails", "FILE...", "writes a JPEG thumbnail of each file as DIR/name.jpg",
-     kThumbnailOptions, "Nothing is replaced without --overwrite."},
+     kThumbnailOptions,
+     "Nothing is replaced without --overwrite. The date taken and the camera go along; the GPS "
+     "position only with --keep-gps."},
 };
 
 }  // namespace

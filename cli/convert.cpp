@@ -33,7 +33,10 @@ int RunConvert(const cli::Args& args) {
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
     formats::FileResult result = formats::FileResult::Ok;
     std::string written;
-    if (!formats::ConvertImage(files[0], out, interlace, quality, &written, &result)) {
+    // The picture's metadata goes along unless it is to go.
+    formats::MetadataPolicy policy;
+    policy.strip = opt.Flag("--strip");
+    if (!formats::ConvertImage(files[0], out, interlace, quality, &written, &result, policy)) {
         // Writers replace the target only when complete; this catches one
         // that did not.
         if (!existed && !written.empty()) platform::DeleteFile(target);

@@ -33,6 +33,11 @@ int Run(const cli::Args& args) {
     const int size = int(opt.Int("--size")), quality = int(opt.Int("--quality"));
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs")) : 0;
     const bool overwrite = opt.Flag("--overwrite");
+    // The date taken and the camera go along; where the photo was taken
+    // only when asked (thumbnails end up on web pages).
+    formats::MetadataPolicy policy;
+    policy.strip = opt.Flag("--strip");
+    policy.keepGps = opt.Flag("--keep-gps");
     if (files.empty()) return cli::UsageError(kThumbnails, "no files");
     if (!platform::IsDirectory(outDir)) {
         std::fprintf(stderr, "mirell-cli thumbnails: %s: not a folder\n", outDir.c_str());
@@ -73,9 +78,15 @@ int Run(const cli::Args& args) {
             }
             int w = 0, h = 0;
             image::ImageRecord rec;
+            image::Metadata md;
             bool ok = lists::MakeThumbnail(files[k], size, rgb, w, h) &&
-                      lists::CatalogueRecord({rgb.data(), std::ptrdiff_t(w) * 3, w, h}, rec) &&
-                      formats::SaveImage(targets[k], rec, false, quality);
+                      lists::CatalogueRecord({rgb.data(), std::ptrdiff_t(w) * 3, w, h}, rec);
+            if (ok && !policy.strip) {
+                formats::ReadMetadataOnly(files[k], md);
+                md.source.pixelsChanged = true;
+            }
+            ok = ok &&
+                 formats::SaveImage(targets[k], rec, false, quality, nullptr, nullptr, &md, policy);
             image::ClearImage(rec);
             if (ok) {
                 std::lock_guard<std::mutex> lock(cli::OutputLock());

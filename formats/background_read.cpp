@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "formats/format_table.h"
+#include "formats/metadata/lossless_jpeg.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -25,7 +26,17 @@ bool BackgroundRead::Start(const std::string& path, bool withBackup, long long w
     said_.messages.clear();
     picture_ = {};
     image::ResetImage(scratch_);
-    if (read_.Begin(path, scratch_, withBackup) != FileResult::Ok) {
+    image::SourceFacts facts;
+    RecordSourceFile(path, facts);
+    read_.KeepMetadata(&metadata_);
+    const bool begun = read_.Begin(path, scratch_, withBackup) == FileResult::Ok;
+    facts.format = metadata_.source.format;
+    facts.jpegQuality = metadata_.source.jpegQuality;
+    facts.storedOrientation = metadata_.source.storedOrientation;
+    facts.turnedUpright = metadata_.source.turnedUpright;
+    metadata_.source = facts;
+    if (!begun) {
+        metadata_.Clear();
         image::ClearImage(scratch_);
         return false;
     }

@@ -60,6 +60,8 @@ class BackgroundRead {
     // takes over its blocks; on failure they are freed and `into` is not
     // touched.
     FileResult Finish(image::ImageRecord& into);
+    // The file's metadata, kept by Start (complete once Finish said Ok).
+    image::Metadata& Metadata() { return metadata_; }
     // Stops the worker between two bands and frees the scratch record,
     // showing nothing. Safe to call at any time, also when idle.
     void Cancel();
@@ -68,6 +70,7 @@ class BackgroundRead {
     void Join();
 
     JpegRowRead read_;
+    image::Metadata metadata_;
     image::ImageRecord scratch_;
     ArrivingPicture picture_;
     std::atomic<int> rows_{0};

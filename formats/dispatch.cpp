@@ -15,6 +15,26 @@
 
 namespace formats {
 
+bool ReadMetadataOnly(const std::string& path, image::Metadata& md) {
+    md.Clear();
+    const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
+    if (row && std::strcmp(row->name, "JPEG") == 0) {
+        image::SourceFacts facts;
+        RecordSourceFile(path, facts);
+        if (!ReadJpegMetadataOnly(path, md)) return false;
+        facts.format = md.source.format;
+        facts.jpegQuality = md.source.jpegQuality;
+        facts.storedOrientation = md.source.storedOrientation;
+        facts.turnedUpright = md.source.turnedUpright;
+        md.source = facts;
+        return true;
+    }
+    image::ImageRecord rec;
+    const bool ok = LoadImage(path, rec, false, nullptr, &md);
+    image::ClearImage(rec);
+    return ok;
+}
+
 std::string FormatOfPath(const std::string& path) {
     const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
     return row ? row->name : std::string();
@@ -172,7 +192,7 @@ FileResult Save(const std::string& path, const image::ImageRecord& rec, bool int
     if (policy.path.empty()) policy.path = target;
     const bool carry = md && !policy.strip && !md->Empty();
     Turn turn = Turn::None;
-    if (md && !bare && std::strcmp(row->name, "JPEG") == 0 && LosslessTurnFor(*md, turn)) {
+    if (md && !bare && std::strcmp(row->name, "JPEG") == 0 && LosslessTurnFor(*md, rec, turn)) {
         FileResult written = FileResult::Ok;
         if (StoreJpegLossless(target, *md, turn, rec.width, rec.height, policy, written) ==
             LosslessResult::Ok)

@@ -70,6 +70,11 @@ const FormatRow* FormatForContent(const std::uint8_t* head, std::size_t size,
 // its extensions without the dot, without case), or null.
 const FormatRow* WrittenFormatNamed(const std::string& name);
 
+// What the file carries besides its pixels, with its source facts: the
+// JPEG header alone, other formats through their reader. False, md empty,
+// when it cannot be read (the reader's message shown for other formats).
+bool ReadMetadataOnly(const std::string& path, image::Metadata& md);
+
 // Which format a path names, for listing and information: "BMP", "GIF",
 // "TIFF", "JPEG", "TGA", or empty.
 std::string FormatOfPath(const std::string& path);
@@ -92,7 +97,11 @@ void CentreFolderWindow(CMirellDoc& doc, int at);
 // The second half of OpenDocument, for a picture read aside by other means
 // (a background read): the document gives up its picture for `fresh`
 // (whose blocks it takes over), records the path and builds the folder list.
-void AdoptOpenedPicture(CMirellDoc& doc, const std::string& absolutePath,
-                        image::ImageRecord& fresh);
+// `md`: the picture's metadata (moved into the document); null: none.
+void AdoptOpenedPicture(CMirellDoc& doc, const std::string& absolutePath, image::ImageRecord& fresh,
+                        image::Metadata* md = nullptr);
+// The document takes `md` (null: none) for the picture it holds now, with
+// the fingerprint a lossless store checks.
+void KeepOpenedMetadata(CMirellDoc& doc, image::Metadata* md);
 
 }  // namespace formats

@@ -67,15 +67,28 @@ bool OpenDocument(CMirellDoc& doc, const std::string& given) {
     // Read aside: a file that fails to read must not cost the user the
     // picture on the screen and its unsaved edits.
     image::ImageRecord fresh;
-    if (!LoadImage(path, fresh, true)) {
+    image::Metadata md;
+    if (!LoadImage(path, fresh, true, nullptr, &md)) {
         image::ClearImage(fresh);
         return false;
     }
-    AdoptOpenedPicture(doc, path, fresh);
+    AdoptOpenedPicture(doc, path, fresh, &md);
     return true;
 }
 
-void AdoptOpenedPicture(CMirellDoc& doc, const std::string& path, image::ImageRecord& fresh) {
+void KeepOpenedMetadata(CMirellDoc& doc, image::Metadata* md) {
+    if (md) {
+        doc.metadata = std::move(*md);
+        // The document's picture can change in many ways; a lossless store
+        // checks against this that only whole turns did.
+        doc.metadata.source.pixelHash = image::PixelHash(doc.image);
+    } else {
+        doc.metadata.Clear();
+    }
+}
+
+void AdoptOpenedPicture(CMirellDoc& doc, const std::string& path, image::ImageRecord& fresh,
+                        image::Metadata* md) {
     image::ClearImage(doc.image);
     doc.image = fresh;  // the handles move over
     doc.image.display = nullptr;
@@ -87,6 +100,7 @@ void AdoptOpenedPicture(CMirellDoc& doc, const std::string& path, image::ImageRe
     doc.modified = false;
     doc.sizeChanged = false;
     doc.wholeImage = false;
+    KeepOpenedMetadata(doc, md);
     BuildFolderList(doc, path);
 }
 

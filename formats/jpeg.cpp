@@ -438,6 +438,37 @@ struct SizeProbe {
 };
 }  // namespace
 
+bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md) {
+    md.Clear();
+    auto probe = std::make_unique<SizeProbe>();
+    SizeProbe* p = probe.get();
+    p->fp = std::fopen(path.c_str(), "rb");
+    if (!p->fp) return false;
+    p->cinfo.err = jpeg_std_error(&p->em.pub);
+    p->em.pub.error_exit = QuietErrorExit;
+    p->em.pub.output_message = QuietMessage;
+    if (setjmp(p->em.jump)) {
+        jpeg_destroy_decompress(&p->cinfo);
+        std::fclose(p->fp);
+        md.Clear();
+        return false;
+    }
+    jpeg_create_decompress(&p->cinfo);
+    jpeg_stdio_src(&p->cinfo, p->fp);
+    for (int m : {0, 1, 2, 13}) jpeg_save_markers(&p->cinfo, JPEG_APP0 + m, 0xFFFF);
+    const bool ok = jpeg_read_header(&p->cinfo, FALSE) == JPEG_HEADER_OK;
+    if (ok) {
+        int orientation = 0;
+        for (jpeg_saved_marker_ptr m = p->cinfo.marker_list; m && !orientation; m = m->next)
+            if (m->marker == JPEG_APP0 + 1)
+                orientation = ExifOrientationFromApp1(m->data, m->data_length);
+        CollectMetadata(&p->cinfo, path, OrientationEnabled() ? orientation : 0, md);
+    }
+    jpeg_destroy_decompress(&p->cinfo);
+    std::fclose(p->fp);
+    return ok;
+}
+
 bool ReadJpegSize(const std::string& path, int& width, int& height) {
     auto probe = std::make_unique<SizeProbe>();
     SizeProbe* p = probe.get();

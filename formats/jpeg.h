@@ -77,6 +77,10 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, co
 // The stored size from the file's header, without a message on failure:
 // for choosing a covering scale before the read.
 bool ReadJpegSize(const std::string& path, int& width, int& height);
+// The file's metadata from its header's markers alone, no pixels decoded;
+// false (md empty) when the header cannot be read. No message but the
+// damaged-EXIF one.
+bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md);
 // quality 5–95. `md`, when given, is the metadata as the file is to carry
 // it (see PrepareForStore): its markers follow JFIF, its resolution goes
 // into JFIF's density. Without it the file is what it always was.

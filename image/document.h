@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 // 0x00BBGGRR: red in the lowest byte.
 using ColorRef = std::uint32_t;
@@ -50,6 +51,9 @@ class CMirellDoc {
     // --- state
     image::ImageRecord image;  // the current picture
     image::ImageRecord merge;  // composition / paste source
+    // What the picture's file carried besides its pixels, for the store;
+    // empty for a new or pasted picture.
+    image::Metadata metadata;
 
     std::string pathName;        // the document's own path name (set by open)
     std::string lastLoadedPath;  // file most recently loaded into `image`

@@ -1,5 +1,7 @@
 #include "image/image_record.h"
 
+#include <cstring>
+
 namespace image {
 
 using namespace platform;
@@ -114,6 +116,28 @@ AllocResult AllocateImage(ImageRecord& r, std::int32_t width, std::int32_t heigh
     r.srcPaletteSize = paletteSize;
     WriteStandardHeader(r);
     return AllocResult::Ok;
+}
+
+std::uint64_t PixelHash(const ImageRecord& r) {
+    if (r.Empty() || r.width <= 0 || r.height <= 0) return 1;
+    platform::MemLockGuard<> px(r.pixels);
+    const std::size_t rowBytes = std::size_t(r.width) * 3;
+    std::uint64_t h =
+        0x9E3779B97F4A7C15ull ^ (std::uint64_t(r.width) << 32 | std::uint32_t(r.height));
+    for (std::int32_t y = 0; y < r.height; ++y) {
+        const std::uint8_t* p = RowPtr(px.get(), r, y);
+        std::size_t i = 0;
+        // Eight bytes a step: one multiply per step keeps a 12-megapixel
+        // picture within a few milliseconds.
+        for (; i + 8 <= rowBytes; i += 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p + i, 8);
+            h = (h ^ v) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        for (; i < rowBytes; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    }
+    return h ? h : 1;
 }
 
 }  // namespace image

@@ -60,6 +60,10 @@ inline std::uint8_t* RowPtr(std::uint8_t* buf, const ImageRecord& r, std::int32_
 }
 inline std::size_t RowBytes(const ImageRecord& r) { return std::size_t(r.bufWidth) * 3; }
 
+// A 64-bit fingerprint of the picture's pixels (never 0): equal pictures
+// give equal values, a change of any pixel almost surely another.
+std::uint64_t PixelHash(const ImageRecord& r);
+
 // Sets handles, dimensions and display to null/zero; frees nothing.
 void ResetImage(ImageRecord& r);
 // Frees the header, pixel and backup blocks and the display surface. Does not

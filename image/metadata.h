@@ -40,6 +40,10 @@ struct SourceFacts {
     // pixels (an edit, a resize, a paste).
     std::uint8_t turnSinceRead = 0;
     bool pixelsChanged = false;
+    // image::PixelHash of the picture after the read and each whole turn
+    // since; 0: nothing can have touched the pixels in between (a command
+    // that reads and stores). A store that finds other pixels encodes them.
+    std::uint64_t pixelHash = 0;
     bool operator==(const SourceFacts&) const = default;
 };
 

@@ -108,7 +108,9 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
         return ConvertResult::Failed;
     }
     image::ImageRecord rec;
-    if (!formats::LoadImage(source, rec, false)) return ConvertResult::Failed;
+    image::Metadata md;
+    image::Metadata* keep = options.metadata.strip ? nullptr : &md;
+    if (!formats::LoadImage(source, rec, false, nullptr, keep)) return ConvertResult::Failed;
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) {
         const bool replace = options.overwrite == Overwrite::Always ||
@@ -120,7 +122,8 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
             return ConvertResult::Skipped;
         }
     }
-    const bool ok = formats::SaveImage(target, rec, options.interlace, options.quality);
+    const bool ok = formats::SaveImage(target, rec, options.interlace, options.quality, nullptr,
+                                       nullptr, keep, options.metadata);
     image::ClearImage(rec);
     return ok ? ConvertResult::Written : ConvertResult::Failed;
 }

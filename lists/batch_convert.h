@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/metadata/metadata_store.h"
+
 namespace lists {
 
 struct ConvertFormat {
@@ -48,6 +50,8 @@ struct ConvertOptions {
     int quality = 95;
     bool interlace = false;
     Overwrite overwrite = Overwrite::Ask;
+    // Each file's metadata goes to its result, as this says.
+    formats::MetadataPolicy metadata;
 };
 
 // One file: refuses a target that is a folder, the source itself or in a

@@ -161,7 +161,8 @@ void ResizeFactors(int fitting, int width, int height, int targetWidth, int targ
 
 bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const std::string& base,
                   int digits, int number, const std::string& ext, bool interlace, int quality,
-                  std::string* written) {
+                  std::string* written, const image::Metadata* md,
+                  const formats::MetadataPolicy& policy) {
     // The temporary name keeps the extension so that the writer is chosen
     // by it; its folder is the target's, so the final move stays on one
     // file system.
@@ -174,7 +175,9 @@ bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const s
     close(fd);
     std::remove(temp.c_str());
     temp += "." + ext;
-    if (!formats::SaveImage(temp, rec, interlace, quality)) {
+    formats::MetadataPolicy named = policy;
+    if (named.path.empty()) named.path = NumberedName(dir, base, digits, number, ext, 0);
+    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named)) {
         std::remove(temp.c_str());
         return false;
     }
@@ -222,15 +225,19 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
         const std::string& path = job.files[std::size_t(i - 1)];
         progress.Status(WithStatus(path, "読み込み中"));
         image::ImageRecord rec, out;
-        if (formats::LoadImage(path, rec, false)) {
+        image::Metadata md;
+        image::Metadata* keep = job.metadata.strip ? nullptr : &md;
+        if (formats::LoadImage(path, rec, false, nullptr, keep)) {
             const image::ImageRecord* result = treat(path, rec, out);
+            // Resized or corrected: the file's coefficients are not the copy's.
+            md.source.pixelsChanged = true;
             std::string name;
             if (result) {
                 // The name is known once it is claimed; say the one aimed at.
                 progress.Status(WithStatus(
                     NumberedName(job.outDir, job.base, job.digits, i, job.ext), "書き込み中"));
                 if (SaveNumbered(*result, job.outDir, job.base, job.digits, i, job.ext,
-                                 job.interlace, job.quality, &name)) {
+                                 job.interlace, job.quality, &name, keep, job.metadata)) {
                     ++done;
                     progress.Position(i);
                     if (written) written->push_back(name);

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/metadata/metadata_store.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 namespace lists {
 
@@ -74,9 +76,11 @@ void ResizeFactors(int fitting, int width, int height, int targetWidth, int targ
 // first and then moved to a name only if nothing is there, so that no other
 // run and no file appearing meanwhile is ever overwritten. False after the
 // writer's message; `written` receives the name used.
+// `md`: the metadata the copy carries (null: none).
 bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const std::string& base,
                   int digits, int number, const std::string& ext, bool interlace, int quality,
-                  std::string* written = nullptr);
+                  std::string* written = nullptr, const image::Metadata* md = nullptr,
+                  const formats::MetadataPolicy& policy = {});
 
 // The contrast and brightness, then the hue, saturation and lightness of a
 // whole record with a backup buffer (taken here when missing), from the
@@ -103,6 +107,8 @@ struct ContinuousJob {
     std::string ext = "BMP";
     bool interlace = false;
     int quality = 95;
+    // Each file's metadata goes to its copy, as this says.
+    formats::MetadataPolicy metadata;
 };
 
 // Resizes every file of the job to the target size; files that do not load

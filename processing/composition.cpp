@@ -131,6 +131,7 @@ bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t 
     doc.image.display = nullptr;
     doc.pathName = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ";
     doc.fromClipboard = true;
+    doc.metadata.Clear();
     doc.modified = false;
     doc.sizeChanged = false;
     doc.wholeImage = false;

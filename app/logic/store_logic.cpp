@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace app {
 
@@ -91,7 +92,12 @@ StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quali
     }
     platform::ProfileWriteString("DIRECTORY", "ImageSaveDir", dir);
     platform::ProfileWriteString("DIRECTORY", "ImageSaveExt", pattern);
-    if (!formats::SaveImage(path, doc.image, interlace, quality)) {
+    // The photo keeps what it carries; a picture that carries nothing is
+    // stored as it always was.
+    formats::MetadataPolicy policy;
+    policy.strip = !platform::ReadSetting(platform::setting::kKeepMetadata);
+    if (!formats::SaveImage(path, doc.image, interlace, quality, nullptr, nullptr, &doc.metadata,
+                            policy)) {
         platform::AppMessage("画像の格納に失敗しました");
         return StoreResult::WriteFailed;
     }

@@ -35,6 +35,7 @@
 #include "app/main_window/view.h"
 #include "formats/background_read.h"
 #include "formats/dispatch.h"
+#include "formats/metadata/lossless_jpeg.h"
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -522,6 +523,29 @@ void CMainFrame::OnCommand(int id) {
 
 namespace {
 
+// The whole-picture turn or mirror an operation over `region` makes, or
+// None: a JPEG that only had these since it was read is stored by turning
+// its coefficients.
+formats::Turn WholeTurnOf(processing::OpId op, const processing::ProcessingRegion& region,
+                          const image::ImageRecord& rec) {
+    const bool whole = !region.mask && region.left == 0 && region.top == 0 &&
+                       region.right == rec.width - 1 && region.bottom == rec.height - 1;
+    switch (op) {
+        case processing::OpId::Rotate90Cw:
+            return formats::Turn::Rotate90;
+        case processing::OpId::Rotate90Ccw:
+            return formats::Turn::Rotate270;
+        case processing::OpId::Rotate180:
+            return whole ? formats::Turn::Rotate180 : formats::Turn::None;
+        case processing::OpId::MirrorHorizontal:
+            return whole ? formats::Turn::MirrorH : formats::Turn::None;
+        case processing::OpId::MirrorVertical:
+            return whole ? formats::Turn::MirrorV : formats::Turn::None;
+        default:
+            return formats::Turn::None;
+    }
+}
+
 void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec) {
     const processing::OperationInfo* op = processing::FindOperation(spec.op);
     if (!op) return;
@@ -536,6 +560,9 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
         v.regionTools.regionSet = false;
     }
     processing::OpContext ctx{doc, region, hooks, v.undoAvailable, {}};
+    const formats::Turn turn = WholeTurnOf(spec.op, region, doc.image);
+    const bool clean =
+        turn != formats::Turn::None && formats::PixelsAsRecorded(doc.metadata, doc.image);
     // Mosaic and invert-glass take the view's grid step.
     bool ok;
     if (spec.op == processing::OpId::Mosaic)
@@ -545,6 +572,8 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
     else
         ok = op->run(ctx);
     if (!ctx.error.empty()) platform::AppMessage(ctx.error);
+    if (ok && turn != formats::Turn::None)
+        formats::NoteTurned(doc.metadata, clean, doc.image, turn);
     if (spec.kind == app::Kind::Frame) v.regionTools.region = region;
     if (spec.kind == app::Kind::Rotate90 && ok) {
         v.PictureSizeChanged();
@@ -754,6 +783,7 @@ bool CMainFrame::CompletePendingOpen() {
         // Joins the worker and shows what the reader had to say.
         r = read->Finish(fresh);
     }
+    image::Metadata md = std::move(read->Metadata());
     read.reset();
     if (r != formats::FileResult::Ok) {
         view_->EndArrival(false);
@@ -761,7 +791,7 @@ bool CMainFrame::CompletePendingOpen() {
         return false;
     }
     view_->EndArrival(true);
-    formats::AdoptOpenedPicture(doc_, pendingPath_, fresh);
+    formats::AdoptOpenedPicture(doc_, pendingPath_, fresh, &md);
     return AfterOpen();
 }
 

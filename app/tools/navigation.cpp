@@ -13,7 +13,9 @@ void DropDisplay(CMirellDoc& doc) {
 
 bool ReloadPicture(CMirellDoc& doc) {
     image::ClearImage(doc.image);
-    const bool ok = formats::LoadImage(doc.lastLoadedPath, doc.image, true);
+    image::Metadata md;
+    const bool ok = formats::LoadImage(doc.lastLoadedPath, doc.image, true, nullptr, &md);
+    formats::KeepOpenedMetadata(doc, ok ? &md : nullptr);
     DropDisplay(doc);
     doc.sizeChanged = false;
     doc.wholeImage = false;
@@ -36,13 +38,15 @@ bool StepPicture(CMirellDoc& doc, int delta, const std::function<void(bool)>& wa
         // Read aside, so that a folder where nothing reads any more keeps
         // the picture on the screen.
         image::ImageRecord fresh;
-        const bool ok = formats::LoadImage(all[std::size_t(index)], fresh, true);
+        image::Metadata md;
+        const bool ok = formats::LoadImage(all[std::size_t(index)], fresh, true, nullptr, &md);
         if (wait) wait(false);
         if (ok) {
             const std::string path = all[std::size_t(index)];
             image::ClearImage(doc.image);
             doc.image = fresh;  // the handles move over
             doc.image.display = nullptr;
+            formats::KeepOpenedMetadata(doc, &md);
             if (!whole)
                 doc.folderIndex = index;
             else if (index >= doc.folderStart &&

@@ -123,10 +123,22 @@ bool SourceFileUnchanged(const image::SourceFacts& facts) {
            now.inode == facts.inode && now.size == facts.size && now.mtimeNs == facts.mtimeNs;
 }
 
-bool LosslessTurnFor(const image::Metadata& md, Turn& turn) {
+bool PixelsAsRecorded(const image::Metadata& md, const image::ImageRecord& rec) {
+    return md.source.pixelHash == 0 || image::PixelHash(rec) == md.source.pixelHash;
+}
+
+void NoteTurned(image::Metadata& md, bool wasClean, const image::ImageRecord& after, Turn turn) {
+    image::SourceFacts& s = md.source;
+    if (!wasClean || s.pixelsChanged || s.turnSinceRead > 7) return;
+    s.turnSinceRead = std::uint8_t(Compose(Turn(s.turnSinceRead), turn));
+    if (s.pixelHash != 0) s.pixelHash = image::PixelHash(after);
+}
+
+bool LosslessTurnFor(const image::Metadata& md, const image::ImageRecord& rec, Turn& turn) {
     const image::SourceFacts& s = md.source;
     if (s.format != "JPEG" || s.pixelsChanged || s.path.empty() || s.turnSinceRead > 7)
         return false;
+    if (!PixelsAsRecorded(md, rec)) return false;
     const Turn upright = s.turnedUpright ? TurnOfOrientation(s.storedOrientation) : Turn::None;
     const Turn since = Turn(s.turnSinceRead);
     if (upright == Turn::None && since == Turn::None) return false;

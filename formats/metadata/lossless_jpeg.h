@@ -28,6 +28,7 @@ bool PerfectTurnPossible(int width, int height, int mcuWidth, int mcuHeight, Tur
 
 #include "formats/file_result.h"
 #include "formats/metadata/metadata_store.h"
+#include "image/image_record.h"
 #include "image/metadata.h"
 
 namespace formats {
@@ -42,7 +43,17 @@ bool SourceFileUnchanged(const image::SourceFacts& facts);
 // coefficients instead of encoding its pixels: the reader's turn upright
 // followed by the turns since. False when the picture did not come from a
 // JPEG, changed otherwise, or neither was turned nor needs turning.
-bool LosslessTurnFor(const image::Metadata& md, Turn& turn);
+// `rec` is the picture to be stored: where the record keeps a fingerprint,
+// it must still be that picture.
+bool LosslessTurnFor(const image::Metadata& md, const image::ImageRecord& rec, Turn& turn);
+
+// Whether the record's fingerprint (if it keeps one) is that of `rec`:
+// nothing but tracked turns changed the picture since the read.
+bool PixelsAsRecorded(const image::Metadata& md, const image::ImageRecord& rec);
+// After a whole-picture turn or mirror that found the pixels as recorded
+// (`wasClean`, asked before it): the turn joins the record's and the
+// fingerprint follows the new pixels. Otherwise the record stays as it is.
+void NoteTurned(image::Metadata& md, bool wasClean, const image::ImageRecord& after, Turn turn);
 
 // Stores `path` as the source JPEG turned by `turn`, with the metadata of
 // `md` made true for the result (PrepareForStore for width × height).

@@ -1,0 +1,132 @@
+// The commands that write pictures carry each photo's metadata, turn JPEGs
+// without loss and keep the source's quality; judged by jpegtran, djpeg,
+// exiftool and ImageMagick.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+class MetadataCli : public testenv::MirellTest {
+  protected:
+    int Cli(const std::string& args) {
+        const std::string cmd = "'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
+                                TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'";
+        const int rc = testenv::Run(cmd);
+        platform::ReadWholeFile(TempPath("stdout"), out);
+        platform::ReadWholeFile(TempPath("stderr"), err);
+        return rc;
+    }
+    std::string Tool(const std::string& command) {
+        testenv::Run(command + " > '" + TempPath("tool") + "' 2>/dev/null");
+        std::string s;
+        platform::ReadWholeFile(TempPath("tool"), s);
+        return s;
+    }
+    static std::string Q(const std::string& path) { return "'" + path + "'"; }
+    static std::string Meta(const std::string& name) { return DataPath("metadata/" + name); }
+    bool HaveAll(std::initializer_list<const char*> tools) {
+        for (const char* t : tools)
+            if (!testenv::HaveTool(t)) return false;
+        return true;
+    }
+    std::string out, err;
+};
+
+TEST_F(MetadataCli, QuarterTurnsEqualJpegtranAndFourGiveTheOriginalBack) {
+    if (!HaveAll({"jpegtran", "djpeg"})) GTEST_SKIP() << "libjpeg-turbo tools missing";
+    const std::string src = Meta("photo_o1.jpg");
+    struct Case {
+        const char* op;
+        const char* jpegtran;
+    };
+    for (const Case& c : {Case{"rotate-90-cw", "-rotate 90"}, Case{"rotate-90-ccw", "-rotate 270"},
+                          Case{"rotate-180", "-rotate 180"}, Case{"mirror-h", "-flip horizontal"},
+                          Case{"mirror-v", "-flip vertical"}}) {
+        const std::string ours = TempPath(std::string(c.op) + ".jpg");
+        ASSERT_EQ(Cli(std::string("apply ") + c.op + " " + Q(src) + " " + Q(ours)), 0) << err;
+        const std::string theirs = TempPath("jpegtran.jpg");
+        testenv::Run(std::string("jpegtran ") + c.jpegtran + " -perfect -copy all " + Q(src) +
+                     " > " + Q(theirs));
+        EXPECT_EQ(Tool("djpeg -ppm " + Q(ours)), Tool("djpeg -ppm " + Q(theirs))) << c.op;
+    }
+    std::string at = src;
+    for (int i = 0; i < 4; ++i) {
+        const std::string next = TempPath("turn" + std::to_string(i) + ".jpg");
+        ASSERT_EQ(Cli("apply rotate-90-cw " + Q(at) + " " + Q(next)), 0) << err;
+        at = next;
+    }
+    EXPECT_EQ(Tool("djpeg -ppm " + Q(at)), Tool("djpeg -ppm " + Q(src)));
+}
+
+TEST_F(MetadataCli, ApplyKeepsTheSourceQualityUnlessTold) {
+    if (!HaveAll({"identify"})) GTEST_SKIP() << "ImageMagick missing";
+    // 70 × 45 cannot be turned perfectly: it is encoded, at the source's 90.
+    const std::string turned = TempPath("odd.jpg"), inverted = TempPath("inverted.jpg"),
+                      told = TempPath("told.jpg");
+    ASSERT_EQ(Cli("apply rotate-90-cw " + Q(Meta("odd_70x45.jpg")) + " " + Q(turned)), 0) << err;
+    EXPECT_EQ(Tool("identify -format '%Q %wx%h' " + Q(turned)), "90 45x70");
+    ASSERT_EQ(Cli("apply invert " + Q(Meta("quality_50.jpg")) + " " + Q(inverted)), 0) << err;
+    EXPECT_EQ(Tool("identify -format %Q " + Q(inverted)), "50");
+    ASSERT_EQ(Cli("apply invert --quality 70 " + Q(Meta("quality_50.jpg")) + " " + Q(told)), 0)
+        << err;
+    EXPECT_EQ(Tool("identify -format %Q " + Q(told)), "70");
+}
+
+TEST_F(MetadataCli, StripAndGpsChoices) {
+    if (!HaveAll({"exiftool"})) GTEST_SKIP() << "exiftool missing";
+    const std::string src = Meta("photo_o6.jpg");
+    const std::string kept = TempPath("kept.jpg"), stripped = TempPath("stripped.png");
+    ASSERT_EQ(Cli("convert " + Q(src) + " " + Q(kept)), 0) << err;
+    const std::string k = Tool("exiftool -a -G1 -s " + Q(kept));
+    EXPECT_NE(k.find("GPSLatitude"), std::string::npos) << k;
+    EXPECT_EQ(k.find("Rotate 90"), std::string::npos) << "turned twice:\n" << k;
+    ASSERT_EQ(Cli("convert --strip " + Q(src) + " " + Q(stripped)), 0) << err;
+    const std::string s = Tool("exiftool -a -G1 -s " + Q(stripped));
+    for (const char* gone : {"ExifIFD", "XMP", "IPTC", "ICC_Profile", "GPS", "pHYs"})
+        EXPECT_EQ(s.find(gone), std::string::npos) << gone << "\n" << s;
+
+    const std::string dir = TempPath("thumbs"), withGps = TempPath("thumbs-gps");
+    ASSERT_TRUE(platform::MakeDirectories(dir));
+    ASSERT_TRUE(platform::MakeDirectories(withGps));
+    ASSERT_EQ(Cli("thumbnails --size 32 --out " + Q(dir) + " " + Q(src)), 0) << err;
+    const std::string t = Tool("exiftool -a -G1 -s " + Q(dir + "/photo_o6.jpg"));
+    EXPECT_EQ(t.find("GPS"), std::string::npos) << t;
+    EXPECT_NE(t.find("DateTimeOriginal"), std::string::npos) << t;
+    EXPECT_NE(t.find("Canon EOS R6"), std::string::npos) << t;
+    EXPECT_NE(t.find("Horizontal (normal)"), std::string::npos) << t;
+    ASSERT_EQ(Cli("thumbnails --keep-gps --size 32 --out " + Q(withGps) + " " + Q(src)), 0) << err;
+    EXPECT_NE(Tool("exiftool -a -G1 -s " + Q(withGps + "/photo_o6.jpg")).find("GPSLatitude"),
+              std::string::npos);
+
+    const std::string batch = TempPath("batch");
+    ASSERT_TRUE(platform::MakeDirectories(batch));
+    ASSERT_EQ(Cli("batch-convert --to tif --out " + Q(batch) + " " + Q(src)), 0) << err;
+    const std::string b = Tool("exiftool -a -G1 -s " + Q(batch + "/photo_o6.tif"));
+    EXPECT_NE(b.find("DateTimeOriginal"), std::string::npos) << b;
+    EXPECT_NE(b.find("Compatible with Adobe RGB"), std::string::npos) << b;
+}
+
+TEST_F(MetadataCli, InfoTellsWhatThePhotoCarries) {
+    ASSERT_EQ(Cli("info " + Q(Meta("photo_o6.jpg"))), 0) << err;
+    for (const char* line :
+         {"size: 48 x 64\n", "date taken: 2024:05:06 07:08:09\n", "camera: Canon EOS R6\n",
+          "lens: RF24-105mm F4 L IS USM\n", "exposure: 1/250 s, f/5.6, ISO 200, 50 mm\n",
+          "gps: 35.681236 N, 139.767125 E\n", "profile: Compatible with Adobe RGB (1998)\n",
+          "resolution: 300 x 300 dpi\n", "rating: 4\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+    ASSERT_EQ(Cli("info --json " + Q(Meta("photo.png"))), 0) << err;
+    for (const char* item : {"\"width\": 64", "\"dateTaken\": \"2024:05:06 07:08:09\"",
+                             "\"gps\": {\"latitude\": 35.681236, \"longitude\": 139.767125}",
+                             "\"rating\": 4", "\"unit\": \"dpi\""})
+        EXPECT_NE(out.find(item), std::string::npos) << item << out;
+    EXPECT_EQ(out.back(), '\n');
+    // A picture that carries nothing says nothing more.
+    ASSERT_EQ(Cli("info " + Q(Meta("quality_90.jpg"))), 0) << err;
+    EXPECT_EQ(out.find("camera"), std::string::npos) << out;
+}
+
+}  // namespace
