@@ -1,15 +1,10 @@
 #include "printing/qt/qt_printer_system.h"
 
-#include <QApplication>
-#include <QDialogButtonBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QStandardPaths>
 
 #ifdef MIRELL_HAVE_CUPS
@@ -207,7 +202,7 @@ DeviceStatus QtPrinterSystem::CreateDevice(const PrintSettings& settings,
 bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
                                 std::unique_ptr<PrinterDevice>& device) {
     device.reset();
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    if (!dialogs_.printer) return false;
     QPrinter printer(QPrinter::HighResolution);
     PrinterChoice c;
     bool fromSettings = DecodePrinterChoice(settings, c) && ConfigurePrinter(printer, c);
@@ -215,27 +210,7 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
         PrintSettings def;
         if (DefaultPrinter(def) && DecodePrinterChoice(def, c)) ConfigurePrinter(printer, c);
     }
-    QPrintDialog dialog(&printer, parent_);
-    // The dialog selects a queue for the printer while it is being built,
-    // which turns a PDF file printer into that queue: choose it again, so the
-    // dialog opens on the file entry with the file's name.
-    if (c.driver == kPdfDriver && ConfigurePrinter(printer, c)) {
-        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-            name->setText(printer.outputFileName());
-    }
-    dialog.setWindowTitle(form == DialogForm::Setup ? QStringLiteral("ﾌﾟﾘﾝﾀの設定")
-                                                    : QStringLiteral("印刷"));
-    // The PDF file printer stays on offer: it is the printer of a desktop without one.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    if (form == DialogForm::Setup) {
-        if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
-            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
-                ok->setText(QStringLiteral("OK"));
-            if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
-                cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (!dialogs_.printer(form, printer, c.driver == kPdfDriver ? &c : nullptr)) return false;
     settings = EncodePrinterChoice(ChoiceOfPrinter(printer), fromSettings ? &settings : nullptr);
     if (CreateDevice(settings, device) != DeviceStatus::Ok) device.reset();
     return true;
@@ -243,24 +218,7 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
 
 bool QtPrinterSystem::ChooseOutputFile(std::string& path) {
     if (path.empty()) path = DefaultPdfOutputPath();
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
-    QFileDialog d(parent_, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
-    d.setDefaultSuffix(QStringLiteral("pdf"));
-    d.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
-                                 : d.exec() != QDialog::Accepted)
-        return false;
-    if (d.selectedFiles().isEmpty()) return false;
-    path = QFile::encodeName(d.selectedFiles().front()).toStdString();
-    return true;
-}
-
-std::function<int(QFileDialog&)>& OutputFileDialogDriver() {
-    static std::function<int(QFileDialog&)> d;
-    return d;
+    return !dialogs_.outputFile || dialogs_.outputFile(path);
 }
 
 void QtPrinterSystem::SetWaitCursor(bool on) {

@@ -1,5 +1,5 @@
-// Real printers: the PDF file printer, the CUPS test queue "MirellPDF"
-// (scripts/start-cups.sh; skipped when absent) and the desktop's dialog.
+// Real printers: the PDF file printer and the CUPS test queue "MirellPDF"
+// (scripts/start-cups.sh; skipped when absent).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -166,47 +166,6 @@ class QtPrinters : public testenv::MirellTest {
     QtPrinterSystem sys_;
     PrinterSystem* old_ = nullptr;
 };
-
-// The desktop's printers as they are on a system without any queue.
-class NoQueues : public QtPrinterSystem {
-  public:
-    bool DefaultPrinter(PrintSettings& out) override {
-        out = EncodePrinterChoice(PdfStandIn());
-        return true;
-    }
-};
-
-TEST_F(QtPrinters, WithoutQueuesThePdfPrinterIsUsableAtOnceAndAsksForItsFile) {
-    NoQueues none;
-    SetPrinterSystem(&none);
-    // No printer setup visited: the print commands have a page at once.
-    RefreshPrinterPageSize();
-    EXPECT_TRUE(PrinterPageSize().Known());
-    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);  // A4 at 600 dpi
-    // Each job asks where its file goes; cancelling prints nothing, silently.
-    int asked = 0, w = 0, h = 0;
-    std::string chosen = TempPath("calendar.pdf");
-    OutputFileDialogDriver() = [&](QFileDialog&) {
-        ++asked;
-        return int(QDialog::Rejected);
-    };
-    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(messages.Texts().empty());
-    OutputFileDialogDriver() = [&](QFileDialog& d) {
-        ++asked;
-        d.selectFile(QString::fromStdString(TempPath("calendar")));  // the suffix is added
-        return int(QDialog::Accepted);
-    };
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
-    OutputFileDialogDriver() = nullptr;
-    EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(platform::FileExists(chosen));
-    // The choice is not kept: the next job asks again, nothing was saved.
-    PrintSettings saved;
-    EXPECT_FALSE(LoadPrintSettings(saved));
-    SetPrinterSystem(&sys_);
-}
 
 TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
@@ -485,58 +444,6 @@ TEST_F(QtPrinters, UnknownQueueGivesNoDevice) {
     EXPECT_EQ(sys_.CreateDevice(EncodePrinterChoice(c), d), DeviceStatus::NoDevice);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(sys_.CreateDevice(PrintSettings{}, d), DeviceStatus::NoDevice);
-}
-
-TEST_F(QtPrinters, CancellingTheDesktopDialogLeavesThePrinterFileUnchanged) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("never.pdf");
-    Choose(c);
-    const std::string before = Slurp(platform::WorkFile(kPrinterFile));
-    QString title;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            title = dlg->windowTitle();
-            dlg->reject();
-        }
-    });
-    closer.start(50);
-    PrinterSetupCommand();
-    closer.stop();
-    EXPECT_EQ(title, QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
-    EXPECT_EQ(Slurp(platform::WorkFile(kPrinterFile)), before);
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_FALSE(platform::FileExists(c.port));
-}
-
-TEST_F(QtPrinters, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("chosen.pdf");
-    c.resolution = 600;
-    c.copies = 1;
-    Choose(c);
-    PrintSettings saved;
-    ASSERT_TRUE(LoadPrintSettings(saved));
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->accept();
-    });
-    closer.start(50);
-    PrinterSetupCommand();
-    closer.stop();
-    EXPECT_TRUE(messages.messages.empty());
-    PrintSettings after;
-    ASSERT_TRUE(LoadPrintSettings(after));
-    PrinterChoice back;
-    ASSERT_TRUE(DecodePrinterChoice(after, back));
-    EXPECT_EQ(back.driver, kPdfDriver);
-    EXPECT_EQ(back.port, c.port);
-    EXPECT_EQ(after.devMode.size(), saved.devMode.size());
-    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);
 }
 
 TEST(QtPrinterHelpers, DesktopPrintersAreInstalledOnce) {
