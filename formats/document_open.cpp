@@ -3,6 +3,7 @@
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
 #include "platform/files.h"
+#include "platform/workdir.h"
 
 namespace formats {
 
@@ -29,7 +30,8 @@ void BuildFolderList(CMirellDoc& doc, const std::string& path) {
     platform::SetCurrentDirectory(dir);
     for (const auto& e : platform::ListDirectory(dir)) {
         if (e.isDir) continue;
-        if (!IsListedImage(platform::SplitPath(e.name).ext)) continue;
+        if (!IsListedImage(platform::SplitPath(e.name).ext) || platform::IsSideFileName(e.name))
+            continue;
         doc.folderList.push_back(platform::JoinPath(dir, e.name));
         if (int(doc.folderList.size()) == CMirellDoc::kMaxFolderList) break;
     }
