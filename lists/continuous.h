@@ -9,12 +9,14 @@
 // Cont, Bright (integers), H, S, L (decimal text).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "formats/metadata/metadata_store.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
+#include "processing/geometry.h"
 
 namespace lists {
 
@@ -109,13 +111,16 @@ struct ContinuousJob {
     int quality = 95;
     // Each file's metadata goes to its copy, as this says.
     formats::MetadataPolicy metadata;
+    // Set from another thread to stop inside a long file, when given.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Resizes every file of the job to the target size; files that do not load
 // are skipped with their reader's message, their numbers kept. Returns the
 // number of files written.
 int RunContinuousResize(const ContinuousJob& job, int width, int height, int fitting,
-                        ContinuousProgress& progress, std::vector<std::string>* written = nullptr);
+                        ContinuousProgress& progress, std::vector<std::string>* written = nullptr,
+                        processing::ResizeMethod method = processing::ResizeMethod::Interpolate);
 // Corrects every file of the job with one setting.
 int RunContinuousCorrection(const ContinuousJob& job, const StreemSettings& s,
                             ContinuousProgress& progress,
