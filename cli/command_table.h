@@ -23,8 +23,9 @@ inline constexpr CommandEntry kCommandTable[] = {
      "[--overwrite] --out DIR FILE..."},
     {"calendar",
      "calendar --year Y --month M [--kind 0-5] [--english] [--saturday-holiday] [--landscape] "
-     "[--paper a4|postcard|letter] [--dpi N] [--image FILE] [--months 1|2|6|12] "
-     "[--over-image tl|bl|tr|br] [--one-row] [--desk 1|2|3] --pdf OUT.pdf"},
+     "[--image FILE] [--months 1|2|6|12] [--over-image tl|bl|tr|br] [--one-row] [--desk 1|2|3] "
+     "[--paper l|2l|kg|postcard|a4|a3|letter] [--margins MM|L,T,R,B] [--borderless] [--dpi N] "
+     "[--overwrite] --pdf OUT.pdf"},
     {"catalogue", "catalogue [--cell D] [--jobs N] --out LIST.BMP FILE..."},
     {"resize-all",
      "resize-all --width W --height H [--stretch] --to bmp|jpg|tif|gif|tga [--quality N] "
@@ -40,13 +41,16 @@ inline constexpr CommandEntry kCommandTable[] = {
     {"era", "era YEAR MONTH"},
     {"info", "info FILE"},
     {"print-sheet",
-     "print-sheet --copies 4|8|16|32 IMAGE --pdf OUT.pdf [--paper a4|postcard|letter] [--dpi N]"},
+     "print-sheet --copies 4|8|16|32 IMAGE [--paper l|2l|kg|postcard|a4|a3|letter] "
+     "[--margins MM|L,T,R,B] [--borderless] [--dpi N] [--overwrite] --pdf OUT.pdf"},
     {"print-list",
-     "print-list [--per-page 4|6|24] [--names] [--landscape] [--paper a4|postcard|letter] "
-     "[--dpi N] --pdf OUT.pdf FILE..."},
+     "print-list [--per-page 4|6|24] [--names] [--landscape] "
+     "[--paper l|2l|kg|postcard|a4|a3|letter] [--margins MM|L,T,R,B] [--borderless] [--dpi N] "
+     "[--overwrite] --pdf OUT.pdf FILE..."},
     {"print-report",
      "print-report IMAGE --text FILE [--align left|centre|right] [--landscape] "
-     "[--paper a4|postcard|letter] [--dpi N] --pdf OUT.pdf"},
+     "[--paper l|2l|kg|postcard|a4|a3|letter] [--margins MM|L,T,R,B] [--borderless] [--dpi N] "
+     "[--overwrite] --pdf OUT.pdf"},
     {"rename", "rename --base NAME [--digits N] FILE..."},
     {"thumbnails", "thumbnails --size N [--quality N] [--jobs N] [--overwrite] --out DIR FILE..."},
 };

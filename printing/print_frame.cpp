@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "printing/printer_system.h"
 
 namespace printing {
@@ -12,6 +14,8 @@ namespace {
 
 PageSize g_pageSize;
 PrinterSystem* g_system = nullptr;
+std::string g_jobOutputName;
+constexpr const char* kPdfSection = "PRINTPDF";
 
 void Warn(const char* text) { platform::AppMessage(text, platform::MsgIcon::Warning); }
 void Stop(const char* text) { platform::AppMessage(text, platform::MsgIcon::Error); }
@@ -32,6 +36,35 @@ PrinterSystem* SetPrinterSystem(PrinterSystem* system) {
     return old;
 }
 PrinterSystem* CurrentPrinterSystem() { return g_system; }
+
+void SetJobOutputName(const std::string& stem) { g_jobOutputName = stem; }
+
+std::string JobOutputStem(const std::string& picturePath, int year, int month) {
+    std::string stem = platform::SplitPath(picturePath).stem;
+    if (stem.empty()) stem = "Mirell";
+    if (year > 0 && month >= 1 && month <= 12) {
+        char ym[24];
+        std::snprintf(ym, sizeof ym, "_%04d-%02d", year, month);
+        stem += ym;
+    }
+    return stem;
+}
+
+std::string PdfFileProposal(const std::string& port) {
+    const std::string name =
+        (g_jobOutputName.empty() ? std::string("Mirell") : g_jobOutputName) + ".pdf";
+    std::string dir = platform::ProfileGetString(kPdfSection, "Folder", "", 4096);
+    if (dir.empty() || !platform::IsDirectory(dir)) {
+        dir = port.empty() ? std::string() : platform::SplitPath(port).dir;
+        if (!dir.empty() && !platform::IsDirectory(dir)) dir.clear();
+    }
+    return dir.empty() ? name : platform::JoinPath(dir, name);
+}
+
+void RememberPdfFolder(const std::string& chosenFile) {
+    const std::string dir = platform::SplitPath(platform::AbsolutePath(chosenFile)).dir;
+    if (!dir.empty()) platform::ProfileWriteString(kPdfSection, "Folder", dir);
+}
 
 PageSize PrinterPageSize() { return g_pageSize; }
 void SetPrinterPageSize(int width, int height) { g_pageSize = {width, height}; }
@@ -93,8 +126,24 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
         refused = true;
         dc.reset();
     };
+    // The PDF file printer asks where each job goes, so that one print never
+    // replaces another without the user saying so. False: cancelled.
+    auto askForFile = [&](PrintSettings& settings) {
+        PrinterChoice c;
+        if (!DecodePrinterChoice(settings, c) || c.driver != kPdfDriver) return true;
+        std::string path = PdfFileProposal(c.port);
+        if (!g_system->ChooseOutputFile(path)) return false;
+        RememberPdfFolder(path);
+        c.port = path;
+        settings = EncodePrinterChoice(c, &settings);
+        return true;
+    };
     PrintSettings s;
     if (LoadPrintSettings(s)) {
+        if (!askForFile(s)) {
+            refused = true;  // cancelled: nothing to say
+            return nullptr;
+        }
         DeviceStatus st = g_system->CreateDevice(s, dc);
         if (st == DeviceStatus::Ok && dc) return dc;
         if (st == DeviceStatus::Unusable) {
@@ -105,14 +154,9 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
     }
     PrintSettings def;
     if (!g_system->DefaultPrinter(def)) return nullptr;
-    // The PDF file printer standing in for missing printers asks where to.
-    PrinterChoice c;
-    if (DecodePrinterChoice(def, c) && c.driver == kPdfDriver && c.port.empty()) {
-        if (!g_system->ChooseOutputFile(c.port)) {
-            refused = true;  // cancelled: nothing to say
-            return nullptr;
-        }
-        def = EncodePrinterChoice(c);
+    if (!askForFile(def)) {
+        refused = true;
+        return nullptr;
     }
     if (g_system->CreateDevice(def, dc) != DeviceStatus::Ok || !dc) refuse(kMsgNoPrinterDevice);
     return dc;

@@ -8,13 +8,12 @@
 #include <cstdlib>
 
 #include "cli/command.h"
+#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_pages.h"
 #include "printing/print_frame.h"
-#include "printing/qt/pdf_file.h"
-#include "processing/qt/gui_app.h"
 
 namespace {
 
@@ -26,12 +25,15 @@ int RunCalendar(const cli::Args& args) {
     printing::CalendarSettings& s = state.settings;
     state.store.SetReadOnly(true);
     std::string imagePath, pdf;
-    bool landscape = false, haveYear = false, haveMonth = false, styleAsked = false;
-    printing::PdfPaper paper = printing::PdfPaper::A4;
-    int dpi = 300;
+    bool haveYear = false, haveMonth = false, styleAsked = false;
+    printing::PdfPageOptions page;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool hasValue = i + 1 < args.size();
+        std::string why;
+        const cli::PageOption taken = cli::ParsePageOption(args, i, page, why);
+        if (taken == cli::PageOption::Bad) return cli::UsageError(kCalendar, why);
+        if (taken == cli::PageOption::Taken) continue;
         if (a == "--year" && hasValue) {
             if (!cli::ParseInt(args[++i], printing::kMinCalendarYear, printing::kMaxCalendarYear,
                                s.year))
@@ -70,18 +72,10 @@ int RunCalendar(const cli::Args& args) {
             s.deskCalendarStyle -= 1;
             s.deskCalendar = 1;
             styleAsked = true;
-        } else if (a == "--paper" && hasValue) {
-            if (!printing::ParsePdfPaper(args[++i], paper))
-                return cli::UsageError(kCalendar, "paper must be a4, postcard or letter");
-        } else if (a == "--dpi" && hasValue) {
-            if (!cli::ParseInt(args[++i], 72, 1200, dpi))
-                return cli::UsageError(kCalendar, "dpi must be 72 to 1200");
         } else if (a == "--english") {
             s.titleLanguage = 1;
         } else if (a == "--saturday-holiday") {
             s.saturdayHoliday = 1;
-        } else if (a == "--landscape") {
-            landscape = true;
         } else if (a == "--image" && hasValue) {
             imagePath = args[++i];
         } else if (a == "--pdf" && hasValue) {
@@ -105,34 +99,14 @@ int RunCalendar(const cli::Args& args) {
     image::ImageRecord picture;
     if (!imagePath.empty() && !formats::LoadImage(imagePath, picture, false))
         return 1;  // the reader said why
-    if (!processing::qt::EnsureGuiApplication()) {
-        std::fprintf(stderr, "mirell-cli calendar: no graphics for the PDF printer\n");
-        image::ClearImage(picture);
-        return 1;
-    }
-    printing::PdfFilePrinter file(pdf, paper, landscape, dpi);
-    std::unique_ptr<printing::PrinterDevice> device = file.TakeDevice();
-    if (!device) {
-        std::fprintf(stderr, "mirell-cli calendar: cannot write %s\n", pdf.c_str());
-        image::ClearImage(picture);
-        return 1;
-    }
     printing::CalendarPageInput in;
     in.picture = &picture;
-    bool printed = false;
-    const bool ok = printing::PrintOnDevice(
-        std::move(device), printing::DocumentName(printing::PrintPath::Calendar),
-        [&](printing::PrinterDevice& d, int w, int h) {
-            printed = printing::PrintCalendarPage(d, w, h, state, in);
-        },
-        printing::JobOptionsOf(printing::PrintPath::Calendar));
+    const int rc = cli::PrintIntoPdf(kCalendar.name, pdf, page, printing::PrintPath::Calendar,
+                                     [&](printing::PrinterDevice& d, int w, int h) {
+                                         return printing::PrintCalendarPage(d, w, h, state, in);
+                                     });
     image::ClearImage(picture);
-    if (!ok || !printed) return 1;
-    if (!file.Commit()) {
-        std::fprintf(stderr, "mirell-cli calendar: cannot write %s\n", pdf.c_str());
-        return 1;
-    }
-    return 0;
+    return rc;
 }
 
 }  // namespace

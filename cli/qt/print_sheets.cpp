@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/print_frame.h"
-#include "printing/qt/pdf_file.h"
 #include "printing/report.h"
 #include "printing/sheets.h"
-#include "processing/qt/gui_app.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ const cli::CliCommand kReport("print-report", RunReport);
 // Options shared by the three commands; the rest stays in `positional`.
 struct Common {
     std::string pdf;
-    printing::PdfPaper paper = printing::PdfPaper::A4;
-    bool landscape = false;
-    int dpi = 300;
+    printing::PdfPageOptions page;
     std::vector<std::string> positional;
 };
 
@@ -54,24 +51,14 @@ bool Parse(const cli::Args& args, Common& c, std::string& why, Extra extra) {
             v = args[++i];
             return true;
         };
-        std::string v;
         if (a == "--pdf") {
             if (!value(c.pdf)) return false;
-        } else if (a == "--paper") {
-            if (!value(v)) return false;
-            if (!printing::ParsePdfPaper(v, c.paper)) {
-                why = "paper must be a4, postcard or letter";
-                return false;
-            }
-        } else if (a == "--dpi") {
-            if (!value(v)) return false;
-            if (!Number(v, 72, 1200, c.dpi)) {
-                why = "dpi must be 72 to 1200";
-                return false;
-            }
-        } else if (a == "--landscape") {
-            c.landscape = true;
-        } else if (a.size() > 1 && a[0] == '-') {
+            continue;
+        }
+        const cli::PageOption page = cli::ParsePageOption(args, i, c.page, why);
+        if (page == cli::PageOption::Bad) return false;
+        if (page == cli::PageOption::Taken) continue;
+        if (a.size() > 1 && a[0] == '-') {
             const std::size_t before = i;
             if (!extra(a, i, why)) {
                 if (why.empty()) why = "unknown option " + a;
@@ -89,23 +76,9 @@ bool Parse(const cli::Args& args, Common& c, std::string& why, Extra extra) {
     return true;
 }
 
-// Prints through the PDF file printer; the file appears only when complete.
-int PrintToPdf(const Common& c, printing::PrintPath path, const printing::PageRoutine& routine) {
-    if (!processing::qt::EnsureGuiApplication()) return 1;
-    printing::PdfFilePrinter pdf(c.pdf, c.paper, c.landscape, c.dpi);
-    std::unique_ptr<printing::PrinterDevice> device = pdf.TakeDevice();
-    if (!device) {
-        std::fprintf(stderr, "mirell-cli: %s cannot be written\n", c.pdf.c_str());
-        return 1;
-    }
-    if (!printing::PrintOnDevice(std::move(device), printing::DocumentName(path), routine,
-                                 printing::JobOptionsOf(path)))
-        return 1;
-    if (!pdf.Commit()) {
-        std::fprintf(stderr, "mirell-cli: %s cannot be written\n", c.pdf.c_str());
-        return 1;
-    }
-    return 0;
+int PrintToPdf(const cli::CliCommand& command, const Common& c, printing::PrintPath path,
+               const cli::PdfPages& pages) {
+    return cli::PrintIntoPdf(command.name, c.pdf, c.page, path, pages);
 }
 
 int RunSheet(const cli::Args& args) {
@@ -125,14 +98,14 @@ int RunSheet(const cli::Args& args) {
     if (copies == 0) return cli::UsageError(kSheet, "--copies is required");
     if (c.positional.size() != 1) return cli::UsageError(kSheet);
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
-    c.landscape = copies == 4 || copies == 16;
+    c.page.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
     formats::FileResult loaded;
     if (!formats::LoadImage(c.positional[0], picture, false, &loaded))
         return cli::ExitStatus(loaded);
-    const int rc = PrintToPdf(c, printing::PrintPath::MultiImage,
+    const int rc = PrintToPdf(kSheet, c, printing::PrintPath::MultiImage,
                               [&](printing::PrinterDevice& d, int w, int h) {
-                                  printing::MultiImagePrintPage(d, w, h, picture, copies);
+                                  return printing::MultiImagePrintPage(d, w, h, picture, copies);
                               });
     image::ClearImage(picture);
     return rc;
@@ -160,7 +133,7 @@ int RunList(const cli::Args& args) {
     if (c.positional.empty()) return cli::UsageError(kList, "no files");
     const std::vector<std::string>& files = c.positional;
     const int length = int(files.size());
-    return PrintToPdf(c, printing::PrintPath::ImageList,
+    return PrintToPdf(kList, c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {
                           int cw, ch;
                           printing::ListCellSize(w, h, perPage, cw, ch);
@@ -169,8 +142,9 @@ int RunList(const cli::Args& args) {
                               printing::LoadListPage(
                                   page, first, perPage, length,
                                   [&](int n) { return files[std::size_t(n)]; }, cw, ch);
-                              if (!printing::ImageListPrintPage(d, w, h, page, names)) break;
+                              if (!printing::ImageListPrintPage(d, w, h, page, names)) return false;
                           }
+                          return true;
                       });
 }
 
@@ -211,12 +185,13 @@ int RunReport(const cli::Args& args) {
         return cli::ExitStatus(loaded);
     const printing::LOGFONTA font = printing::DefaultLogFont();
     // The font is sized as on the dialog's preview of the same page.
-    const int rc =
-        PrintToPdf(c, printing::PrintPath::Report, [&](printing::PrinterDevice& d, int w, int h) {
+    const int rc = PrintToPdf(
+        kReport, c, printing::PrintPath::Report, [&](printing::PrinterDevice& d, int w, int h) {
             const printing::ReportLayout preview = printing::ReportPreviewGeometry(
                 printing::kReportPreviewBox, w, h, picture.width, picture.height);
             printing::ReportPageRoutine(picture, font, align, text.sjis, preview.page.Height())(
                 d, w, h);
+            return true;
         });
     image::ClearImage(picture);
     return rc;

@@ -1,10 +1,14 @@
 #include "printing/qt/qt_printer_system.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -16,6 +20,11 @@
 #include <cups/cups.h>
 #endif
 
+#include "platform/files.h"
+#include "platform/message.h"
+#include "printing/paper.h"
+#include "printing/print_frame.h"
+#include "printing/qt/pdf_file.h"
 #include "printing/qt/printer_device.h"
 
 namespace printing {
@@ -97,6 +106,105 @@ QPageSize PageSizeOfDm(int dmPaper, int widthTenthMm, int lengthTenthMm) {
     return QPageSize();
 }
 
+namespace {
+
+PageMargins MarginsOfPrinter(const QPrinter& printer) {
+    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+    return {m.left(), m.top(), m.right(), m.bottom()};
+}
+
+void ApplyMargins(QPrinter& printer, const PrinterChoice& c) {
+    const MarginChoice choice = LoadMarginChoice(c.device);
+    if (choice.borderless) {
+        printer.setFullPage(true);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return;
+    }
+    printer.setFullPage(false);
+    PageMargins m{kPdfDefaultMarginMm, kPdfDefaultMarginMm, kPdfDefaultMarginMm,
+                  kPdfDefaultMarginMm};
+    if (choice.chosen)
+        m = choice.margins;
+    else if (c.driver != kPdfDriver)
+        return;  // the queue's own: its hardware margins
+    // A queue cannot print closer to the edge than its hardware allows.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF least = layout.minimumMargins();
+    printer.setPageMargins(
+        QMarginsF(std::max(m.left, least.left()), std::max(m.top, least.top()),
+                  std::max(m.right, least.right()), std::max(m.bottom, least.bottom())),
+        QPageLayout::Millimeter);
+}
+
+// What the desktop's dialog lacks, on a tab of its own: margins that are
+// kept for the printer, borderless printing and the papers of photo prints.
+class PaperTab {
+  public:
+    PaperTab(const QPrinter& printer, const MarginChoice& stored) : widget_(new QWidget) {
+        widget_->setObjectName(QStringLiteral("paperTab"));
+        widget_->setWindowTitle(QStringLiteral("余白･用紙"));
+        auto* form = new QFormLayout(widget_);
+        shown_ = MarginsOfPrinter(printer);
+        const double values[4] = {shown_.left, shown_.top, shown_.right, shown_.bottom};
+        static const char* const kNames[4] = {"marginLeft", "marginTop", "marginRight",
+                                              "marginBottom"};
+        static const char* const kLabels[4] = {"左の余白", "上の余白", "右の余白", "下の余白"};
+        for (int i = 0; i < 4; ++i) {
+            edges_[i] = new QDoubleSpinBox(widget_);
+            edges_[i]->setObjectName(QString::fromLatin1(kNames[i]));
+            edges_[i]->setRange(0, 50);
+            edges_[i]->setDecimals(1);
+            edges_[i]->setSingleStep(0.5);
+            edges_[i]->setSuffix(QStringLiteral(" mm"));
+            edges_[i]->setValue(values[i]);
+            form->addRow(QString::fromUtf8(kLabels[i]), edges_[i]);
+        }
+        borderless_ = new QCheckBox(QStringLiteral("ﾌﾁなし"), widget_);
+        borderless_->setObjectName(QStringLiteral("borderless"));
+        borderless_->setChecked(stored.borderless);
+        form->addRow(borderless_);
+        auto enable = [this](bool on) {
+            for (QDoubleSpinBox* e : edges_) e->setEnabled(!on);
+        };
+        QObject::connect(borderless_, &QCheckBox::toggled, widget_, enable);
+        enable(stored.borderless);
+        paper_ = new QComboBox(widget_);
+        paper_->setObjectName(QStringLiteral("paperPreset"));
+        paper_->addItem(QStringLiteral("ﾌﾟﾘﾝﾀｰの用紙"));
+        for (const PaperPreset& p : PaperPresets())
+            paper_->addItem(QString::fromUtf8(p.label), QString::fromLatin1(p.name));
+        form->addRow(QStringLiteral("写真用紙"), paper_);
+    }
+    QWidget* Widget() const { return widget_; }
+    // The margins to keep: the tab's, or those set in the desktop's own
+    // page setup when only they were changed.
+    MarginChoice Choice(const QPrinter& printer) const {
+        MarginChoice c;
+        c.chosen = true;
+        c.borderless = borderless_->isChecked();
+        c.margins = {edges_[0]->value(), edges_[1]->value(), edges_[2]->value(),
+                     edges_[3]->value()};
+        const PageMargins desktop = MarginsOfPrinter(printer);
+        if (c.margins == shown_ && !(desktop == shown_) && !printer.fullPage()) c.margins = desktop;
+        return c;
+    }
+    const PaperPreset* Paper() const {
+        return paper_->currentIndex() > 0
+                   ? FindPaperPreset(paper_->currentData().toString().toStdString())
+                   : nullptr;
+    }
+
+  private:
+    QWidget* widget_;
+    QDoubleSpinBox* edges_[4] = {};
+    QCheckBox* borderless_ = nullptr;
+    QComboBox* paper_ = nullptr;
+    PageMargins shown_;
+};
+
+}  // namespace
+
 bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
     if (c.driver == kPdfDriver) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -117,8 +225,7 @@ bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
     printer.setPageOrientation(c.orientation == devmode::DMORIENT_LANDSCAPE
                                    ? QPageLayout::Landscape
                                    : QPageLayout::Portrait);
-    if (c.driver == kPdfDriver)
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    ApplyMargins(printer, c);
     printer.setCopyCount(std::max(1, c.copies));
     // A photo printer's file prints in colour unless told otherwise (Qt's own
     // default for a PDF file is grey).
@@ -235,27 +342,58 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
                 cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
         }
     }
+    PaperTab tab(printer, LoadMarginChoice(c.device));
+    dialog.setOptionTabs({tab.Widget()});
     if (dialog.exec() != QDialog::Accepted) return false;
-    settings = EncodePrinterChoice(ChoiceOfPrinter(printer), fromSettings ? &settings : nullptr);
+    PrinterChoice chosen = ChoiceOfPrinter(printer);
+    SaveMarginChoice(chosen.device, tab.Choice(printer));
+    if (const PaperPreset* paper = tab.Paper()) {
+        chosen.paperSize = paper->dmPaper;
+        chosen.paperWidth = paper->dmPaper == devmode::DMPAPER_USER ? paper->widthTenthMm : 0;
+        chosen.paperLength = paper->dmPaper == devmode::DMPAPER_USER ? paper->lengthTenthMm : 0;
+    }
+    settings = EncodePrinterChoice(chosen, fromSettings ? &settings : nullptr);
     if (CreateDevice(settings, device) != DeviceStatus::Ok) device.reset();
     return true;
 }
 
 bool QtPrinterSystem::ChooseOutputFile(std::string& path) {
-    if (path.empty()) path = DefaultPdfOutputPath();
+    if (path.empty()) {
+        path = DefaultPdfOutputPath();
+    } else if (platform::SplitPath(path).dir.empty()) {
+        path = platform::JoinPath(platform::SplitPath(DefaultPdfOutputPath()).dir, path);
+    }
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
-    QFileDialog d(parent_, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
-    d.setDefaultSuffix(QStringLiteral("pdf"));
-    d.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
-                                 : d.exec() != QDialog::Accepted)
-        return false;
-    if (d.selectedFiles().isEmpty()) return false;
-    path = QFile::encodeName(d.selectedFiles().front()).toStdString();
-    return true;
+    std::string proposal = path;
+    for (;;) {
+        QFileDialog d(parent_, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
+        d.setOption(QFileDialog::DontUseNativeDialog, true);
+        // Asked below in the program's words, through its own message box.
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
+        d.setDefaultSuffix(QStringLiteral("pdf"));
+        d.selectFile(QFile::decodeName(QByteArray::fromStdString(proposal)));
+        if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
+                                     : d.exec() != QDialog::Accepted)
+            return false;
+        if (d.selectedFiles().isEmpty()) return false;
+        const std::string chosen = QFile::encodeName(d.selectedFiles().front()).toStdString();
+        if (platform::FileExists(chosen) || platform::IsSymlink(chosen)) {
+            const std::string name = platform::SplitPath(chosen).name();
+            std::vector<char> text(name.size() + 128);
+            std::snprintf(text.data(), text.size(), kMsgReplacePdf, name.c_str());
+            if (!platform::AskYesNo(text.data())) {
+                proposal = chosen;  // the dialog again, on the same name
+                continue;
+            }
+        } else if (platform::IsDirectory(chosen)) {
+            proposal = chosen;
+            continue;
+        }
+        path = chosen;
+        return true;
+    }
 }
 
 std::function<int(QFileDialog&)>& OutputFileDialogDriver() {
