@@ -18,15 +18,8 @@ int Apply(const cli::Args& args);
 const cli::CliCommand kApply("apply", Apply);
 
 void PrintList() {
-    std::printf(
-        "general options:\n"
-        "  --rect L,T,R,B       processing rectangle, bounds inclusive (default: the "
-        "whole picture)\n"
-        "  --outline \"x,y;...\"  mask outline (even-odd); rectangle = its bounding box\n"
-        "  --seed N             seed of the random generator and of the clock\n"
-        "  --jobs N             threads for operations that run in bands (default: every "
-        "core; the result is the same)\n\n"
-        "operations:\n");
+    std::printf("general options:\n%s\noperations:\n",
+                platform::cmdline::HelpLines(kApply.entry->options).c_str());
     for (const auto& op : processing::Operations()) {
         std::printf("  %s", op.name.c_str());
         for (const auto& p : op.params) std::printf(" [--%s V]", p.name.c_str());
@@ -71,41 +64,16 @@ bool ParseOutline(const std::string& text, std::vector<processing::Point>& pts) 
 }
 
 int Apply(const cli::Args& args) {
-    if (args.size() == 1 && args[0] == "--list") {
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kApply, args, opt)) return cli::kExitUsage;
+    if (opt.Flag("--list")) {
         PrintList();
         return 0;
     }
-    std::vector<std::string> positional;
-    processing::TextOptions params;
-    std::string rectText, outlineText, seedText, jobsText;
-    bool haveRect = false, haveOutline = false, haveSeed = false, haveJobs = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            std::string name = a.substr(2), value;
-            auto eq = name.find('=');
-            if (eq != std::string::npos) {
-                value = name.substr(eq + 1);
-                name.resize(eq);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return cli::UsageError(kApply, "--" + name + " needs a value");
-            }
-            if (name == "rect")
-                rectText = value, haveRect = true;
-            else if (name == "outline")
-                outlineText = value, haveOutline = true;
-            else if (name == "seed")
-                seedText = value, haveSeed = true;
-            else if (name == "jobs")
-                jobsText = value, haveJobs = true;
-            else
-                params[name] = value;
-        } else {
-            positional.push_back(a);
-        }
-    }
+    const std::vector<std::string>& positional = opt.operands;
+    processing::TextOptions params(opt.extra.begin(), opt.extra.end());
+    const std::string rectText = opt.Text("--rect"), outlineText = opt.Text("--outline");
+    const bool haveRect = opt.Has("--rect"), haveOutline = opt.Has("--outline");
     if (positional.size() != 3) return cli::UsageError(kApply, "needs OP IN OUT");
     const processing::OperationInfo* op = processing::FindOperation(positional[0]);
     if (!op)
@@ -118,23 +86,12 @@ int Apply(const cli::Args& args) {
     // Undeclared, missing and out-of-range options end here, before any file is read.
     if (const std::string e = op->check(params); !e.empty()) return cli::UsageError(kApply, e);
 
-    if (haveSeed) {
-        const char* s = seedText.c_str();
-        char* end = nullptr;
-        unsigned long long seed = std::strtoull(s, &end, 10);
-        if (seedText.empty() || *end != '\0' || seedText[0] == '-' || seed > 0xFFFFFFFFull)
-            return cli::UsageError(kApply, "--seed: a whole number 0…4294967295");
-        processing::SeedRandom(std::uint32_t(seed));
+    if (opt.Has("--seed")) {
+        const auto seed = std::uint32_t(opt.Int("--seed"));
+        processing::SeedRandom(seed);
         processing::SetClock([seed] { return std::time_t(seed); });
     }
-
-    if (haveJobs) {
-        char* end = nullptr;
-        long jobs = std::strtol(jobsText.c_str(), &end, 10);
-        if (jobsText.empty() || *end != '\0' || jobs < 1 || jobs > 1024)
-            return cli::UsageError(kApply, "--jobs: a whole number 1…1024");
-        processing::SetBandThreads(int(jobs));
-    }
+    if (opt.Has("--jobs")) processing::SetBandThreads(int(opt.Int("--jobs")));
 
     CMirellDoc doc;
     formats::FileResult result;

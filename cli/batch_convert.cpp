@@ -24,45 +24,18 @@ int Run(const cli::Args& args);
 const cli::CliCommand kBatchConvert("batch-convert", Run);
 
 int Run(const cli::Args& args) {
-    std::vector<std::string> files;
-    std::string to, outDir;
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kBatchConvert, args, opt)) return cli::kExitUsage;
+    const std::vector<std::string>& files = opt.operands;
+    const std::string outDir = opt.Text("--out");
     lists::ConvertOptions options;
-    options.overwrite = lists::Overwrite::Never;
-    int jobs = int(std::max(1u, std::thread::hardware_concurrency()));
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& v) {
-            if (++i == args.size()) return false;
-            v = args[i];
-            return true;
-        };
-        std::string v;
-        if (a == "--interlace") {
-            options.interlace = true;
-        } else if (a == "--overwrite") {
-            options.overwrite = lists::Overwrite::Always;
-        } else if (a == "--to") {
-            if (!value(to)) return cli::UsageError(kBatchConvert, "--to needs a format");
-        } else if (a == "--out") {
-            if (!value(outDir)) return cli::UsageError(kBatchConvert, "--out needs a folder");
-        } else if (a == "--quality") {
-            if (!value(v) || !cli::ParseInt(v, 5, 95, options.quality))
-                return cli::UsageError(kBatchConvert, "quality must be 5 to 95");
-        } else if (a == "--jobs") {
-            if (!value(v) || !cli::ParseInt(v, 1, 1024, jobs))
-                return cli::UsageError(kBatchConvert, "jobs must be 1 to 1024");
-        } else if (a == "--") {
-            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
-            break;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return cli::UsageError(kBatchConvert, "unknown option " + a);
-        } else {
-            files.push_back(a);
-        }
-    }
-    const int format = lists::FindConvertFormat(to);
-    if (to.empty() || format < 0) return cli::UsageError(kBatchConvert, "--to: unknown format");
-    if (outDir.empty()) return cli::UsageError(kBatchConvert, "--out is required");
+    options.overwrite =
+        opt.Flag("--overwrite") ? lists::Overwrite::Always : lists::Overwrite::Never;
+    options.interlace = opt.Flag("--interlace");
+    options.quality = int(opt.Int("--quality"));
+    const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
+                                       : int(std::max(1u, std::thread::hardware_concurrency()));
+    const int format = lists::FindConvertFormat(opt.Text("--to"));
     if (files.empty()) return cli::UsageError(kBatchConvert, "no files");
     if (!platform::IsDirectory(outDir)) {
         std::fprintf(stderr, "mirell-cli batch-convert: %s: not a folder\n", outDir.c_str());

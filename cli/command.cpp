@@ -1,7 +1,6 @@
 // The command registry and the helpers every command shares.
 #include "cli/command.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -21,13 +20,18 @@ thread_local const std::string* t_currentFile = nullptr;
 }  // namespace
 
 bool ParseInt(const std::string& s, int lo, int hi, int& out) {
-    if (s.empty() || !((s[0] >= '0' && s[0] <= '9') || s[0] == '-')) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), &end, 10);
-    if (errno || *end != '\0' || v < lo || v > hi) return false;
+    long long v = 0;
+    if (!platform::cmdline::ParseInteger(s, lo, hi, v)) return false;
     out = int(v);
     return true;
+}
+
+bool ParseArgs(const CliCommand& cmd, const Args& args, Parsed& out) {
+    std::string why;
+    if (platform::cmdline::Parse(cmd.entry->options, args, out, why, cmd.entry->keepExtra))
+        return true;
+    UsageError(cmd, why);
+    return false;
 }
 
 platform::MsgResult FileMessageSink::Show(const platform::Message& m) {
@@ -47,15 +51,14 @@ void SayAboutFile(const char* command, const std::string& file, const std::strin
     std::fprintf(stderr, "mirell-cli %s: %s: %s\n", command, file.c_str(), what.c_str());
 }
 
-CliCommand::CliCommand(const char* n, int (*r)(const Args&)) : name(n), usage(nullptr), run(r) {
-    const CommandEntry* entry = FindCommand(n);
+CliCommand::CliCommand(const char* n, int (*r)(const Args&))
+    : name(n), entry(FindCommand(n)), run(r) {
     if (!entry) {
         // A command the table does not name would be missing from --help and
         // refused by the other program; stop the build's tests at once.
         std::fprintf(stderr, "mirell-cli: command '%s' is not in the command table\n", n);
         std::abort();
     }
-    usage = entry->usage;
     Registry().push_back(this);
 }
 
@@ -63,7 +66,7 @@ const std::vector<const CliCommand*>& Commands() { return Registry(); }
 
 int UsageError(const CliCommand& cmd, const std::string& why) {
     if (!why.empty()) std::fprintf(stderr, "mirell-cli %s: %s\n", cmd.name, why.c_str());
-    std::fprintf(stderr, "usage: mirell-cli %s\n", cmd.usage);
+    std::fprintf(stderr, "usage: mirell-cli %s\n", Usage(*cmd.entry).c_str());
     return kExitUsage;
 }
 

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_table.h"
 #include "formats/file_result.h"
+#include "platform/cmdline.h"
 #include "platform/message.h"
 
 namespace cli {
@@ -15,13 +17,20 @@ namespace cli {
 using Args = std::vector<std::string>;  // arguments after the sub-command name
 
 struct CliCommand {
-    // Registers the command for main(); its usage line comes from the
-    // command table, which must name it.
+    // Registers the command for main(); its options and usage line come
+    // from the command table, which must name it.
     CliCommand(const char* name, int (*run)(const Args&));
     const char* name;
-    const char* usage;
+    const CommandEntry* entry;
     int (*run)(const Args&);
 };
+
+using platform::cmdline::Parsed;
+
+// Parses `args` by the command's declared options; on a bad command line it
+// prints why and the usage line and returns false (the command then
+// returns kExitUsage).
+bool ParseArgs(const CliCommand& cmd, const Args& args, Parsed& out);
 
 const std::vector<const CliCommand*>& Commands();
 
@@ -33,8 +42,8 @@ int RunInCompanion();
 // Prints the usage line of `cmd` to standard error and returns 2.
 int UsageError(const CliCommand& cmd, const std::string& why = std::string());
 
-// A whole decimal number within lo…hi (a sign only for negatives, no
-// blanks); false for anything else, `out` then unchanged.
+// A whole decimal number within lo…hi, with the one integer syntax of the
+// options (platform::cmdline::ParseInteger); `out` unchanged when false.
 bool ParseInt(const std::string& s, int lo, int hi, int& out);
 
 // Messages of the readers and writers name no file; with several files at

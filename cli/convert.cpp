@@ -15,39 +15,13 @@ namespace {
 int RunConvert(const cli::Args& args);
 const cli::CliCommand kConvert("convert", RunConvert);
 
-bool ParseQuality(const std::string& s, int& q) {
-    if (s.empty() || s.size() > 3) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    q = std::atoi(s.c_str());
-    // 100 asks a WebP for lossless; JPEG takes it as 95.
-    return q >= 5 && q <= 100;
-}
-
 int RunConvert(const cli::Args& args) {
-    std::vector<std::string> files;
-    int quality = 95;
-    bool interlace = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--interlace") {
-            interlace = true;
-        } else if (a == "--quality" || a.rfind("--quality=", 0) == 0) {
-            std::string v;
-            if (a == "--quality") {
-                if (++i == args.size()) return cli::UsageError(kConvert, "--quality needs a value");
-                v = args[i];
-            } else {
-                v = a.substr(10);
-            }
-            if (!ParseQuality(v, quality))
-                return cli::UsageError(kConvert, "quality must be 5 to 100");
-        } else if (a.size() > 1 && a[0] == '-') {
-            return cli::UsageError(kConvert, "unknown option " + a);
-        } else {
-            files.push_back(a);
-        }
-    }
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kConvert, args, opt)) return cli::kExitUsage;
+    const std::vector<std::string>& files = opt.operands;
+    // 100 asks a WebP for lossless; JPEG takes it as 95.
+    const int quality = int(opt.Int("--quality"));
+    const bool interlace = opt.Flag("--interlace");
     if (files.size() != 2) return cli::UsageError(kConvert);
 
     // A full disk must come back as a short write, not end the process.

@@ -17,8 +17,10 @@ const cli::CliCommand kEra("era", RunEra);
 
 int RunHolidays(const cli::Args& args) {
     int year = 0;
-    if (args.size() != 1) return cli::UsageError(kHolidays);
-    if (!cli::ParseInt(args[0], 1, 9999, year))
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kHolidays, args, opt)) return cli::kExitUsage;
+    if (opt.operands.size() != 1) return cli::UsageError(kHolidays);
+    if (!cli::ParseInt(opt.operands[0], 1, 9999, year))
         return cli::UsageError(kHolidays, "YEAR must be 1..9999");
     for (int m = 1; m <= 12; ++m)
         for (int d = 1; d <= printing::DaysInMonth(year, m); ++d)
@@ -29,10 +31,12 @@ int RunHolidays(const cli::Args& args) {
 
 int RunEra(const cli::Args& args) {
     int year = 0, month = 0;
-    if (args.size() != 2) return cli::UsageError(kEra);
-    if (!cli::ParseInt(args[0], 1, 9999, year))
-        return cli::UsageError(kEra, "YEAR must be 1..9999");
-    if (!cli::ParseInt(args[1], 1, 12, month)) return cli::UsageError(kEra, "MONTH must be 1..12");
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kEra, args, opt)) return cli::kExitUsage;
+    const std::vector<std::string>& v = opt.operands;
+    if (v.size() != 2) return cli::UsageError(kEra);
+    if (!cli::ParseInt(v[0], 1, 9999, year)) return cli::UsageError(kEra, "YEAR must be 1..9999");
+    if (!cli::ParseInt(v[1], 1, 12, month)) return cli::UsageError(kEra, "MONTH must be 1..12");
     std::string name;
     int eraYear = 0;
     if (!printing::EraOf(year, month, name, eraYear)) {

@@ -11,8 +11,10 @@ int RunInfo(const cli::Args& args);
 const cli::CliCommand kInfo("info", RunInfo);
 
 int RunInfo(const cli::Args& args) {
-    if (args.size() != 1) return cli::UsageError(kInfo);
-    const std::string& path = args[0];
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kInfo, args, opt)) return cli::kExitUsage;
+    if (opt.operands.size() != 1) return cli::UsageError(kInfo);
+    const std::string& path = opt.operands[0];
     image::ImageRecord rec;
     formats::FileResult result;
     // The reader said why.

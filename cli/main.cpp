@@ -9,6 +9,8 @@
 // replacing itself with that program with the arguments unchanged.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -25,8 +27,21 @@ void PrintUsage(std::FILE* out) {
                  "usage: mirell-cli COMMAND [ARGS]\n"
                  "       mirell-cli COMMAND --help\n"
                  "       mirell-cli --version\n\ncommands:\n");
-    for (const auto& c : cli::kCommandTable) std::fprintf(out, "  %s\n", c.usage);
+    std::size_t width = 0;
+    for (const auto& c : cli::CommandTable()) width = std::max(width, std::strlen(c.name));
+    for (const auto& c : cli::CommandTable())
+        std::fprintf(out, "  %-*s  %s\n", int(width), c.name, c.summary);
     std::fprintf(out, "\nSee mirell-cli(1).\n");
+}
+
+// "COMMAND --help": the usage line, then what the table says of each option.
+void PrintCommandHelp(const cli::CommandEntry& e) {
+    std::string summary = e.summary;
+    if (!summary.empty()) summary[0] = char(std::toupper(static_cast<unsigned char>(summary[0])));
+    std::printf("usage: mirell-cli %s\n%s.\n", cli::Usage(e).c_str(), summary.c_str());
+    if (e.more) std::printf("%s\n", e.more);
+    if (!e.options.empty())
+        std::printf("\noptions:\n%s", platform::cmdline::HelpLines(e.options).c_str());
 }
 
 bool IsHelp(const char* a) { return !std::strcmp(a, "--help") || !std::strcmp(a, "-h"); }
@@ -99,7 +114,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(c->name, argv[1]) != 0) continue;
         // "COMMAND --help" is answered here, the same way for every command.
         if (argc == 3 && IsHelp(argv[2])) {
-            std::printf("usage: mirell-cli %s\n", c->usage);
+            PrintCommandHelp(*c->entry);
             return 0;
         }
         return c->run(cli::Args(argv + 2, argv + argc));

@@ -16,32 +16,11 @@ int Run(const cli::Args& args);
 const cli::CliCommand kRename("rename", Run);
 
 int Run(const cli::Args& args) {
-    std::vector<std::string> files;
-    std::string base;
-    bool haveBase = false;
-    int digits = 3;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--base") {
-            if (++i == args.size()) return cli::UsageError(kRename, "--base needs a name");
-            base = args[i];
-            haveBase = true;
-        } else if (a == "--digits") {
-            if (++i == args.size()) return cli::UsageError(kRename, "--digits needs a number");
-            const std::string& v = args[i];
-            if (v.empty() || v.size() > 1 || v[0] < '1' || v[0] > '0' + lists::kRenameDigitsMax)
-                return cli::UsageError(kRename, "digits must be 1 to 5");
-            digits = v[0] - '0';
-        } else if (a == "--") {
-            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
-            break;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return cli::UsageError(kRename, "unknown option " + a);
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (!haveBase) return cli::UsageError(kRename, "--base is required");
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kRename, args, opt)) return cli::kExitUsage;
+    const std::vector<std::string>& files = opt.operands;
+    const std::string base = opt.Text("--base");
+    const int digits = int(opt.Int("--digits"));
     if (files.empty()) return cli::UsageError(kRename, "no files");
     if (base.size() > lists::kRenameBaseMax || base.find('/') != std::string::npos)
         return cli::UsageError(kRename, "the base name must be a plain name of up to 256 bytes");

@@ -26,41 +26,13 @@ int Run(const cli::Args& args);
 const cli::CliCommand kThumbnails("thumbnails", Run);
 
 int Run(const cli::Args& args) {
-    std::vector<std::string> files;
-    std::string outDir, v;
-    int size = 0, quality = 75, jobs = 0;
-    bool overwrite = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& to) {
-            if (++i == args.size()) return false;
-            to = args[i];
-            return true;
-        };
-        if (a == "--out") {
-            if (!value(outDir)) return cli::UsageError(kThumbnails, "--out needs a folder");
-        } else if (a == "--size") {
-            if (!value(v) || !cli::ParseInt(v, 1, 65535, size))
-                return cli::UsageError(kThumbnails, "size must be 1 to 65535");
-        } else if (a == "--quality") {
-            if (!value(v) || !cli::ParseInt(v, 5, 95, quality))
-                return cli::UsageError(kThumbnails, "quality must be 5 to 95");
-        } else if (a == "--jobs") {
-            if (!value(v) || !cli::ParseInt(v, 1, 1024, jobs))
-                return cli::UsageError(kThumbnails, "jobs must be 1 to 1024");
-        } else if (a == "--overwrite") {
-            overwrite = true;
-        } else if (a == "--") {
-            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
-            break;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return cli::UsageError(kThumbnails, "unknown option " + a);
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (size <= 0) return cli::UsageError(kThumbnails, "--size is required");
-    if (outDir.empty()) return cli::UsageError(kThumbnails, "--out is required");
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kThumbnails, args, opt)) return cli::kExitUsage;
+    const std::vector<std::string>& files = opt.operands;
+    const std::string outDir = opt.Text("--out");
+    const int size = int(opt.Int("--size")), quality = int(opt.Int("--quality"));
+    const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs")) : 0;
+    const bool overwrite = opt.Flag("--overwrite");
     if (files.empty()) return cli::UsageError(kThumbnails, "no files");
     if (!platform::IsDirectory(outDir)) {
         std::fprintf(stderr, "mirell-cli thumbnails: %s: not a folder\n", outDir.c_str());

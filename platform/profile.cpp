@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/xdg.h"
 
 namespace platform {
 
@@ -131,9 +132,8 @@ bool ProfileHasKey(const std::string& section, const std::string& key) {
 
 std::string ConfigDirectory() {
     if (const char* d = std::getenv("MIRELL_CONFIG_DIR"); d && *d) return d;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x) return JoinPath(x, "Mirell");
-    const char* home = std::getenv("HOME");
-    return JoinPath(JoinPath(home && *home ? home : ".", ".config"), "Mirell");
+    const std::string base = XdgHome(XdgBase::Config);
+    return JoinPath(base.empty() ? "./.config" : base, "Mirell");
 }
 
 std::string ProfilePath() { return JoinPath(ConfigDirectory(), "Mirell.INI"); }

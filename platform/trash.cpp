@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/xdg.h"
 
 namespace platform {
 
@@ -31,11 +32,8 @@ bool PrepareTrash(const std::string& trash) {
 }
 
 std::string HomeTrash() {
-    if (const char* d = std::getenv("XDG_DATA_HOME"); d && d[0] == '/')
-        return std::string(d) + "/Trash";
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return {};
-    return std::string(home) + "/.local/share/Trash";
+    const std::string data = XdgHome(XdgBase::Data);
+    return data.empty() ? data : data + "/Trash";
 }
 
 // The nearest existing folder at or above `p`.

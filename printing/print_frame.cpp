@@ -131,6 +131,7 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
     auto askForFile = [&](PrintSettings& settings) {
         PrinterChoice c;
         if (!DecodePrinterChoice(settings, c) || c.driver != kPdfDriver) return true;
+        if (!c.port.empty() && !g_system->AsksForOutputFile()) return true;
         std::string path = PdfFileProposal(c.port);
         if (!g_system->ChooseOutputFile(path)) return false;
         RememberPdfFolder(path);

@@ -148,6 +148,8 @@ const std::vector<MenuEntry>& MainMenu() {
         S(),
         I(kMagnifyTool, "倍率変更ﾓｰﾄﾞ"),
         I(kActualSize, "等倍に戻す"),
+        I(kFitWindow, "ウィンドウに合わせる"),
+        I(kSmoothDisplay, "なめらか表示"),
         I(kWallpaper, "表示画像を壁紙にする"),
         E(),
 
@@ -169,7 +171,7 @@ const std::vector<Accelerator>& Accelerators() {
         {"Ctrl+N", kNext},       {"Ctrl+P", kPrevious},
         {"Ctrl+Z", kUndo},       {"Ctrl+C", kCopyToClipboard},
         {"Ctrl+F", kCopyToFile}, {"Ctrl+V", kPasteFromClipboard},
-        {"Space", kHidePicture},
+        {"Space", kHidePicture}, {"F", kFitWindow},
     };
     return keys;
 }
@@ -204,6 +206,7 @@ const std::vector<ToolBarDef>& ToolBars() {
           0,
           kMagnifyTool,
           kActualSize,
+          kFitWindow,
           kWallpaper,
           0,
           kPrint,
@@ -307,6 +310,8 @@ const char* CommandString(int id) {
         {32873, "同じﾃﾞｨﾚｸﾄﾘｰ内の１つ前の画像を表示\n前の画像"},
         {32875, "絵画風な画像にします。\n絵画４"},
         {32877, "現在表示している画像をﾃﾞｨｽｸﾄｯﾌﾟの壁紙にします。\n壁紙にする"},
+        {32901, "画像全体がｳｨﾝﾄﾞｳに収まる倍率で表示します\nウィンドウに合わせる"},
+        {32902, "縮小表示のとき画素を平均してなめらかに表示します\nなめらか表示"},
         {32879, "連続でｺﾝﾄﾗｽﾄ，明るさ／色相，彩度，明度の補正を行います\n連続画像補正"},
         {32880, "連続して画像を任意の大きさに変換します。\n連続ｻｲｽﾞ変換"},
         {57601, "任意のﾌｫｰﾏｯﾄの画像を開き表示します\n画像を開く"},

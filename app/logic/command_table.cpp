@@ -110,6 +110,8 @@ const std::vector<CommandSpec>& CommandTable() {
         {kCursorInfo, None, A, Builtin, Op::None},
         {kMagnifyTool, Stamp, A, ToggleTool, Op::None},
         {kActualSize, None, A, Builtin, Op::None},
+        {kFitWindow, None, A, Builtin, Op::None},
+        {kSmoothDisplay, None, Always, Builtin, Op::None},
         {kWallpaper, None, A, Hook, Op::None},
         {kHelp, None, Always, Builtin, Op::None},
         {kAbout, None, Always, Builtin, Op::None},

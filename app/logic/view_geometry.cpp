@@ -41,6 +41,13 @@ double ZoomOutStep(double z) {
     return 1.0 / (1 - Trunc(-1.0 / z));
 }
 
+double FitZoom(int width, int height, int clientWidth, int clientHeight) {
+    double z = kMaxZoom;
+    while (z > kMinZoom && (Scaled(z, width) > clientWidth || Scaled(z, height) > clientHeight))
+        z = ZoomOutStep(z);
+    return z;
+}
+
 int CentreOrigin(int client, int onScreen) {
     return onScreen < client ? (client - onScreen) / 2 : 0;
 }

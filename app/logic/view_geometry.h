@@ -36,6 +36,10 @@ inline constexpr double kMinZoom = 0.0625;
 double ZoomInStep(double zoom);
 double ZoomOutStep(double zoom);
 
+// The largest zoom step at which a picture of width × height fits a client
+// area of clientWidth × clientHeight; the smallest step when none does.
+double FitZoom(int width, int height, int clientWidth, int clientHeight);
+
 // trunc(zoom × length): size on screen of a picture length.
 int Scaled(double zoom, int length);
 

@@ -341,6 +341,17 @@ Draw DrawingFor(int id, bool* large) {
                 Sheet(p, QRectF(1.5, 1.5, 13, 12));
                 Label(p, QRectF(1, 1, 14, 13), QStringLiteral("1:1"), 7, kBlue);
             };
+        case kFitWindow:
+            return [](QPainter& p) {
+                Sheet(p, QRectF(1.5, 1.5, 13, 12));
+                Photo(p, QRectF(4.5, 4.5, 7, 6));
+                const QPointF corners[4][2] = {{{2.5, 2.5}, {5, 5}},
+                                               {{13.5, 2.5}, {11, 5}},
+                                               {{2.5, 12.5}, {5, 10}},
+                                               {{13.5, 12.5}, {11, 10}}};
+                p.setPen(QPen(kBlue, 1.2, Qt::SolidLine, Qt::RoundCap));
+                for (const auto& c : corners) p.drawLine(c[0], c[1]);
+            };
         case kWallpaper:
             return [](QPainter& p) {
                 p.setPen(InkPen());

@@ -180,6 +180,7 @@ bool HasMark(int id) {
         case kStatusBar:
         case kShowImageList:
         case kCursorInfo:
+        case kSmoothDisplay:
             return true;
         default:
             return false;
@@ -474,6 +475,9 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
             case kHidePicture:
                 mark = v.pictureHidden;
                 break;
+            case kSmoothDisplay:
+                mark = v.SmoothDisplay();
+                break;
             case kToolBar:
             case kMaskToolBar:
             case kRegionToolBar: {
@@ -655,6 +659,12 @@ void CMainFrame::RunCommand(int id) {
             break;
         case kActualSize:
             v.ActualSize();
+            break;
+        case kFitWindow:
+            v.FitToWindow();
+            break;
+        case kSmoothDisplay:
+            v.ToggleSmoothDisplay();
             break;
         case kHelp:
             app::ShowHelp(this);

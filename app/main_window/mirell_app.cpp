@@ -14,6 +14,7 @@
 #include "app/main_window/view.h"
 #include "app/main_window/wallpaper_dialog.h"
 #include "app/printing/calendar_dialog.h"
+#include "app/printing/desktop_printer_dialogs.h"
 #include "app/printing/print_dialogs.h"
 #include "app/tools/builtin_tools.h"
 #include "app/tools/view_tools.h"
@@ -70,7 +71,7 @@ bool CMirellApp::InitInstance() {
     app::RegisterCalendarCommand();
     app::RegisterContinuousCommands();
     app::RegisterWallpaperCommand();
-    printing::DesktopPrinters().SetParentWindow(frame_.get());
+    app::InstallDesktopPrinterDialogs(printing::DesktopPrinters(), frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
         f->ShowStatusPane(0);

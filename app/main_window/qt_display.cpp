@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -14,7 +15,10 @@ namespace app {
 QtDisplaySurface::QtDisplaySurface(int w, int h) : bufWidth_(w), bufHeight_(h) {}
 
 void QtDisplaySurface::Refresh(const std::uint8_t* pixels, const image::BitmapInfoHeader& h) {
-    ++generation_;
+    // Unique across surfaces: a new picture's block may lie where the last
+    // one's did, and what was sampled from that must not pass for it.
+    static std::atomic<unsigned> counter{0};
+    generation_ = ++counter;
     rows_ = QImage();
     // The header decides the layout of the bytes; a header that does not
     // describe this surface's buffer is not trusted with an address.

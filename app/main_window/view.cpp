@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
 
@@ -72,6 +73,7 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     regionTools.region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
+    smooth_ = platform::ReadSetting(platform::setting::kSmoothDisplay);
     UpdateScrollBars();
 }
 
@@ -211,6 +213,16 @@ void CMirellView::ActualSize() {
     viewport()->update();
 }
 
+void CMirellView::FitToWindow() {
+    if (!HasPicture()) return;
+    // The area without scroll bars: a fitted picture needs none.
+    const QSize area = maximumViewportSize();
+    zoom = app::FitZoom(doc_.image.width, doc_.image.height, area.width(), area.height());
+    SetScrollSize(Scaled(zoom, doc_.image.width), Scaled(zoom, doc_.image.height));
+    ScrollTo(0, 0);
+    viewport()->update();
+}
+
 void CMirellView::FitWindowToPicture(int w, int h) {
     QWidget* frame = window();
     if (!host_ || frame == this || frame->isMaximized() || frame->isFullScreen()) {
@@ -280,6 +292,17 @@ void CMirellView::FirstDisplay() {
     FitWindowToPicture(doc_.image.width, doc_.image.height);
     SetRegionWhole();
     SetScrollSize(doc_.image.width, doc_.image.height);
+    const QSize area = maximumViewportSize();
+    if (platform::ReadSetting(platform::setting::kOpenFitted) &&
+        (doc_.image.width > area.width() || doc_.image.height > area.height())) {
+        // Larger than the window can grow: the whole picture at the step
+        // that fits, in a window drawn in around it.
+        FitToWindow();
+        FitWindowToPicture(Scaled(zoom, doc_.image.width), Scaled(zoom, doc_.image.height));
+        SetScrollSize(Scaled(zoom, doc_.image.width), Scaled(zoom, doc_.image.height));
+    }
+    sampledKey_ = {};
+    reduced_.Clear();
     WriteCaption();
     viewport()->update();
     if (host_) host_->UpdateCommandUI();
@@ -452,6 +475,19 @@ void CMirellView::ToggleHidePicture() {
     viewport()->update();
 }
 
+void CMirellView::ToggleSmoothDisplay() {
+    smooth_ = !smooth_;
+    platform::WriteSetting(platform::setting::kSmoothDisplay, smooth_);
+    reduced_.Clear();
+    viewport()->update();
+}
+
+void CMirellView::SetDisplayTransform(app::DisplayTransform transform) {
+    transform_ = std::move(transform);
+    ++transformGeneration_;
+    viewport()->update();
+}
+
 // ---------------------------------------------------------------- painting
 
 void CMirellView::paintEvent(QPaintEvent*) {
@@ -487,8 +523,9 @@ void CMirellView::PaintSampled(QPainter& p, const std::uint8_t* pixels, int widt
     const QRect area = onScreen & QRect(QPoint(0, 0), client);
     if (area.isEmpty()) return;
     const QSize screen = ScreenSize(this);
-    const SampleKey key{pixels, generation, rowsReady, z,     s, QPoint(originX, originY),
-                        area,   bufWidth,   bufHeight, screen};
+    const SampleKey key{
+        pixels,    generation, rowsReady,           z, s, QPoint(originX, originY), area, bufWidth,
+        bufHeight, screen,     transformGeneration_};
     if (!(key == sampledKey_) || sampled_.size() != area.size()) {
         // Scrolled, zoomed, resized or changed: sample anew what the window
         // shows. Every other repaint only copies.
@@ -498,9 +535,28 @@ void CMirellView::PaintSampled(QPainter& p, const std::uint8_t* pixels, int widt
             app::VisibleTiles({width, height, z, screen.width(), screen.height(), s.x(), s.y(),
                                client.width(), client.height(), originX, originY});
         app::SampleTiles(sampled_, area.topLeft(), pixels, bufWidth, bufHeight, tiles, rowsReady);
+        if (transform_) transform_(sampled_);
         sampledKey_ = key;
     }
     p.drawImage(area.topLeft(), sampled_);
+}
+
+bool CMirellView::PaintReduced(QPainter& p, const app::StoredRows& rows, int originX, int originY) {
+    const int n = int(std::lround(1 / zoom));
+    if (n < 2 || std::abs(n * zoom - 1) > 1e-9) return false;
+    const QSize client = viewport()->size();
+    const QPoint s = ScrollPosition();
+    const int rw = Scaled(zoom, rows.width), rh = Scaled(zoom, rows.height);
+    // The window in reduced pixels (the picture's top-left at 0, 0).
+    const QRect visible = QRect(s.x() - originX, s.y() - originY, client.width(), client.height()) &
+                          QRect(0, 0, rw, rh);
+    if (visible.isEmpty()) return true;
+    // Half a window around it, so scrolling mostly copies.
+    if (!reduced_.Cover(rows, n, rw, rh, visible, client / 2, transform_, transformGeneration_))
+        return false;
+    p.drawImage(visible.topLeft() + QPoint(originX, originY) - s, reduced_.Image(),
+                visible.translated(-reduced_.Offset()));
+    return true;
 }
 
 void CMirellView::PaintPicture(QPainter& p) {
@@ -516,9 +572,14 @@ void CMirellView::PaintPicture(QPainter& p) {
         p.drawRect(QRect(im.originX - 1 - s.x(), im.originY - 1 - s.y(), pw + 1, ph + 1));
     }
     const app::QtDisplaySurface* surface = app::DisplayOf(im);
-    if (!pictureHidden && surface)
-        PaintSampled(p, surface->Rows().constBits(), im.width, im.height, im.bufWidth, im.bufHeight,
-                     surface->Generation(), im.height, im.originX, im.originY);
+    if (!pictureHidden && surface) {
+        const app::StoredRows rows{
+            surface->Rows().constBits(), im.width, im.height, im.bufWidth, im.bufHeight,
+            surface->Generation()};
+        if (!(smooth_ && zoom < 1 && PaintReduced(p, rows, im.originX, im.originY)))
+            PaintSampled(p, rows.pixels, im.width, im.height, im.bufWidth, im.bufHeight,
+                         rows.generation, im.height, im.originX, im.originY);
+    }
     if (app::ViewTool* base = BaseTool()) base->PaintOverlay(*this, p);
     if (regionTools.tool)
         if (app::ViewTool* t = CurrentTool()) t->PaintOverlay(*this, p);

@@ -11,6 +11,7 @@
 
 #include "app/logic/view_geometry.h"
 #include "app/main_window/extensions.h"
+#include "app/main_window/reduced_surface.h"
 #include "app/tools/region_tools.h"
 #include "formats/background_read.h"
 #include "processing/frame.h"
@@ -65,6 +66,9 @@ class CMirellView : public QAbstractScrollArea {
     // point under `client` where it is on the screen.
     void ZoomStepAround(bool in, QPoint client);
     void ActualSize();
+    // "ウィンドウに合わせる": the largest zoom step that shows the whole
+    // picture in the view as it is now.
+    void FitToWindow();
     // Scrollable size in screen pixels; 0 × 0 removes the scroll bars.
     void SetScrollSize(int width, int height);
     QSize ScrollSize() const { return scrollSize_; }
@@ -102,6 +106,13 @@ class CMirellView : public QAbstractScrollArea {
 
     // Hide picture (command 32833).
     void ToggleHidePicture();
+    // "なめらか表示": below actual size the screen shows area averages of
+    // the picture instead of single pixels. Kept in Mirell.INI.
+    bool SmoothDisplay() const { return smooth_; }
+    void ToggleSmoothDisplay();
+    // The transform every picture image passes before it is shown (the
+    // reduced surface once per build, the window's samples per sampling).
+    void SetDisplayTransform(app::DisplayTransform transform);
     // Messages of the image list window: kListOpenChosen opens `path` as the
     // document; kListCommand runs command 32777 or 32776 (others: nothing).
     void ListWindowMessage(int message, int command, const QString& path = QString());
@@ -148,6 +159,9 @@ class CMirellView : public QAbstractScrollArea {
     // window-sized image that is made anew only when what it shows changed.
     void PaintSampled(QPainter& p, const std::uint8_t* pixels, int width, int height, int bufWidth,
                       int bufHeight, unsigned generation, int rowsReady, int originX, int originY);
+    // The same below actual size from area averages; false when the zoom is
+    // not 1/n or the reduction could not be made (then it is sampled).
+    bool PaintReduced(QPainter& p, const app::StoredRows& rows, int originX, int originY);
     void UpdateScrollBars();
     void WriteCaption();
 
@@ -171,10 +185,15 @@ class CMirellView : public QAbstractScrollArea {
         QRect area;
         int bufWidth = 0, bufHeight = 0;
         QSize screen;
+        unsigned transform = 0;
         bool operator==(const SampleKey&) const = default;
     };
     QImage sampled_;  // the visible part at the zoom, never the whole picture
     SampleKey sampledKey_;
+    bool smooth_ = true;
+    app::ReducedSurface reduced_;
+    app::DisplayTransform transform_;
+    unsigned transformGeneration_ = 0;
 
     struct Arrival {
         formats::ArrivingPicture picture;

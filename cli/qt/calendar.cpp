@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "cli/command.h"
-#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_pages.h"
 #include "printing/print_frame.h"
+#include "cli/qt/page_options.h"
 
 namespace {
 
@@ -24,68 +24,39 @@ int RunCalendar(const cli::Args& args) {
     printing::CalendarState state;
     printing::CalendarSettings& s = state.settings;
     state.store.SetReadOnly(true);
-    std::string imagePath, pdf;
-    bool haveYear = false, haveMonth = false, styleAsked = false;
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kCalendar, args, opt)) return cli::kExitUsage;
+    if (!opt.operands.empty()) return cli::UsageError(kCalendar, "takes no " + opt.operands[0]);
+    const std::string imagePath = opt.Text("--image"), pdf = opt.Text("--pdf");
     printing::PdfPageOptions page;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        std::string why;
-        const cli::PageOption taken = cli::ParsePageOption(args, i, page, why);
-        if (taken == cli::PageOption::Bad) return cli::UsageError(kCalendar, why);
-        if (taken == cli::PageOption::Taken) continue;
-        if (a == "--year" && hasValue) {
-            if (!cli::ParseInt(args[++i], printing::kMinCalendarYear, printing::kMaxCalendarYear,
-                               s.year))
-                return cli::UsageError(kCalendar, "YEAR must be 1900..9999");
-            haveYear = true;
-        } else if (a == "--month" && hasValue) {
-            if (!cli::ParseInt(args[++i], 1, 12, s.month))
-                return cli::UsageError(kCalendar, "MONTH must be 1..12");
-            haveMonth = true;
-        } else if (a == "--kind" && hasValue) {
-            if (!cli::ParseInt(args[++i], 0, 5, s.kind))
-                return cli::UsageError(kCalendar, "KIND must be 0..5");
-        } else if (a == "--months" && hasValue) {
-            const std::string& v = args[++i];
-            s.monthsPerPage = v == "1" ? 0 : v == "2" ? 1 : v == "6" ? 2 : v == "12" ? 3 : -1;
-            if (s.monthsPerPage < 0)
-                return cli::UsageError(kCalendar, "MONTHS must be 1, 2, 6 or 12");
-            styleAsked = true;
-        } else if (a == "--over-image" && hasValue) {
-            const std::string& v = args[++i];
-            s.datesOverImagePosition = v == "tl"   ? 0
-                                       : v == "bl" ? 1
-                                       : v == "tr" ? 2
-                                       : v == "br" ? 3
-                                                   : -1;
-            if (s.datesOverImagePosition < 0)
-                return cli::UsageError(kCalendar, "the corner must be tl, bl, tr or br");
-            s.datesOverImage = 1;
-            styleAsked = true;
-        } else if (a == "--one-row") {
-            s.datesInOneRow = 1;
-            styleAsked = true;
-        } else if (a == "--desk" && hasValue) {
-            if (!cli::ParseInt(args[++i], 1, 3, s.deskCalendarStyle))
-                return cli::UsageError(kCalendar, "the desk style must be 1, 2 or 3");
-            s.deskCalendarStyle -= 1;
-            s.deskCalendar = 1;
-            styleAsked = true;
-        } else if (a == "--english") {
-            s.titleLanguage = 1;
-        } else if (a == "--saturday-holiday") {
-            s.saturdayHoliday = 1;
-        } else if (a == "--image" && hasValue) {
-            imagePath = args[++i];
-        } else if (a == "--pdf" && hasValue) {
-            pdf = args[++i];
-        } else {
-            return cli::UsageError(kCalendar, "unknown or incomplete option '" + a + "'");
-        }
+    std::string why;
+    if (!cli::PageOptionsOf(opt, true, page, why)) return cli::UsageError(kCalendar, why);
+    s.year = int(opt.Int("--year"));
+    s.month = int(opt.Int("--month"));
+    if (opt.Has("--kind")) s.kind = int(opt.Int("--kind"));
+    if (opt.Flag("--english")) s.titleLanguage = 1;
+    if (opt.Flag("--saturday-holiday")) s.saturdayHoliday = 1;
+    bool styleAsked = false;
+    if (opt.Has("--months")) {
+        const std::string v = opt.Text("--months");
+        s.monthsPerPage = v == "1" ? 0 : v == "2" ? 1 : v == "6" ? 2 : 3;
+        styleAsked = true;
     }
-    if (!haveYear || !haveMonth || pdf.empty())
-        return cli::UsageError(kCalendar, "--year, --month and --pdf are needed");
+    if (opt.Has("--over-image")) {
+        const std::string v = opt.Text("--over-image");
+        s.datesOverImagePosition = v == "tl" ? 0 : v == "bl" ? 1 : v == "tr" ? 2 : 3;
+        s.datesOverImage = 1;
+        styleAsked = true;
+    }
+    if (opt.Flag("--one-row")) {
+        s.datesInOneRow = 1;
+        styleAsked = true;
+    }
+    if (opt.Has("--desk")) {
+        s.deskCalendarStyle = int(opt.Int("--desk")) - 1;
+        s.deskCalendar = 1;
+        styleAsked = true;
+    }
     // The style dialog's rules: the desk calendar is one month, without dates
     // over the picture or in one row; one row is for one or two months.
     if (styleAsked && s.kind != 5) return cli::UsageError(kCalendar, "style options need --kind 5");

@@ -20,34 +20,12 @@ int Run(const cli::Args& args);
 const cli::CliCommand kCatalogue("catalogue", Run);
 
 int Run(const cli::Args& args) {
-    std::vector<std::string> files;
-    std::string out, v;
-    int cell = 100, jobs = 0;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& to) {
-            if (++i == args.size()) return false;
-            to = args[i];
-            return true;
-        };
-        if (a == "--out") {
-            if (!value(out)) return cli::UsageError(kCatalogue, "--out needs a file");
-        } else if (a == "--cell") {
-            if (!value(v) || !cli::ParseInt(v, 8, 4096, cell))
-                return cli::UsageError(kCatalogue, "cell must be 8 to 4096");
-        } else if (a == "--jobs") {
-            if (!value(v) || !cli::ParseInt(v, 1, 1024, jobs))
-                return cli::UsageError(kCatalogue, "jobs must be 1 to 1024");
-        } else if (a == "--") {
-            files.insert(files.end(), args.begin() + std::ptrdiff_t(i) + 1, args.end());
-            break;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return cli::UsageError(kCatalogue, "unknown option " + a);
-        } else {
-            files.push_back(a);
-        }
-    }
-    if (out.empty()) return cli::UsageError(kCatalogue, "--out is required");
+    cli::Parsed opt;
+    if (!cli::ParseArgs(kCatalogue, args, opt)) return cli::kExitUsage;
+    const std::vector<std::string>& files = opt.operands;
+    std::string out = opt.Text("--out");
+    const int cell = int(opt.Int("--cell"));
+    const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs")) : 0;
     if (files.empty()) return cli::UsageError(kCatalogue, "no files");
     // The labels are drawn with the desktop's fonts.
     if (!processing::qt::EnsureGuiApplication()) {

@@ -7,41 +7,19 @@
 
 namespace cli {
 
-PageOption ParsePageOption(const Args& args, std::size_t& i, printing::PdfPageOptions& o,
-                           std::string& why) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--landscape") {
-        o.landscape = true;
-    } else if (a == "--borderless") {
-        o.borderless = true;
-    } else if (a == "--overwrite") {
-        o.overwrite = true;
-    } else if (a == "--paper" || a == "--dpi" || a == "--margins") {
-        if (!hasValue) {
-            why = a + " needs a value";
-            return PageOption::Bad;
-        }
-        const std::string& v = args[++i];
-        if (a == "--paper") {
-            o.paper = printing::FindPaperPreset(v);
-            if (!o.paper) {
-                why = "paper must be " + printing::PaperPresetNames();
-                return PageOption::Bad;
-            }
-        } else if (a == "--dpi") {
-            if (!ParseInt(v, 72, 1200, o.dpi)) {
-                why = "dpi must be 72 to 1200";
-                return PageOption::Bad;
-            }
-        } else if (!printing::ParseMargins(v, o.margins)) {
-            why = "margins must be one value or four (left,top,right,bottom), 0 to 50 mm";
-            return PageOption::Bad;
-        }
-    } else {
-        return PageOption::NotMine;
+bool PageOptionsOf(const Parsed& opt, bool withLandscape, printing::PdfPageOptions& o,
+                   std::string& why) {
+    o.paper = printing::FindPaperPreset(opt.Text("--paper"));
+    if (!o.paper) o.paper = printing::FindPaperPreset("a4");
+    o.landscape = withLandscape && opt.Flag("--landscape");
+    o.dpi = int(opt.Int("--dpi"));
+    o.borderless = opt.Flag("--borderless");
+    o.overwrite = opt.Flag("--overwrite");
+    if (opt.Has("--margins") && !printing::ParseMargins(opt.Text("--margins"), o.margins)) {
+        why = "margins must be one value or four (left,top,right,bottom), 0 to 50 mm";
+        return false;
     }
-    return PageOption::Taken;
+    return true;
 }
 
 int PrintIntoPdf(const char* command, const std::string& pdf, const printing::PdfPageOptions& o,

@@ -1,6 +1,6 @@
-// The paper options every printing command of mirell-cli takes, parsed in
-// one place: --paper, --landscape, --dpi, --margins, --borderless and
-// --overwrite.
+// The paper options every printing command of mirell-cli takes (--paper,
+// --landscape, --dpi, --margins, --borderless, --overwrite), and printing
+// into the PDF file without ever replacing one unasked.
 #pragma once
 
 #include <functional>
@@ -12,10 +12,10 @@
 
 namespace cli {
 
-enum class PageOption { NotMine, Taken, Bad };
-// Looks at args[i]; a value it takes moves i on. Bad sets `why`.
-PageOption ParsePageOption(const Args& args, std::size_t& i, printing::PdfPageOptions& options,
-                           std::string& why);
+// The paper rows of the command table read into page options; false (with
+// `why`) for margins that are not one value or four of 0..50 mm.
+bool PageOptionsOf(const Parsed& opt, bool withLandscape, printing::PdfPageOptions& options,
+                   std::string& why);
 
 // Draws the pages of a job; false when the job failed (no file then).
 using PdfPages = std::function<bool(printing::PrinterDevice& device, int width, int height)>;

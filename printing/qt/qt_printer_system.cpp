@@ -1,19 +1,11 @@
 #include "printing/qt/qt_printer_system.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
+#include <QCursor>
+#include <QPageLayout>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
-#include <QFormLayout>
 #include <QGuiApplication>
-#include <QLineEdit>
-#include <QPrintDialog>
 #include <QPrinterInfo>
-#include <QPushButton>
 #include <QStandardPaths>
 
 #ifdef MIRELL_HAVE_CUPS
@@ -21,10 +13,7 @@
 #endif
 
 #include "platform/files.h"
-#include "platform/message.h"
 #include "printing/paper.h"
-#include "printing/print_frame.h"
-#include "printing/qt/pdf_file.h"
 #include "printing/qt/printer_device.h"
 
 namespace printing {
@@ -137,72 +126,6 @@ void ApplyMargins(QPrinter& printer, const PrinterChoice& c) {
         QPageLayout::Millimeter);
 }
 
-// What the desktop's dialog lacks, on a tab of its own: margins that are
-// kept for the printer, borderless printing and the papers of photo prints.
-class PaperTab {
-  public:
-    PaperTab(const QPrinter& printer, const MarginChoice& stored) : widget_(new QWidget) {
-        widget_->setObjectName(QStringLiteral("paperTab"));
-        widget_->setWindowTitle(QStringLiteral("余白･用紙"));
-        auto* form = new QFormLayout(widget_);
-        shown_ = MarginsOfPrinter(printer);
-        const double values[4] = {shown_.left, shown_.top, shown_.right, shown_.bottom};
-        static const char* const kNames[4] = {"marginLeft", "marginTop", "marginRight",
-                                              "marginBottom"};
-        static const char* const kLabels[4] = {"左の余白", "上の余白", "右の余白", "下の余白"};
-        for (int i = 0; i < 4; ++i) {
-            edges_[i] = new QDoubleSpinBox(widget_);
-            edges_[i]->setObjectName(QString::fromLatin1(kNames[i]));
-            edges_[i]->setRange(0, 50);
-            edges_[i]->setDecimals(1);
-            edges_[i]->setSingleStep(0.5);
-            edges_[i]->setSuffix(QStringLiteral(" mm"));
-            edges_[i]->setValue(values[i]);
-            form->addRow(QString::fromUtf8(kLabels[i]), edges_[i]);
-        }
-        borderless_ = new QCheckBox(QStringLiteral("ﾌﾁなし"), widget_);
-        borderless_->setObjectName(QStringLiteral("borderless"));
-        borderless_->setChecked(stored.borderless);
-        form->addRow(borderless_);
-        auto enable = [this](bool on) {
-            for (QDoubleSpinBox* e : edges_) e->setEnabled(!on);
-        };
-        QObject::connect(borderless_, &QCheckBox::toggled, widget_, enable);
-        enable(stored.borderless);
-        paper_ = new QComboBox(widget_);
-        paper_->setObjectName(QStringLiteral("paperPreset"));
-        paper_->addItem(QStringLiteral("ﾌﾟﾘﾝﾀｰの用紙"));
-        for (const PaperPreset& p : PaperPresets())
-            paper_->addItem(QString::fromUtf8(p.label), QString::fromLatin1(p.name));
-        form->addRow(QStringLiteral("写真用紙"), paper_);
-    }
-    QWidget* Widget() const { return widget_; }
-    // The margins to keep: the tab's, or those set in the desktop's own
-    // page setup when only they were changed.
-    MarginChoice Choice(const QPrinter& printer) const {
-        MarginChoice c;
-        c.chosen = true;
-        c.borderless = borderless_->isChecked();
-        c.margins = {edges_[0]->value(), edges_[1]->value(), edges_[2]->value(),
-                     edges_[3]->value()};
-        const PageMargins desktop = MarginsOfPrinter(printer);
-        if (c.margins == shown_ && !(desktop == shown_) && !printer.fullPage()) c.margins = desktop;
-        return c;
-    }
-    const PaperPreset* Paper() const {
-        return paper_->currentIndex() > 0
-                   ? FindPaperPreset(paper_->currentData().toString().toStdString())
-                   : nullptr;
-    }
-
-  private:
-    QWidget* widget_;
-    QDoubleSpinBox* edges_[4] = {};
-    QCheckBox* borderless_ = nullptr;
-    QComboBox* paper_ = nullptr;
-    PageMargins shown_;
-};
-
 }  // namespace
 
 bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
@@ -314,7 +237,7 @@ DeviceStatus QtPrinterSystem::CreateDevice(const PrintSettings& settings,
 bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
                                 std::unique_ptr<PrinterDevice>& device) {
     device.reset();
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return false;
+    if (!dialogs_.printer) return false;
     QPrinter printer(QPrinter::HighResolution);
     PrinterChoice c;
     bool fromSettings = DecodePrinterChoice(settings, c) && ConfigurePrinter(printer, c);
@@ -322,83 +245,18 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
         PrintSettings def;
         if (DefaultPrinter(def) && DecodePrinterChoice(def, c)) ConfigurePrinter(printer, c);
     }
-    QPrintDialog dialog(&printer, parent_);
-    // The dialog selects a queue for the printer while it is being built,
-    // which turns a PDF file printer into that queue: choose it again, so the
-    // dialog opens on the file entry with the file's name.
-    if (c.driver == kPdfDriver && ConfigurePrinter(printer, c)) {
-        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
-            name->setText(printer.outputFileName());
-    }
-    dialog.setWindowTitle(form == DialogForm::Setup ? QStringLiteral("ﾌﾟﾘﾝﾀの設定")
-                                                    : QStringLiteral("印刷"));
-    // The PDF file printer stays on offer: it is the printer of a desktop without one.
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
-    if (form == DialogForm::Setup) {
-        if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
-            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
-                ok->setText(QStringLiteral("OK"));
-            if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
-                cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
-        }
-    }
-    PaperTab tab(printer, LoadMarginChoice(c.device));
-    dialog.setOptionTabs({tab.Widget()});
-    if (dialog.exec() != QDialog::Accepted) return false;
-    PrinterChoice chosen = ChoiceOfPrinter(printer);
-    SaveMarginChoice(chosen.device, tab.Choice(printer));
-    if (const PaperPreset* paper = tab.Paper()) {
-        chosen.paperSize = paper->dmPaper;
-        chosen.paperWidth = paper->dmPaper == devmode::DMPAPER_USER ? paper->widthTenthMm : 0;
-        chosen.paperLength = paper->dmPaper == devmode::DMPAPER_USER ? paper->lengthTenthMm : 0;
-    }
-    settings = EncodePrinterChoice(chosen, fromSettings ? &settings : nullptr);
+    if (!dialogs_.printer(form, printer, c.driver == kPdfDriver ? &c : nullptr)) return false;
+    settings = EncodePrinterChoice(ChoiceOfPrinter(printer), fromSettings ? &settings : nullptr);
     if (CreateDevice(settings, device) != DeviceStatus::Ok) device.reset();
     return true;
 }
 
 bool QtPrinterSystem::ChooseOutputFile(std::string& path) {
-    if (path.empty()) {
+    if (path.empty())
         path = DefaultPdfOutputPath();
-    } else if (platform::SplitPath(path).dir.empty()) {
+    else if (platform::SplitPath(path).dir.empty())
         path = platform::JoinPath(platform::SplitPath(DefaultPdfOutputPath()).dir, path);
-    }
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
-    std::string proposal = path;
-    for (;;) {
-        QFileDialog d(parent_, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
-        d.setOption(QFileDialog::DontUseNativeDialog, true);
-        // Asked below in the program's words, through its own message box.
-        d.setOption(QFileDialog::DontConfirmOverwrite, true);
-        d.setAcceptMode(QFileDialog::AcceptSave);
-        d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
-        d.setDefaultSuffix(QStringLiteral("pdf"));
-        d.selectFile(QFile::decodeName(QByteArray::fromStdString(proposal)));
-        if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
-                                     : d.exec() != QDialog::Accepted)
-            return false;
-        if (d.selectedFiles().isEmpty()) return false;
-        const std::string chosen = QFile::encodeName(d.selectedFiles().front()).toStdString();
-        if (platform::FileExists(chosen) || platform::IsSymlink(chosen)) {
-            const std::string name = platform::SplitPath(chosen).name();
-            std::vector<char> text(name.size() + 128);
-            std::snprintf(text.data(), text.size(), kMsgReplacePdf, name.c_str());
-            if (!platform::AskYesNo(text.data())) {
-                proposal = chosen;  // the dialog again, on the same name
-                continue;
-            }
-        } else if (platform::IsDirectory(chosen)) {
-            proposal = chosen;
-            continue;
-        }
-        path = chosen;
-        return true;
-    }
-}
-
-std::function<int(QFileDialog&)>& OutputFileDialogDriver() {
-    static std::function<int(QFileDialog&)> d;
-    return d;
+    return !dialogs_.outputFile || dialogs_.outputFile(path);
 }
 
 void QtPrinterSystem::SetWaitCursor(bool on) {

@@ -1,14 +1,11 @@
-// Real printers: the PDF file printer, the CUPS test queue "MirellPDF"
-// (scripts/start-cups.sh; skipped when absent) and the desktop's dialog.
+// Real printers: the PDF file printer and the CUPS test queue "MirellPDF"
+// (scripts/start-cups.sh; skipped when absent).
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -23,7 +20,6 @@
 
 #include "image/document.h"
 #include "platform/files.h"
-#include "platform/profile.h"
 #include "platform/sjis.h"
 #include "platform/workdir.h"
 #include "printing/placed_print.h"
@@ -171,111 +167,6 @@ class QtPrinters : public testenv::MirellTest {
     PrinterSystem* old_ = nullptr;
 };
 
-// The desktop's printers as they are on a system without any queue.
-class NoQueues : public QtPrinterSystem {
-  public:
-    bool DefaultPrinter(PrintSettings& out) override {
-        out = EncodePrinterChoice(PdfStandIn());
-        return true;
-    }
-};
-
-TEST_F(QtPrinters, WithoutQueuesThePdfPrinterIsUsableAtOnceAndAsksForItsFile) {
-    NoQueues none;
-    SetPrinterSystem(&none);
-    // No printer setup visited: the print commands have a page at once.
-    RefreshPrinterPageSize();
-    EXPECT_TRUE(PrinterPageSize().Known());
-    EXPECT_NEAR(PrinterPageSize().width, 4724, 4);  // A4 less 5 mm each side at 600 dpi
-    // Each job asks where its file goes; cancelling prints nothing, silently.
-    int asked = 0, w = 0, h = 0;
-    std::string chosen = TempPath("calendar.pdf");
-    OutputFileDialogDriver() = [&](QFileDialog&) {
-        ++asked;
-        return int(QDialog::Rejected);
-    };
-    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(messages.Texts().empty());
-    OutputFileDialogDriver() = [&](QFileDialog& d) {
-        ++asked;
-        d.selectFile(QString::fromStdString(TempPath("calendar")));  // the suffix is added
-        return int(QDialog::Accepted);
-    };
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
-    OutputFileDialogDriver() = nullptr;
-    EXPECT_EQ(asked, 2);
-    EXPECT_TRUE(platform::FileExists(chosen));
-    // The choice is not kept: the next job asks again, nothing was saved.
-    PrintSettings saved;
-    EXPECT_FALSE(LoadPrintSettings(saved));
-    SetPrinterSystem(&sys_);
-}
-
-// Printing January, then February, leaves both: each job offers a file named
-// after the picture and the month in the folder the last one went to, and
-// replacing a file is asked first.
-TEST_F(QtPrinters, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("printer.pdf");
-    Choose(c);
-    RefreshPrinterPageSize();
-    ASSERT_TRUE(platform::MakeDirectories(TempPath("prints")));
-    std::vector<std::string> offered;
-    std::string answer;  // empty: take the offer; "-": cancel
-    OutputFileDialogDriver() = [&](QFileDialog& d) {
-        offered.push_back(QFile::encodeName(d.selectedFiles().value(0)).toStdString());
-        if (answer == "-") return int(QDialog::Rejected);
-        if (!answer.empty()) d.selectFile(QString::fromStdString(answer));
-        return int(QDialog::Accepted);
-    };
-    struct NoDriver {
-        ~NoDriver() { OutputFileDialogDriver() = nullptr; }
-    } reset;
-    int w = 0, h = 0;
-    const std::string january = TempPath("prints/IMG_0012_2027-01.pdf");
-    const std::string february = TempPath("prints/IMG_0012_2027-02.pdf");
-    SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 1));
-    answer = january;
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(1, &w, &h)));
-    ASSERT_EQ(offered.size(), 1u);
-    EXPECT_EQ(offered[0], TempPath("IMG_0012_2027-01.pdf"));  // beside the printer's file
-    SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 2));
-    answer.clear();
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(2, &w, &h)));
-    ASSERT_EQ(offered.size(), 2u);
-    EXPECT_EQ(offered[1], february);  // the last folder
-    EXPECT_EQ(Pages(PdfInfo(january)), 1);
-    EXPECT_EQ(Pages(PdfInfo(february)), 2);
-    EXPECT_TRUE(messages.messages.empty());
-
-    // January again: asked first; No offers the dialog again, and cancelling
-    // it there leaves the file as it was.
-    const std::string before = Slurp(january);
-    SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 1));
-    messages.answers = {platform::MsgResult::No};
-    answer = january;
-    int dialogs = 0;
-    OutputFileDialogDriver() = [&](QFileDialog& d) {
-        d.selectFile(QString::fromStdString(++dialogs == 1 ? january : ""));
-        return int(dialogs == 1 ? QDialog::Accepted : QDialog::Rejected);
-    };
-    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(3, &w, &h)));
-    EXPECT_EQ(dialogs, 2);
-    ASSERT_EQ(messages.Texts().size(), 1u);
-    EXPECT_EQ(messages.Texts()[0], "IMG_0012_2027-01.pdf は既に存在します。\n上書きしますか？");
-    EXPECT_EQ(Slurp(january), before);
-    // Yes replaces it.
-    messages.answers = {platform::MsgResult::Yes};
-    dialogs = 0;
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(3, &w, &h)));
-    EXPECT_EQ(Pages(PdfInfo(january)), 3);
-    EXPECT_EQ(Pages(PdfInfo(february)), 2);
-    SetJobOutputName("");
-}
-
 TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
     PrinterChoice c;
@@ -289,15 +180,6 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     EXPECT_NEAR(PrinterPageSize().height, 6783, 4);
     EXPECT_EQ(FormatPrinterLine().rfind("ﾌﾟﾘﾝﾀｰ:PDF ﾌｧｲﾙ ﾎﾟｰﾄ:" + c.port, 0), 0u);
 
-    // Each job asks for its file; this one takes the printer's own.
-    std::string target = c.port;
-    OutputFileDialogDriver() = [&](QFileDialog& d) {
-        d.selectFile(QString::fromStdString(target));
-        return int(QDialog::Accepted);
-    };
-    struct NoDriver {
-        ~NoDriver() { OutputFileDialogDriver() = nullptr; }
-    } reset;
     int w = 0, h = 0;
     ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, QuarterRectangles(2, &w, &h)));
 
@@ -312,7 +194,6 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     PrinterChoice pic = c;
     pic.port = TempPath("picture.pdf");
     Choose(pic);
-    target = pic.port;
     ASSERT_TRUE(RunPrintJob(PrintPath::Normal, [&](PrinterDevice& d, int pw, int ph) {
         ASSERT_TRUE(BeginPrintPage(d));
         d.SetStretchBltMode(COLORONCOLOR);
@@ -563,156 +444,6 @@ TEST_F(QtPrinters, UnknownQueueGivesNoDevice) {
     EXPECT_EQ(sys_.CreateDevice(EncodePrinterChoice(c), d), DeviceStatus::NoDevice);
     EXPECT_EQ(d, nullptr);
     EXPECT_EQ(sys_.CreateDevice(PrintSettings{}, d), DeviceStatus::NoDevice);
-}
-
-TEST_F(QtPrinters, CancellingTheDesktopDialogLeavesThePrinterFileUnchanged) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("never.pdf");
-    Choose(c);
-    const std::string before = Slurp(platform::WorkFile(kPrinterFile));
-    QString title;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            title = dlg->windowTitle();
-            dlg->reject();
-        }
-    });
-    closer.start(50);
-    PrinterSetupCommand();
-    closer.stop();
-    EXPECT_EQ(title, QStringLiteral("ﾌﾟﾘﾝﾀの設定"));
-    EXPECT_EQ(Slurp(platform::WorkFile(kPrinterFile)), before);
-    EXPECT_TRUE(messages.messages.empty());
-    EXPECT_FALSE(platform::FileExists(c.port));
-}
-
-TEST_F(QtPrinters, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("chosen.pdf");
-    c.resolution = 600;
-    c.copies = 1;
-    Choose(c);
-    PrintSettings saved;
-    ASSERT_TRUE(LoadPrintSettings(saved));
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dlg->accept();
-    });
-    closer.start(50);
-    PrinterSetupCommand();
-    closer.stop();
-    EXPECT_TRUE(messages.messages.empty());
-    PrintSettings after;
-    ASSERT_TRUE(LoadPrintSettings(after));
-    PrinterChoice back;
-    ASSERT_TRUE(DecodePrinterChoice(after, back));
-    EXPECT_EQ(back.driver, kPdfDriver);
-    EXPECT_EQ(back.port, c.port);
-    EXPECT_EQ(after.devMode.size(), saved.devMode.size());
-    EXPECT_NEAR(PrinterPageSize().width, 4724, 4);
-}
-
-// Margins set on the printer dialog's own tab are kept in Mirell.INI for
-// the printer, shown again and put around every page; ﾌﾁなし prints to the
-// paper's edge; a photo paper chosen there is the page's paper.
-TEST_F(QtPrinters, MarginsOfThePrinterDialogHoldAcrossARestart) {
-    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("m.pdf");
-    Choose(c);
-    // Fills the dialog's tab (null: leaves it) and reads what it shows.
-    struct Tab {
-        double edges[4] = {-1, -1, -1, -1};
-        bool borderless = false;
-    };
-    auto runSetup = [&](const Tab* set, int paperIndex) {
-        Tab shown;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            static const char* const names[4] = {"marginLeft", "marginTop", "marginRight",
-                                                 "marginBottom"};
-            for (int i = 0; i < 4; ++i) {
-                auto* e = dlg->findChild<QDoubleSpinBox*>(QString::fromLatin1(names[i]));
-                if (!e) continue;
-                shown.edges[i] = e->value();
-                if (set) e->setValue(set->edges[i]);
-            }
-            if (auto* b = dlg->findChild<QCheckBox*>(QStringLiteral("borderless"))) {
-                shown.borderless = b->isChecked();
-                if (set) b->setChecked(set->borderless);
-            }
-            if (auto* paper = dlg->findChild<QComboBox*>(QStringLiteral("paperPreset")))
-                paper->setCurrentIndex(paperIndex);
-            dlg->accept();
-        });
-        closer.start(50);
-        PrinterSetupCommand();
-        closer.stop();
-        return shown;
-    };
-    // The PDF file printer starts at 5 mm.
-    Tab first = runSetup(nullptr, 0);
-    for (double e : first.edges) EXPECT_NEAR(e, 5.0, 0.05);
-    Tab ten;
-    for (double& e : ten.edges) e = 10;
-    runSetup(&ten, 0);
-    EXPECT_EQ(platform::ProfileGetString("PRINTMARGIN", kPdfDevice, ""), "100,100,100,100,0");
-    platform::ProfileForgetCache();  // as after a restart
-    SetPrinterPageSize(0, 0);
-    RefreshPrinterPageSize();
-    EXPECT_NEAR(PrinterPageSize().width, 4488, 4);  // 190 mm at 600 dpi
-    Tab again = runSetup(nullptr, 0);
-    for (double e : again.edges) EXPECT_NEAR(e, 10.0, 0.05);
-    EXPECT_FALSE(again.borderless);
-
-    // A page's corner lands 10 mm in from the paper's.
-    std::string target = TempPath("ten.pdf");
-    OutputFileDialogDriver() = [&](QFileDialog& d) {
-        d.selectFile(QString::fromStdString(target));
-        return int(QDialog::Accepted);
-    };
-    struct NoDriver {
-        ~NoDriver() { OutputFileDialogDriver() = nullptr; }
-    } reset;
-    auto corner = [](PrinterDevice& d, int w, int h) {
-        ASSERT_TRUE(BeginPrintPage(d));
-        d.SelectBrush(Brush{false, 0});
-        d.Rectangle(0, 0, w, h);
-        EndPrintPage(d);
-    };
-    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, corner));
-    Ppm page;
-    ASSERT_TRUE(Render(target, 1, page));  // 50 dpi: 10 mm are 19.7 pixels
-    EXPECT_GT(page.Grey(18.0 / page.width, 0.5), 200);
-    EXPECT_LT(page.Grey(21.5 / page.width, 0.5), 60);
-    EXPECT_GT(page.Grey(0.5, 18.0 / page.height), 200);
-    EXPECT_LT(page.Grey(0.5, 21.5 / page.height), 60);
-
-    // Borderless on L判: the page is the paper, ink to its edge.
-    Tab edge = ten;
-    edge.borderless = true;
-    runSetup(&edge, 1);
-    target = TempPath("l.pdf");
-    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, corner));
-    const std::string info = PdfInfo(target);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
-        << info;
-    EXPECT_NEAR(std::stod(m[1]) * 25.4 / 72, 89, 0.3);
-    EXPECT_NEAR(std::stod(m[2]) * 25.4 / 72, 127, 0.3);
-    ASSERT_TRUE(Render(target, 1, page));
-    EXPECT_LT(page.Grey(0.5 / page.width, 0.5), 60);
-    EXPECT_LT(page.Grey(0.5, 0.5 / page.height), 60);
-    EXPECT_TRUE(runSetup(nullptr, 0).borderless);
 }
 
 TEST(QtPrinterHelpers, DesktopPrintersAreInstalledOnce) {

@@ -11,6 +11,8 @@
 #include "app/main_window/view.h"
 #include "app/tools/builtin_tools.h"
 #include "platform/memory.h"
+#include "platform/profile.h"
+#include "platform/settings.h"
 #include "tests/app/main_window/app_test_env.h"
 
 class DisplayTest : public QObject {
@@ -68,20 +70,28 @@ void DisplayTest::everyScreenPixelComesFromThePixelsItCovers_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<int>("steps");  // zoom clicks: > 0 in, < 0 out
-    QTest::newRow("actual size, padded buffer") << 97 << 63 << 0;
-    QTest::newRow("zoom 3") << 50 << 41 << 2;
+    QTest::addColumn<bool>("smooth");
+    QTest::newRow("actual size, padded buffer") << 97 << 63 << 0 << true;
+    QTest::newRow("zoom 3") << 50 << 41 << 2 << true;
     // The last column of the picture is the buffer's: its last pixel ends the block.
-    QTest::newRow("zoom 3, no spare columns") << 64 << 48 << 2;
-    QTest::newRow("zoom 1/2") << 301 << 203 << -1;
-    QTest::newRow("zoom 1/4, scrolled") << 2403 << 1801 << -3;
+    QTest::newRow("zoom 3, no spare columns") << 64 << 48 << 2 << true;
+    QTest::newRow("zoom 1/2, smooth off") << 301 << 203 << -1 << false;
+    QTest::newRow("zoom 1/4, scrolled, smooth off") << 2403 << 1801 << -3 << false;
+    QTest::newRow("zoom 1/2, smooth") << 301 << 203 << -1 << true;
+    QTest::newRow("zoom 1/3, smooth") << 301 << 203 << -2 << true;
+    QTest::newRow("zoom 1/4, scrolled, smooth") << 2403 << 1801 << -3 << true;
 }
 
 void DisplayTest::everyScreenPixelComesFromThePixelsItCovers() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(int, steps);
+    QFETCH(bool, smooth);
+    if (view()->SmoothDisplay() != smooth) view()->ToggleSmoothDisplay();
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     frame_->resize(420, 360);
     ShowPicture(width, height);
+    QCOMPARE(view()->zoom, 1.0);
     for (int i = 0; i < std::abs(steps); ++i) {
         if (steps > 0)
             view()->ZoomInAt({width / 2, height / 2});
@@ -101,6 +111,29 @@ void DisplayTest::everyScreenPixelComesFromThePixelsItCovers() {
     for (int y = 0; y < shot.height(); y += 3)
         for (int x = 0; x < shot.width(); x += 3) {
             if (!onScreen.contains(x, y)) continue;
+            if (smooth && z < 1) {
+                // The rounded mean of the n × n pixels the screen pixel stands for.
+                const int n = span;
+                const int bx = (x - onScreen.left()) * n, by = (y - onScreen.top()) * n;
+                int sum[3] = {0, 0, 0};
+                for (int py = by; py < by + n; ++py)
+                    for (int px = bx; px < bx + n; ++px) {
+                        const ColorRef c = TestColour(px, py);
+                        sum[0] += GetR(c), sum[1] += GetG(c), sum[2] += GetB(c);
+                    }
+                const int nn = n * n;
+                const QRgb want =
+                    qRgb((sum[0] + nn / 2) / nn, (sum[1] + nn / 2) / nn, (sum[2] + nn / 2) / nn) &
+                    0xFFFFFF;
+                if ((shot.pixel(x, y) & 0xFFFFFF) != want)
+                    QFAIL(qPrintable(QStringLiteral("client (%1,%2): %3, the mean is %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(shot.pixel(x, y) & 0xFFFFFF, 6, 16)
+                                         .arg(want, 6, 16)));
+                ++checked;
+                continue;
+            }
             const app::PicturePoint p = view()->ClientToPicture({x, y});
             const QRgb got = shot.pixel(x, y) & 0xFFFFFF;
             bool found = false;

@@ -13,6 +13,7 @@ class GeometryTest : public QObject {
     void pictureToClient();
     void zoomSequenceLimits();
     void zoomStepsVisitEveryValueOnce();
+    void fitPicksTheLargestStepThatShowsTheWhole();
     void centring();
     void tilesCoverSmallPictureExactly();
     void tilesOfLargePictureAreLimitedAndVisibleOnly();
@@ -104,6 +105,23 @@ void GeometryTest::zoomStepsVisitEveryValueOnce() {
     while (ZoomOutStep(down.back()) != down.back()) down.push_back(ZoomOutStep(down.back()));
     QCOMPARE(int(down.size()), 25);
     for (std::size_t i = 0; i < 25; ++i) QCOMPARE(down[i], up[24 - i]);
+}
+
+void GeometryTest::fitPicksTheLargestStepThatShowsTheWhole() {
+    const struct {
+        int w, h, cw, ch;
+        double want;
+    } cases[] = {
+        {2400, 1500, 1600, 1000, 0.5},     // 1200 × 750
+        {6000, 4000, 1016, 700, 1.0 / 6},  // 1000 × 666; 1/5 is 1200 wide
+        {1600, 1000, 1600, 1000, 1.0},     // exactly the area
+        {1601, 1000, 1600, 1000, 0.5},
+        {100, 50, 1000, 1000, 10.0},         // small pictures are enlarged
+        {300, 200, 650, 1000, 2.0},          // 3× is 900 wide
+        {100000, 10, 1000, 1000, 1.0 / 16},  // nothing fits: the smallest step
+        {3000, 3000, 1000, 1000, 1.0 / 3},   // Scaled(1/3, 3000) is 999 in doubles
+    };
+    for (const auto& c : cases) QCOMPARE(FitZoom(c.w, c.h, c.cw, c.ch), c.want);
 }
 
 void GeometryTest::centring() {

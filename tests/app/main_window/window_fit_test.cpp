@@ -16,6 +16,8 @@
 #include "app/main_window/view.h"
 #include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
+#include "platform/profile.h"
+#include "platform/settings.h"
 #include "tests/app/main_window/app_test_env.h"
 
 class WindowFitTest : public QObject {
@@ -27,6 +29,8 @@ class WindowFitTest : public QObject {
     void largePhotoStaysInsideTheScreen_data();
     void largePhotoStaysInsideTheScreen();
     void smallPictureKeepsTheMenuBarOnOneLine();
+    void largePhotoOpensFittedAndFKeyFits_data();
+    void largePhotoOpensFittedAndFKeyFits();
 
   private:
     void Show(int w, int h) {
@@ -73,6 +77,8 @@ void WindowFitTest::largePhotoStaysInsideTheScreen() {
     QFETCH(int, w);
     QFETCH(int, h);
     QFETCH(QPoint, placed);
+    // The window rules as they are when pictures open at actual size.
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     frame_->move(placed);
     Show(w, h);
     const QRect avail = frame_->screen()->availableGeometry();
@@ -127,6 +133,45 @@ void WindowFitTest::smallPictureKeepsTheMenuBarOnOneLine() {
         QVERIFY2(pane->width() >= pane->fontMetrics().horizontalAdvance(pane->text()),
                  qPrintable(QStringLiteral("%1: %2").arg(i).arg(pane->text())));
     }
+}
+
+void WindowFitTest::largePhotoOpensFittedAndFKeyFits_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::newRow("3000 x 2000") << 3000 << 2000;
+    QTest::newRow("wide panorama") << 2400 << 300;
+    QTest::newRow("tall") << 200 << 1800;
+    QTest::newRow("smaller than the screen") << 300 << 200;
+}
+
+void WindowFitTest::largePhotoOpensFittedAndFKeyFits() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    Show(w, h);
+    CMirellView* v = frame_->View();
+    const QRect avail = frame_->screen()->availableGeometry();
+    QVERIFY(avail.contains(frame_->frameGeometry()));
+    const QSize port = v->viewport()->size();
+    if (w <= avail.width() / 2 && h <= avail.height() / 2) {
+        QCOMPARE(v->zoom, 1.0);
+    } else {
+        // The whole picture, at the largest step that shows it, no scroll bars.
+        QVERIFY(v->zoom < 1);
+        QVERIFY(app::Scaled(v->zoom, w) <= port.width());
+        QVERIFY(app::Scaled(v->zoom, h) <= port.height());
+        const double larger = app::ZoomInStep(v->zoom);
+        QVERIFY(app::Scaled(larger, w) > port.width() || app::Scaled(larger, h) > port.height());
+        QCOMPARE(v->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(v->verticalScrollBar()->maximum(), 0);
+    }
+    // F after zooming in fits again, in the window as it is.
+    v->ZoomInAt({w / 2, h / 2});
+    v->ZoomInAt({w / 2, h / 2});
+    QTest::keyClick(v, Qt::Key_F);
+    const QSize area = v->maximumViewportSize();
+    QCOMPARE(v->zoom, app::FitZoom(w, h, area.width(), area.height()));
+    QVERIFY(app::Scaled(v->zoom, w) <= area.width() && app::Scaled(v->zoom, h) <= area.height());
+    QCOMPARE(v->ScrollPosition(), QPoint(0, 0));
 }
 
 QTEST_MAIN(WindowFitTest)

@@ -33,6 +33,7 @@
 #include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -172,17 +173,17 @@ void WindowTest::menuIsCompleteWithMnemonicsAndKeys() {
     }
     QCOMPARE(frame_->menuBar()->actions().size(), 6);
     QCOMPARE(frame_->menuBar()->actions()[0]->text(), QStringLiteral("ﾌｧｲﾙ(&F)"));
-    // 86 items in all.
+    // 88 items in all.
     int items = 0;
     for (const auto& e : want) items += e.kind == res::MenuKind::Item;
-    QCOMPARE(items, 86);
+    QCOMPARE(items, 88);
     // Accelerators.
     const std::pair<const char*, int> keys[] = {
         {"Ctrl+O", kOpen},       {"Ctrl+R", kReload},
         {"Ctrl+N", kNext},       {"Ctrl+P", kPrevious},
         {"Ctrl+Z", kUndo},       {"Ctrl+C", kCopyToClipboard},
         {"Ctrl+F", kCopyToFile}, {"Ctrl+V", kPasteFromClipboard},
-        {"Space", kHidePicture}};
+        {"Space", kHidePicture}, {"F", kFitWindow}};
     for (const auto& [k, id] : keys)
         QCOMPARE(frame_->Action(id)->shortcut(), QKeySequence(QString::fromLatin1(k)));
     // Nothing may be bound to the standard save key.
@@ -417,6 +418,7 @@ void WindowTest::statusPanesShowZoomSizeAndRegion() {
 }
 
 void WindowTest::mappingThroughTheRealView() {
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     ShowPicture(2000, 1500);
     frame_->resize(500, 400);
     QTest::qWait(10);

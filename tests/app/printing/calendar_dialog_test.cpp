@@ -3,6 +3,7 @@
 // dialog 142, the colour dialog 143, the font buttons, the kind's enabling,
 // printing one page and "戻る" writing the three stores.
 #include "app/printing/calendar_dialog.h"
+#include "app/printing/desktop_printer_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -452,6 +453,7 @@ void CalendarDialogTest::printButtonPrintsOnePageAndStaysOpen() {
 // name and the month, so the second print does not replace the first.
 void CalendarDialogTest::pdfPrintsOfTwoMonthsAreBothKept() {
     printing::QtPrinterSystem desktop;
+    app::InstallDesktopPrinterDialogs(desktop, frame_.get());
     printing::SetPrinterSystem(&desktop);
     printing::PrinterChoice c;
     c.driver = printing::kPdfDriver;

@@ -1,0 +1,417 @@
+// The declared options of every command (see command_table.h).
+#include "cli/command_table.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "lists/batch_convert.h"
+#include "lists/batch_rename.h"
+#include "lists/continuous.h"
+#include "printing/calendar/calendar_settings.h"
+#include "printing/paper.h"
+
+namespace cli {
+
+namespace {
+
+using platform::cmdline::Join;
+using platform::cmdline::Kind;
+using platform::cmdline::kRepeat;
+using platform::cmdline::kRequired;
+using platform::cmdline::Option;
+using O = const Option*;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What --to takes is what the writers can store, from the format tables.
+std::vector<std::string> ConvertChoices() {
+    std::vector<std::string> names;
+    for (const lists::ConvertFormat& f : lists::ConvertFormats()) names.push_back(f.ext.substr(1));
+    return names;
+}
+std::vector<std::string> ContinuousChoices() {
+    std::vector<std::string> names;
+    for (const std::string& t : lists::ContinuousTypes()) names.push_back(Lower(t));
+    return names;
+}
+
+// Rows several commands share.
+constexpr Option kJobs{.name = "--jobs",
+                       .kind = Kind::Int,
+                       .value = "N",
+                       .lo = 1,
+                       .hi = 1024,
+                       .def = "one per core",
+                       .help = "files at work at once"};
+constexpr Option kQuality{.name = "--quality",
+                          .kind = Kind::Int,
+                          .value = "N",
+                          .lo = 5,
+                          .hi = 95,
+                          .def = "95",
+                          .help = "JPEG quality"};
+constexpr Option kThumbQuality{.name = "--quality",
+                               .kind = Kind::Int,
+                               .value = "N",
+                               .lo = 5,
+                               .hi = 95,
+                               .def = "75",
+                               .help = "JPEG quality"};
+constexpr Option kInterlace{.name = "--interlace",
+                            .help = "interlaced GIF and PNG, progressive JPEG"};
+constexpr Option kOverwrite{.name = "--overwrite", .help = "replace results that exist"};
+constexpr Option kOutDir{.name = "--out",
+                         .kind = Kind::Text,
+                         .value = "DIR",
+                         .help = "the folder of the results",
+                         .flags = kRequired};
+constexpr Option kPdf{.name = "--pdf",
+                      .kind = Kind::Text,
+                      .value = "OUT.pdf",
+                      .help = "the PDF file to print into",
+                      .flags = kRequired};
+std::vector<std::string> PaperChoices() {
+    std::vector<std::string> names;
+    for (const printing::PaperPreset& p : printing::PaperPresets()) names.push_back(p.name);
+    return names;
+}
+constexpr Option kPaper{.name = "--paper",
+                        .kind = Kind::Choice,
+                        .choicesOf = PaperChoices,
+                        .def = "a4",
+                        .help = "paper size (l, 2l and kg: photo papers)"};
+constexpr Option kMargins{.name = "--margins",
+                          .kind = Kind::Text,
+                          .value = "MM|L,T,R,B",
+                          .def = "5",
+                          .help = "margins in mm, one for all edges or left,top,right,bottom"};
+constexpr Option kBorderless{.name = "--borderless",
+                             .help = "print to the paper's edge, no margins"};
+constexpr Option kPdfOverwrite{.name = "--overwrite", .help = "replace the PDF file if it exists"};
+// The paper rows of every printing command.
+constexpr auto kPageRows = std::array<O, 5>{&kPaper, &kMargins, &kBorderless, &kDpi, &kPdfOverwrite};
+constexpr Option kDpi{.name = "--dpi",
+                      .kind = Kind::Int,
+                      .value = "N",
+                      .lo = 72,
+                      .hi = 1200,
+                      .def = "300",
+                      .help = "resolution of the page"};
+constexpr Option kLandscape{.name = "--landscape", .help = "landscape page"};
+constexpr Option kBase{.name = "--base",
+                       .kind = Kind::Text,
+                       .value = "NAME",
+                       .help = "the name before the running number",
+                       .flags = kRequired};
+constexpr Option kDigits{.name = "--digits",
+                         .kind = Kind::Int,
+                         .value = "N",
+                         .lo = 0,
+                         .hi = lists::kMaxDigits,
+                         .def = "4",
+                         .help = "digits of the running number"};
+constexpr Option kContinuousTo{.name = "--to",
+                               .kind = Kind::Choice,
+                               .choicesOf = ContinuousChoices,
+                               .synonyms = "jpeg=jpg tiff=tif",
+                               .help = "the format of the copies",
+                               .flags = kRequired};
+
+// apply
+constexpr Option kRect{.name = "--rect",
+                       .kind = Kind::Text,
+                       .value = "L,T,R,B",
+                       .def = "the whole picture",
+                       .help = "processing rectangle, bounds inclusive"};
+constexpr Option kOutline{.name = "--outline",
+                          .kind = Kind::Text,
+                          .value = "\"x,y;x,y;...\"",
+                          .help = "mask outline (even-odd); the rectangle is its bounding box"};
+constexpr Option kSeed{.name = "--seed",
+                       .kind = Kind::Int,
+                       .value = "N",
+                       .lo = 0,
+                       .hi = 4294967295.0,
+                       .help = "seed of the random generator and of the clock"};
+constexpr Option kBandJobs{.name = "--jobs",
+                           .kind = Kind::Int,
+                           .value = "N",
+                           .lo = 1,
+                           .hi = 1024,
+                           .def = "one per core",
+                           .help = "threads for operations that run in bands (same result)"};
+constexpr Option kList{.name = "--list", .help = "list every operation with its options"};
+constexpr auto kApplyOptions = std::array<O, 5>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList};
+
+// batch-convert
+constexpr Option kConvertTo{.name = "--to",
+                            .kind = Kind::Choice,
+                            .choicesOf = ConvertChoices,
+                            .synonyms = "jpeg=jpg tiff=tif",
+                            .help = "the format of the results",
+                            .flags = kRequired};
+constexpr auto kBatchConvertOptions =
+    std::array<O, 6>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs};
+
+// calendar
+constexpr Option kYear{.name = "--year",
+                       .kind = Kind::Int,
+                       .value = "Y",
+                       .lo = printing::kMinCalendarYear,
+                       .hi = printing::kMaxCalendarYear,
+                       .help = "year",
+                       .flags = kRequired};
+constexpr Option kMonth{.name = "--month",
+                        .kind = Kind::Int,
+                        .value = "M",
+                        .lo = 1,
+                        .hi = 12,
+                        .help = "month",
+                        .flags = kRequired};
+constexpr Option kKind{.name = "--kind",
+                       .kind = Kind::Int,
+                       .value = "0-5",
+                       .lo = 0,
+                       .hi = 5,
+                       .def = "0",
+                       .help = "kind of calendar (5: the style options below)"};
+constexpr Option kEnglish{.name = "--english", .help = "English month titles"};
+constexpr Option kSaturday{.name = "--saturday-holiday", .help = "Saturdays as holidays"};
+constexpr Option kImage{
+    .name = "--image", .kind = Kind::Text, .value = "FILE", .help = "the picture of the page"};
+constexpr Option kMonths{.name = "--months",
+                         .kind = Kind::Choice,
+                         .choices = "1|2|6|12",
+                         .def = "1",
+                         .help = "months on the page"};
+constexpr Option kOverImage{.name = "--over-image",
+                            .kind = Kind::Choice,
+                            .choices = "tl|bl|tr|br",
+                            .help = "dates over the picture, in this corner"};
+constexpr Option kOneRow{.name = "--one-row", .help = "the dates in one row"};
+constexpr Option kDesk{.name = "--desk",
+                       .kind = Kind::Int,
+                       .value = "1|2|3",
+                       .lo = 1,
+                       .hi = 3,
+                       .help = "desk calendar in this style"};
+constexpr auto kCalendarOptions =
+    Join(std::array<O, 12>{&kYear, &kMonth, &kKind, &kEnglish, &kSaturday, &kLandscape, &kImage,
+                           &kMonths, &kOverImage, &kOneRow, &kDesk, &kPdf},
+         kPageRows);
+
+// catalogue
+constexpr Option kCell{.name = "--cell",
+                       .kind = Kind::Int,
+                       .value = "D",
+                       .lo = 8,
+                       .hi = 4096,
+                       .def = "100",
+                       .help = "side of a cell in pixels"};
+constexpr Option kCatalogueOut{.name = "--out",
+                               .kind = Kind::Text,
+                               .value = "LIST.BMP",
+                               .help = "the catalogue file",
+                               .flags = kRequired};
+constexpr auto kCatalogueOptions = std::array<O, 3>{&kCell, &kJobs, &kCatalogueOut};
+
+// resize-all and correct-all
+constexpr Option kWidth{.name = "--width",
+                        .kind = Kind::Int,
+                        .value = "W",
+                        .lo = lists::kMinTargetSide,
+                        .hi = lists::kMaxTargetSide,
+                        .help = "width of the copies",
+                        .flags = kRequired};
+constexpr Option kHeight{.name = "--height",
+                         .kind = Kind::Int,
+                         .value = "H",
+                         .lo = lists::kMinTargetSide,
+                         .hi = lists::kMaxTargetSide,
+                         .help = "height of the copies",
+                         .flags = kRequired};
+constexpr Option kStretch{.name = "--stretch",
+                          .help = "stretch to the size instead of fitting inside it"};
+constexpr auto kNumbered =
+    std::array<O, 6>{&kContinuousTo, &kQuality, &kInterlace, &kBase, &kDigits, &kOutDir};
+constexpr auto kResizeOptions = Join(std::array<O, 3>{&kWidth, &kHeight, &kStretch}, kNumbered);
+
+constexpr Option kContrast{.name = "--contrast",
+                           .kind = Kind::Int,
+                           .value = "C",
+                           .lo = -128,
+                           .hi = 128,
+                           .def = "0",
+                           .help = "contrast"};
+constexpr Option kBrightness{.name = "--brightness",
+                             .kind = Kind::Int,
+                             .value = "B",
+                             .lo = -255,
+                             .hi = 255,
+                             .def = "0",
+                             .help = "brightness"};
+constexpr Option kHue{.name = "--hue",
+                      .kind = Kind::Real,
+                      .value = "H",
+                      .lo = 0,
+                      .hi = 360,
+                      .def = "0",
+                      .help = "hue turn in degrees"};
+constexpr Option kSaturation{.name = "--saturation",
+                             .kind = Kind::Real,
+                             .value = "S",
+                             .lo = 0,
+                             .hi = 1,
+                             .def = "0.5",
+                             .help = "saturation (0.5 keeps it)"};
+constexpr Option kLightness{.name = "--lightness",
+                            .kind = Kind::Real,
+                            .value = "L",
+                            .lo = 0,
+                            .hi = 1,
+                            .def = "0.5",
+                            .help = "lightness (0.5 keeps it)"};
+constexpr auto kCorrectOptions =
+    Join(std::array<O, 5>{&kContrast, &kBrightness, &kHue, &kSaturation, &kLightness}, kNumbered);
+
+// wallpaper
+constexpr Option kTile{.name = "--tile", .help = "tile the picture"};
+constexpr Option kCentre{.name = "--centre", .help = "centre the picture", .alias = "--center"};
+constexpr Option kColours{.name = "--colours",
+                          .kind = Kind::Choice,
+                          .choices = "full|256",
+                          .help = "colours of the wallpaper file",
+                          .alias = "--colors"};
+constexpr Option kFitScreen{.name = "--fit-screen", .help = "scale the picture to the screen"};
+constexpr Option kScreen{.name = "--screen",
+                         .kind = Kind::Text,
+                         .value = "WxH",
+                         .def = "the size of the screen",
+                         .help = "the screen size for --fit-screen"};
+constexpr auto kWallpaperOptions =
+    std::array<O, 5>{&kTile, &kCentre, &kColours, &kFitScreen, &kScreen};
+
+// convert
+constexpr Option kConvertQuality{.name = "--quality",
+                                 .kind = Kind::Int,
+                                 .value = "N",
+                                 .lo = 5,
+                                 .hi = 100,
+                                 .def = "95",
+                                 .help = "JPEG and WebP quality (100: lossless WebP)"};
+constexpr auto kConvertOptions = std::array<O, 2>{&kConvertQuality, &kInterlace};
+
+// print-sheet, print-list, print-report
+constexpr Option kCopies{.name = "--copies",
+                         .kind = Kind::Choice,
+                         .choices = "4|8|16|32",
+                         .help = "copies on the sheet (4 and 16 landscape)",
+                         .flags = kRequired};
+constexpr auto kSheetOptions = Join(std::array<O, 2>{&kCopies, &kPdf}, kPageRows);
+constexpr Option kPerPage{.name = "--per-page",
+                          .kind = Kind::Choice,
+                          .choices = "4|6|24",
+                          .def = "4",
+                          .help = "pictures on a page"};
+constexpr Option kNames{.name = "--names", .help = "file names under the pictures"};
+constexpr auto kListOptions =
+    Join(std::array<O, 4>{&kPerPage, &kNames, &kLandscape, &kPdf}, kPageRows);
+constexpr Option kText{.name = "--text",
+                       .kind = Kind::Text,
+                       .value = "FILE",
+                       .help = "the text beside the picture (Shift-JIS or UTF-8)"};
+constexpr Option kAlign{.name = "--align",
+                        .kind = Kind::Choice,
+                        .choices = "left|centre|right",
+                        .synonyms = "center=centre",
+                        .def = "left",
+                        .help = "alignment of the text"};
+constexpr auto kReportOptions =
+    Join(std::array<O, 4>{&kText, &kAlign, &kLandscape, &kPdf}, kPageRows);
+
+// rename
+constexpr Option kRenameBase{.name = "--base",
+                             .kind = Kind::Text,
+                             .value = "NAME",
+                             .help = "the new name before the running number",
+                             .flags = kRequired};
+constexpr Option kRenameDigits{
+    .name = "--digits",
+    .kind = Kind::Int,
+    .value = "N",
+    .lo = 1,
+    .hi = lists::kRenameDigitsMax,
+    .def = "3",
+    .help = "digits of the running number (at least those of the count)"};
+constexpr auto kRenameOptions = std::array<O, 2>{&kRenameBase, &kRenameDigits};
+
+// thumbnails
+constexpr Option kSize{.name = "--size",
+                       .kind = Kind::Int,
+                       .value = "N",
+                       .lo = 1,
+                       .hi = 65535,
+                       .help = "longer side at most, in pixels (never enlarged)",
+                       .flags = kRequired};
+constexpr auto kThumbnailOptions =
+    std::array<O, 5>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir};
+
+const CommandEntry kTable[] = {
+    {"apply", "OP IN OUT [op options]",
+     "runs one retouching operation inside a rectangle or an outline", kApplyOptions,
+     "The operations and their own options: mirell-cli apply --list.", true},
+    {"batch-convert", "FILE...", "converts the files into another format", kBatchConvertOptions,
+     "Each FILE becomes DIR/name.ext. Nothing is replaced without --overwrite and no source is "
+     "written over; a file that fails gets a line on standard error, the rest are converted and "
+     "the exit status is 1."},
+    {"calendar", "", "prints a calendar page in the Japanese manner into a PDF file",
+     kCalendarOptions, "--months, --over-image, --one-row and --desk need --kind 5."},
+    {"catalogue", "FILE...", "writes the image list window's thumbnail catalogue",
+     kCatalogueOptions,
+     "Four cells to a row, written as the window writes ListImage.BMP. A missing or unreadable "
+     "file keeps an empty or crossed cell and makes the exit status 1."},
+    {"resize-all", "FILE...", "resizes every file and writes numbered copies into a folder",
+     kResizeOptions},
+    {"correct-all", "FILE...",
+     "corrects contrast, brightness, hue, saturation and lightness of every file and writes "
+     "numbered copies into a folder",
+     kCorrectOptions},
+    {"wallpaper", "IMAGE", "makes the picture the desktop wallpaper", kWallpaperOptions},
+    {"convert", "IN OUT", "writes the picture in the format chosen by the extension of OUT",
+     kConvertOptions, "A name without extension is written as BMP."},
+    {"holidays",
+     "YEAR",
+     "prints the Japanese national holidays of a year, one YYYY-MM-DD a line",
+     {}},
+    {"era", "YEAR MONTH", "prints the Japanese era name and year", {}},
+    {"info", "FILE", "prints the format, the size and the source palette of a picture", {}},
+    {"print-sheet", "IMAGE", "prints a sheet of many small copies of one picture", kSheetOptions},
+    {"print-list", "FILE...", "prints contact sheets of the pictures, every page", kListOptions},
+    {"print-report", "IMAGE", "prints a picture with a text beside it", kReportOptions},
+    {"rename", "FILE...", "renames the files with running numbers in their own folders",
+     kRenameOptions,
+     "No file is ever replaced; listed files may trade names. Files that kept their names go to "
+     "standard error and make the exit status 1."},
+    {"thumbnails", "FILE...", "writes a JPEG thumbnail of each file as DIR/name.jpg",
+     kThumbnailOptions, "Nothing is replaced without --overwrite."},
+};
+
+}  // namespace
+
+std::span<const CommandEntry> CommandTable() { return kTable; }
+
+const CommandEntry* FindCommand(const char* name) {
+    for (const CommandEntry& e : kTable)
+        if (!std::strcmp(e.name, name)) return &e;
+    return nullptr;
+}
+
+std::string Usage(const CommandEntry& e) {
+    const std::string s = platform::cmdline::Synopsis(e.options, e.operands);
+    return s.empty() ? e.name : std::string(e.name) + " " + s;
+}
+
+}  // namespace cli
