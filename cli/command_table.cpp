@@ -91,8 +91,6 @@ constexpr Option kMargins{.name = "--margins",
 constexpr Option kBorderless{.name = "--borderless",
                              .help = "print to the paper's edge, no margins"};
 constexpr Option kPdfOverwrite{.name = "--overwrite", .help = "replace the PDF file if it exists"};
-// The paper rows of every printing command.
-constexpr auto kPageRows = std::array<O, 5>{&kPaper, &kMargins, &kBorderless, &kDpi, &kPdfOverwrite};
 constexpr Option kDpi{.name = "--dpi",
                       .kind = Kind::Int,
                       .value = "N",
@@ -101,6 +99,9 @@ constexpr Option kDpi{.name = "--dpi",
                       .def = "300",
                       .help = "resolution of the page"};
 constexpr Option kLandscape{.name = "--landscape", .help = "landscape page"};
+// The paper rows of every printing command.
+constexpr auto kPageRows =
+    std::array<O, 5>{&kPaper, &kMargins, &kBorderless, &kDpi, &kPdfOverwrite};
 constexpr Option kBase{.name = "--base",
                        .kind = Kind::Text,
                        .value = "NAME",

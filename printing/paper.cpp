@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "printing/print_settings.h"
 
 namespace printing {
@@ -48,8 +48,6 @@ bool ParseMillimetres(const std::string& s, double& out) {
     return true;
 }
 
-constexpr const char* kSection = "PRINTMARGIN";
-
 }  // namespace
 
 bool ParseMargins(const std::string& text, PageMargins& out) {
@@ -70,12 +68,23 @@ bool ParseMargins(const std::string& text, PageMargins& out) {
     return true;
 }
 
-// One key per printer, its device name: "left,top,right,bottom,borderless"
-// in tenths of a millimetre, so that the file holds whole numbers.
+// Up to kMarginSlots printers, each a pair of keys: the device name and
+// "left,top,right,bottom,borderless" in tenths of a millimetre.
+namespace {
+constexpr int kMarginSlots = 8;
+
+int SlotOf(const std::string& device) {
+    for (int n = 0; n < kMarginSlots; ++n)
+        if (platform::ReadSetting(platform::setting::kPrintMarginPrinter, n) == device) return n;
+    return -1;
+}
+}  // namespace
+
 MarginChoice LoadMarginChoice(const std::string& device) {
     MarginChoice c;
-    if (device.empty() || device.find_first_of("=[]\r\n") != std::string::npos) return c;
-    const std::string v = platform::ProfileGetString(kSection, device, "", 64);
+    const int slot = device.empty() ? -1 : SlotOf(device);
+    if (slot < 0) return c;
+    const std::string v = platform::ReadSetting(platform::setting::kPrintMargin, slot);
     int t[5];
     char tail = 0;
     if (std::sscanf(v.c_str(), "%d,%d,%d,%d,%d%c", &t[0], &t[1], &t[2], &t[3], &t[4], &tail) != 5)
@@ -90,12 +99,29 @@ MarginChoice LoadMarginChoice(const std::string& device) {
 }
 
 void SaveMarginChoice(const std::string& device, const MarginChoice& c) {
-    if (!c.chosen || device.empty() || device.find_first_of("=[]\r\n") != std::string::npos) return;
+    if (!c.chosen || device.empty()) return;
+    int slot = SlotOf(device);
+    for (int n = 0; slot < 0 && n < kMarginSlots; ++n)
+        if (platform::ReadSetting(platform::setting::kPrintMarginPrinter, n).empty()) slot = n;
+    if (slot < 0) {
+        // Every slot taken: the printer chosen longest ago gives way, the
+        // others move up one.
+        for (int n = 0; n + 1 < kMarginSlots; ++n) {
+            platform::WriteSetting(
+                platform::setting::kPrintMarginPrinter,
+                platform::ReadSetting(platform::setting::kPrintMarginPrinter, n + 1), n);
+            platform::WriteSetting(platform::setting::kPrintMargin,
+                                   platform::ReadSetting(platform::setting::kPrintMargin, n + 1),
+                                   n);
+        }
+        slot = kMarginSlots - 1;
+    }
     auto tenths = [](double mm) { return int(std::lround(std::clamp(mm, 0.0, 50.0) * 10)); };
     char v[64];
     std::snprintf(v, sizeof v, "%d,%d,%d,%d,%d", tenths(c.margins.left), tenths(c.margins.top),
                   tenths(c.margins.right), tenths(c.margins.bottom), c.borderless ? 1 : 0);
-    platform::ProfileWriteString(kSection, device, v);
+    platform::WriteSetting(platform::setting::kPrintMarginPrinter, device, slot);
+    platform::WriteSetting(platform::setting::kPrintMargin, v, slot);
 }
 
 }  // namespace printing

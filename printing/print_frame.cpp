@@ -5,7 +5,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "printing/printer_system.h"
 
 namespace printing {
@@ -15,7 +15,6 @@ namespace {
 PageSize g_pageSize;
 PrinterSystem* g_system = nullptr;
 std::string g_jobOutputName;
-constexpr const char* kPdfSection = "PRINTPDF";
 
 void Warn(const char* text) { platform::AppMessage(text, platform::MsgIcon::Warning); }
 void Stop(const char* text) { platform::AppMessage(text, platform::MsgIcon::Error); }
@@ -53,7 +52,7 @@ std::string JobOutputStem(const std::string& picturePath, int year, int month) {
 std::string PdfFileProposal(const std::string& port) {
     const std::string name =
         (g_jobOutputName.empty() ? std::string("Mirell") : g_jobOutputName) + ".pdf";
-    std::string dir = platform::ProfileGetString(kPdfSection, "Folder", "", 4096);
+    std::string dir = platform::ReadSetting(platform::setting::kPdfFolder);
     if (dir.empty() || !platform::IsDirectory(dir)) {
         dir = port.empty() ? std::string() : platform::SplitPath(port).dir;
         if (!dir.empty() && !platform::IsDirectory(dir)) dir.clear();
@@ -63,7 +62,7 @@ std::string PdfFileProposal(const std::string& port) {
 
 void RememberPdfFolder(const std::string& chosenFile) {
     const std::string dir = platform::SplitPath(platform::AbsolutePath(chosenFile)).dir;
-    if (!dir.empty()) platform::ProfileWriteString(kPdfSection, "Folder", dir);
+    if (!dir.empty()) platform::WriteSetting(platform::setting::kPdfFolder, dir);
 }
 
 PageSize PrinterPageSize() { return g_pageSize; }

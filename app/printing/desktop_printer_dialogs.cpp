@@ -122,9 +122,9 @@ bool RunPrinterDialog(QWidget* parent, printing::DialogForm form, QPrinter& prin
     printing::SaveMarginChoice(printing::ChoiceOfPrinter(printer).device, tab.Choice(printer));
     if (const printing::PaperPreset* paper = tab.Paper()) {
         const QPageLayout::Orientation o = printer.pageLayout().orientation();
-        printer.setPageSize(QPageSize(QSizeF(paper->widthTenthMm / 10.0, paper->lengthTenthMm / 10.0),
-                                      QPageSize::Millimeter, QString::fromUtf8(paper->name),
-                                      QPageSize::ExactMatch));
+        printer.setPageSize(QPageSize(
+            QSizeF(paper->widthTenthMm / 10.0, paper->lengthTenthMm / 10.0), QPageSize::Millimeter,
+            QString::fromUtf8(paper->name), QPageSize::ExactMatch));
         printer.setPageOrientation(o);
     }
     return true;

@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "cli/command.h"
+#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_pages.h"
 #include "printing/print_frame.h"
-#include "cli/qt/page_options.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/print_frame.h"
-#include "cli/qt/page_options.h"
 #include "printing/report.h"
 #include "printing/sheets.h"
 
@@ -80,8 +80,7 @@ int RunList(const cli::Args& args) {
                               printing::LoadListPage(
                                   page, first, perPage, length,
                                   [&](int n) { return files[std::size_t(n)]; }, cw, ch);
-                              if (!printing::ImageListPrintPage(d, w, h, page, names))
-                                  return false;
+                              if (!printing::ImageListPrintPage(d, w, h, page, names)) return false;
                           }
                           return true;
                       });
@@ -106,8 +105,8 @@ int RunReport(const cli::Args& args) {
         return cli::ExitStatus(loaded);
     const printing::LOGFONTA font = printing::DefaultLogFont();
     // The font is sized as on the dialog's preview of the same page.
-    const int rc =
-        PrintToPdf(kReport, c, printing::PrintPath::Report, [&](printing::PrinterDevice& d, int w, int h) {
+    const int rc = PrintToPdf(
+        kReport, c, printing::PrintPath::Report, [&](printing::PrinterDevice& d, int w, int h) {
             const printing::ReportLayout preview = printing::ReportPreviewGeometry(
                 printing::kReportPreviewBox, w, h, picture.width, picture.height);
             printing::ReportPageRoutine(picture, font, align, text.sjis, preview.page.Height())(

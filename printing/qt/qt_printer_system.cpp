@@ -1,10 +1,10 @@
 #include "printing/qt/qt_printer_system.h"
 
 #include <QCursor>
-#include <QPageLayout>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
@@ -96,11 +96,6 @@ QPageSize PageSizeOfDm(int dmPaper, int widthTenthMm, int lengthTenthMm) {
 }
 
 namespace {
-
-PageMargins MarginsOfPrinter(const QPrinter& printer) {
-    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
-    return {m.left(), m.top(), m.right(), m.bottom()};
-}
 
 void ApplyMargins(QPrinter& printer, const PrinterChoice& c) {
     const MarginChoice choice = LoadMarginChoice(c.device);

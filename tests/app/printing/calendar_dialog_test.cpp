@@ -3,7 +3,6 @@
 // dialog 142, the colour dialog 143, the font buttons, the kind's enabling,
 // printing one page and "戻る" writing the three stores.
 #include "app/printing/calendar_dialog.h"
-#include "app/printing/desktop_printer_dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +24,7 @@
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/printing/desktop_printer_dialogs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "printing/calendar/calendar_date.h"

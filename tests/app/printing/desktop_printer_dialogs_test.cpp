@@ -34,7 +34,7 @@ std::string Slurp(const std::string& path) {
 }
 
 // `pages` pages, each with a rectangle.
-PageRoutine Pages(int pages, int* width, int* height) {
+PageRoutine Drawn(int pages, int* width, int* height) {
     return [=](PrinterDevice& d, int w, int h) {
         *width = w;
         *height = h;
@@ -47,7 +47,7 @@ PageRoutine Pages(int pages, int* width, int* height) {
         }
     };
 }
-PageRoutine OnePage(int* width, int* height) { return Pages(1, width, height); }
+PageRoutine OnePage(int* width, int* height) { return Drawn(1, width, height); }
 
 struct Ppm {
     int width = 0, height = 0;
@@ -229,12 +229,12 @@ TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
     const std::string february = TempPath("prints/IMG_0012_2027-02.pdf");
     SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 1));
     answer = january;
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Pages(1, &w, &h)));
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Drawn(1, &w, &h)));
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(offered[0], TempPath("IMG_0012_2027-01.pdf"));  // beside the printer's file
     SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 2));
     answer.clear();
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Pages(2, &w, &h)));
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Drawn(2, &w, &h)));
     ASSERT_EQ(offered.size(), 2u);
     EXPECT_EQ(offered[1], february);  // the last folder
     EXPECT_EQ(Pages(PdfInfo(january)), 1);
@@ -252,7 +252,7 @@ TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
         d.selectFile(QString::fromStdString(++dialogs == 1 ? january : ""));
         return int(dialogs == 1 ? QDialog::Accepted : QDialog::Rejected);
     };
-    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, Pages(3, &w, &h)));
+    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, Drawn(3, &w, &h)));
     EXPECT_EQ(dialogs, 2);
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts()[0], "IMG_0012_2027-01.pdf は既に存在します。\n上書きしますか？");
@@ -260,7 +260,7 @@ TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
     // Yes replaces it.
     messages.answers = {platform::MsgResult::Yes};
     dialogs = 0;
-    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Pages(3, &w, &h)));
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Drawn(3, &w, &h)));
     EXPECT_EQ(Pages(PdfInfo(january)), 3);
     EXPECT_EQ(Pages(PdfInfo(february)), 2);
     SetJobOutputName("");
@@ -314,7 +314,8 @@ TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     Tab ten;
     for (double& e : ten.edges) e = 10;
     runSetup(&ten, 0);
-    EXPECT_EQ(platform::ProfileGetString("PRINTMARGIN", kPdfDevice, ""), "100,100,100,100,0");
+    EXPECT_EQ(platform::ProfileGetString("PRINT", "MarginPrinter0", ""), kPdfDevice);
+    EXPECT_EQ(platform::ProfileGetString("PRINT", "Margin0", ""), "100,100,100,100,0");
     platform::ProfileForgetCache();  // as after a restart
     SetPrinterPageSize(0, 0);
     RefreshPrinterPageSize();
