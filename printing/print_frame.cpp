@@ -290,9 +290,15 @@ bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x,
     platform::MemLockGuard<> header(r.header);
     if (!bits || !header || platform::MemSize(r.header) < 40) return false;
     const image::BitmapInfoHeader info = image::ParseInfoHeader(header.get());
-    device.StretchDIBits(x, y, int(scale * r.width), int(scale * r.height), 0,
-                         r.bufHeight - r.height, r.width, r.height, bits.get(),
-                         platform::MemSize(r.pixels), info);
+    PagePicture p;
+    p.bits = bits.get();
+    p.bytes = platform::MemSize(r.pixels);
+    p.header = info;
+    p.xSrc = 0;
+    p.ySrc = r.bufHeight - r.height;
+    p.wSrc = r.width;
+    p.hSrc = r.height;
+    device.DrawPicture(x, y, int(scale * r.width), int(scale * r.height), p);
     return true;
 }
 
