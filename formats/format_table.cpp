@@ -132,29 +132,8 @@ FileResult ReadHeifMetadata(const std::string& p, image::ImageRecord& r, bool ba
                             image::Metadata* md) {
     return ReadHeif(p, r, backup, md);
 }
-FileResult ReadPngRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadPng(p, r, backup);
-}
-FileResult ReadPngMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                           image::Metadata* md) {
-    return ReadPng(p, r, backup, md);
-}
-FileResult ReadWebpRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadWebp(p, r, backup);
-}
-FileResult ReadWebpMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadWebp(p, r, backup, md);
-}
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteJpeg(p, r, o.quality, o.metadata);
-}
-FileResult ReadJpegRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadJpeg(p, r, backup);
-}
-FileResult ReadJpegMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadJpeg(p, r, backup, md);
 }
 FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteGif(p, r, o.interlace);
@@ -203,7 +182,7 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         FromBytes<ReadJpegRow, ReadJpegMetadata>,
+         ReadJpeg,
          IntoSink<WriteJpegRow>,
          true,
          true},
@@ -238,7 +217,7 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         FromBytes<ReadPngRow, ReadPngMetadata>,
+         ReadPng,
          IntoSink<WritePngRow>,
          true,
          true},
@@ -248,7 +227,7 @@ const std::vector<FormatRow>& FormatTable() {
          8,
          {{".webp", kAll}},
          "image/webp",
-         FromBytes<ReadWebpRow, ReadWebpMetadata>,
+         ReadWebp,
          IntoSink<WriteWebpRow>,
          true,
          true},

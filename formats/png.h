@@ -7,15 +7,15 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 
 namespace formats {
 
+FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup);
-// The same, keeping eXIf, the XMP iTXt chunk, iCCP and pHYs in `md`.
-FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                   image::Metadata* md);
 // `md`: the metadata as the file is to carry it (eXIf, iTXt
 // "XML:com.adobe.xmp", iCCP, pHYs); null writes what it always wrote.
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,

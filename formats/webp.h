@@ -6,6 +6,8 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 
@@ -13,10 +15,8 @@ namespace formats {
 
 inline constexpr int kWebpLosslessQuality = 100;
 
+FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup);
-// The same, keeping the EXIF, XMP and ICCP chunks in `md`.
-FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                    image::Metadata* md);
 // `md`: the metadata as the file is to carry it, in the EXIF, "XMP " and
 // ICCP chunks (through libwebp's mux API); null writes what it always wrote.
 FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality,
