@@ -322,10 +322,10 @@ FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
         }
         if (md->resolution.Known()) {
             spng_phys phys{};
-            const double perMetre = md->resolution.unit == image::Resolution::Unit::Inch ? 100 / 2.54
-                                    : md->resolution.unit == image::Resolution::Unit::Centimetre
-                                        ? 100
-                                        : 1;
+            const double perMetre =
+                md->resolution.unit == image::Resolution::Unit::Inch         ? 100 / 2.54
+                : md->resolution.unit == image::Resolution::Unit::Centimetre ? 100
+                                                                             : 1;
             phys.ppu_x = std::uint32_t(md->resolution.x * perMetre + 0.5);
             phys.ppu_y = std::uint32_t(md->resolution.y * perMetre + 0.5);
             phys.unit_specifier = md->resolution.unit == image::Resolution::Unit::None ? 0 : 1;

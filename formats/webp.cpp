@@ -242,8 +242,7 @@ bool AddChunks(const WebPMemoryWriter& picture, const image::Metadata& md, WebPD
         return WebPMuxSetChunk(mux.get(), fourcc, &chunk, 1) == WEBP_MUX_OK;
     };
     if (!set("ICCP", md.icc.data(), md.icc.size()) ||
-        !set("EXIF", md.exif.data(), md.exif.size()) ||
-        !set("XMP ", md.xmp.data(), md.xmp.size()))
+        !set("EXIF", md.exif.data(), md.exif.size()) || !set("XMP ", md.xmp.data(), md.xmp.size()))
         return false;
     WebPDataInit(&assembled);
     return WebPMuxAssemble(mux.get(), &assembled) == WEBP_MUX_OK;

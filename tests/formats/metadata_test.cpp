@@ -175,6 +175,41 @@ TEST_F(Metadata, DamagedExifIsDroppedWithOneMessageAndThePictureOpens) {
     EXPECT_EQ(backMd.icc, md_.icc);
 }
 
+// Each breaks one rule of one marker (tests/crashers/metadata/make.py): the
+// picture opens, the broken part is dropped, the rest stores to every
+// writer and reads back.
+TEST_F(Metadata, HostileMarkersOpenAndStoreWithoutTheBrokenPart) {
+    struct Case {
+        const char* file;
+        bool exifKept, iccKept;
+    };
+    const Case cases[] = {{"exif-ifd0-outside.jpg", false, true},
+                          {"exif-subifd-points-at-ifd0.jpg", false, true},
+                          {"exif-value-count-past-end.jpg", false, true},
+                          {"icc-chunk-of-missing-three.jpg", true, false},
+                          {"xmp-extension-4gb-and-8bim-past-end.jpg", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        messages.Clear();
+        const std::string path =
+            std::string(MIRELL_SOURCE_DIR) + "/tests/crashers/metadata/" + c.file;
+        ASSERT_TRUE(Load(path));
+        EXPECT_EQ(!md_.exif.empty(), c.exifKept);
+        EXPECT_EQ(!md_.icc.empty(), c.iccKept);
+        EXPECT_EQ(messages.messages.size(), c.exifKept ? 0u : 1u);
+        for (const char* ext : {"jpg", "png", "tif", "webp"}) {
+            const std::string out = TempPath(std::string("hostile.") + ext);
+            ASSERT_TRUE(formats::SaveImage(out, rec_, false, 80, nullptr, nullptr, &md_)) << ext;
+            image::ImageRecord back;
+            image::Metadata backMd;
+            ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd)) << ext;
+            EXPECT_EQ(back.width, rec_.width);
+            image::ClearImage(back);
+        }
+        image::ClearImage(rec_);
+    }
+}
+
 TEST_F(Metadata, ExifWalkRefusesBlocksThatPointOutsideOrLoop) {
     // II, 42, IFD0 at 8 with one entry.
     std::vector<std::uint8_t> ok = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 1, 3,
