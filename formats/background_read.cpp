@@ -13,7 +13,7 @@ BackgroundRead::~BackgroundRead() { Cancel(); }
 
 bool BackgroundRead::Handles(const std::string& path) {
     const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
-    return row && row->reader == ReadJpeg;
+    return row && std::string(row->name) == "JPEG";
 }
 
 bool BackgroundRead::Start(const std::string& path, bool withBackup, long long workerPixels,

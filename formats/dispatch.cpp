@@ -7,6 +7,7 @@
 #include "formats/format_table.h"
 #include "formats/io.h"
 #include "formats/jpeg.h"
+#include "formats/metadata/lossless_jpeg.h"
 #include "formats/targa.h"
 #include "platform/files.h"
 
@@ -18,14 +19,31 @@ std::string FormatOfPath(const std::string& path) {
 }
 
 bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
-               FileResult* result) {
+               FileResult* result, image::Metadata* md) {
     image::ResetImage(rec);
+    if (md) md->Clear();
     const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
-    const FileResult r = row && row->reader
-                             ? row->reader(path, rec, withBackup)
-                             : IOFailure(FileResult::Unsupported,
-                                         path + "--この形式のファイルはサポートしていません。");
+    image::SourceFacts facts;
+    // Taken before the read: a file changed while it is read must not pass
+    // for the one that was read.
+    if (md) RecordSourceFile(path, facts);
+    FileResult r;
+    if (!row || !row->reader)
+        r = IOFailure(FileResult::Unsupported,
+                      path + "--この形式のファイルはサポートしていません。");
+    else if (md && row->metadataReader)
+        r = row->metadataReader(path, rec, withBackup, md);
+    else
+        r = row->reader(path, rec, withBackup);
     if (r != FileResult::Ok) image::ClearImage(rec);
+    if (md && r != FileResult::Ok) md->Clear();
+    if (md && r == FileResult::Ok) {
+        facts.format = md->source.format.empty() ? row->name : md->source.format;
+        facts.jpegQuality = md->source.jpegQuality;
+        facts.storedOrientation = md->source.storedOrientation;
+        facts.turnedUpright = md->source.turnedUpright;
+        md->source = facts;
+    }
     if (result) *result = r;
     return r == FileResult::Ok;
 }
@@ -33,18 +51,29 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
 namespace {
 
 FileResult Save(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
-                std::string* writtenPath) {
+                std::string* writtenPath, const image::Metadata* md, const MetadataPolicy& given) {
     platform::PathParts pp = platform::SplitPath(path);
-    if (pp.ext.empty() || pp.ext[0] != '.') {
-        std::string p = path + ".bmp";
-        if (writtenPath) *writtenPath = p;
-        return WriteBmp(p, rec);
-    }
-    if (writtenPath) *writtenPath = path;
-    const FormatRow* row = FormatForExtension(pp.ext);
-    if (!row || !row->writer)
+    const bool bare = pp.ext.empty() || pp.ext[0] != '.';
+    const std::string target = bare ? path + ".bmp" : path;
+    if (writtenPath) *writtenPath = target;
+    const FormatRow* row = bare ? nullptr : FormatForExtension(pp.ext);
+    if (!bare && (!row || !row->writer))
         return IOFailure(FileResult::Unsupported, path + "--ファイル名が不適当です。");
-    return row->writer(path, rec, WriteOptions{interlace, quality});
+    MetadataPolicy policy = given;
+    if (policy.path.empty()) policy.path = target;
+    const bool carry = md && !policy.strip && !md->Empty();
+    Turn turn = Turn::None;
+    if (md && !bare && std::strcmp(row->name, "JPEG") == 0 && LosslessTurnFor(*md, turn)) {
+        FileResult written = FileResult::Ok;
+        if (StoreJpegLossless(target, *md, turn, rec.width, rec.height, policy, written) ==
+            LosslessResult::Ok)
+            return written;
+    }
+    image::Metadata kept;
+    if (carry) kept = PrepareForStore(*md, rec.width, rec.height, policy);
+    WriteOptions options{interlace, quality, carry && !kept.Empty() ? &kept : nullptr};
+    if (bare) return WriteBmp(target, rec);
+    return row->writer(target, rec, options);
 }
 
 }  // namespace
@@ -55,13 +84,16 @@ namespace {
 using RowWriter = FileResult (*)(const std::string& path, RowSource& rows, int quality);
 FileResult BmpRows(const std::string& p, RowSource& rows, int) { return WriteBmpRows(p, rows); }
 FileResult TargaRows(const std::string& p, RowSource& rows, int) { return WriteTargaRows(p, rows); }
+FileResult JpegRows(const std::string& p, RowSource& rows, int q) {
+    return WriteJpegRows(p, rows, q);
+}
 RowWriter RowWriterFor(const std::string& path) {
     platform::PathParts pp = platform::SplitPath(path);
     if (pp.ext.empty() || pp.ext[0] != '.') return BmpRows;
     const FormatRow* row = FormatForExtension(pp.ext);
     if (!row || !row->writer) return nullptr;
     if (std::strcmp(row->name, "BMP") == 0) return BmpRows;
-    if (std::strcmp(row->name, "JPEG") == 0) return WriteJpegRows;
+    if (std::strcmp(row->name, "JPEG") == 0) return JpegRows;
     if (std::strcmp(row->name, "TGA") == 0) return TargaRows;
     return nullptr;
 }
@@ -69,15 +101,17 @@ RowWriter RowWriterFor(const std::string& path) {
 }  // namespace
 
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
-                  std::string* writtenPath, FileResult* result) {
+                  std::string* writtenPath, FileResult* result, const MetadataPolicy& policy) {
     const FormatRow* from = FormatForExtension(platform::SplitPath(in).ext);
     const RowWriter writer = RowWriterFor(out);
     std::unique_ptr<RowSource> rows;
     if (from && writer && std::strcmp(from->name, "BMP") == 0) rows = OpenBmpRows(in);
     if (!rows) {
         image::ImageRecord rec;
-        bool ok = LoadImage(in, rec, false, result) &&
-                  SaveImage(out, rec, interlace, quality, writtenPath, result);
+        image::Metadata md;
+        image::Metadata* keep = policy.strip ? nullptr : &md;
+        bool ok = LoadImage(in, rec, false, result, keep) &&
+                  SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy);
         image::ClearImage(rec);
         return ok;
     }
@@ -90,8 +124,9 @@ bool ConvertImage(const std::string& in, const std::string& out, bool interlace,
 }
 
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
-               std::string* writtenPath, FileResult* result) {
-    const FileResult r = Save(path, rec, interlace, quality, writtenPath);
+               std::string* writtenPath, FileResult* result, const image::Metadata* md,
+               const MetadataPolicy& policy) {
+    const FileResult r = Save(path, rec, interlace, quality, writtenPath, md, policy);
     if (result) *result = r;
     return r == FileResult::Ok;
 }

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/metadata/metadata_store.h"
 #include "image/document.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 namespace formats {
 
@@ -16,8 +18,11 @@ namespace formats {
 // Unknown extension: I/O error box "<path>--この形式のファイルはサポートしていません。".
 // `result`, if given, receives the kind of failure (Unsupported for an
 // unknown extension), or Ok.
+// With `md`, the file's metadata goes there (cleared first; empty for a
+// format that keeps none or on failure), with the file's identity for a
+// later lossless store.
 bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
-               FileResult* result = nullptr);
+               FileResult* result = nullptr, image::Metadata* md = nullptr);
 
 // Writes the record with the writer chosen by extension; a name without
 // extension gets ".bmp" appended and is written as BMP. Unknown extension:
@@ -25,16 +30,23 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
 // actually written, `result` the kind of failure or Ok. Never changes the
 // record. Every writer replaces the target only after its last byte was
 // written.
+// With `md`, the file carries the picture's metadata as `policy` says
+// (PrepareForStore), each format in its own place; a JPEG that was only
+// turned or mirrored since it was read from a JPEG is written by turning
+// its source file's coefficients when that can be done perfectly.
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
-               std::string* writtenPath = nullptr, FileResult* result = nullptr);
+               std::string* writtenPath = nullptr, FileResult* result = nullptr,
+               const image::Metadata* md = nullptr, const MetadataPolicy& policy = {});
 
 // LoadImage of `in` without backup, then SaveImage to `out`, with the same
 // file, messages and results; but where `in` is a file whose rows the BMP
 // reader takes as they are and `out` is a BMP, JPEG or Targa name, the rows
 // go from one file to the other a few at a time, without the whole picture
 // in memory.
+// The metadata of `in` goes to `out` as `policy` says.
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
-                  std::string* writtenPath = nullptr, FileResult* result = nullptr);
+                  std::string* writtenPath = nullptr, FileResult* result = nullptr,
+                  const MetadataPolicy& policy = {});
 
 // Which format a path names, for listing and information: "BMP", "GIF",
 // "TIFF", "JPEG", "TGA", or empty.

@@ -24,7 +24,14 @@ FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const
     return WriteTiff(p, r, "Mirell");
 }
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteJpeg(p, r, o.quality);
+    return WriteJpeg(p, r, o.quality, o.metadata);
+}
+FileResult ReadJpegRow(const std::string& p, image::ImageRecord& r, bool backup) {
+    return ReadJpeg(p, r, backup);
+}
+FileResult ReadJpegMetadata(const std::string& p, image::ImageRecord& r, bool backup,
+                            image::Metadata* md) {
+    return ReadJpeg(p, r, backup, md);
 }
 FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteGif(p, r, o.interlace);
@@ -73,10 +80,11 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         ReadJpeg,
+         ReadJpegRow,
          WriteJpegRow,
          true,
-         true},
+         true,
+         ReadJpegMetadata},
         {"GIF",
          "GIFﾌｫｰﾏｯﾄ",
          "GIF",

@@ -9,6 +9,7 @@
 
 #include "formats/file_result.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 namespace formats {
 
@@ -16,10 +17,15 @@ namespace formats {
 struct WriteOptions {
     bool interlace = false;  // GIF
     int quality = 95;        // JPEG, 5–95
+    // The metadata as the file is to carry it (PrepareForStore); null: none.
+    const image::Metadata* metadata = nullptr;
 };
 
 using FormatReader = FileResult (*)(const std::string& path, image::ImageRecord& rec,
                                     bool withBackup);
+// A reader that also keeps the file's metadata in `md` (cleared first).
+using MetadataReader = FileResult (*)(const std::string& path, image::ImageRecord& rec,
+                                      bool withBackup, image::Metadata* md);
 using FormatWriter = FileResult (*)(const std::string& path, const image::ImageRecord& rec,
                                     const WriteOptions& options);
 
@@ -54,6 +60,7 @@ struct FormatRow {
     FormatWriter writer;                      // null: never written
     bool folderList;                          // the folder list of the opened picture takes it
     bool intake;                              // command-line and dropped paths take it
+    MetadataReader metadataReader = nullptr;  // null: the format keeps none
 };
 
 // Rows in the order of the open and store dialogs; the dispatch takes the

@@ -29,6 +29,8 @@
 #include "formats/exif.h"
 #include "formats/format_settings.h"
 #include "formats/io.h"
+#include "formats/metadata/jpeg_markers.h"
+#include "formats/metadata/jpeg_quality.h"
 #include "formats/orientation.h"
 #include "formats/output_buffer.h"
 #include "formats/read_limits.h"
@@ -178,6 +180,32 @@ int CoveringDenominator(JDIMENSION width, JDIMENSION height, int minWidth, int m
     return 1;
 }
 
+int QualityOf(j_decompress_ptr cinfo) {
+    const auto table = [cinfo](int component) -> const std::uint16_t* {
+        if (component >= cinfo->num_components) return nullptr;
+        const int n = cinfo->comp_info[component].quant_tbl_no;
+        if (n < 0 || n >= NUM_QUANT_TBLS || !cinfo->quant_tbl_ptrs[n]) return nullptr;
+        return cinfo->quant_tbl_ptrs[n]->quantval;
+    };
+    static_assert(sizeof(UINT16) == sizeof(std::uint16_t));
+    return EstimateJpegQuality(table(0), table(1));
+}
+
+// Apart from the read's frame, so that the objects it builds never live
+// across the library's jump point.
+void CollectMetadata(j_decompress_ptr cinfo, const std::string& path, int orientation,
+                     image::Metadata& md) {
+    JpegMetadataCollector collect;
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
+        collect.Add(m->marker, m->data, m->data_length);
+    collect.Finish(md, path);
+    md.source.format = "JPEG";
+    md.source.jpegQuality = QualityOf(cinfo);
+    const int stored = md.exif.empty() ? 0 : ExifOrientation(md.exif.data(), md.exif.size());
+    md.source.storedOrientation = orientation ? orientation : stored ? stored : 1;
+    md.source.turnedUpright = orientation > 1;
+}
+
 }  // namespace
 
 JpegRowRead::JpegRowRead() = default;
@@ -219,7 +247,11 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
     jpeg_stdio_src(cinfo, r->fp);
     // APP1 holds the EXIF block with the camera's orientation.
     const bool orient = OrientationEnabled();
-    if (orient) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (orient || md_) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    if (md_) {
+        md_->Clear();
+        for (int m : {0, 2, 13}) jpeg_save_markers(cinfo, JPEG_APP0 + m, 0xFFFF);
+    }
 
     const char* refusal = nullptr;
     FileResult refused = FileResult::Corrupt;
@@ -244,6 +276,7 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !r->orientation; m = m->next)
         if (m->marker == JPEG_APP0 + 1)
             r->orientation = ExifOrientationFromApp1(m->data, m->data_length);
+    if (md_) CollectMetadata(cinfo, path, r->orientation, *md_);
     r->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = r->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     r->fullWidth = int(cinfo->image_width);
@@ -350,11 +383,14 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
 namespace {
 
 FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
+                      const CoverFor& cover, int* fullWidth, int* fullHeight,
+                      image::Metadata* md = nullptr) {
     JpegRowRead read;
+    read.KeepMetadata(md);
     FileResult r = read.Begin(path, rec, withBackup, cover);
+    if (r == FileResult::Ok) r = read.Decode(nullptr, nullptr);
+    if (r != FileResult::Ok && md) md->Clear();
     if (r != FileResult::Ok) return r;
-    r = read.Decode(nullptr, nullptr);
     if (r == FileResult::Ok) {
         if (fullWidth) *fullWidth = read.FullWidth();
         if (fullHeight) *fullHeight = read.FullHeight();
@@ -366,6 +402,11 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
 
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
     return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr);
+}
+
+FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                    image::Metadata* md) {
+    return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr, md);
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
@@ -460,10 +501,11 @@ void TermDestination(j_compress_ptr cinfo) {
 
 }  // namespace
 
-FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested) {
+FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested,
+                     const image::Metadata* md) {
     if (rec.Empty()) return FileResult::Corrupt;
     RecordRows rows(rec);
-    return WriteJpegRows(path, rows, requested);
+    return WriteJpegRows(path, rows, requested, md);
 }
 
 namespace {
@@ -480,8 +522,15 @@ struct JpegWriter {
 
 }  // namespace
 
-FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested) {
+FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested,
+                         const image::Metadata* md) {
     const int quality = ClampJpegQuality(requested);
+    // Built before the library's jump point: nothing with a destructor
+    // may be created between setjmp and the calls that jump.
+    const std::vector<JpegSegment> segments =
+        md ? JpegMetadataSegments(*md, path) : std::vector<JpegSegment>();
+    int densityUnit = 0, densityX = 1, densityY = 1;
+    const bool density = md && JfifDensity(md->resolution, densityUnit, densityX, densityY);
     platform::AtomicFile af;
     if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     auto wr = std::make_unique<JpegWriter>();
@@ -520,7 +569,14 @@ FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested)
     cinfo->optimize_coding = FALSE;
     cinfo->restart_interval = 0;
     cinfo->restart_in_rows = 0;
+    if (density) {
+        cinfo->density_unit = UINT8(densityUnit);
+        cinfo->X_density = UINT16(densityX);
+        cinfo->Y_density = UINT16(densityY);
+    }
     jpeg_start_compress(cinfo, TRUE);
+    for (const JpegSegment& s : segments)
+        jpeg_write_marker(cinfo, s.marker, s.payload.data(), unsigned(s.payload.size()));
     // Sixteen rows are one iMCU row at 2 × 2 sampling: the library takes
     // them without copying any into its own buffer first.
     constexpr int kBatch = 16;

@@ -9,6 +9,7 @@
 #include "formats/file_result.h"
 #include "formats/row_source.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 
 namespace formats {
 
@@ -17,6 +18,10 @@ namespace formats {
 using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
 
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// The same, keeping the file's EXIF, XMP, IPTC, profile, resolution and
+// estimated quality in `md` (cleared first; left empty on failure).
+FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                    image::Metadata* md);
 
 // ReadJpeg in two steps, so that the rows can be decoded off the
 // user-interface thread while that thread shows the rows that have arrived.
@@ -37,6 +42,9 @@ class JpegRowRead {
 
     FileResult Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
                      const CoverFor& cover = nullptr);
+    // Before Begin: the record that receives the file's metadata (filled by
+    // Begin, the orientation facts by a successful Decode).
+    void KeepMetadata(image::Metadata* md) { md_ = md; }
     // With `rowsDone` given, a failed or cancelled decode leaves the record's
     // blocks to the caller, who frees them once nothing reads the rows any
     // more; without it the record is cleared as ReadJpeg does. `beforeBand`
@@ -56,6 +64,7 @@ class JpegRowRead {
     struct State;
     std::unique_ptr<State> st_;
     bool cancelled_ = false;
+    image::Metadata* md_ = nullptr;
     int fullWidth_ = 0, fullHeight_ = 0;
 };
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose picture still
@@ -68,9 +77,13 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, co
 // The stored size from the file's header, without a message on failure:
 // for choosing a covering scale before the read.
 bool ReadJpegSize(const std::string& path, int& width, int& height);
-// quality 5–95.
-FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality);
+// quality 5–95. `md`, when given, is the metadata as the file is to carry
+// it (see PrepareForStore): its markers follow JFIF, its resolution goes
+// into JFIF's density. Without it the file is what it always was.
+FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality,
+                     const image::Metadata* md = nullptr);
 // The same file from picture rows.
-FileResult WriteJpegRows(const std::string& path, RowSource& rows, int quality);
+FileResult WriteJpegRows(const std::string& path, RowSource& rows, int quality,
+                         const image::Metadata* md = nullptr);
 
 }  // namespace formats

@@ -30,6 +30,16 @@ struct SourceFacts {
     int jpegQuality = 0;         // estimated from the quantisation tables; 0: unknown
     int storedOrientation = 1;   // the file's EXIF/TIFF orientation (1–8) as it was read
     bool turnedUpright = false;  // the reader applied storedOrientation to the pixels
+    // The file as it was when read, so that a store that goes back to it
+    // (the lossless JPEG turn) can tell that it did not change since.
+    std::string path;
+    std::uint64_t device = 0, inode = 0;
+    std::int64_t size = -1, mtimeNs = 0;
+    // Since the read: the whole-picture turns and mirrors, composed (a
+    // formats::Turn value, 0 none), and whether anything else changed the
+    // pixels (an edit, a resize, a paste).
+    std::uint8_t turnSinceRead = 0;
+    bool pixelsChanged = false;
     bool operator==(const SourceFacts&) const = default;
 };
 

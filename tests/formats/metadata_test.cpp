@@ -1,0 +1,370 @@
+// What a photo carries besides its pixels: kept by the readers, written back
+// by the writers in each format's own place, judged by exiftool, ImageMagick
+// and jpegtran (the fixtures are made by exiftool and cjpeg, see
+// tests/data/metadata/make-fixtures.sh).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "formats/dispatch.h"
+#include "formats/jpeg.h"
+#include "formats/metadata/exif_check.h"
+#include "formats/metadata/jpeg_markers.h"
+#include "formats/metadata/jpeg_quality.h"
+#include "formats/metadata/lossless_jpeg.h"
+#include "formats/metadata/metadata_store.h"
+#include "formats/metadata/turn.h"
+#include "platform/files.h"
+#include "tests/formats/format_test_util.h"
+#include "tests/support/test_env.h"
+
+namespace {
+
+using formats::FileResult;
+using formats::Turn;
+
+std::string Meta(const std::string& name) {
+    return std::string(MIRELL_TEST_DATA_DIR) + "/metadata/" + name;
+}
+
+class Metadata : public testenv::MirellTest {
+  protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        formats::InitMetadataLibrary();
+    }
+    void TearDown() override {
+        image::ClearImage(rec_);
+        MirellTest::TearDown();
+    }
+    // exiftool's listing of every group, values as numbers.
+    std::string Exiftool(const std::string& path) {
+        const std::string out = TempPath("exiftool.json");
+        testenv::Run("exiftool -j -a -G1 -n '" + path + "' > '" + out + "' 2>/dev/null");
+        return fmttest::Bytes(out);
+    }
+    bool Load(const std::string& path) {
+        return formats::LoadImage(path, rec_, false, nullptr, &md_);
+    }
+
+    image::ImageRecord rec_;
+    image::Metadata md_;
+};
+
+bool Has(const std::string& listing, const std::string& item) {
+    return listing.find(item) != std::string::npos;
+}
+
+TEST_F(Metadata, JpegReaderKeepsEveryBlockAndTheSourceFacts) {
+    ASSERT_TRUE(Load(Meta("photo_o6.jpg")));
+    EXPECT_EQ(rec_.width, 48);
+    EXPECT_EQ(rec_.height, 64);
+    std::string icc;
+    ASSERT_TRUE(
+        platform::ReadWholeFile("/usr/share/color/icc/compatibleWithAdobeRGB1998.icc", icc));
+    EXPECT_EQ(std::string(md_.icc.begin(), md_.icc.end()), icc);
+    ASSERT_GE(md_.exif.size(), 8u);
+    EXPECT_TRUE(md_.exif[0] == 'M' || md_.exif[0] == 'I');
+    EXPECT_TRUE(Has(md_.xmp, "Rating")) << md_.xmp;
+    EXPECT_TRUE(md_.iptcIsResources);
+    EXPECT_TRUE(Has(std::string(md_.iptc.begin(), md_.iptc.end()), "Tokyo station"));
+    EXPECT_EQ(md_.resolution.x, 300);
+    EXPECT_EQ(md_.resolution.unit, image::Resolution::Unit::Inch);
+    EXPECT_EQ(md_.source.format, "JPEG");
+    EXPECT_EQ(md_.source.jpegQuality, 90);
+    EXPECT_EQ(md_.source.storedOrientation, 6);
+    EXPECT_TRUE(md_.source.turnedUpright);
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(Metadata, QualityEstimateAgreesWithImageMagick) {
+    if (!testenv::HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify missing";
+    for (int q : {30, 50, 75, 90, 95}) {
+        const std::string path = Meta("quality_" + std::to_string(q) + ".jpg");
+        ASSERT_TRUE(Load(path));
+        const std::string out = TempPath("q.txt");
+        testenv::Run("identify -format %Q '" + path + "' > '" + out + "'");
+        EXPECT_EQ(std::to_string(md_.source.jpegQuality), fmttest::Bytes(out)) << path;
+        image::ClearImage(rec_);
+    }
+}
+
+TEST_F(Metadata, QualityOfUnusualTables) {
+    std::vector<std::uint16_t> ones(64, 1), zero(64, 0);
+    EXPECT_EQ(formats::EstimateJpegQuality(ones.data(), ones.data()), 100);
+    EXPECT_EQ(formats::EstimateJpegQuality(zero.data(), nullptr), 0);
+    EXPECT_EQ(formats::EstimateJpegQuality(nullptr, nullptr), 0);
+    std::vector<std::uint16_t> coarse(64, 255);
+    EXPECT_GE(formats::EstimateJpegQuality(coarse.data(), coarse.data()), 1);
+}
+
+// Each reader's fixture × each writer that can carry the lot.
+struct Pair {
+    const char* source;
+    const char* target;
+    bool iptc;  // the writer has a place for IPTC
+};
+
+class MetadataPairs : public Metadata, public ::testing::WithParamInterface<Pair> {};
+
+TEST_P(MetadataPairs, ExiftoolFindsWhatTheSourceCarried) {
+    if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+    const Pair p = GetParam();
+    ASSERT_TRUE(Load(Meta(p.source)));
+    const std::string out = TempPath(std::string("result.") + p.target);
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
+    const std::string x = Exiftool(out);
+    SCOPED_TRACE(std::string(p.source) + " -> " + p.target + "\n" + x);
+    EXPECT_TRUE(Has(x, "\"ExifIFD:DateTimeOriginal\": \"2024:05:06 07:08:09\""));
+    EXPECT_TRUE(Has(x, "\"IFD0:Make\": \"Canon\""));
+    EXPECT_TRUE(Has(x, "\"IFD0:Model\": \"Canon EOS R6\""));
+    EXPECT_TRUE(Has(x, "\"GPS:GPSLatitude\": 35.68"));
+    EXPECT_TRUE(Has(x, "\"XMP-xmp:Rating\": 4"));
+    if (p.iptc) EXPECT_TRUE(Has(x, "\"IPTC:Caption-Abstract\": \"Tokyo station\""));
+    EXPECT_TRUE(Has(x, "\"ICC_Profile:ProfileDescription\": \"Compatible with Adobe RGB (1998)\""));
+    EXPECT_TRUE(Has(x, "\"IFD0:Orientation\": 1") || !Has(x, "Orientation"));
+    EXPECT_TRUE(Has(x, "\"ExifIFD:ExifImageWidth\": " + std::to_string(rec_.width)));
+    EXPECT_TRUE(Has(x, "\"ExifIFD:ExifImageHeight\": " + std::to_string(rec_.height)));
+    EXPECT_TRUE(Has(x, "\"IFD0:Software\": \"Mirell\""));
+    EXPECT_FALSE(Has(x, "ThumbnailImage")) << "the old pixels' thumbnail stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPair, MetadataPairs,
+                         ::testing::Values(Pair{"photo_o6.jpg", "jpg", true},
+                                           Pair{"photo_o1.jpg", "jpg", true},
+                                           Pair{"odd_70x45.jpg", "jpg", true}));
+
+TEST_F(Metadata, UprightResultIsNotTurnedAgainByOtherViewers) {
+    if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Load(Meta("photo_o6.jpg")));
+    const std::string out = TempPath("upright.jpg");
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
+    const std::string size = TempPath("size.txt");
+    testenv::Run("convert '" + out + "' -auto-orient -format '%wx%h' info: > '" + size + "'");
+    EXPECT_EQ(fmttest::Bytes(size), "48x64");
+}
+
+TEST_F(Metadata, DamagedExifIsDroppedWithOneMessageAndThePictureOpens) {
+    ASSERT_TRUE(Load(Meta("exif_loop.jpg")));
+    EXPECT_TRUE(md_.exif.empty());
+    EXPECT_FALSE(md_.icc.empty()) << "the rest is kept";
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text,
+              Meta("exif_loop.jpg") + "--EXIF情報が壊れているため、読み込みませんでした。");
+    const std::string out = TempPath("kept.jpg");
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
+    image::ImageRecord back;
+    image::Metadata backMd;
+    ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd));
+    image::ClearImage(back);
+    EXPECT_TRUE(backMd.exif.empty());
+    EXPECT_EQ(backMd.icc, md_.icc);
+}
+
+TEST_F(Metadata, ExifWalkRefusesBlocksThatPointOutsideOrLoop) {
+    // II, 42, IFD0 at 8 with one entry.
+    std::vector<std::uint8_t> ok = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0x12, 1, 3,
+                                    0,   1,   0,  0, 0, 6, 0, 0, 0, 0, 0,    0, 0};
+    EXPECT_TRUE(formats::ExifBlockSound(ok.data(), ok.size()));
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {"IFD0 outside", 4, 200},
+        {"next IFD is IFD0", 22, 8},
+        {"value outside (ASCII of 200 bytes)", 10, 0x0E},
+        {"entry count past the end", 8, 9},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> b = ok;
+        b[c.at] = c.value;
+        if (c.at == 10) {  // a count that needs an offset, pointing past the end
+            b[12] = 2;
+            b[14] = 200;
+            b[18] = 100;
+        }
+        EXPECT_FALSE(formats::ExifBlockSound(b.data(), b.size())) << c.name;
+    }
+    EXPECT_FALSE(formats::ExifBlockSound(ok.data(), 7));
+}
+
+TEST_F(Metadata, StripWritesWhatAPictureWithoutMetadataWrites) {
+    ASSERT_TRUE(Load(Meta("photo_o1.jpg")));
+    const std::string stripped = TempPath("stripped.jpg"), plain = TempPath("plain.jpg");
+    formats::MetadataPolicy strip;
+    strip.strip = true;
+    ASSERT_TRUE(formats::SaveImage(stripped, rec_, false, 80, nullptr, nullptr, &md_, strip));
+    ASSERT_TRUE(formats::SaveImage(plain, rec_, false, 80));
+    EXPECT_EQ(fmttest::Bytes(stripped), fmttest::Bytes(plain));
+    const image::Metadata none;
+    ASSERT_TRUE(formats::SaveImage(plain, rec_, false, 80, nullptr, nullptr, &none));
+    EXPECT_EQ(fmttest::Bytes(stripped), fmttest::Bytes(plain));
+}
+
+TEST_F(Metadata, WithoutGpsKeepsDateAndCamera) {
+    if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+    ASSERT_TRUE(Load(Meta("photo_o1.jpg")));
+    const std::string out = TempPath("nogps.jpg");
+    formats::MetadataPolicy policy;
+    policy.keepGps = false;
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 80, nullptr, nullptr, &md_, policy));
+    const std::string x = Exiftool(out);
+    EXPECT_FALSE(Has(x, "GPS")) << x;
+    EXPECT_TRUE(Has(x, "\"ExifIFD:DateTimeOriginal\": \"2024:05:06 07:08:09\"")) << x;
+    EXPECT_TRUE(Has(x, "\"IFD0:Model\": \"Canon EOS R6\"")) << x;
+}
+
+TEST_F(Metadata, LargeProfileAndXmpAreSplitAndJoinedAgain) {
+    if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+    testenv::MakeImage(rec_, 32, 16, fmttest::PhotoPixel, false);
+    image::Metadata md;
+    md.icc.resize(150000);
+    for (std::size_t i = 0; i < md.icc.size(); ++i) md.icc[i] = std::uint8_t(i * 7 + i / 251);
+    const std::string longText(100000, 'x');
+    md.xmp =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        "xmp:Rating=\"3\"><dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+        longText +
+        "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>"
+        "<?xpacket end=\"w\"?>";
+    const std::string out = TempPath("large.jpg");
+    ASSERT_TRUE(formats::WriteJpeg(out, rec_, 90, &md) == FileResult::Ok);
+    EXPECT_TRUE(messages.messages.empty());
+    const std::string icc = TempPath("icc.bin");
+    testenv::Run("exiftool -b -ICC_Profile '" + out + "' > '" + icc + "'");
+    EXPECT_EQ(fmttest::Bytes(icc), std::string(md.icc.begin(), md.icc.end()));
+    const std::string x = Exiftool(out);
+    EXPECT_TRUE(Has(x, "\"XMP-xmp:Rating\": 3")) << x.substr(0, 2000);
+    EXPECT_TRUE(Has(x, longText));
+    image::ImageRecord back;
+    image::Metadata backMd;
+    ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd));
+    image::ClearImage(back);
+    EXPECT_EQ(backMd.icc, md.icc);
+    EXPECT_TRUE(Has(backMd.xmp, longText));
+    EXPECT_TRUE(Has(backMd.xmp, "Rating"));
+    EXPECT_FALSE(Has(backMd.xmp, "HasExtendedXMP"));
+}
+
+TEST(MetadataPieces, Md5OfKnownTexts) {
+    const std::string abc = "abc";
+    EXPECT_EQ(formats::Md5Hex(nullptr, 0), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(formats::Md5Hex(reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size()),
+              "900150983CD24FB0D6963F7D28E17F72");
+    const std::string long64(64, 'a');
+    EXPECT_EQ(formats::Md5Hex(reinterpret_cast<const std::uint8_t*>(long64.data()), 64),
+              "014842D480B571495A4A0363793F7367");
+}
+
+TEST(MetadataPieces, TurnsComposeAsTheGroupOfTheSquare) {
+    EXPECT_EQ(formats::Compose(Turn::Rotate90, Turn::Rotate90), Turn::Rotate180);
+    EXPECT_EQ(formats::Compose(Turn::Rotate90, Turn::Rotate270), Turn::None);
+    EXPECT_EQ(formats::Compose(Turn::MirrorH, Turn::MirrorV), Turn::Rotate180);
+    // Orientation 5 is a transpose: a quarter turn clockwise, then a mirror.
+    EXPECT_EQ(formats::Compose(Turn::Rotate90, Turn::MirrorH), Turn::Transpose);
+    EXPECT_EQ(formats::Compose(Turn::Rotate270, Turn::MirrorH), Turn::Transverse);
+    for (int a = 0; a < 8; ++a) {
+        Turn t = Turn(a);
+        for (int i = 0; i < 3; ++i) t = formats::Compose(t, Turn(a));
+        EXPECT_EQ(t, Turn::None) << a;  // every element's fourth power is the identity
+    }
+}
+
+// Lossless turns against jpegtran: the same DCT coefficients, so the same
+// pixels after any decoder.
+class LosslessTurn : public Metadata {
+  protected:
+    std::string Decoded(const std::string& jpeg) {
+        const std::string out = TempPath("decoded.ppm");
+        testenv::Run("djpeg -ppm '" + jpeg + "' > '" + out + "'");
+        return fmttest::Bytes(out);
+    }
+    std::string Jpegtran(const std::string& source, const std::string& args) {
+        const std::string out = TempPath("jpegtran.jpg");
+        testenv::Run("jpegtran " + args + " -perfect -copy all '" + source + "' > '" + out + "'");
+        return Decoded(out);
+    }
+};
+
+TEST_F(LosslessTurn, StoredTurnsMatchJpegtran) {
+    if (!testenv::HaveTool("jpegtran") || !testenv::HaveTool("djpeg"))
+        GTEST_SKIP() << "libjpeg-turbo tools missing";
+    struct Case {
+        Turn turn;
+        const char* args;
+    };
+    const Case cases[] = {{Turn::Rotate90, "-rotate 90"},
+                          {Turn::Rotate180, "-rotate 180"},
+                          {Turn::Rotate270, "-rotate 270"},
+                          {Turn::MirrorH, "-flip horizontal"},
+                          {Turn::MirrorV, "-flip vertical"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(Meta("photo_o1.jpg")));
+        md_.source.turnSinceRead = std::uint8_t(c.turn);
+        const bool swap = !formats::KeepsSize(c.turn);
+        image::ImageRecord turned;
+        testenv::MakeImage(
+            turned, swap ? rec_.height : rec_.width, swap ? rec_.width : rec_.height,
+            [](int, int) { return ColorRef(0); }, false);
+        const std::string out = TempPath("turned.jpg");
+        // Quality 20 shows a re-encode that should not have happened.
+        ASSERT_TRUE(formats::SaveImage(out, turned, false, 20, nullptr, nullptr, &md_));
+        image::ClearImage(turned);
+        EXPECT_EQ(Decoded(out), Jpegtran(Meta("photo_o1.jpg"), c.args)) << c.args;
+        image::ImageRecord back;
+        image::Metadata backMd;
+        ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd));
+        image::ClearImage(back);
+        EXPECT_EQ(backMd.source.jpegQuality, 90);
+        EXPECT_FALSE(backMd.icc.empty());
+        image::ClearImage(rec_);
+    }
+}
+
+TEST_F(LosslessTurn, OrientedSourceIsStoredUprightByItsCoefficients) {
+    if (!testenv::HaveTool("jpegtran") || !testenv::HaveTool("djpeg"))
+        GTEST_SKIP() << "libjpeg-turbo tools missing";
+    ASSERT_TRUE(Load(Meta("photo_o6.jpg")));
+    const std::string out = TempPath("upright.jpg");
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 20, nullptr, nullptr, &md_));
+    EXPECT_EQ(Decoded(out), Jpegtran(Meta("photo_o6.jpg"), "-rotate 90"));
+}
+
+TEST_F(LosslessTurn, SizesWithoutWholeBlocksAndChangedSourcesAreEncoded) {
+    // 70 × 45 cannot be turned a quarter perfectly: the pixels are encoded
+    // at the quality asked, nothing trimmed.
+    ASSERT_TRUE(Load(Meta("odd_70x45.jpg")));
+    md_.source.turnSinceRead = std::uint8_t(Turn::Rotate90);
+    image::ImageRecord turned;
+    testenv::MakeImage(turned, 45, 70, fmttest::PhotoPixel, false);
+    const std::string out = TempPath("odd.jpg");
+    ASSERT_TRUE(formats::SaveImage(out, turned, false, 50, nullptr, nullptr, &md_));
+    image::ImageRecord back;
+    image::Metadata backMd;
+    ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd));
+    EXPECT_EQ(back.width, 45);
+    EXPECT_EQ(back.height, 70);
+    EXPECT_EQ(backMd.source.jpegQuality, 50);
+    image::ClearImage(back);
+
+    // A source replaced since it was read is not gone back to.
+    const std::string copy = TempPath("copy.jpg");
+    ASSERT_TRUE(platform::CopyFile(Meta("photo_o1.jpg"), copy, false));
+    image::ClearImage(rec_);
+    ASSERT_TRUE(Load(copy));
+    ASSERT_TRUE(platform::CopyFile(Meta("quality_30.jpg"), copy, false));
+    md_.source.turnSinceRead = std::uint8_t(Turn::Rotate180);
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 50, nullptr, nullptr, &md_));
+    ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd));
+    image::ClearImage(back);
+    EXPECT_EQ(backMd.source.jpegQuality, 50);
+}
+
+}  // namespace
