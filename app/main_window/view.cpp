@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
 
@@ -72,7 +73,7 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     regionTools.region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
-    smooth_ = platform::ProfileGetInt("VIEW", "Smooth", 1) != 0;
+    smooth_ = platform::ReadSetting(platform::setting::kSmoothDisplay);
     UpdateScrollBars();
 }
 
@@ -292,7 +293,7 @@ void CMirellView::FirstDisplay() {
     SetRegionWhole();
     SetScrollSize(doc_.image.width, doc_.image.height);
     const QSize area = maximumViewportSize();
-    if (platform::ProfileGetInt("VIEW", "OpenFitted", 1) != 0 &&
+    if (platform::ReadSetting(platform::setting::kOpenFitted) &&
         (doc_.image.width > area.width() || doc_.image.height > area.height())) {
         // Larger than the window can grow: the whole picture at the step
         // that fits, in a window drawn in around it.
@@ -476,7 +477,7 @@ void CMirellView::ToggleHidePicture() {
 
 void CMirellView::ToggleSmoothDisplay() {
     smooth_ = !smooth_;
-    platform::ProfileWriteInt("VIEW", "Smooth", smooth_ ? 1 : 0);
+    platform::WriteSetting(platform::setting::kSmoothDisplay, smooth_);
     reduced_.Clear();
     viewport()->update();
 }

@@ -19,7 +19,7 @@
 
 namespace app {
 
-WallpaperDialog::WallpaperDialog(const applogic::WallpaperSettings& s, int tile, QWidget* parent)
+WallpaperDialog::WallpaperDialog(const wallpaper::WallpaperSettings& s, int tile, QWidget* parent)
     : QDialog(parent) {
     setWindowTitle(QStringLiteral("壁紙の設定"));
     auto* place = new QGroupBox(QStringLiteral("表示位置"), this);
@@ -69,7 +69,7 @@ WallpaperDialog::WallpaperDialog(const applogic::WallpaperSettings& s, int tile,
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-applogic::WallpaperSettings WallpaperDialog::Settings() const {
+wallpaper::WallpaperSettings WallpaperDialog::Settings() const {
     return {reduced_->isChecked() ? 0 : 1, screen_->isChecked() ? 1 : 0};
 }
 
@@ -77,19 +77,19 @@ int WallpaperDialog::Tile() const { return tile_->isChecked() ? 1 : centre_->isC
 
 void RegisterWallpaperCommand() {
     RegisterCommand(cmd::kWallpaper, [](CMainFrame& f, CMirellView& v) {
-        const platform::Desktop desktop = platform::CurrentDesktop();
-        WallpaperDialog dlg(applogic::LoadWallpaperSettings(), platform::ReadDesktopTile(desktop),
+        const wallpaper::Desktop desktop = wallpaper::CurrentDesktop();
+        WallpaperDialog dlg(wallpaper::LoadWallpaperSettings(), wallpaper::ReadDesktopTile(desktop),
                             &f);
         if (dlg.exec() != QDialog::Accepted) return;
-        const applogic::WallpaperSettings s = dlg.Settings();
-        applogic::SaveWallpaperSettings(s);
+        const wallpaper::WallpaperSettings s = dlg.Settings();
+        wallpaper::SaveWallpaperSettings(s);
         QScreen* screen = f.screen() ? f.screen() : QGuiApplication::primaryScreen();
         const QSize size = screen ? screen->size() * screen->devicePixelRatio() : QSize();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         // A desktop without a place of its own is told to tile, as the
         // first of the two choices.
-        applogic::ApplyWallpaper(v.Document().image, s, dlg.Tile() != 0, size.width(),
-                                 size.height(), desktop);
+        wallpaper::ApplyWallpaper(v.Document().image, s, dlg.Tile() != 0, size.width(),
+                                  size.height(), desktop);
         QApplication::restoreOverrideCursor();
     });
 }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "app/logic/wallpaper.h"
+#include "wallpaper/wallpaper.h"
 
 class QCheckBox;
 class QRadioButton;
@@ -14,8 +14,8 @@ namespace app {
 class WallpaperDialog : public QDialog {
   public:
     // `tile`: 1 tile, 0 centre, −1 neither (the desktop has another setting).
-    WallpaperDialog(const applogic::WallpaperSettings& s, int tile, QWidget* parent = nullptr);
-    applogic::WallpaperSettings Settings() const;
+    WallpaperDialog(const wallpaper::WallpaperSettings& s, int tile, QWidget* parent = nullptr);
+    wallpaper::WallpaperSettings Settings() const;
     int Tile() const;
     QRadioButton* TileButton() const { return tile_; }
     QRadioButton* CentreButton() const { return centre_; }

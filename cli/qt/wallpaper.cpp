@@ -1,6 +1,6 @@
 // mirell-cli wallpaper: the desktop wallpaper on the program's own code; Qt
 // tells the size of the screen when --fit-screen comes without --screen.
-#include "app/logic/wallpaper.h"
+#include "wallpaper/wallpaper.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -19,8 +19,8 @@ int RunWallpaper(const cli::Args& args);
 const cli::CliCommand kWallpaper("wallpaper", RunWallpaper);
 
 int RunWallpaper(const cli::Args& args) {
-    applogic::WallpaperSettings s = applogic::LoadWallpaperSettings();
-    int tile = platform::ReadDesktopTile(platform::CurrentDesktop());
+    wallpaper::WallpaperSettings s = wallpaper::LoadWallpaperSettings();
+    int tile = wallpaper::ReadDesktopTile(wallpaper::CurrentDesktop());
     int screenW = 0, screenH = 0;
     cli::Parsed opt;
     if (!cli::ParseArgs(kWallpaper, args, opt)) return cli::kExitUsage;
@@ -49,12 +49,12 @@ int RunWallpaper(const cli::Args& args) {
     }
     image::ImageRecord picture;
     if (!formats::LoadImage(file, picture, false)) return 1;
-    const bool ok = applogic::ApplyWallpaper(picture, s, tile != 0, screenW, screenH,
-                                             platform::CurrentDesktop());
+    const bool ok = wallpaper::ApplyWallpaper(picture, s, tile != 0, screenW, screenH,
+                                              wallpaper::CurrentDesktop());
     image::ClearImage(picture);
     if (ok) {
-        applogic::SaveWallpaperSettings(s);
-        std::printf("%s\n", applogic::WallpaperPath().c_str());
+        wallpaper::SaveWallpaperSettings(s);
+        std::printf("%s\n", wallpaper::WallpaperPath().c_str());
     }
     return ok ? 0 : 1;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace wallpaper {
 
 enum class Desktop { None, Gnome, Cinnamon, Mate, Kde, Xfce };
 
@@ -29,4 +29,4 @@ bool SetDesktopWallpaper(Desktop d, const std::string& path, bool tile);
 // kept in `out`. The exit status, or −1 when it could not be started.
 int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 
-}  // namespace platform
+}  // namespace wallpaper

@@ -1,4 +1,4 @@
-#include "app/logic/wallpaper.h"
+#include "wallpaper/wallpaper.h"
 
 #include <cstdlib>
 
@@ -6,14 +6,13 @@
 #include "formats/dispatch.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/xdg.h"
 #include "processing/geometry.h"
 
-namespace applogic {
+namespace wallpaper {
 
 namespace {
-constexpr const char* kSection = "WallPaper";
 
 std::string Fill(std::string pattern, const std::string& a, const std::string& b = {}) {
     std::size_t at = pattern.find("%s");
@@ -26,14 +25,14 @@ std::string Fill(std::string pattern, const std::string& a, const std::string& b
 
 WallpaperSettings LoadWallpaperSettings() {
     WallpaperSettings s;
-    s.colorCount = platform::ProfileGetInt(kSection, "ColorCount", 1) == 0 ? 0 : 1;
-    s.screen = platform::ProfileGetInt(kSection, "Screen", 0) != 0 ? 1 : 0;
+    s.colorCount = platform::ReadSetting(platform::setting::kWallpaperColours) ? 1 : 0;
+    s.screen = platform::ReadSetting(platform::setting::kWallpaperScreen) ? 1 : 0;
     return s;
 }
 
 void SaveWallpaperSettings(const WallpaperSettings& s) {
-    platform::ProfileWriteInt(kSection, "ColorCount", s.colorCount);
-    platform::ProfileWriteInt(kSection, "Screen", s.screen);
+    platform::WriteSetting(platform::setting::kWallpaperColours, s.colorCount != 0);
+    platform::WriteSetting(platform::setting::kWallpaperScreen, s.screen != 0);
 }
 
 std::string WallpaperFolder() {
@@ -63,22 +62,22 @@ bool WriteWallpaperFile(const image::ImageRecord& picture, const WallpaperSettin
 }
 
 bool ApplyWallpaper(const image::ImageRecord& picture, const WallpaperSettings& s, bool tile,
-                    int screenW, int screenH, platform::Desktop desktop) {
+                    int screenW, int screenH, Desktop desktop) {
     const std::string path = WallpaperPath();
     if (!WriteWallpaperFile(picture, s, screenW, screenH, path)) {
         platform::AppMessage(Fill(kMsgWallpaperNotWritten, path), platform::MsgIcon::Warning);
         return false;
     }
-    if (desktop == platform::Desktop::None) {
+    if (desktop == Desktop::None) {
         platform::AppMessage(Fill(kMsgNoDesktopSetting, path), platform::MsgIcon::Information);
         return true;
     }
-    if (!platform::SetDesktopWallpaper(desktop, path, tile)) {
-        platform::AppMessage(Fill(kMsgDesktopRefused, platform::DesktopName(desktop), path),
+    if (!SetDesktopWallpaper(desktop, path, tile)) {
+        platform::AppMessage(Fill(kMsgDesktopRefused, DesktopName(desktop), path),
                              platform::MsgIcon::Warning);
         return false;
     }
     return true;
 }
 
-}  // namespace applogic
+}  // namespace wallpaper

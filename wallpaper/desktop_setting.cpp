@@ -1,4 +1,4 @@
-#include "platform/desktop_wallpaper.h"
+#include "wallpaper/desktop_setting.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace platform {
+namespace wallpaper {
 
 namespace {
 
@@ -238,4 +238,4 @@ bool SetDesktopWallpaper(Desktop d, const std::string& path, bool tile) {
     return false;
 }
 
-}  // namespace platform
+}  // namespace wallpaper

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "image/image_record.h"
-#include "platform/desktop_wallpaper.h"
+#include "wallpaper/desktop_setting.h"
 
-namespace applogic {
+namespace wallpaper {
 
 inline constexpr const char* kWallpaperFile = "MirellWall.bmp";
 inline constexpr const char* kMsgWallpaperNotWritten = "壁紙のファイル %s が書き込めません。";
@@ -41,6 +41,6 @@ bool WriteWallpaperFile(const image::ImageRecord& picture, const WallpaperSettin
 // A write that fails is reported and the desktop is left alone; a desktop
 // without a setting Mirell knows gets a message naming the file.
 bool ApplyWallpaper(const image::ImageRecord& picture, const WallpaperSettings& s, bool tile,
-                    int screenW, int screenH, platform::Desktop desktop);
+                    int screenW, int screenH, wallpaper::Desktop desktop);
 
-}  // namespace applogic
+}  // namespace wallpaper

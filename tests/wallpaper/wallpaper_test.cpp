@@ -2,7 +2,7 @@
 // colours, the desktop told apart by its name, a real GSettings set to tile
 // and centre and read back with the gsettings command, and the messages
 // when the file or the desktop fails.
-#include "app/logic/wallpaper.h"
+#include "wallpaper/wallpaper.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 
 #include "formats/bmp.h"
-#include "platform/desktop_wallpaper.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/support/test_env.h"
+#include "wallpaper/desktop_setting.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ class Wallpaper : public testenv::MirellTest {
 };
 
 TEST_F(Wallpaper, StretchedToTheScreenInFullOrReducedColour) {
-    const std::string path = applogic::WallpaperPath();
+    const std::string path = wallpaper::WallpaperPath();
     EXPECT_EQ(path, TempPath("data") + "/Mirell/MirellWall.bmp");
-    applogic::WallpaperSettings s{1, 1};
-    ASSERT_TRUE(applogic::WriteWallpaperFile(pic, s, 1024, 768, path));
+    wallpaper::WallpaperSettings s{1, 1};
+    ASSERT_TRUE(wallpaper::WriteWallpaperFile(pic, s, 1024, 768, path));
     image::ImageRecord back;
     ASSERT_EQ(formats::ReadBmp(path, back, false), formats::FileResult::Ok);
     EXPECT_EQ(back.width, 1024);
@@ -55,7 +55,7 @@ TEST_F(Wallpaper, StretchedToTheScreenInFullOrReducedColour) {
     image::ClearImage(back);
     // 256 colours: an 8-bit file with a colour table, as another reader sees it.
     s = {0, 0};
-    ASSERT_TRUE(applogic::WriteWallpaperFile(pic, s, 1024, 768, path));
+    ASSERT_TRUE(wallpaper::WriteWallpaperFile(pic, s, 1024, 768, path));
     std::string head;
     ASSERT_TRUE(platform::ReadWholeFile(path, head));
     ASSERT_GT(head.size(), 54u);
@@ -71,15 +71,15 @@ TEST_F(Wallpaper, StretchedToTheScreenInFullOrReducedColour) {
 }
 
 TEST_F(Wallpaper, KeysRoundTrip) {
-    EXPECT_EQ(applogic::LoadWallpaperSettings().colorCount, 1);
-    EXPECT_EQ(applogic::LoadWallpaperSettings().screen, 0);
-    applogic::SaveWallpaperSettings({0, 1});
+    EXPECT_EQ(wallpaper::LoadWallpaperSettings().colorCount, 1);
+    EXPECT_EQ(wallpaper::LoadWallpaperSettings().screen, 0);
+    wallpaper::SaveWallpaperSettings({0, 1});
     EXPECT_EQ(platform::ProfileGetInt("WallPaper", "ColorCount", -1), 0);
     EXPECT_EQ(platform::ProfileGetInt("WallPaper", "Screen", -1), 1);
 }
 
 TEST(DesktopName, XdgCurrentDesktopIsToldApart) {
-    using platform::Desktop;
+    using wallpaper::Desktop;
     struct Case {
         const char* name;
         Desktop want;
@@ -95,14 +95,14 @@ TEST(DesktopName, XdgCurrentDesktopIsToldApart) {
         {"LXQt", Desktop::None},
         {"", Desktop::None},
     };
-    for (const Case& c : cases) EXPECT_EQ(platform::DesktopFromName(c.name), c.want) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(wallpaper::DesktopFromName(c.name), c.want) << c.name;
 }
 
 TEST_F(Wallpaper, NoDesktopSettingStillWritesTheFileAndSaysWhere) {
-    ASSERT_TRUE(applogic::ApplyWallpaper(pic, {1, 0}, true, 0, 0, platform::Desktop::None));
-    EXPECT_TRUE(platform::FileExists(applogic::WallpaperPath()));
+    ASSERT_TRUE(wallpaper::ApplyWallpaper(pic, {1, 0}, true, 0, 0, wallpaper::Desktop::None));
+    EXPECT_TRUE(platform::FileExists(wallpaper::WallpaperPath()));
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_NE(messages.messages[0].text.find(applogic::WallpaperPath()), std::string::npos);
+    EXPECT_NE(messages.messages[0].text.find(wallpaper::WallpaperPath()), std::string::npos);
     EXPECT_NE(messages.messages[0].text.find("設定できません"), std::string::npos);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Wallpaper, AFailedWriteIsToldAndTheDesktopLeftAlone) {
     // The data folder is a file: nothing can be written under it.
     ASSERT_TRUE(platform::WriteWholeFile(TempPath("plain"), "x", 1));
     setenv("XDG_DATA_HOME", TempPath("plain").c_str(), 1);
-    EXPECT_FALSE(applogic::ApplyWallpaper(pic, {1, 0}, true, 0, 0, platform::Desktop::Gnome));
+    EXPECT_FALSE(wallpaper::ApplyWallpaper(pic, {1, 0}, true, 0, 0, wallpaper::Desktop::Gnome));
     ASSERT_FALSE(messages.messages.empty());
     EXPECT_NE(messages.messages.back().text.find("書き込めません"), std::string::npos);
 }
@@ -129,31 +129,31 @@ TEST_F(Wallpaper, GSettingsTakesThePictureTiledAndCentred) {
     setenv("GSETTINGS_BACKEND", "keyfile", 1);
     setenv("XDG_CONFIG_HOME", TempPath("xdg").c_str(), 1);
     std::string schemas;
-    if (platform::RunProgram({"gsettings", "list-schemas"}, &schemas) != 0 ||
+    if (wallpaper::RunProgram({"gsettings", "list-schemas"}, &schemas) != 0 ||
         schemas.find("org.gnome.desktop.background") == std::string::npos) {
         GTEST_SKIP() << "gsettings-desktop-schemas missing";
     }
     auto get = [](const char* key) {
         std::string out;
-        platform::RunProgram({"gsettings", "get", "org.gnome.desktop.background", key}, &out);
+        wallpaper::RunProgram({"gsettings", "get", "org.gnome.desktop.background", key}, &out);
         while (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     };
-    ASSERT_TRUE(applogic::ApplyWallpaper(pic, {1, 0}, true, 0, 0, platform::Desktop::Gnome));
+    ASSERT_TRUE(wallpaper::ApplyWallpaper(pic, {1, 0}, true, 0, 0, wallpaper::Desktop::Gnome));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(get("picture-options"), "'wallpaper'");
-    EXPECT_EQ(get("picture-uri"), "'file://" + applogic::WallpaperPath() + "'");
-    EXPECT_EQ(platform::ReadDesktopTile(platform::Desktop::Gnome), 1);
-    ASSERT_TRUE(applogic::ApplyWallpaper(pic, {1, 0}, false, 0, 0, platform::Desktop::Gnome));
+    EXPECT_EQ(get("picture-uri"), "'file://" + wallpaper::WallpaperPath() + "'");
+    EXPECT_EQ(wallpaper::ReadDesktopTile(wallpaper::Desktop::Gnome), 1);
+    ASSERT_TRUE(wallpaper::ApplyWallpaper(pic, {1, 0}, false, 0, 0, wallpaper::Desktop::Gnome));
     EXPECT_EQ(get("picture-options"), "'centered'");
-    EXPECT_EQ(platform::ReadDesktopTile(platform::Desktop::Gnome), 0);
+    EXPECT_EQ(wallpaper::ReadDesktopTile(wallpaper::Desktop::Gnome), 0);
 }
 
 TEST(RunProgram, ArgumentsReachTheProgramAsTheyAre) {
     std::string out;
-    ASSERT_EQ(platform::RunProgram({"printf", "%s|", "a b", "$(echo no)", ";rm -rf x"}, &out), 0);
+    ASSERT_EQ(wallpaper::RunProgram({"printf", "%s|", "a b", "$(echo no)", ";rm -rf x"}, &out), 0);
     EXPECT_EQ(out, "a b|$(echo no)|;rm -rf x|");
-    EXPECT_EQ(platform::RunProgram({"/nonexistent/program"}), -1);
+    EXPECT_EQ(wallpaper::RunProgram({"/nonexistent/program"}), -1);
 }
 
 }  // namespace
