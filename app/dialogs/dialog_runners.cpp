@@ -26,7 +26,7 @@
 #include "app/tools/view_tools.h"
 #include "image/document.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "processing/composition.h"
 #include "processing/filters.h"
 #include "processing/operations.h"
@@ -135,24 +135,25 @@ void RegisterDialogRunners() {
         b.StateChanged();
         return false;  // undo comes with the commit, not with the dialog
     };
-    RegisterDialog(cmd::kMergeFile, [startPlacement](CMainFrame&, CMirellView& v,
-                                                     const processing::OperationInfo*) {
-        const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", " ");
-        QFileDialog d(&v, QStringLiteral("合成画像ﾌｧｲﾙのｵｰﾌﾟﾝ"));
-        d.setAcceptMode(QFileDialog::AcceptOpen);
-        d.setFileMode(QFileDialog::ExistingFile);
-        d.setNameFilters(OpenFilters());
-        if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
-        if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return false;
-        const QString path = d.selectedFiles().front();
-        if (path.isEmpty()) return false;
-        int ok;
-        {
-            WaitCursor wait;
-            ok = processing::LoadMergeSourceFromFile(v.Document(), S(path));
-        }
-        return ok == 1 && startPlacement(v);
-    });
+    RegisterDialog(cmd::kMergeFile,
+                   [startPlacement](CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
+                       const std::string dir = platform::ReadSetting(platform::setting::kImageDir);
+                       QFileDialog d(&v, QStringLiteral("合成画像ﾌｧｲﾙのｵｰﾌﾟﾝ"));
+                       d.setAcceptMode(QFileDialog::AcceptOpen);
+                       d.setFileMode(QFileDialog::ExistingFile);
+                       d.setNameFilters(OpenFilters());
+                       if (platform::IsDirectory(dir)) d.setDirectory(Q(dir));
+                       if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty())
+                           return false;
+                       const QString path = d.selectedFiles().front();
+                       if (path.isEmpty()) return false;
+                       int ok;
+                       {
+                           WaitCursor wait;
+                           ok = processing::LoadMergeSourceFromFile(v.Document(), S(path));
+                       }
+                       return ok == 1 && startPlacement(v);
+                   });
     RegisterDialog(cmd::kMergeClipboard,
                    [startPlacement](CMainFrame&, CMirellView& v, const processing::OperationInfo*) {
                        int ok;
@@ -179,8 +180,8 @@ void RegisterDialogRunners() {
     });
     RegisterCommand(cmd::kCopyToFile, [](CMainFrame&, CMirellView& v) {
         if (!v.regionTools.regionSet) v.SetRegionWhole();
-        const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
-        const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
+        const std::string dir = platform::ReadSetting(platform::setting::kImageSaveDir);
+        const std::string ext = platform::ReadSetting(platform::setting::kImageSaveExt);
         QFileDialog d(&v, QStringLiteral("ﾌｧｲﾙの画像ｺﾋﾟｰ"));
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setNameFilters(StoreFilters());

@@ -11,7 +11,7 @@
 #include "app/main_window/ui_support.h"
 #include "lists/list_files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace app {
 
@@ -63,9 +63,8 @@ CBatchRenameDialog::CBatchRenameDialog(QWidget* parent) : QDialog(parent) {
 
     if (!lists::ReadConversionList(entries_)) return;
     for (const auto& e : entries_) list_->addItem(Q(e));
-    digits_ = lists::InitialRenameDigits(
-        platform::ProfileGetInt(lists::kRenameSection, lists::kRenameDigitsKey, 3),
-        int(entries_.size()));
+    digits_ = lists::InitialRenameDigits(platform::ReadSetting(platform::setting::kRenameDigits),
+                                         int(entries_.size()));
     Refresh();
     base_->setFocus();
     ready_ = true;
@@ -88,7 +87,7 @@ void CBatchRenameDialog::Start() {
     std::vector<std::string> entries;
     if (!lists::ReadConversionList(entries)) return;
     outcome_ = lists::RenameList(entries, base, digits_);
-    platform::ProfileWriteInt(lists::kRenameSection, lists::kRenameDigitsKey, digits_);
+    platform::WriteSetting(platform::setting::kRenameDigits, digits_);
     if (outcome_.AllRenamed()) {
         accept();
         return;

@@ -11,7 +11,7 @@
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 
 namespace applogic {
@@ -50,7 +50,7 @@ bool ProbeAndSetWorkDirectory() {
     const std::string fallback = platform::StripTrailingSep(platform::CurrentDirectory());
     // Paths here are not limited to the old 255 bytes; a cut one would name
     // some other folder.
-    std::string candidate = platform::ProfileGetString("DIRECTORY", "CurrentDir", fallback, 4096);
+    std::string candidate = platform::ReadSettingOr(platform::setting::kCurrentDir, fallback);
     std::string chosen;
     bool ok = false;
     switch (ProbeDirectory(candidate)) {
@@ -70,7 +70,7 @@ bool ProbeAndSetWorkDirectory() {
         return false;
     }
     platform::SetWorkDirectory(chosen);
-    platform::ProfileWriteString("DIRECTORY", "CurrentDir", chosen);
+    platform::WriteSetting(platform::setting::kCurrentDir, chosen);
     return true;
 }
 
@@ -138,13 +138,13 @@ int IntakeArguments(const std::vector<std::string>& args) {
         if (counter >= kMaxIntake) break;
         counter = IntakePath(a, counter);
     }
-    platform::ProfileWriteInt(lists::kImageSection, "DropFiles", counter);
+    platform::WriteSetting(platform::setting::kDropFiles, counter);
     return counter;
 }
 
 std::string CompleteIntake(int n) {
     if (n <= 0) return std::string();
-    platform::ProfileWriteInt(lists::kImageSection, "DropFiles", n);
+    platform::WriteSetting(platform::setting::kDropFiles, n);
     std::vector<std::string> entries;
     entries.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) entries.push_back(lists::GetListEntry(i));
@@ -164,7 +164,7 @@ std::string CompleteIntake(int n) {
     for (std::size_t i = 0; i < entries.size(); ++i) lists::SetListEntry(int(i), entries[i]);
     platform::DeleteFile(scratch);
 
-    platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+    platform::WriteSetting(platform::setting::kOldFiles, 0);
     platform::DeleteFile(platform::WorkFile(lists::kCatalogueName));
     return lists::GetListEntry(0);
 }

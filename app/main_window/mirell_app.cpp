@@ -21,7 +21,7 @@
 #include "image/document.h"
 #include "image/image_record.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
 #include "resources/menu.h"
@@ -82,7 +82,7 @@ bool CMirellApp::InitInstance() {
         if (counter.count >= 999) break;
         app::IntakePath(p, counter);
     }
-    platform::ProfileWriteInt("IMAGE", "DropFiles", counter.count);
+    platform::WriteSetting(platform::setting::kDropFiles, counter.count);
 
     frame_->ApplySavedPlacement();
     frame_->show();

@@ -20,7 +20,7 @@
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
 
@@ -71,8 +71,8 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    regionTools.region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
-    smooth_ = platform::ProfileGetInt("VIEW", "Smooth", 1) != 0;
+    regionTools.region.grid = ValidGrid(platform::ReadSetting(platform::setting::kCursorStep));
+    smooth_ = platform::ReadSetting(platform::setting::kViewSmooth);
     UpdateScrollBars();
 }
 
@@ -84,9 +84,9 @@ CMirellView::~CMirellView() {
         delete cursorInfo_;
         cursorInfo_ = nullptr;
     }
-    platform::ProfileWriteInt("IMAGE", "CursorStep", regionTools.region.grid);
-    platform::ProfileWriteInt("IMAGE", "CursorInfo", cursorInfoShown_ ? 1 : 0);
-    platform::ProfileWriteString("IMAGE", "DropFiles", "1");
+    platform::WriteSetting(platform::setting::kCursorStep, regionTools.region.grid);
+    platform::WriteSetting(platform::setting::kCursorInfo, cursorInfoShown_);
+    platform::WriteSetting(platform::setting::kDropFiles, 1);
 }
 
 bool CMirellView::HasPicture() const { return !doc_.image.Empty(); }
@@ -292,7 +292,7 @@ void CMirellView::FirstDisplay() {
     SetRegionWhole();
     SetScrollSize(doc_.image.width, doc_.image.height);
     const QSize area = maximumViewportSize();
-    if (platform::ProfileGetInt("VIEW", "OpenFitted", 1) != 0 &&
+    if (platform::ReadSetting(platform::setting::kOpenFitted) &&
         (doc_.image.width > area.width() || doc_.image.height > area.height())) {
         // Larger than the window can grow: the whole picture at the step
         // that fits, in a window drawn in around it.
@@ -325,22 +325,22 @@ void CMirellView::InitialUpdate() {
     g_listTarget = this;
     if (!initialised_) {
         initialised_ = true;
-        cursorInfoShown_ = platform::ProfileGetInt("IMAGE", "CursorInfo", 0) == 1;
+        cursorInfoShown_ = platform::ReadSetting(platform::setting::kCursorInfo);
         cursorInfo_ = new CursorInfoWindow(this);
         const QSize scr = ScreenSize(this);
         const QPoint br =
             viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
         const QSize sz = cursorInfo_->frameGeometry().size();
         const PicturePoint at = app::CursorInfoPlacement(
-            platform::ProfileGetInt("IMAGE", "CursorInfoPosX", -1),
-            platform::ProfileGetInt("IMAGE", "CursorInfoPosY", -1), scr.width(), scr.height(),
+            platform::ReadSetting(platform::setting::kCursorInfoPosX),
+            platform::ReadSetting(platform::setting::kCursorInfoPosY), scr.width(), scr.height(),
             br.x(), br.y(), sz.width(), sz.height());
         cursorInfo_->move(at.x, at.y);
         cursorInfo_->setVisible(cursorInfoShown_);
     }
-    const int a = platform::ProfileGetInt("IMAGE", "DropFiles", 1);
-    platform::ProfileWriteString("IMAGE", "DropFiles", "1");
-    platform::ProfileWriteInt("IMAGE", "ListFiles", a);
+    const int a = platform::ReadSetting(platform::setting::kDropFiles);
+    platform::WriteSetting(platform::setting::kDropFiles, 1);
+    platform::WriteSetting(platform::setting::kListFiles, a);
     if (a >= 2) ShowImageList();
 }
 
@@ -476,7 +476,7 @@ void CMirellView::ToggleHidePicture() {
 
 void CMirellView::ToggleSmoothDisplay() {
     smooth_ = !smooth_;
-    platform::ProfileWriteInt("VIEW", "Smooth", smooth_ ? 1 : 0);
+    platform::WriteSetting(platform::setting::kViewSmooth, smooth_);
     reduced_.Clear();
     viewport()->update();
 }
