@@ -58,9 +58,15 @@ std::string FormatOfPath(const std::string& path);
 // reader has shown the message) leaves the document exactly as it was.
 bool OpenDocument(CMirellDoc& doc, const std::string& path);
 
-// Rebuilds doc.folderList (≤ 500 image files of the path's folder, sorted
-// without case) and doc.folderIndex; makes the folder the current directory.
+// Rebuilds doc.folderAll (every image file of the path's folder, sorted
+// without case; names that differ only in case in byte order) and the
+// window doc.folderList around the path's entry (doc.folderIndex in it;
+// the first entry when the path is not listed); makes the folder the
+// current directory.
 void BuildFolderList(CMirellDoc& doc, const std::string& path);
+// Makes doc.folderList the ≤ 500 entries of doc.folderAll around entry
+// `at`, with `at` in the middle where the folder allows, and the current one.
+void CentreFolderWindow(CMirellDoc& doc, int at);
 // The second half of OpenDocument, for a picture read aside by other means
 // (a background read): the document gives up its picture for `fresh`
 // (whose blocks it takes over), records the path and builds the folder list.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "formats/dispatch.h"
@@ -19,9 +20,18 @@ bool IsListedImage(const std::string& ext) {
 
 }  // namespace
 
+void CentreFolderWindow(CMirellDoc& doc, int at) {
+    const int total = int(doc.folderAll.size());
+    const int keep = std::min(total, CMirellDoc::kMaxFolderList);
+    at = std::clamp(at, 0, std::max(total - 1, 0));
+    const int start = std::clamp(at - keep / 2, 0, total - keep);
+    doc.folderList.assign(doc.folderAll.begin() + start, doc.folderAll.begin() + start + keep);
+    doc.folderStart = start;
+    doc.folderIndex = keep ? at - start : 0;
+}
+
 void BuildFolderList(CMirellDoc& doc, const std::string& path) {
-    doc.folderList.clear();
-    doc.folderIndex = 0;
+    doc.folderAll.clear();
     // Absolute, because the folder becomes the current directory below.
     const std::string full = platform::AbsolutePath(path);
     platform::PathParts pp = platform::SplitPath(full);
@@ -30,22 +40,25 @@ void BuildFolderList(CMirellDoc& doc, const std::string& path) {
     for (const auto& e : platform::ListDirectory(dir)) {
         if (e.isDir) continue;
         if (!IsListedImage(platform::SplitPath(e.name).ext)) continue;
-        doc.folderList.push_back(platform::JoinPath(dir, e.name));
-        if (int(doc.folderList.size()) == CMirellDoc::kMaxFolderList) break;
+        doc.folderAll.push_back(platform::JoinPath(dir, e.name));
     }
-    // Exchange sort, as the list has always been ordered: ties keep the
-    // order this particular sort gives them.
-    auto& v = doc.folderList;
-    for (std::size_t i = 0; i < v.size(); ++i)
-        for (std::size_t j = i + 1; j < v.size(); ++j)
-            if (platform::CompareNoCase(v[j], v[i]) < 0) std::swap(v[i], v[j]);
-    for (std::size_t i = 0; i < v.size(); ++i) {
+    // Without case, as the list has always been ordered; names equal but for
+    // case by their bytes, so every file has one place however the folder
+    // hands them out.
+    auto& v = doc.folderAll;
+    std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) {
+        const int c = platform::CompareNoCase(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    int at = -1;
+    for (std::size_t i = 0; i < v.size() && at < 0; ++i)
+        if (v[i] == full) at = int(i);
+    for (std::size_t i = 0; i < v.size() && at < 0; ++i)
         if (v[i].size() >= full.size() &&
-            platform::EqualsNoCase(v[i].c_str(), full.c_str(), full.size())) {
-            doc.folderIndex = int(i);
-            break;
-        }
-    }
+            platform::EqualsNoCase(v[i].c_str(), full.c_str(), full.size()))
+            at = int(i);
+    // Not listed: the window at the folder's start, index 0, as before.
+    CentreFolderWindow(doc, std::max(at, 0));
 }
 
 bool OpenDocument(CMirellDoc& doc, const std::string& given) {

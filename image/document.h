@@ -51,9 +51,15 @@ class CMirellDoc {
     image::ImageRecord image;  // the current picture
     image::ImageRecord merge;  // composition / paste source
 
-    std::string pathName;                 // the document's own path name (set by open)
-    std::string lastLoadedPath;           // file most recently loaded into `image`
-    std::vector<std::string> folderList;  // ≤ 500 sorted paths of the folder
+    std::string pathName;        // the document's own path name (set by open)
+    std::string lastLoadedPath;  // file most recently loaded into `image`
+    // Every image file of the folder, sorted; folderList is the window of at
+    // most 500 of them around the current file (the folder-wide dialogs take
+    // no more), folderStart its first entry's place in folderAll, and
+    // folderIndex the current file's place in the window.
+    std::vector<std::string> folderAll;
+    std::vector<std::string> folderList;
+    int folderStart = 0;
     int folderIndex = 0;
     bool fromClipboard = false;  // current picture came from the clipboard
     // The picture was changed since it was opened, pasted or stored.

@@ -72,7 +72,7 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     regionTools.region.grid = ValidGrid(platform::ReadSetting(platform::setting::kCursorStep));
-    smooth_ = platform::ReadSetting(platform::setting::kViewSmooth);
+    smooth_ = platform::ReadSetting(platform::setting::kSmoothDisplay);
     UpdateScrollBars();
 }
 
@@ -476,7 +476,7 @@ void CMirellView::ToggleHidePicture() {
 
 void CMirellView::ToggleSmoothDisplay() {
     smooth_ = !smooth_;
-    platform::WriteSetting(platform::setting::kViewSmooth, smooth_);
+    platform::WriteSetting(platform::setting::kSmoothDisplay, smooth_);
     reduced_.Clear();
     viewport()->update();
 }

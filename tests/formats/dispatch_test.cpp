@@ -164,6 +164,48 @@ TEST_F(Dispatch, FolderListStopsAt500) {
     EXPECT_EQ(doc.folderIndex, 123);
 }
 
+TEST_F(Dispatch, FolderListIsTheWindowAroundTheOpenedFileOfTheWholeFolder) {
+    std::string dir = TempPath("card");
+    platform::MakeDirectories(dir);
+    const int count = 1203;
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", (i * 7919) % count);  // made out of order
+        ASSERT_TRUE(WriteBytes(dir + "/" + name, Bytes{}));
+    }
+    // Names equal but for case have one place each: their bytes decide.
+    ASSERT_TRUE(WriteBytes(dir + "/img_0100.jpg", Bytes{}));
+    auto at = [&](int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+        return dir + "/" + name;
+    };
+    CMirellDoc doc;
+    const struct {
+        int opened, start;
+    } cases[] = {{0, 0},     {249, 0},    {250, 1},   {251, 2},
+                 {600, 351}, {1202, 704}, {1000, 704}};  // one more name from 101 on
+    for (const auto& c : cases) {
+        formats::BuildFolderList(doc, at(c.opened));
+        ASSERT_EQ(doc.folderAll.size(), std::size_t(count + 1));
+        ASSERT_EQ(doc.folderList.size(), 500u) << c.opened;
+        EXPECT_EQ(doc.folderStart, c.start) << c.opened;
+        EXPECT_EQ(doc.folderList[std::size_t(doc.folderIndex)], at(c.opened));
+        EXPECT_TRUE(std::equal(doc.folderList.begin(), doc.folderList.end(),
+                               doc.folderAll.begin() + doc.folderStart));
+    }
+    EXPECT_EQ(doc.folderAll[100], at(100));
+    EXPECT_EQ(doc.folderAll[101], dir + "/img_0100.jpg");
+    EXPECT_EQ(doc.folderAll[102], at(101));
+    formats::BuildFolderList(doc, dir + "/img_0100.jpg");
+    EXPECT_EQ(doc.folderStart + doc.folderIndex, 101);
+    // A file that is not listed: the folder's first 500, index 0.
+    formats::BuildFolderList(doc, dir + "/none.txt");
+    EXPECT_EQ(doc.folderStart, 0);
+    EXPECT_EQ(doc.folderIndex, 0);
+    EXPECT_EQ(doc.folderList.front(), at(0));
+}
+
 TEST_F(Dispatch, OpenDocumentLoadsWithBackupAndBuildsTheFolderList) {
     std::string a = PutBmp("pics/a.bmp");
     PutBmp("pics/b.bmp");

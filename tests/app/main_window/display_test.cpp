@@ -12,6 +12,7 @@
 #include "app/tools/builtin_tools.h"
 #include "platform/memory.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "tests/app/main_window/app_test_env.h"
 
 class DisplayTest : public QObject {
@@ -87,7 +88,7 @@ void DisplayTest::everyScreenPixelComesFromThePixelsItCovers() {
     QFETCH(int, steps);
     QFETCH(bool, smooth);
     if (view()->SmoothDisplay() != smooth) view()->ToggleSmoothDisplay();
-    platform::ProfileWriteInt("VIEW", "OpenFitted", 0);
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     frame_->resize(420, 360);
     ShowPicture(width, height);
     QCOMPARE(view()->zoom, 1.0);

@@ -13,6 +13,7 @@
 #include "app/main_window/view.h"
 #include "app/tools/builtin_tools.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "resources/commands.h"
 #include "tests/app/main_window/app_test_env.h"
 
@@ -76,7 +77,7 @@ class SmoothViewTest : public QObject {
 
 void SmoothViewTest::init() {
     folder_ = std::make_unique<TestFolder>();
-    platform::ProfileWriteInt("VIEW", "OpenFitted", 0);
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     app::ClearExtensions();
     app::RegisterBuiltinTools();
     doc_ = std::make_unique<CMirellDoc>();
@@ -177,7 +178,7 @@ void SmoothViewTest::theToggleIsKeptAndMarked() {
     frame_->UpdateCommandUI();
     QVERIFY(!view()->SmoothDisplay());
     QVERIFY(!a->isChecked());
-    QCOMPARE(platform::ProfileGetInt("VIEW", "Smooth", 1), 0);
+    QVERIFY(!platform::ReadSetting(platform::setting::kSmoothDisplay));
     // The next window starts as this one was left.
     frame_.reset();
     frame_ = std::make_unique<CMainFrame>(*doc_);

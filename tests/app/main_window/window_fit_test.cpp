@@ -17,6 +17,7 @@
 #include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "tests/app/main_window/app_test_env.h"
 
 class WindowFitTest : public QObject {
@@ -77,7 +78,7 @@ void WindowFitTest::largePhotoStaysInsideTheScreen() {
     QFETCH(int, h);
     QFETCH(QPoint, placed);
     // The window rules as they are when pictures open at actual size.
-    platform::ProfileWriteInt("VIEW", "OpenFitted", 0);
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     frame_->move(placed);
     Show(w, h);
     const QRect avail = frame_->screen()->availableGeometry();

@@ -33,6 +33,7 @@
 #include "app/tools/builtin_tools.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -417,7 +418,7 @@ void WindowTest::statusPanesShowZoomSizeAndRegion() {
 }
 
 void WindowTest::mappingThroughTheRealView() {
-    platform::ProfileWriteInt("VIEW", "OpenFitted", 0);
+    platform::WriteSetting(platform::setting::kOpenFitted, false);
     ShowPicture(2000, 1500);
     frame_->resize(500, 400);
     QTest::qWait(10);
