@@ -95,7 +95,7 @@ void Shell(benchmark::State& state, const std::string& cmd) {
     }
 }
 
-template <formats::FormatReader Read>
+template <formats::FileResult (*Read)(const std::string&, image::ImageRecord&, bool)>
 void Decode(benchmark::State& state, const std::string& path) {
     for (auto _ : state) {
         image::ImageRecord rec;

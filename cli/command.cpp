@@ -86,6 +86,8 @@ int ExitStatus(formats::FileResult result) {
             return kExitCannotOpen;
         case formats::FileResult::DiskFull:
             return kExitDiskFull;
+        case formats::FileResult::Cancelled:
+            break;
     }
     return kExitFailed;
 }

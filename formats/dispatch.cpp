@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "formats/bmp.h"
 #include "formats/format_table.h"
@@ -10,6 +11,7 @@
 #include "formats/metadata/lossless_jpeg.h"
 #include "formats/targa.h"
 #include "platform/files.h"
+#include "platform/message.h"
 
 namespace formats {
 
@@ -18,23 +20,83 @@ std::string FormatOfPath(const std::string& path) {
     return row ? row->name : std::string();
 }
 
-bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
-               FileResult* result, image::Metadata* md) {
+namespace {
+
+bool Begins(const std::uint8_t* p, std::size_t n, const char* magic, std::size_t at = 0) {
+    const std::size_t k = std::strlen(magic);
+    return n >= at + k && std::memcmp(p + at, magic, k) == 0;
+}
+
+const FormatRow* RowNamed(const char* name) {
+    for (const FormatRow& row : FormatTable())
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+// A Targa header that a writer could have made: a known image type, a
+// colour map flag of 0 or 1, a depth the format has.
+bool PlausibleTarga(const std::uint8_t* p, std::size_t n) {
+    if (n < 18 || p[1] > 1) return false;
+    const int type = p[2], depth = p[16];
+    const bool typeKnown =
+        type == 1 || type == 2 || type == 3 || type == 9 || type == 10 || type == 11;
+    const bool depthKnown = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
+    return typeKnown && depthKnown && (p[12] | p[13]) != 0 && (p[14] | p[15]) != 0;
+}
+
+}  // namespace
+
+const FormatRow* FormatForContent(const std::uint8_t* p, std::size_t n, const std::uint8_t* tail,
+                                  std::size_t tailSize) {
+    if (Begins(p, n, "BM")) return RowNamed("BMP");
+    if (Begins(p, n, "GIF87a") || Begins(p, n, "GIF89a")) return RowNamed("GIF");
+    if (Begins(p, n, "\xFF\xD8\xFF")) return RowNamed("JPEG");
+    if (Begins(p, n, "\x89PNG\r\n\x1A\n")) return RowNamed("PNG");
+    if (n >= 4 && ((p[0] == 'I' && p[1] == 'I' && p[2] == 42 && p[3] == 0) ||
+                   (p[0] == 'M' && p[1] == 'M' && p[2] == 0 && p[3] == 42)))
+        return RowNamed("TIFF");
+    if (Begins(p, n, "RIFF") && Begins(p, n, "WEBP", 8)) return RowNamed("WEBP");
+    if (Begins(p, n, "ftyp", 4)) {
+        if (Begins(p, n, "avif", 8) || Begins(p, n, "avis", 8)) return RowNamed("AVIF");
+        for (const char* brand : {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1"})
+            if (Begins(p, n, brand, 8)) return RowNamed("HEIF");
+    }
+    if (tail && tailSize >= 18 && std::memcmp(tail + tailSize - 18, "TRUEVISION-XFILE.", 18) == 0)
+        return RowNamed("TGA");
+    if (PlausibleTarga(p, n)) return RowNamed("TGA");
+    return nullptr;
+}
+
+const FormatRow* WrittenFormatNamed(const std::string& name) {
+    if (name.empty()) return nullptr;
+    for (const FormatRow& row : FormatTable()) {
+        if (!row.writer) continue;
+        if (platform::CompareNoCase(name, row.name) == 0) return &row;
+        for (const FormatExtension& e : row.extensions)
+            if (platform::CompareNoCase("." + name, e.text) == 0) return &row;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The read of a source whose row is known: the metadata record cleared
+// first, and on success given the source facts of the file.
+FileResult ReadWithRow(const FormatRow* row, Source& in, const ReadRequest& request,
+                       image::ImageRecord& rec) {
     image::ResetImage(rec);
+    image::Metadata* md = request.metadata;
     if (md) md->Clear();
-    const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
     image::SourceFacts facts;
     // Taken before the read: a file changed while it is read must not pass
     // for the one that was read.
-    if (md) RecordSourceFile(path, facts);
+    if (md && !in.Path().empty()) RecordSourceFile(in.Path(), facts);
     FileResult r;
     if (!row || !row->reader)
         r = IOFailure(FileResult::Unsupported,
-                      path + "--この形式のファイルはサポートしていません。");
-    else if (md && row->metadataReader)
-        r = row->metadataReader(path, rec, withBackup, md);
+                      request.name + "--この形式のファイルはサポートしていません。");
     else
-        r = row->reader(path, rec, withBackup);
+        r = row->reader(in, request, rec);
     if (r != FileResult::Ok) image::ClearImage(rec);
     if (md && r != FileResult::Ok) md->Clear();
     if (md && r == FileResult::Ok) {
@@ -43,6 +105,53 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
         facts.storedOrientation = md->source.storedOrientation;
         facts.turnedUpright = md->source.turnedUpright;
         md->source = facts;
+    }
+    return r;
+}
+
+}  // namespace
+
+FileResult ReadImage(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    std::optional<platform::ThreadMessageSink> redirect;
+    if (request.messages) redirect.emplace(request.messages);
+    const FormatRow* row = FormatForExtension(platform::SplitPath(request.name).ext);
+    if (!row && (request.name.empty() || IsStandardStream(request.name)) && !in.Failed() &&
+        in.Seek(0) == 0) {
+        std::uint8_t head[32] = {}, tail[18] = {};
+        const std::size_t got = in.Read(head, sizeof head);
+        std::size_t tailGot = 0;
+        if (in.Size() >= std::int64_t(sizeof head + sizeof tail) &&
+            in.Seek(-std::int64_t(sizeof tail), SEEK_END) >= 0)
+            tailGot = in.Read(tail, sizeof tail);
+        row = FormatForContent(head, got, tail, tailGot);
+        in.Seek(0);
+    }
+    return ReadWithRow(row, in, request, rec);
+}
+
+FileResult WriteImage(Sink& out, const WriteRequest& request, const FormatRow& format,
+                      const image::ImageRecord& rec) {
+    std::optional<platform::ThreadMessageSink> redirect;
+    if (request.messages) redirect.emplace(request.messages);
+    if (!format.writer)
+        return IOFailure(FileResult::Unsupported, request.name + "--ファイル名が不適当です。");
+    return format.writer(out, request, rec);
+}
+
+bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
+               FileResult* result, image::Metadata* md) {
+    const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    request.metadata = md;
+    FileResult r;
+    if (row && row->reader) {
+        FileSource in(path);
+        r = ReadWithRow(row, in, request, rec);
+    } else {
+        MemorySource none(nullptr, 0);
+        r = ReadWithRow(nullptr, none, request, rec);
     }
     if (result) *result = r;
     return r == FileResult::Ok;

@@ -3,9 +3,12 @@
 // through LoadImage and SaveImage.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/format_table.h"
 #include "formats/metadata/metadata_store.h"
 #include "image/document.h"
 #include "image/image_record.h"
@@ -47,6 +50,25 @@ bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool inte
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
                   std::string* writtenPath = nullptr, FileResult* result = nullptr,
                   const MetadataPolicy& policy = {});
+
+// The byte forms of LoadImage and SaveImage, for sources and sinks that
+// are no named file (standard input and output, memory). The reader is
+// chosen by the extension of request.name as LoadImage chooses it; a name
+// without a known extension ("-") is read by what its first bytes say it
+// is. Messages and results are those of LoadImage; with request.messages
+// set, the read's messages go there.
+FileResult ReadImage(Source& in, const ReadRequest& request, image::ImageRecord& rec);
+// Writes the record in the format of table row `format` (its name, "PNG").
+FileResult WriteImage(Sink& out, const WriteRequest& request, const FormatRow& format,
+                      const image::ImageRecord& rec);
+
+// The row whose bytes begin `head` (magic numbers; Targa, which has none,
+// by its footer or a plausible header), or null.
+const FormatRow* FormatForContent(const std::uint8_t* head, std::size_t size,
+                                  const std::uint8_t* tail = nullptr, std::size_t tailSize = 0);
+// The written row named `name` ("png", "JPEG", "jpg": a row's name or one of
+// its extensions without the dot, without case), or null.
+const FormatRow* WrittenFormatNamed(const std::string& name);
 
 // Which format a path names, for listing and information: "BMP", "GIF",
 // "TIFF", "JPEG", "TGA", or empty.

@@ -20,6 +20,8 @@ const char* FileResultText(FileResult result) {
             return "cannot open";
         case FileResult::DiskFull:
             return "disk full";
+        case FileResult::Cancelled:
+            return "cancelled";
     }
     return "unknown";
 }

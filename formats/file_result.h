@@ -15,10 +15,11 @@ enum class FileResult {
     OutOfMemory,  // a pixel, backup or work block could not be had
     CannotOpen,   // the file could not be opened, read or created
     DiskFull,     // fewer bytes were written than asked
+    Cancelled,    // the caller's progress callback asked to stop
 };
 
 // "ok", "unsupported", "corrupt", "cut short", "out of memory",
-// "cannot open", "disk full".
+// "cannot open", "disk full", "cancelled".
 const char* FileResultText(FileResult result);
 // The text, so that test failures and logs name the code.
 std::ostream& operator<<(std::ostream& out, FileResult result);

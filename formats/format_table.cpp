@@ -1,10 +1,16 @@
 #include "formats/format_table.h"
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "formats/bmp.h"
 #include "formats/gif.h"
 #include "formats/heif.h"
+#include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
 #include "formats/targa.h"
@@ -14,7 +20,96 @@
 
 namespace formats {
 
+FileResult FormatReader::operator()(const std::string& path, image::ImageRecord& rec,
+                                    bool withBackup) const {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return read_(in, request, rec);
+}
+
+FileResult FormatWriter::operator()(const std::string& path, const image::ImageRecord& rec,
+                                    const WriteOptions& options) const {
+    FileSink out(path);
+    WriteRequest request;
+    request.name = path;
+    request.options = options;
+    return write_(out, request, rec);
+}
+
 namespace {
+
+// Readers and writers that still open their file by name: a source that
+// is no named file goes through a private temporary copy.
+using PathReader = FileResult (*)(const std::string&, image::ImageRecord&, bool);
+using PathWriter = FileResult (*)(const std::string&, const image::ImageRecord&,
+                                  const WriteOptions&);
+
+struct TempFile {
+    std::string path;
+    TempFile() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirell-io-XXXXXX";
+        const int fd = ::mkstemp(tmpl.data());
+        if (fd >= 0) {
+            ::close(fd);
+            path = tmpl;
+        }
+    }
+    ~TempFile() {
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
+using PathMetadataReader = MetadataReader;
+
+FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& in,
+                      const ReadRequest& request, image::ImageRecord& rec) {
+    auto call = [&](const std::string& path) {
+        if (request.metadata && withMetadata)
+            return withMetadata(path, rec, request.withBackup, request.metadata);
+        return read(path, rec, request.withBackup);
+    };
+    if (!in.Path().empty()) return call(in.Path());
+    TempFile temp;
+    std::vector<std::uint8_t> bytes;
+    if (in.Seek(0) == 0) {
+        std::uint8_t block[65536];
+        for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
+            bytes.insert(bytes.end(), block, block + got);
+    }
+    if (temp.path.empty() || in.Failed() ||
+        !platform::WriteWholeFile(temp.path, bytes.data(), bytes.size()))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    return call(temp.path);
+}
+
+FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
+                       const image::ImageRecord& rec) {
+    if (auto* file = dynamic_cast<FileSink*>(&out))
+        return write(file->target(), rec, request.options);
+    TempFile temp;
+    if (temp.path.empty()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    const FileResult r = write(temp.path, rec, request.options);
+    if (r != FileResult::Ok) return r;
+    std::string bytes;
+    if (!platform::ReadWholeFile(temp.path, bytes))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!out.Open()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit())
+        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
+    return FileResult::Ok;
+}
+
+template <PathReader Read, PathMetadataReader WithMetadata = nullptr>
+FileResult FromBytes(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    return ReadByPath(Read, WithMetadata, in, request, rec);
+}
+template <PathWriter Write>
+FileResult IntoSink(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
+    return WriteByPath(Write, out, request, rec);
+}
 
 // The writers' own parameters, taken from the options.
 FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
@@ -61,7 +156,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".bmp", kAll}, {".dib", kListed}},
          "image/bmp;image/x-bmp",
          ReadBmp,
-         WriteBmpRow,
+         IntoSink<WriteBmpRow>,
          true,
          true},
         {"TIFF",
@@ -70,8 +165,8 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         ReadTiff,
-         WriteTiffRow,
+         FromBytes<ReadTiff>,
+         IntoSink<WriteTiffRow>,
          true,
          true},
         {"JPEG",
@@ -80,11 +175,10 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         ReadJpegRow,
-         WriteJpegRow,
+         FromBytes<ReadJpegRow, ReadJpegMetadata>,
+         IntoSink<WriteJpegRow>,
          true,
-         true,
-         ReadJpegMetadata},
+         true},
         {"GIF",
          "GIFﾌｫｰﾏｯﾄ",
          "GIF",
@@ -92,7 +186,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".gif", kAll}},
          "image/gif",
          ReadGif,
-         WriteGifRow,
+         IntoSink<WriteGifRow>,
          true,
          true},
         {"TGA",
@@ -102,7 +196,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".tga", kAll}},
          "image/x-tga;image/x-targa",
          ReadTarga,
-         WriteTargaRow,
+         IntoSink<WriteTargaRow>,
          true,
          true},
         // Offered by the open dialog's all-formats line only; no reader takes
@@ -116,8 +210,8 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         ReadPng,
-         WritePngRow,
+         FromBytes<ReadPng>,
+         IntoSink<WritePngRow>,
          true,
          true},
         {"WEBP",
@@ -126,8 +220,8 @@ const std::vector<FormatRow>& FormatTable() {
          8,
          {{".webp", kAll}},
          "image/webp",
-         ReadWebp,
-         WriteWebpRow,
+         FromBytes<ReadWebp>,
+         IntoSink<WriteWebpRow>,
          true,
          true},
         {"HEIF",
@@ -136,7 +230,7 @@ const std::vector<FormatRow>& FormatTable() {
          9,
          {{".heic", kMore}, {".heif", kMore}},
          "image/heic;image/heif",
-         ReadHeif,
+         FromBytes<ReadHeif>,
          nullptr,
          true,
          true},
@@ -146,7 +240,7 @@ const std::vector<FormatRow>& FormatTable() {
          10,
          {{".avif", kMore}},
          "image/avif",
-         ReadHeif,
+         FromBytes<ReadHeif>,
          nullptr,
          true,
          true},

@@ -4,30 +4,71 @@
 // all derive from it; adding a format is its codec and one row here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/sink.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 
 namespace formats {
 
-// What the store paths hand to every writer; each takes what it needs.
-struct WriteOptions {
-    bool interlace = false;  // GIF
-    int quality = 95;        // JPEG, 5–95
-    // The metadata as the file is to carry it (PrepareForStore); null: none.
-    const image::Metadata* metadata = nullptr;
+// A format's reader: bytes in, picture (and what the request asks for)
+// out. Called with a path it reads that file with today's defaults, as the
+// dispatch's LoadImage does, so a caller that has a file name needs no
+// source of its own.
+class FormatReader {
+  public:
+    using Read = FileResult (*)(Source& in, const ReadRequest& request, image::ImageRecord& rec);
+    constexpr FormatReader() = default;
+    constexpr FormatReader(std::nullptr_t) {}
+    constexpr FormatReader(Read read) : read_(read) {}
+
+    FileResult operator()(Source& in, const ReadRequest& request, image::ImageRecord& rec) const {
+        return read_(in, request, rec);
+    }
+    FileResult operator()(const std::string& path, image::ImageRecord& rec, bool withBackup) const;
+
+    explicit operator bool() const { return read_ != nullptr; }
+    bool operator==(std::nullptr_t) const { return read_ == nullptr; }
+    bool operator==(Read read) const { return read_ == read; }
+
+  private:
+    Read read_ = nullptr;
 };
 
-using FormatReader = FileResult (*)(const std::string& path, image::ImageRecord& rec,
-                                    bool withBackup);
+// A format's writer: picture (and the request's metadata) in, bytes into
+// the sink, committed after the last one. With a path it writes that file
+// through a FileSink.
+class FormatWriter {
+  public:
+    using Write = FileResult (*)(Sink& out, const WriteRequest& request,
+                                 const image::ImageRecord& rec);
+    constexpr FormatWriter() = default;
+    constexpr FormatWriter(std::nullptr_t) {}
+    constexpr FormatWriter(Write write) : write_(write) {}
+
+    FileResult operator()(Sink& out, const WriteRequest& request,
+                          const image::ImageRecord& rec) const {
+        return write_(out, request, rec);
+    }
+    FileResult operator()(const std::string& path, const image::ImageRecord& rec,
+                          const WriteOptions& options) const;
+
+    explicit operator bool() const { return write_ != nullptr; }
+    bool operator==(std::nullptr_t) const { return write_ == nullptr; }
+    bool operator==(Write write) const { return write_ == write; }
+
+  private:
+    Write write_ = nullptr;
+};
 // A reader that also keeps the file's metadata in `md` (cleared first).
 using MetadataReader = FileResult (*)(const std::string& path, image::ImageRecord& rec,
                                       bool withBackup, image::Metadata* md);
-using FormatWriter = FileResult (*)(const std::string& path, const image::ImageRecord& rec,
-                                    const WriteOptions& options);
 
 // Where an extension counts (bits of FormatExtension::uses).
 enum ExtensionUse : unsigned {
@@ -60,7 +101,6 @@ struct FormatRow {
     FormatWriter writer;                      // null: never written
     bool folderList;                          // the folder list of the opened picture takes it
     bool intake;                              // command-line and dropped paths take it
-    MetadataReader metadataReader = nullptr;  // null: the format keeps none
 };
 
 // Rows in the order of the open and store dialogs; the dispatch takes the

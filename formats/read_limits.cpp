@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/io.h"
+#include "formats/request.h"
 
 namespace formats {
 
@@ -13,6 +14,15 @@ bool RefuseTooShort(std::int64_t width, std::int64_t height, std::int64_t availa
         return false;
     ShowIOError(kTooShortMessage);
     return true;
+}
+
+bool ReadLimits::Refuses(std::int64_t width, std::int64_t height) const {
+    if (width <= 0 || height <= 0 || width > maxWidth || height > maxHeight) return true;
+    if (width > maxPixels / height) return true;
+    if (maxMemory == 0) return false;
+    const std::int64_t bytes =
+        ((width + 3) & ~std::int64_t(3)) * 3 * ((height + 3) & ~std::int64_t(3));
+    return std::uint64_t(bytes) > maxMemory;
 }
 
 std::int64_t LeastRunLengthBytes(std::int64_t units, int maxRun, int packetBytes) {
