@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/image_record.h"
+#include "processing/geometry.h"
 
 namespace lists {
 
@@ -109,7 +110,8 @@ struct ContinuousJob {
 // are skipped with their reader's message, their numbers kept. Returns the
 // number of files written.
 int RunContinuousResize(const ContinuousJob& job, int width, int height, int fitting,
-                        ContinuousProgress& progress, std::vector<std::string>* written = nullptr);
+                        ContinuousProgress& progress, std::vector<std::string>* written = nullptr,
+                        processing::ResizeMethod method = processing::ResizeMethod::Interpolate);
 // Corrects every file of the job with one setting.
 int RunContinuousCorrection(const ContinuousJob& job, const StreemSettings& s,
                             ContinuousProgress& progress,

@@ -90,7 +90,8 @@ bool RunResizeDialog(CMainFrame&, CMirellView& v, const processing::OperationInf
     if (!v.PreStepAsk()) return false;
     v.SetRegionWhole();
     v.regionTools.regionSet = false;
-    RunOperationOnView(v, processing::ops::Resize(), {dlg.model().xs, dlg.model().ys});
+    RunOperationOnView(v, processing::ops::Resize(),
+                       {dlg.model().xs, dlg.model().ys, dlg.model().method});
     v.zoom = 1.0;
     v.PictureSizeChanged();
     return true;
