@@ -9,6 +9,7 @@
 // Cont, Bright (integers), H, S, L (decimal text).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ struct ContinuousJob {
     std::string ext = "BMP";
     bool interlace = false;
     int quality = 95;
+    // Set from another thread to stop inside a long file, when given.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Resizes every file of the job to the target size; files that do not load
