@@ -1,13 +1,16 @@
-// mirell-cli info FILE [--json]: what the dispatch makes of a picture file,
-// and what the photo carries: date taken, camera and lens, exposure, GPS,
-// colour profile, resolution and rating.
+// mirell-cli info FILE [--json]: what the dispatch makes of a picture file
+// ("-": standard input, known by its first bytes), and what the photo
+// carries: date taken, camera and lens, exposure, GPS, colour profile,
+// resolution and rating.
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "cli/command.h"
 #include "formats/dispatch.h"
 #include "formats/metadata/summary.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace {
@@ -15,15 +18,7 @@ namespace {
 int RunInfo(const cli::Args& args);
 const cli::CliCommand kInfo("info", RunInfo);
 
-// A number as a person writes it: no trailing zeros.
-std::string Plain(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", v);
-    std::string s = text;
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
-    return s;
-}
+using formats::PlainNumber;
 
 std::string Json(const std::string& s) {
     std::string out = "\"";
@@ -54,42 +49,27 @@ const char* UnitName(image::Resolution::Unit u) {
     return "(aspect only)";
 }
 
-std::string Exposure(const formats::PhotoSummary& s) {
-    std::string e;
-    auto add = [&e](const std::string& part) { e += (e.empty() ? "" : ", ") + part; };
-    if (!s.exposureTime.empty()) add(s.exposureTime + " s");
-    if (s.fNumber > 0) add("f/" + Plain(s.fNumber));
-    if (s.iso > 0) add("ISO " + std::to_string(s.iso));
-    if (s.focalLength > 0) add(Plain(s.focalLength) + " mm");
-    return e;
-}
-
-void PrintText(const std::string& path, const image::ImageRecord& rec,
+void PrintText(const std::string& path, const std::string& format, const image::ImageRecord& rec,
                const formats::PhotoSummary& s) {
-    std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(),
-                formats::FormatOfPath(path).c_str(), rec.width, rec.height, rec.srcPaletteSize);
+    std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
+                rec.width, rec.height, rec.srcPaletteSize);
     if (!s.dateTaken.empty()) std::printf("date taken: %s\n", s.dateTaken.c_str());
-    const std::string camera = s.make.empty() || s.model.rfind(s.make, 0) == 0
-                                   ? s.model
-                                   : s.make + (s.model.empty() ? "" : " " + s.model);
+    const std::string camera = formats::CameraText(s);
     if (!camera.empty()) std::printf("camera: %s\n", camera.c_str());
     if (!s.lens.empty()) std::printf("lens: %s\n", s.lens.c_str());
-    if (const std::string e = Exposure(s); !e.empty()) std::printf("exposure: %s\n", e.c_str());
-    if (s.latitude)
-        std::printf("gps: %s %c, %s %c\n", Plain(std::fabs(*s.latitude)).c_str(),
-                    *s.latitude < 0 ? 'S' : 'N', Plain(std::fabs(*s.longitude)).c_str(),
-                    *s.longitude < 0 ? 'W' : 'E');
+    if (const std::string e = formats::ExposureText(s); !e.empty())
+        std::printf("exposure: %s\n", e.c_str());
+    if (const std::string g = formats::GpsText(s); !g.empty()) std::printf("gps: %s\n", g.c_str());
     if (!s.profile.empty()) std::printf("profile: %s\n", s.profile.c_str());
     if (s.resolution.Known())
-        std::printf("resolution: %s x %s %s\n", Plain(s.resolution.x).c_str(),
-                    Plain(s.resolution.y).c_str(), UnitName(s.resolution.unit));
+        std::printf("resolution: %s x %s %s\n", PlainNumber(s.resolution.x).c_str(),
+                    PlainNumber(s.resolution.y).c_str(), UnitName(s.resolution.unit));
     if (s.hasRating) std::printf("rating: %d\n", s.rating);
 }
 
-void PrintJson(const std::string& path, const image::ImageRecord& rec,
+void PrintJson(const std::string& path, const std::string& format, const image::ImageRecord& rec,
                const formats::PhotoSummary& s) {
-    std::string out = "{\"file\": " + Json(path) +
-                      ", \"format\": " + Json(formats::FormatOfPath(path)) +
+    std::string out = "{\"file\": " + Json(path) + ", \"format\": " + Json(format) +
                       ", \"width\": " + std::to_string(rec.width) +
                       ", \"height\": " + std::to_string(rec.height) +
                       ", \"palette\": " + std::to_string(rec.srcPaletteSize);
@@ -97,7 +77,7 @@ void PrintJson(const std::string& path, const image::ImageRecord& rec,
         if (!v.empty()) out += std::string(", \"") + key + "\": " + Json(v);
     };
     auto number = [&out](const char* key, double v) {
-        if (v > 0) out += std::string(", \"") + key + "\": " + Plain(v);
+        if (v > 0) out += std::string(", \"") + key + "\": " + PlainNumber(v);
     };
     text("dateTaken", s.dateTaken);
     text("make", s.make);
@@ -108,12 +88,12 @@ void PrintJson(const std::string& path, const image::ImageRecord& rec,
     number("iso", s.iso);
     number("focalLength", s.focalLength);
     if (s.latitude)
-        out += ", \"gps\": {\"latitude\": " + Plain(*s.latitude) +
-               ", \"longitude\": " + Plain(*s.longitude) + "}";
+        out += ", \"gps\": {\"latitude\": " + PlainNumber(*s.latitude) +
+               ", \"longitude\": " + PlainNumber(*s.longitude) + "}";
     text("profile", s.profile);
     if (s.resolution.Known())
-        out += ", \"resolution\": {\"x\": " + Plain(s.resolution.x) +
-               ", \"y\": " + Plain(s.resolution.y) +
+        out += ", \"resolution\": {\"x\": " + PlainNumber(s.resolution.x) +
+               ", \"y\": " + PlainNumber(s.resolution.y) +
                ", \"unit\": " + Json(UnitName(s.resolution.unit)) + "}";
     if (s.hasRating) out += ", \"rating\": " + std::to_string(s.rating);
     std::printf("%s}\n", out.c_str());
@@ -127,13 +107,27 @@ int RunInfo(const cli::Args& args) {
     image::ImageRecord rec;
     image::Metadata md;
     formats::FileResult result;
+    std::string format;
+    if (formats::IsStandardStream(path)) {
+        std::unique_ptr<formats::Source> in = formats::OpenInput(path);
+        formats::ReadRequest request;
+        request.name = path;
+        formats::ReadReport report;
+        request.report = &report;
+        request.metadata = &md;
+        result = formats::ReadImage(*in, request, rec);
+        format = report.format;
+    } else {
+        formats::LoadImage(path, rec, false, &result, &md);
+        format = formats::FormatOfPath(path);
+    }
     // The reader said why.
-    if (!formats::LoadImage(path, rec, false, &result, &md)) return cli::ExitStatus(result);
+    if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
     const formats::PhotoSummary s = formats::Summarize(md);
     if (opt.Flag("--json"))
-        PrintJson(path, rec, s);
+        PrintJson(path, format, rec, s);
     else
-        PrintText(path, rec, s);
+        PrintText(path, format, rec, s);
     image::ClearImage(rec);
     return 0;
 }

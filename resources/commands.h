@@ -110,6 +110,7 @@ inline constexpr int kMagnifyTool = 32778;
 inline constexpr int kActualSize = 32775;
 inline constexpr int kFitWindow = 32901;  // also the F key
 inline constexpr int kSmoothDisplay = 32902;
+inline constexpr int kImageInfo = 32903;
 inline constexpr int kWallpaper = 32877;
 
 // --- ﾍﾙﾌﾟ

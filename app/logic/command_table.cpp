@@ -108,6 +108,7 @@ const std::vector<CommandSpec>& CommandTable() {
         {kStatusBar, None, Always, Builtin, Op::None},
         {kShowImageList, None, F, Builtin, Op::None},
         {kCursorInfo, None, A, Builtin, Op::None},
+        {kImageInfo, None, A, Builtin, Op::None},
         {kMagnifyTool, Stamp, A, ToggleTool, Op::None},
         {kActualSize, None, A, Builtin, Op::None},
         {kFitWindow, None, A, Builtin, Op::None},

@@ -34,6 +34,7 @@
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
 #include "formats/background_read.h"
+#include "app/main_window/image_info_window.h"
 #include "formats/dispatch.h"
 #include "formats/metadata/lossless_jpeg.h"
 #include "image/document.h"
@@ -691,6 +692,9 @@ void CMainFrame::RunCommand(int id) {
             break;
         case kFitWindow:
             v.FitToWindow();
+            break;
+        case kImageInfo:
+            app::RunImageInfo(this, doc_);
             break;
         case kSmoothDisplay:
             v.ToggleSmoothDisplay();

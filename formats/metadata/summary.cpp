@@ -1,5 +1,7 @@
 #include "formats/metadata/summary.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 
@@ -163,6 +165,36 @@ PhotoSummary Summarize(const image::Metadata& md) {
         }
     }
     return s;
+}
+
+std::string PlainNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", v);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+std::string CameraText(const PhotoSummary& s) {
+    if (s.make.empty() || s.model.rfind(s.make, 0) == 0) return s.model;
+    return s.make + (s.model.empty() ? "" : " " + s.model);
+}
+
+std::string ExposureText(const PhotoSummary& s) {
+    std::string e;
+    auto add = [&e](const std::string& part) { e += (e.empty() ? "" : ", ") + part; };
+    if (!s.exposureTime.empty()) add(s.exposureTime + " s");
+    if (s.fNumber > 0) add("f/" + PlainNumber(s.fNumber));
+    if (s.iso > 0) add("ISO " + std::to_string(s.iso));
+    if (s.focalLength > 0) add(PlainNumber(s.focalLength) + " mm");
+    return e;
+}
+
+std::string GpsText(const PhotoSummary& s) {
+    if (!s.latitude || !s.longitude) return {};
+    return PlainNumber(std::fabs(*s.latitude)) + (*s.latitude < 0 ? " S, " : " N, ") +
+           PlainNumber(std::fabs(*s.longitude)) + (*s.longitude < 0 ? " W" : " E");
 }
 
 }  // namespace formats

@@ -27,6 +27,15 @@ struct PhotoSummary {
 
 PhotoSummary Summarize(const image::Metadata& md);
 
+// The lines a person reads, alike in the command-line tool and the window:
+// a number without trailing zeros ("5.6", "300"), the camera ("Canon EOS
+// R6": the make once), the exposure ("1/250 s, f/5.6, ISO 200, 50 mm") and
+// the position ("35.681236 N, 139.767125 E"); empty when the file says none.
+std::string PlainNumber(double v);
+std::string CameraText(const PhotoSummary& s);
+std::string ExposureText(const PhotoSummary& s);
+std::string GpsText(const PhotoSummary& s);
+
 // The description of an ICC profile (its 'desc' tag, v2 text or v4
 // multi-localised), or empty. Every offset is checked against the profile.
 std::string IccDescription(const std::vector<std::uint8_t>& icc);
