@@ -24,7 +24,8 @@ void RunImageInfo(QWidget* parent, const CMirellDoc& doc) {
         grid->addWidget(v, r++, 1);
     }
     // Name and size alone: the file carries nothing more to tell.
-    if (rows.size() <= 2) grid->addWidget(new QLabel(QString::fromUtf8(kNoMetadataText), &d), r++, 0, 1, 2);
+    if (rows.size() <= 2)
+        grid->addWidget(new QLabel(QString::fromUtf8(kNoMetadataText), &d), r++, 0, 1, 2);
     auto* buttons = new QDialogButtonBox(&d);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);

@@ -1,8 +1,9 @@
 // The image information window's lines, from a photo read through the
 // dispatch (fixtures by exiftool, see tests/data/metadata/make-fixtures.sh).
+#include "app/logic/image_info.h"
+
 #include <gtest/gtest.h>
 
-#include "app/logic/image_info.h"
 #include "formats/dispatch.h"
 #include "formats/metadata/metadata_store.h"
 #include "tests/support/test_env.h"
