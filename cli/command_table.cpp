@@ -220,7 +220,14 @@ constexpr Option kStretch{.name = "--stretch",
                           .help = "stretch to the size instead of fitting inside it"};
 constexpr auto kNumbered =
     std::array<O, 6>{&kContinuousTo, &kQuality, &kInterlace, &kBase, &kDigits, &kOutDir};
-constexpr auto kResizeOptions = Join(std::array<O, 3>{&kWidth, &kHeight, &kStretch}, kNumbered);
+constexpr Option kMethod{
+    .name = "--method",
+    .kind = Kind::Choice,
+    .choices = "interpolate|area",
+    .def = "interpolate",
+    .help = "interpolate (kept pixels, sharper) or area (area average, cleaner)"};
+constexpr auto kResizeOptions =
+    Join(std::array<O, 4>{&kWidth, &kHeight, &kStretch, &kMethod}, kNumbered);
 
 constexpr Option kContrast{.name = "--contrast",
                            .kind = Kind::Int,

@@ -57,7 +57,7 @@ constexpr std::size_t kBlockSize = 65536;
 // the end return short; nothing else can happen.
 class Cursor {
   public:
-    Cursor(File& f, std::uint8_t* block, std::size_t cap) : f_(f), buf_(block), cap_(cap) {}
+    Cursor(Source& f, std::uint8_t* block, std::size_t cap) : f_(f), buf_(block), cap_(cap) {}
 
     int Byte() {
         if (pos_ == end_ && !Fill()) return -1;
@@ -102,7 +102,7 @@ class Cursor {
         return end_ > 0;
     }
 
-    File& f_;
+    Source& f_;
     std::uint8_t* buf_;
     std::size_t cap_;
     std::size_t pos_ = 0, end_ = 0;
@@ -165,7 +165,7 @@ struct BmpInfo {
 
 enum class HeaderResult { Ok, NotBitmap };
 
-HeaderResult ParseHeaders(File& f, std::int64_t fileSize, BmpInfo& info) {
+HeaderResult ParseHeaders(Source& f, std::int64_t fileSize, BmpInfo& info) {
     std::uint8_t fh[kFileHeaderSize] = {};
     if (f.Read(fh, sizeof fh) < 2 || fh[0] != 'B' || fh[1] != 'M') return HeaderResult::NotBitmap;
     info.offBits = GetU32(fh + 10);
@@ -216,7 +216,7 @@ HeaderResult ParseHeaders(File& f, std::int64_t fileSize, BmpInfo& info) {
 
 // The 256-entry colour lookup, blue/green/red. Indices past the file's
 // table read as black.
-void ReadColourTable(File& f, std::int64_t fileSize, const BmpInfo& info,
+void ReadColourTable(Source& f, std::int64_t fileSize, const BmpInfo& info,
                      std::uint8_t (&lut)[256][3]) {
     std::memset(lut, 0, sizeof lut);
     int entries = info.bits == 4 ? 16 : 256;
@@ -330,8 +330,9 @@ FileResult Refuse(ImageRecord& rec, FileResult code, const char* message) {
 // pixel, into a record of the rounded-up counts (no backup). Rows are read
 // in file order, so a file cut short leaves black what it does not hold, as
 // the whole read does.
-FileResult ReadSubsampled(File& f, const BmpInfo& info, ImageRecord& rec, std::int64_t width,
-                          std::int64_t height, std::int64_t rowLen, std::int64_t step) {
+FileResult ReadSubsampled(Source& f, const BmpInfo& info, ImageRecord& rec, std::int64_t width,
+                          std::int64_t height, std::int64_t rowLen, std::int64_t step,
+                          ReadReport* report) {
     const std::int64_t outW = (width + step - 1) / step, outH = (height + step - 1) / step;
     if (image::AllocateImage(rec, std::int32_t(outW), std::int32_t(outH), false) !=
         image::AllocResult::Ok)
@@ -343,7 +344,7 @@ FileResult ReadSubsampled(File& f, const BmpInfo& info, ImageRecord& rec, std::i
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
     MemLockGuard<> rowBuf(work.row);
     MemLockGuard<> px(rec.pixels);
-    ReadMessages messages;
+    ReadMessages messages(report);
     const std::size_t rowBytes = std::size_t(rec.bufWidth) * 3;
     for (std::int64_t i = 0; i < outH; ++i) {
         // i-th kept row in file order; j its place from the picture's top.
@@ -369,15 +370,26 @@ FileResult ReadSubsampled(File& f, const BmpInfo& info, ImageRecord& rec, std::i
 
 namespace {
 
-FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
-                     const CoverFor& cover, int* fullWidth, int* fullHeight) {
-    if (fullWidth) *fullWidth = 0;
-    if (fullHeight) *fullHeight = 0;
-    File f = File::Open(path, File::Mode::Read);
-    if (!f) return Refuse(rec, FileResult::CannotOpen, kCannotOpenMessage);
+// What the headers and the file's size say about the rows: everything the
+// reads below need, worked out before any pixel block exists.
+struct BmpPlan {
+    BmpInfo info;
+    std::int64_t width = 0, height = 0;
+    bool trueColour = false;
+    bool runLength = false;
+    int bytesPerPixel = 0;     // 0 for 4-bit
+    std::int64_t nominal = 0;  // bytes of a row's pixels
+    std::int64_t rowLen = 0;   // bytes from one row to the next in the file
+    std::uint8_t lut[256][3] = {};
+};
+
+// Reads the headers and the colour table and checks the declared picture;
+// Ok, or the refusal (shown, the record cleared).
+FileResult PlanBmp(Source& f, const ReadRequest& request, ImageRecord& rec, BmpPlan& plan) {
+    if (f.Failed()) return Refuse(rec, FileResult::CannotOpen, kCannotOpenMessage);
     const std::int64_t fileSize = f.Size();
 
-    BmpInfo info;
+    BmpInfo& info = plan.info;
     if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok)
         return Refuse(rec, FileResult::Unsupported, kNotBitmap);
     const bool trueColour = info.bits == 16 || info.bits == 24 || info.bits == 32;
@@ -402,12 +414,12 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
     // Both show the memory message, as they always have.
     if (info.width <= 0 || info.height <= 0)
         return Refuse(rec, FileResult::Corrupt, kNoMemoryMessage);
-    if (info.width > image::kMaxDimension || info.height > image::kMaxDimension)
+    if (info.width > image::kMaxDimension || info.height > image::kMaxDimension ||
+        request.limits.Refuses(info.width, info.height))
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
     const std::int64_t width = info.width, height = info.height;
 
-    std::uint8_t lut[256][3];
-    if (!trueColour) ReadColourTable(f, fileSize, info, lut);
+    if (!trueColour) ReadColourTable(f, fileSize, info, plan.lut);
 
     // Pixel data runs from bfOffBits to the end of the file.
     const std::int64_t dataSize = fileSize - std::int64_t(info.offBits);
@@ -427,8 +439,7 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
             rowLen = filled;
     }
 
-    const bool paletted = !trueColour;
-    const bool runLength = paletted && (info.compression == 1 || info.compression == 2);
+    const bool runLength = !trueColour && (info.compression == 1 || info.compression == 2);
     // Uncompressed rows need at least one row of data; runs of 255 pixels
     // in two bytes are the best RLE can do.
     const std::int64_t least =
@@ -437,36 +448,91 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
         image::ClearImage(rec);
         return FileResult::CutShort;
     }
+    plan.width = width;
+    plan.height = height;
+    plan.trueColour = trueColour;
+    plan.runLength = runLength;
+    plan.bytesPerPixel = bytesPerPixel;
+    plan.nominal = nominal;
+    plan.rowLen = rowLen;
+    return FileResult::Ok;
+}
 
-    // Plain 24-bit rows can be picked out of the file one by one: a picture
-    // shown much smaller than it is reads only every step-th row and column.
-    std::int64_t step = 1;
-    if (cover && info.bits == 24 && info.compression == 0) {
-        int minW = 0, minH = 0;
-        cover(int(width), int(height), minW, minH);
-        step = SubsampleStep(width, height, minW, minH);
+// One file row of `got` bytes into record pixels, by depth. 24-bit rows
+// are read into place and need none.
+void PaletteRow8(const std::uint8_t* src, std::size_t got, std::uint8_t* dst,
+                 const std::uint8_t (&lut)[256][3]) {
+    for (std::size_t x = 0; x < got; ++x) std::memcpy(dst + 3 * x, lut[src[x]], 3);
+}
+void PaletteRow4(const std::uint8_t* src, std::size_t got, std::size_t bufWidth, std::uint8_t* dst,
+                 const std::uint8_t (&lut)[256][3]) {
+    const std::size_t n = std::min<std::size_t>(got * 2, bufWidth);
+    for (std::size_t x = 0; x < n; ++x) {
+        int idx = x & 1 ? src[x / 2] & 15 : src[x / 2] >> 4;
+        std::memcpy(dst + 3 * x, lut[idx], 3);
     }
-    if (step > 1) {
-        const FileResult r = ReadSubsampled(f, info, rec, width, height, rowLen, step);
-        if (r == FileResult::Ok) {
-            if (fullWidth) *fullWidth = int(width);
-            if (fullHeight) *fullHeight = int(height);
-        }
-        return r;
+}
+struct FieldChannels {
+    Channel r, g, b;
+    bool plain32 = false;  // 32-bit blue, green, red, unused: copied as they are
+};
+FieldChannels ChannelsFor(const BmpInfo& info) {
+    const Masks masks = info.fileMasks    ? info.masks
+                        : info.bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F}
+                                          : Masks{0xFF0000, 0x00FF00, 0x0000FF};
+    FieldChannels c;
+    c.plain32 = info.bits == 32 && masks.r == 0xFF0000 && masks.g == 0xFF00 && masks.b == 0xFF;
+    // Channels wider than 16 bits would read past a 16-bit pixel.
+    const std::uint32_t keep = info.bits == 16 ? 0xFFFF : 0xFFFFFFFF;
+    c.r = Channel(masks.r & keep);
+    c.g = Channel(masks.g & keep);
+    c.b = Channel(masks.b & keep);
+    return c;
+}
+void FieldRow16(const std::uint8_t* src, std::size_t got, std::uint8_t* dst,
+                const FieldChannels& c) {
+    for (std::size_t x = 0; x < got / 2; ++x) {
+        std::uint32_t v = GetU16(src + 2 * x);
+        dst[3 * x] = c.b.Get(v);
+        dst[3 * x + 1] = c.g.Get(v);
+        dst[3 * x + 2] = c.r.Get(v);
     }
+}
+void FieldRow32(const std::uint8_t* src, std::size_t got, std::uint8_t* dst,
+                const FieldChannels& c) {
+    if (c.plain32) {
+        for (std::size_t x = 0; x < got / 4; ++x) std::memcpy(dst + 3 * x, src + 4 * x, 3);
+        return;
+    }
+    for (std::size_t x = 0; x < got / 4; ++x) {
+        std::uint32_t v = GetU32(src + 4 * x);
+        dst[3 * x] = c.b.Get(v);
+        dst[3 * x + 1] = c.g.Get(v);
+        dst[3 * x + 2] = c.r.Get(v);
+    }
+}
 
+// How often between rows the caller's progress is asked.
+constexpr std::int64_t kProgressRows = 64;
+
+// The whole picture, after its plan: the record and the work blocks, then
+// the rows in file order. A file that ends before its picture does shows
+// what it holds (the rest stays black) and says so once.
+FileResult ReadWhole(Source& f, const BmpPlan& plan, const ReadRequest& request, ImageRecord& rec) {
+    const BmpInfo& info = plan.info;
+    const std::int64_t width = plan.width, height = plan.height;
     const int paletteSize = info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0;
-    if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), withBackup,
+    if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), request.withBackup,
                              paletteSize) != image::AllocResult::Ok)
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
-    if (fullWidth) *fullWidth = int(width);
-    if (fullHeight) *fullHeight = int(height);
 
     const std::int64_t bw = rec.bufWidth;
     const std::size_t rowBytes = std::size_t(bw) * 3;
     // The part of a file row that can land in the buffer; the rest is skipped.
-    std::int64_t keep = info.bits == 4 ? (bw + 1) / 2 : info.bits == 8 ? bw : bw * bytesPerPixel;
-    keep = std::min(keep, rowLen);
+    std::int64_t keep = info.bits == 4   ? (bw + 1) / 2
+                        : info.bits == 8 ? bw
+                                         : bw * plan.bytesPerPixel;
+    keep = std::min(keep, plan.rowLen);
 
     WorkBlocks work;
     work.block = MemAlloc(kBlockSize);
@@ -475,9 +541,7 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
         MemSize(work.row) < std::size_t(std::max<std::int64_t>(keep, 1)))
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
 
-    // A file that ends before its picture does shows what it holds (the
-    // rest stays black) and says so once.
-    ReadMessages messages;
+    ReadMessages messages(request.report);
     if (f.Seek(info.offBits) != std::int64_t(info.offBits)) {
         messages.CutShort();
         return FileResult::Ok;
@@ -487,34 +551,26 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
     MemLockGuard<> px(rec.pixels);
     Cursor in(f, block.get(), kBlockSize);
 
-    if (runLength) {
+    if (plan.runLength) {
         // RLE8 marked on a 4-bit file decodes as RLE8; indices past the
         // 16-entry table come out black.
-        if (!DecodeRle(in, info.compression == 1, rec, px.get(), info.topDown, lut))
+        if (!DecodeRle(in, info.compression == 1, rec, px.get(), info.topDown, plan.lut))
             messages.CutShort();
         return FileResult::Ok;
     }
     // unknown coding: black picture
-    if (paletted && info.compression != 0) return FileResult::Ok;
+    if (!plan.trueColour && info.compression != 0) return FileResult::Ok;
 
-    Masks masks = info.fileMasks    ? info.masks
-                  : info.bits == 16 ? Masks{0x7C00, 0x03E0, 0x001F}
-                                    : Masks{0xFF0000, 0x00FF00, 0x0000FF};
-    const bool plain32 =
-        info.bits == 32 && masks.r == 0xFF0000 && masks.g == 0xFF00 && masks.b == 0xFF;
-    Channel cr(masks.r), cg(masks.g), cb(masks.b);
-    if (info.bits == 16) {
-        // Channels wider than 16 bits would read past the pixel.
-        cr = Channel(masks.r & 0xFFFF);
-        cg = Channel(masks.g & 0xFFFF);
-        cb = Channel(masks.b & 0xFFFF);
-    }
-
-    const std::size_t skip = std::size_t(rowLen - keep);
+    const FieldChannels channels = ChannelsFor(info);
+    const std::size_t skip = std::size_t(plan.rowLen - keep);
     // Bytes of a row that carry picture pixels: a last row without its fill
     // bytes is whole.
-    const std::size_t need = std::size_t(std::min(keep, nominal));
+    const std::size_t need = std::size_t(std::min(keep, plan.nominal));
     for (std::int64_t r = 0; r < height; ++r) {
+        if (r % kProgressRows == 0 && r > 0 && !request.KeepGoing(r, height)) {
+            image::ClearImage(rec);
+            return FileResult::Cancelled;
+        }
         std::int64_t mem = info.topDown ? rec.bufHeight - 1 - r : rec.bufHeight - height + r;
         std::uint8_t* dst = px.get() + std::size_t(mem) * rowBytes;
         if (info.bits == 24) {
@@ -529,36 +585,16 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
         in.Skip(skip);
         switch (info.bits) {
             case 8:
-                for (std::size_t x = 0; x < got; ++x) std::memcpy(dst + 3 * x, lut[src[x]], 3);
+                PaletteRow8(src, got, dst, plan.lut);
                 break;
-            case 4: {
-                std::size_t n = std::min<std::size_t>(got * 2, std::size_t(bw));
-                for (std::size_t x = 0; x < n; ++x) {
-                    int idx = x & 1 ? src[x / 2] & 15 : src[x / 2] >> 4;
-                    std::memcpy(dst + 3 * x, lut[idx], 3);
-                }
+            case 4:
+                PaletteRow4(src, got, std::size_t(bw), dst, plan.lut);
                 break;
-            }
             case 16:
-                for (std::size_t x = 0; x < got / 2; ++x) {
-                    std::uint32_t v = GetU16(src + 2 * x);
-                    dst[3 * x] = cb.Get(v);
-                    dst[3 * x + 1] = cg.Get(v);
-                    dst[3 * x + 2] = cr.Get(v);
-                }
+                FieldRow16(src, got, dst, channels);
                 break;
             case 32:
-                if (plain32) {
-                    for (std::size_t x = 0; x < got / 4; ++x)
-                        std::memcpy(dst + 3 * x, src + 4 * x, 3);
-                } else {
-                    for (std::size_t x = 0; x < got / 4; ++x) {
-                        std::uint32_t v = GetU32(src + 4 * x);
-                        dst[3 * x] = cb.Get(v);
-                        dst[3 * x + 1] = cg.Get(v);
-                        dst[3 * x + 2] = cr.Get(v);
-                    }
-                }
+                FieldRow32(src, got, dst, channels);
                 break;
         }
         if (got < need) messages.CutShort();
@@ -567,15 +603,56 @@ FileResult ReadBmpAt(const std::string& path, ImageRecord& rec, bool withBackup,
     return FileResult::Ok;
 }
 
+FileResult ReadBmpAt(Source& f, const ReadRequest& request, ImageRecord& rec, const CoverFor& cover,
+                     int* fullWidth, int* fullHeight) {
+    if (fullWidth) *fullWidth = 0;
+    if (fullHeight) *fullHeight = 0;
+    BmpPlan plan;
+    if (const FileResult r = PlanBmp(f, request, rec, plan); r != FileResult::Ok) return r;
+    if (request.report) {
+        request.report->width = int(plan.width);
+        request.report->height = int(plan.height);
+    }
+    if (request.headerOnly) return FileResult::Ok;
+
+    // Plain 24-bit rows can be picked out of the file one by one: a picture
+    // shown much smaller than it is reads only every step-th row and column.
+    std::int64_t step = 1;
+    if (cover && plan.info.bits == 24 && plan.info.compression == 0) {
+        int minW = 0, minH = 0;
+        cover(int(plan.width), int(plan.height), minW, minH);
+        step = SubsampleStep(plan.width, plan.height, minW, minH);
+    }
+    const FileResult r = step > 1 ? ReadSubsampled(f, plan.info, rec, plan.width, plan.height,
+                                                   plan.rowLen, step, request.report)
+                                  : ReadWhole(f, plan, request, rec);
+    if (r == FileResult::Ok) {
+        if (fullWidth) *fullWidth = int(plan.width);
+        if (fullHeight) *fullHeight = int(plan.height);
+    }
+    return r;
+}
+
 }  // namespace
 
+FileResult ReadBmp(Source& in, const ReadRequest& request, ImageRecord& rec) {
+    return ReadBmpAt(in, request, rec, nullptr, nullptr, nullptr);
+}
+
 FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
-    return ReadBmpAt(path, rec, withBackup, nullptr, nullptr, nullptr);
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadBmp(in, request, rec);
 }
 
 FileResult ReadBmpCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                            int* fullWidth, int* fullHeight) {
-    return ReadBmpAt(path, rec, false, cover, fullWidth, fullHeight);
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    return ReadBmpAt(in, request, rec, cover, fullWidth, fullHeight);
 }
 
 namespace {
@@ -721,11 +798,11 @@ class BmpFileRows final : public RowSource {
 }  // namespace
 
 std::unique_ptr<RowSource> OpenBmpRows(const std::string& path) {
-    File f = File::Open(path, File::Mode::Read);
-    if (!f) return nullptr;
-    const std::int64_t fileSize = f.Size();
+    FileSource in(path);
+    if (in.Failed()) return nullptr;
+    const std::int64_t fileSize = in.Size();
     BmpInfo info;
-    if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok) return nullptr;
+    if (ParseHeaders(in, fileSize, info) != HeaderResult::Ok) return nullptr;
     if (info.core || info.bits != 24 || info.compression != 0) return nullptr;
     if (info.width <= 0 || info.height <= 0 || info.width > image::kMaxDimension ||
         info.height > image::kMaxDimension)
@@ -738,7 +815,7 @@ std::unique_ptr<RowSource> OpenBmpRows(const std::string& path) {
     if (fileSize < std::int64_t(info.offBits) ||
         fileSize - std::int64_t(info.offBits) < rowLen * info.height)
         return nullptr;
-    return std::make_unique<BmpFileRows>(std::move(f), int(info.width), int(info.height),
+    return std::make_unique<BmpFileRows>(std::move(in.file()), int(info.width), int(info.height),
                                          info.topDown, std::int64_t(info.offBits),
                                          std::size_t(rowLen));
 }

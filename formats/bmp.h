@@ -7,11 +7,14 @@
 
 #include "formats/file_result.h"
 #include "formats/jpeg.h"
+#include "formats/request.h"
 #include "formats/row_source.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
+FileResult ReadBmp(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadBmp(const std::string& path, image::ImageRecord& rec, bool withBackup);
 // For pictures shown much smaller than they are, without backup: a plain
 // 24-bit file keeps only every n-th row and column, n the largest step whose

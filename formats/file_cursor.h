@@ -1,5 +1,5 @@
-// A bounded, buffered read cursor over an open file, for the readers that
-// walk their data byte by byte (GIF, Targa): the file comes in blocks, so a
+// A bounded, buffered read cursor over a source, for the readers that
+// walk their data byte by byte (GIF, Targa): the bytes come in blocks, so a
 // decode holds one block besides the picture instead of a copy of the file.
 // Every read checks the bytes left, so a lying length can only end the
 // read, never run past it.
@@ -11,17 +11,20 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
+#include "formats/source.h"
 
 namespace formats {
 
 class FileCursor {
   public:
-    explicit FileCursor(platform::File& f, std::size_t capacity = std::size_t(1) << 16)
+    explicit FileCursor(Source& f, std::size_t capacity = std::size_t(1) << 16)
         : file_(f), buf_(capacity) {
         const std::int64_t size = f.Size();
-        const std::int64_t at = f.Seek(0, SEEK_CUR);
-        left_ = size > at && at >= 0 ? std::uint64_t(size - at) : 0;
+        const std::int64_t at = f.Tell();
+        // A source of unknown size is read until it ends.
+        left_ = size < 0 && at >= 0    ? ~std::uint64_t(0) >> 1
+                : size > at && at >= 0 ? std::uint64_t(size - at)
+                                       : 0;
     }
     FileCursor(const FileCursor&) = delete;
     FileCursor& operator=(const FileCursor&) = delete;
@@ -104,7 +107,7 @@ class FileCursor {
         left_ = 0;
     }
 
-    platform::File& file_;
+    Source& file_;
     std::vector<std::uint8_t> buf_;
     std::size_t pos_ = 0, end_ = 0;
     std::uint64_t left_ = 0;  // in the file, after the block

@@ -340,10 +340,17 @@ FileResult DecodeImage(FileCursor& in, ColourMap& colours, image::ImageRecord& r
 }  // namespace
 
 FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadGif(in, request, rec);
+}
+
+FileResult ReadGif(Source& f, const ReadRequest& request, image::ImageRecord& rec) {
     image::ClearImage(rec);
-    ReadMessages messages;
-    platform::File f = platform::File::Open(path, platform::File::Mode::Read);
-    if (!f) return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
+    ReadMessages messages(request.report);
+    if (f.Failed()) return messages.Fail(FileResult::CannotOpen, kCannotOpenMessage);
     FileCursor in(f);
 
     std::uint8_t sig[6];
@@ -369,14 +376,23 @@ FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBa
     if (RefuseTooShort(width, height, std::int64_t(in.Left()),
                        LeastLzwBytes(std::int64_t(width) * height)))
         return FileResult::CutShort;
+    if (request.limits.Refuses(width, height))
+        return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (request.report) {
+        request.report->width = width;
+        request.report->height = height;
+    }
+    if (request.headerOnly) return FileResult::Ok;
     const int paletteSize = tableLength <= 16 ? 16 : 256;
-    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
+    if (image::AllocateImage(rec, width, height, request.withBackup, paletteSize) !=
+        image::AllocResult::Ok)
         return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
 
     FileResult result = FileResult::Ok;
     // Enough to fill the whole picture once with what images leave out.
     std::int64_t fillBudget = std::int64_t(width) * height + 65536;
     bool outOfWork = false;
+    std::int64_t frames = 0;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (;;) {
@@ -392,6 +408,10 @@ FileResult ReadGif(const std::string& path, image::ImageRecord& rec, bool withBa
                     break;
                 }
             } else if (c == ',') {
+                if (!request.KeepGoing(frames++, 0)) {
+                    result = FileResult::Cancelled;
+                    break;
+                }
                 result = DecodeImage(in, *colours, rec, px.get(), messages, fillBudget, outOfWork);
                 if (result != FileResult::Ok || outOfWork) break;
             }

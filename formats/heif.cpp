@@ -6,11 +6,15 @@
 #include <dlfcn.h>
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "formats/codec_support.h"
+#include "formats/heif_grid.h"
 #include "formats/io.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 
 namespace formats {
@@ -26,6 +30,8 @@ struct Heif {
     decltype(&::heif_context_alloc) context_alloc = nullptr;
     decltype(&::heif_context_free) context_free = nullptr;
     decltype(&::heif_context_read_from_file) context_read_from_file = nullptr;
+    decltype(&::heif_context_set_maximum_image_size_limit) context_set_maximum_image_size_limit =
+        nullptr;
     decltype(&::heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
     decltype(&::heif_image_handle_get_width) image_handle_get_width = nullptr;
     decltype(&::heif_image_handle_get_height) image_handle_get_height = nullptr;
@@ -62,6 +68,8 @@ const Heif& Lib() {
             Symbol(so, "heif_context_alloc", h.context_alloc) &&
             Symbol(so, "heif_context_free", h.context_free) &&
             Symbol(so, "heif_context_read_from_file", h.context_read_from_file) &&
+            Symbol(so, "heif_context_set_maximum_image_size_limit",
+                   h.context_set_maximum_image_size_limit) &&
             Symbol(so, "heif_context_get_primary_image_handle",
                    h.context_get_primary_image_handle) &&
             Symbol(so, "heif_image_handle_get_width", h.image_handle_get_width) &&
@@ -115,6 +123,30 @@ FileResult Report(const std::string& path, const heif_error& e) {
                : FileResult::Corrupt;
 }
 
+// The most pixels a picture may have; libheif takes one bound for each side.
+constexpr std::int64_t kMaxPixels = std::int64_t(1) << 32;
+
+int SideLimit(std::int64_t pixels) { return int(std::sqrt(double(pixels))); }
+
+// Room between a declared side and what the codec may decode for it (coded
+// sizes are rounded up to whole coding blocks, 64 for HEVC, 128 for AV1).
+constexpr int kCodedMargin = 256;
+
+// What the primary image's grid, if it is one, declares; Unreadable when
+// the file cannot be opened here (libheif then gives its own refusal).
+HeifGrid PrimaryGrid(const std::string& path) {
+    platform::File f = platform::File::Open(path, platform::File::Mode::Read);
+    if (!f) return HeifGrid{};
+    const std::int64_t size = f.Size();
+    if (size <= 0) return HeifGrid{};
+    return FindHeifPrimaryGrid(
+        [&](std::uint64_t offset, std::size_t n, std::uint8_t* out) -> std::size_t {
+            if (f.Seek(std::int64_t(offset)) != std::int64_t(offset)) return 0;
+            return f.Read(out, n);
+        },
+        std::uint64_t(size));
+}
+
 }  // namespace
 
 bool HeifCanDecodeHevc() {
@@ -136,6 +168,7 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
     if (!ctx) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
+    lib.context_set_maximum_image_size_limit(ctx.get(), SideLimit(kMaxPixels));
     heif_error e = lib.context_read_from_file(ctx.get(), path.c_str(), nullptr);
     if (e.code != heif_error_Ok) {
         if (e.code == heif_error_Input_does_not_exist)
@@ -156,6 +189,23 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
         ((sw > 0 || sh > 0) && RecordTooLarge(sw, sh, withBackup))) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
+    // A grid is decoded at the size of its own record, which must be the
+    // size the image declares; it is checked as that one is.
+    const HeifGrid grid = PrimaryGrid(path);
+    if (grid.kind == HeifGridKind::Grid) {
+        if (RecordTooLarge(grid.width, grid.height, withBackup))
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        if ((sw > 0 || sh > 0) && (grid.width != sw || grid.height != sh)) {
+            ShowCodecError("HEIF grid of " + std::to_string(grid.width) + "x" +
+                           std::to_string(grid.height) + " in an image of " + std::to_string(sw) +
+                           "x" + std::to_string(sh));
+            return FileResult::Corrupt;
+        }
+    }
+    // Whatever the file holds beyond what the boxes above say, the library
+    // decodes nothing much larger than the declared picture.
+    lib.context_set_maximum_image_size_limit(
+        ctx.get(), std::min(SideLimit(kMaxPixels), std::max({w, h, sw, sh}) + kCodedMargin));
     const bool alpha = lib.image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
     e = lib.decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
@@ -171,6 +221,11 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
     if (!plane || iw <= 0 || ih <= 0 || stride < iw * (alpha ? 4 : 3) ||
         RecordTooLarge(iw, ih, withBackup)) {
         ShowCodecError("HEIF image without a readable picture");
+        return FileResult::Corrupt;
+    }
+    if (iw != w || ih != h) {
+        ShowCodecError("HEIF image decoded at " + std::to_string(iw) + "x" + std::to_string(ih) +
+                       ", declared at " + std::to_string(w) + "x" + std::to_string(h));
         return FileResult::Corrupt;
     }
     if (image::AllocateImage(rec, iw, ih, withBackup) != image::AllocResult::Ok) {

@@ -16,6 +16,7 @@
 
 #include "formats/codec_support.h"
 #include "formats/file_result.h"
+#include "formats/request.h"
 
 namespace formats {
 
@@ -41,6 +42,8 @@ std::int64_t LeastLzwBytes(std::int64_t units);
 // thousands of broken frames gives one box per fault, not thousands.
 class ReadMessages {
   public:
+    // `report`, when given, learns that the file was cut short.
+    explicit ReadMessages(ReadReport* report = nullptr) : report_(report) {}
     void Show(const std::string& text);
     // Shows the text (once) and returns the code, for a read's failures.
     FileResult Fail(FileResult code, const std::string& text) {
@@ -48,9 +51,13 @@ class ReadMessages {
         return code;
     }
     // Says once that the file ended before its picture did.
-    void CutShort() { Show(kCutShortMessage); }
+    void CutShort() {
+        if (report_) report_->cutShort = true;
+        Show(kCutShortMessage);
+    }
 
   private:
+    ReadReport* report_;
     std::set<std::string> shown_;
 };
 

@@ -120,13 +120,12 @@ bool ReadSubsampled(FileCursor& in, image::ImageRecord& rec, Pixel kind, int wid
     return true;
 }
 
-FileResult ReadTargaAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
+FileResult ReadTargaAt(Source& f, const ReadRequest& request, image::ImageRecord& rec,
                        const CoverFor& cover, int* fullWidth, int* fullHeight) {
     if (fullWidth) *fullWidth = 0;
     if (fullHeight) *fullHeight = 0;
     image::ClearImage(rec);
-    platform::File f = platform::File::Open(path, platform::File::Mode::Read);
-    if (!f) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (f.Failed()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     FileCursor in(f);
     // The data stopped: the file ends there, or reading it failed, which
     // says what a file that cannot be read at all says.
@@ -179,6 +178,13 @@ FileResult ReadTargaAt(const std::string& path, image::ImageRecord& rec, bool wi
     const std::int64_t least = rle ? LeastRunLengthBytes(std::int64_t(width) * height, 128, 1 + bpp)
                                    : std::int64_t(rawRow);
     if (RefuseTooShort(width, height, std::int64_t(in.Left()), least)) return FileResult::CutShort;
+    if (request.limits.Refuses(width, height))
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (request.report) {
+        request.report->width = width;
+        request.report->height = height;
+    }
+    if (request.headerOnly) return FileResult::Ok;
     const bool topDown = (desc & 0x20) != 0;
     // Uncompressed rows can be picked out one by one: a picture shown much
     // smaller than it is keeps only every step-th row and column.
@@ -200,15 +206,20 @@ FileResult ReadTargaAt(const std::string& path, image::ImageRecord& rec, bool wi
         if (fullHeight) *fullHeight = height;
         return FileResult::Ok;
     }
-    if (image::AllocateImage(rec, width, height, withBackup, paletteSize) != image::AllocResult::Ok)
+    if (image::AllocateImage(rec, width, height, request.withBackup, paletteSize) !=
+        image::AllocResult::Ok)
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
 
     std::vector<std::uint8_t> raw(rawRow);
     RleSource source(in, bpp);
-    bool ok = true;
+    bool ok = true, cancelled = false;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (int r = 0; r < height; ++r) {
+            if (r % 64 == 0 && r > 0 && !request.KeepGoing(r, height)) {
+                cancelled = true;
+                break;
+            }
             const int y = topDown ? r : height - 1 - r;
             std::uint8_t* dst = image::RowPtr(px.get(), rec, y);
             // Rows already in the record's byte order are read into place.
@@ -221,6 +232,10 @@ FileResult ReadTargaAt(const std::string& path, image::ImageRecord& rec, bool wi
             if (!inPlace) ConvertRow(kind, rowIn, width, map, dst);
         }
     }
+    if (cancelled) {
+        image::ClearImage(rec);
+        return FileResult::Cancelled;
+    }
     if (!ok) {
         image::ClearImage(rec);
         return ended();
@@ -232,13 +247,24 @@ FileResult ReadTargaAt(const std::string& path, image::ImageRecord& rec, bool wi
 
 }  // namespace
 
+FileResult ReadTarga(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    return ReadTargaAt(in, request, rec, nullptr, nullptr, nullptr);
+}
+
 FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup) {
-    return ReadTargaAt(path, rec, withBackup, nullptr, nullptr, nullptr);
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadTarga(in, request, rec);
 }
 
 FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
                              const CoverFor& cover, int* fullWidth, int* fullHeight) {
-    return ReadTargaAt(path, rec, false, cover, fullWidth, fullHeight);
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    return ReadTargaAt(in, request, rec, cover, fullWidth, fullHeight);
 }
 
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {

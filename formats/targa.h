@@ -5,11 +5,14 @@
 
 #include "formats/file_result.h"
 #include "formats/jpeg.h"
+#include "formats/request.h"
 #include "formats/row_source.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
+FileResult ReadTarga(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool withBackup);
 // For pictures shown much smaller than they are, without backup: a file of
 // uncompressed rows keeps only every n-th row and column, n the largest step

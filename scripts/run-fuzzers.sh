@@ -43,7 +43,7 @@ run_one() {
   local status=0
   # Given files, libFuzzer runs each once; a crash, hang or broken promise
   # fails the target before any fuzzing.
-  if [ ${#replay[@]} -gt 0 ] && ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  if [ ${#replay[@]} -gt 0 ] && ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
         "$f" -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$work/" "${replay[@]}" \
         >"$work/log" 2>&1 </dev/null; then
     echo "== $name FAILED replaying tests/crashers/$name"
@@ -52,7 +52,7 @@ run_one() {
   fi
   # The corpus folder comes first so that new inputs go there, never into
   # the seed folders of the repository.
-  if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 "$f" -max_total_time="$seconds" \
+  if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" "$f" -max_total_time="$seconds" \
         -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$work/" "$work/corpus" \
         "${seeds[@]}" >"$work/log" 2>&1 </dev/null; then
     {

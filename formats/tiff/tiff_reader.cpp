@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "formats/codec_support.h"
@@ -841,24 +842,25 @@ int Reader::Orientation() {
 }
 
 // Holds back every message of the own reader until it is known whether
-// libtiff reads the file it refused.
+// libtiff reads the file it refused. Only the calling thread's messages are
+// held: readers run on workers, and another thread's messages are not ours
+// to keep or to lose.
 class HeldMessages : public platform::MessageSink {
   public:
-    HeldMessages() : previous_(platform::SetMessageSink(this)) {}
-    ~HeldMessages() override { platform::SetMessageSink(previous_); }
+    HeldMessages() { toHeld_.emplace(this); }
     platform::MsgResult Show(const platform::Message& m) override {
         held_.push_back(m);
         return platform::MsgResult::Ok;
     }
-    // Restores the previous sink and shows it everything held.
+    // Gives the thread back its sink and shows it everything held.
     void Release() {
-        platform::SetMessageSink(previous_);
+        toHeld_.reset();
         for (const auto& m : held_) platform::ShowMessage(m.text, m.caption, m.buttons, m.icon);
         held_.clear();
     }
 
   private:
-    platform::MessageSink* previous_;
+    std::optional<platform::ThreadMessageSink> toHeld_;
     std::vector<platform::Message> held_;
 };
 

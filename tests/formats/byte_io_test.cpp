@@ -199,6 +199,89 @@ TEST_F(ByteIoTest, StreamSinkSendsNothingUntilCommitted) {
     EXPECT_EQ(std::string(buf, std::size_t(std::max<ssize_t>(got, 0))), "sent");
 }
 
+// The rows whose readers honour the whole request: header-only reads, the
+// caller's limits and a stop asked through the progress callback.
+const char* const kRequestRows[] = {"BMP", "GIF", "TGA"};
+
+const formats::FormatRow& RowNamed(const char* name) {
+    for (const formats::FormatRow& row : formats::FormatTable())
+        if (std::strcmp(row.name, name) == 0) return row;
+    ADD_FAILURE() << "no row " << name;
+    return formats::FormatTable().front();
+}
+
+std::vector<std::uint8_t> Written(const formats::FormatRow& row, const image::ImageRecord& rec) {
+    formats::MemorySink sink;
+    EXPECT_EQ(row.writer(sink, formats::WriteRequest{}, rec), FileResult::Ok);
+    return sink.bytes;
+}
+
+TEST_F(ByteIoTest, ReadersHonourTheRequest) {
+    testenv::MakeImage(src_, 40, 300, Stripes);
+    for (const char* name : kRequestRows) {
+        SCOPED_TRACE(name);
+        const formats::FormatRow& row = RowNamed(name);
+        const std::vector<std::uint8_t> bytes = Written(row, src_);
+
+        // Only the header: the size, no pixels, no message.
+        formats::MemorySource probe(bytes.data(), bytes.size());
+        formats::ReadReport report;
+        formats::ReadRequest header;
+        header.headerOnly = true;
+        header.report = &report;
+        EXPECT_EQ(row.reader(probe, header, back_), FileResult::Ok);
+        EXPECT_TRUE(back_.Empty());
+        EXPECT_EQ(report.width, 40);
+        EXPECT_EQ(report.height, 300);
+
+        // One pixel beyond the caller's limit: refused before any block.
+        formats::MemorySource over(bytes.data(), bytes.size());
+        formats::ReadRequest limited;
+        limited.limits.maxPixels = 40 * 300 - 1;
+        EXPECT_EQ(row.reader(over, limited, back_), FileResult::OutOfMemory);
+        EXPECT_TRUE(back_.Empty());
+        EXPECT_EQ(messages.messages.size(), 1u);
+        limited.limits.maxPixels = 40 * 300;
+        formats::MemorySource at(bytes.data(), bytes.size());
+        EXPECT_EQ(row.reader(at, limited, back_), FileResult::Ok);
+        EXPECT_EQ(back_.width, 40);
+        if (std::strcmp(name, "GIF") != 0) EXPECT_EQ(testenv::Pixels(back_), testenv::Pixels(src_));
+        image::ClearImage(back_);
+
+        // A stop asked once the picture is allocated: nothing kept, nothing
+        // said.
+        messages.Clear();
+        formats::MemorySource stopped(bytes.data(), bytes.size());
+        formats::ReadRequest cancel;
+        cancel.withBackup = true;
+        int asked = 0;
+        cancel.progress = [&asked](std::int64_t, std::int64_t) { return ++asked > 1; };
+        EXPECT_EQ(row.reader(stopped, cancel, back_), FileResult::Cancelled);
+        EXPECT_TRUE(back_.Empty());
+        EXPECT_EQ(back_.backup, nullptr);
+        EXPECT_TRUE(messages.messages.empty());
+        messages.Clear();
+    }
+}
+
+TEST_F(ByteIoTest, APartialPictureIsReportedAsCutShort) {
+    testenv::MakeImage(src_, 40, 30, Stripes);
+    const std::vector<std::uint8_t> bytes = Written(RowNamed("BMP"), src_);
+    formats::MemorySource half(bytes.data(), bytes.size() / 2);
+    formats::ReadReport report;
+    formats::ReadRequest request;
+    request.report = &report;
+    EXPECT_EQ(formats::ReadImage(half, request, back_), FileResult::Ok);
+    EXPECT_TRUE(report.cutShort);
+    EXPECT_EQ(messages.messages.size(), 1u);
+
+    formats::MemorySource whole(bytes.data(), bytes.size());
+    formats::ReadReport fine;
+    request.report = &fine;
+    EXPECT_EQ(formats::ReadImage(whole, request, back_), FileResult::Ok);
+    EXPECT_FALSE(fine.cutShort);
+}
+
 TEST(ReadLimitsTest, RefusesWhatLiesBeyondAnyBound) {
     formats::ReadLimits limits;
     limits.maxWidth = 100;

@@ -785,8 +785,9 @@ TEST_F(HostileReaders, EveryAllocationFailureIsReportedAndFreed) {
 // Files that once broke a reader under the fuzzers.
 TEST_F(HostileReaders, CrashersFailCleanlyOrReadAPicture) {
     namespace fs = std::filesystem;
-    const std::pair<const char*, const char*> fuzzers[] = {
-        {"bmp", ".bmp"}, {"gif", ".gif"}, {"targa", ".tga"}, {"jpeg", ".jpg"}, {"tiff", ".tif"}};
+    const std::pair<const char*, const char*> fuzzers[] = {{"bmp", ".bmp"},   {"gif", ".gif"},
+                                                           {"targa", ".tga"}, {"jpeg", ".jpg"},
+                                                           {"tiff", ".tif"},  {"heif", ".heic"}};
     int files = 0;
     for (const auto& [fuzzer, ext] : fuzzers) {
         const fs::path dir = fs::path(MIRELL_SOURCE_DIR) / "tests" / "crashers" / fuzzer;
