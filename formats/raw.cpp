@@ -456,6 +456,20 @@ FileResult ReadRawCovering(Source& in, const ReadRequest& request, image::ImageR
     return r;
 }
 
+bool ReadRawPreview(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                    int& fullWidth, int& fullHeight) {
+    image::ClearImage(rec);
+    platform::MessageCollector quiet;
+    platform::ThreadMessageSink hush(&quiet);
+    Opened o;
+    if (Open(in, request, o) != FileResult::Ok) return false;
+    fullWidth = o.width;
+    fullHeight = o.height;
+    if (ReadPreview(o, request, rec)) return true;
+    image::ClearImage(rec);
+    return false;
+}
+
 bool RawPreviewBytes(Source& in, const std::string& name, std::vector<std::uint8_t>& out,
                      bool& isJpeg) {
     out.clear();

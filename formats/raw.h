@@ -39,6 +39,11 @@ FileResult ReadRawCovering(Source& in, const ReadRequest& request, image::ImageR
 bool RawPreviewBytes(Source& in, const std::string& name, std::vector<std::uint8_t>& out,
                      bool& isJpeg);
 
+// Only the embedded preview, upright, and the size the development will
+// have; false, without a message, when the file has none that decodes.
+bool ReadRawPreview(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                    int& fullWidth, int& fullHeight);
+
 // Whether LibRaw could be loaded.
 bool RawAvailable();
 
