@@ -102,10 +102,14 @@ std::string Unsupported(const std::string& name, const std::string& why) {
 // clockwise) as the EXIF orientation that means the same.
 int OrientationOfFlip(int flip) {
     switch (flip) {
-        case 3: return 3;
-        case 5: return 8;
-        case 6: return 6;
-        default: return 1;
+        case 3:
+            return 3;
+        case 5:
+            return 8;
+        case 6:
+            return 6;
+        default:
+            return 1;
     }
 }
 
@@ -265,7 +269,9 @@ struct Opened {
 
 FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
     const RawLib& lib = Lib();
-    if (!lib.ok) return IOFailure(FileResult::Unsupported, Unsupported(request.name, "LibRaw cannot be loaded"));
+    if (!lib.ok)
+        return IOFailure(FileResult::Unsupported,
+                         Unsupported(request.name, "LibRaw cannot be loaded"));
     if (in.Failed()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -315,7 +321,8 @@ FileResult ToRecord(const libraw_processed_image_t& p, const ReadRequest& reques
                     image::ImageRecord& rec) {
     if (p.type != LIBRAW_IMAGE_BITMAP || p.bits != 8 || (p.colors != 3 && p.colors != 1) ||
         std::uint64_t(p.width) * p.height * p.colors > p.data_size)
-        return IOFailure(FileResult::Corrupt, Unsupported(request.name, "RAW picture of an unknown layout"));
+        return IOFailure(FileResult::Corrupt,
+                         Unsupported(request.name, "RAW picture of an unknown layout"));
     if (request.limits.Refuses(p.width, p.height) ||
         image::AllocateImage(rec, p.width, p.height, request.withBackup) != image::AllocResult::Ok)
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
@@ -404,7 +411,8 @@ FileResult ReadRaw(Source& in, const ReadRequest& request, image::ImageRecord& r
         request.report->width = o.width;
         request.report->height = o.height;
     }
-    if (r == FileResult::Ok && request.metadata) FillMetadata(*o.raw, o.orientation, *request.metadata);
+    if (r == FileResult::Ok && request.metadata)
+        FillMetadata(*o.raw, o.orientation, *request.metadata);
     if (r != FileResult::Ok || request.headerOnly) return r;
     r = Develop(o, request, rec, false);
     if (r != FileResult::Ok) {
@@ -456,8 +464,8 @@ FileResult ReadRawCovering(Source& in, const ReadRequest& request, image::ImageR
     return r;
 }
 
-bool ReadRawPreview(Source& in, const ReadRequest& request, image::ImageRecord& rec,
-                    int& fullWidth, int& fullHeight) {
+bool ReadRawPreview(Source& in, const ReadRequest& request, image::ImageRecord& rec, int& fullWidth,
+                    int& fullHeight) {
     image::ClearImage(rec);
     platform::MessageCollector quiet;
     platform::ThreadMessageSink hush(&quiet);

@@ -41,8 +41,8 @@ bool RawPreviewBytes(Source& in, const std::string& name, std::vector<std::uint8
 
 // Only the embedded preview, upright, and the size the development will
 // have; false, without a message, when the file has none that decodes.
-bool ReadRawPreview(Source& in, const ReadRequest& request, image::ImageRecord& rec,
-                    int& fullWidth, int& fullHeight);
+bool ReadRawPreview(Source& in, const ReadRequest& request, image::ImageRecord& rec, int& fullWidth,
+                    int& fullHeight);
 
 // Whether LibRaw could be loaded.
 bool RawAvailable();
