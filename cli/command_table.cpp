@@ -156,8 +156,9 @@ constexpr Option kConvertTo{.name = "--to",
                             .flags = kRequired};
 constexpr Option kRawPreview{
     .name = "--raw-preview",
-    .help = "camera RAW files: the embedded preview instead of a development (copied as it is "
-            "into JPEG)"};
+    .help =
+        "camera RAW files: the embedded preview instead of a development (copied as it is "
+        "into JPEG)"};
 constexpr auto kBatchConvertOptions = std::array<O, 7>{
     &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kRawPreview};
 

@@ -18,10 +18,10 @@
 #include "app/tools/builtin_tools.h"
 #include "app/tools/view_tools.h"
 #include "formats/dispatch.h"
-#include "resources/menu.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "resources/commands.h"
+#include "resources/menu.h"
 #include "tests/app/main_window/app_test_env.h"
 #include "tests/support/test_env.h"
 
