@@ -170,8 +170,14 @@ constexpr Option kConvertTo{.name = "--to",
                             .synonyms = "jpeg=jpg tiff=tif",
                             .help = "the format of the results",
                             .flags = kRequired};
-constexpr auto kBatchConvertOptions = std::array<O, 8>{
-    &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kStrip, &kKeepGps};
+constexpr Option kRawPreview{
+    .name = "--raw-preview",
+    .help =
+        "camera RAW files: the embedded preview instead of a development (copied as it is "
+        "into JPEG)"};
+constexpr auto kBatchConvertOptions =
+    std::array<O, 9>{&kConvertTo, &kOutDir,     &kQuality, &kInterlace, &kOverwrite,
+                     &kJobs,      &kRawPreview, &kStrip,   &kKeepGps};
 
 // calendar
 constexpr Option kYear{.name = "--year",

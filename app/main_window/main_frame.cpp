@@ -31,10 +31,10 @@
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/icons.h"
+#include "app/main_window/image_info_window.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view.h"
 #include "formats/background_read.h"
-#include "app/main_window/image_info_window.h"
 #include "formats/dispatch.h"
 #include "formats/metadata/lossless_jpeg.h"
 #include "image/document.h"
@@ -733,6 +733,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         formats::BackgroundRead* r = pending_.get();
         view_->BeginArrival(
             r->Picture(), [r] { return r->RowsReady(); }, abs);
+        if (r->ShowsPreview()) view_->SetStatusText(0, QString::fromUtf8(res::kRawPreviewShown));
         if (!pendingTimer_) {
             pendingTimer_ = new QTimer(this);
             pendingTimer_->setInterval(10);
@@ -788,7 +789,9 @@ bool CMainFrame::CompletePendingOpen() {
         r = read->Finish(fresh);
     }
     image::Metadata md = std::move(read->Metadata());
+    const bool raw = formats::FormatOfPath(pendingPath_) == "RAW";
     read.reset();
+    if (raw) view_->SetStatusText(0, QString::fromUtf8(res::kReady));
     if (r != formats::FileResult::Ok) {
         view_->EndArrival(false);
         UpdateCommandUI();
@@ -796,7 +799,9 @@ bool CMainFrame::CompletePendingOpen() {
     }
     view_->EndArrival(true);
     formats::AdoptOpenedPicture(doc_, pendingPath_, fresh, &md);
-    return AfterOpen();
+    const bool opened = AfterOpen();
+    if (raw) view_->SetStatusText(0, QString::fromUtf8(res::kRawDeveloped));
+    return opened;
 }
 
 void CMainFrame::CancelPendingOpen() {
