@@ -155,8 +155,13 @@ constexpr Option kConvertTo{.name = "--to",
                             .synonyms = "jpeg=jpg tiff=tif",
                             .help = "the format of the results",
                             .flags = kRequired};
-constexpr auto kBatchConvertOptions =
-    std::array<O, 6>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs};
+constexpr Option kRawPreview{
+    .name = "--raw-preview",
+    .help =
+        "camera RAW files: the embedded preview instead of a development (copied as it is "
+        "into JPEG)"};
+constexpr auto kBatchConvertOptions = std::array<O, 7>{
+    &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kRawPreview};
 
 // calendar
 constexpr Option kYear{.name = "--year",
