@@ -119,20 +119,6 @@ FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const 
 FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteTiff(p, r, "Mirell", o.metadata);
 }
-FileResult ReadTiffRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadTiff(p, r, backup);
-}
-FileResult ReadTiffMetadataRow(const std::string& p, image::ImageRecord& r, bool backup,
-                               image::Metadata* md) {
-    return ReadTiff(p, r, backup, md);
-}
-FileResult ReadHeifRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadHeif(p, r, backup);
-}
-FileResult ReadHeifMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadHeif(p, r, backup, md);
-}
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteJpeg(p, r, o.quality, o.metadata);
 }
@@ -173,7 +159,7 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         FromBytes<ReadTiffRow, ReadTiffMetadataRow>,
+         ReadTiff,
          IntoSink<WriteTiffRow>,
          true,
          true},
@@ -238,7 +224,7 @@ const std::vector<FormatRow>& FormatTable() {
          9,
          {{".heic", kMore}, {".heif", kMore}},
          "image/heic;image/heif",
-         FromBytes<ReadHeifRow, ReadHeifMetadata>,
+         ReadHeif,
          nullptr,
          true,
          true},
@@ -248,7 +234,7 @@ const std::vector<FormatRow>& FormatTable() {
          10,
          {{".avif", kMore}},
          "image/avif",
-         FromBytes<ReadHeifRow, ReadHeifMetadata>,
+         ReadHeif,
          nullptr,
          true,
          true},

@@ -6,15 +6,15 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 
 namespace formats {
 
+FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup);
-// The same, keeping the primary image's EXIF, XMP and ICC profile in `md`.
-FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                    image::Metadata* md);
 
 // Whether the installed libheif can decode HEVC (HEIC) and AV1 (AVIF).
 bool HeifCanDecodeHevc();

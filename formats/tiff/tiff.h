@@ -4,15 +4,15 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 
 namespace formats {
 
+FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup);
-// The same, keeping the file's EXIF, XMP, IPTC, profile and resolution in `md`.
-FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                    image::Metadata* md);
 // `software` goes into the Software tag (unless the metadata's EXIF names
 // one). `md`: the metadata as the file is to carry it; null writes the file
 // it always wrote, behind its fixed head.
