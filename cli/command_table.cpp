@@ -62,6 +62,8 @@ constexpr Option kThumbQuality{.name = "--quality",
 constexpr Option kInterlace{.name = "--interlace",
                             .help = "interlaced GIF and PNG, progressive JPEG"};
 constexpr Option kOverwrite{.name = "--overwrite", .help = "replace results that exist"};
+constexpr Option kFollowLinks{.name = "--follow-links",
+                              .help = "write through a symbolic link in a result's place"};
 constexpr Option kOutDir{.name = "--out",
                          .kind = Kind::Text,
                          .value = "DIR",
@@ -128,7 +130,12 @@ constexpr Option kBandJobs{.name = "--jobs",
                            .def = "one per core",
                            .help = "threads for operations that run in bands (same result)"};
 constexpr Option kList{.name = "--list", .help = "list every operation with its options"};
-constexpr auto kApplyOptions = std::array<O, 5>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList};
+constexpr Option kInPlace{.name = "--in-place",
+                          .kind = Kind::Text,
+                          .value = "FILE",
+                          .help = "retouch FILE itself (in place of IN OUT), its metadata kept"};
+constexpr auto kApplyOptions =
+    std::array<O, 7>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList, &kInPlace, &kFollowLinks};
 
 // batch-convert
 constexpr Option kConvertTo{.name = "--to",
@@ -137,8 +144,8 @@ constexpr Option kConvertTo{.name = "--to",
                             .synonyms = "jpeg=jpg tiff=tif",
                             .help = "the format of the results",
                             .flags = kRequired};
-constexpr auto kBatchConvertOptions =
-    std::array<O, 6>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs};
+constexpr auto kBatchConvertOptions = std::array<O, 7>{
+    &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kFollowLinks};
 
 // calendar
 constexpr Option kYear{.name = "--year",
@@ -182,9 +189,9 @@ constexpr Option kDesk{.name = "--desk",
                        .lo = 1,
                        .hi = 3,
                        .help = "desk calendar in this style"};
-constexpr auto kCalendarOptions =
-    std::array<O, 14>{&kYear, &kMonth, &kKind,   &kEnglish,   &kSaturday, &kLandscape, &kPaper,
-                      &kDpi,  &kImage, &kMonths, &kOverImage, &kOneRow,   &kDesk,      &kPdf};
+constexpr auto kCalendarOptions = std::array<O, 15>{
+    &kYear,  &kMonth,  &kKind,      &kEnglish, &kSaturday, &kLandscape, &kPaper,      &kDpi,
+    &kImage, &kMonths, &kOverImage, &kOneRow,  &kDesk,     &kPdf,       &kFollowLinks};
 
 // catalogue
 constexpr Option kCell{.name = "--cell",
@@ -199,7 +206,7 @@ constexpr Option kCatalogueOut{.name = "--out",
                                .value = "LIST.BMP",
                                .help = "the catalogue file",
                                .flags = kRequired};
-constexpr auto kCatalogueOptions = std::array<O, 3>{&kCell, &kJobs, &kCatalogueOut};
+constexpr auto kCatalogueOptions = std::array<O, 4>{&kCell, &kJobs, &kCatalogueOut, &kFollowLinks};
 
 // resize-all and correct-all
 constexpr Option kWidth{.name = "--width",
@@ -285,7 +292,7 @@ constexpr Option kConvertQuality{.name = "--quality",
                                  .hi = 100,
                                  .def = "95",
                                  .help = "JPEG and WebP quality (100: lossless WebP)"};
-constexpr auto kConvertOptions = std::array<O, 2>{&kConvertQuality, &kInterlace};
+constexpr auto kConvertOptions = std::array<O, 3>{&kConvertQuality, &kInterlace, &kFollowLinks};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -293,7 +300,7 @@ constexpr Option kCopies{.name = "--copies",
                          .choices = "4|8|16|32",
                          .help = "copies on the sheet (4 and 16 landscape)",
                          .flags = kRequired};
-constexpr auto kSheetOptions = std::array<O, 4>{&kCopies, &kPdf, &kPaper, &kDpi};
+constexpr auto kSheetOptions = std::array<O, 5>{&kCopies, &kPdf, &kPaper, &kDpi, &kFollowLinks};
 constexpr Option kPerPage{.name = "--per-page",
                           .kind = Kind::Choice,
                           .choices = "4|6|24",
@@ -301,7 +308,7 @@ constexpr Option kPerPage{.name = "--per-page",
                           .help = "pictures on a page"};
 constexpr Option kNames{.name = "--names", .help = "file names under the pictures"};
 constexpr auto kListOptions =
-    std::array<O, 6>{&kPerPage, &kNames, &kLandscape, &kPaper, &kDpi, &kPdf};
+    std::array<O, 7>{&kPerPage, &kNames, &kLandscape, &kPaper, &kDpi, &kPdf, &kFollowLinks};
 constexpr Option kText{.name = "--text",
                        .kind = Kind::Text,
                        .value = "FILE",
@@ -313,7 +320,7 @@ constexpr Option kAlign{.name = "--align",
                         .def = "left",
                         .help = "alignment of the text"};
 constexpr auto kReportOptions =
-    std::array<O, 6>{&kText, &kAlign, &kLandscape, &kPaper, &kDpi, &kPdf};
+    std::array<O, 7>{&kText, &kAlign, &kLandscape, &kPaper, &kDpi, &kPdf, &kFollowLinks};
 
 // rename
 constexpr Option kRenameBase{.name = "--base",
@@ -340,7 +347,7 @@ constexpr Option kSize{.name = "--size",
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
 constexpr auto kThumbnailOptions =
-    std::array<O, 5>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir};
+    std::array<O, 6>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks};
 
 const CommandEntry kTable[] = {
     {"apply", "OP IN OUT [op options]",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
 
@@ -30,6 +31,9 @@ int RunConvert(const cli::Args& args) {
     const std::string& out = files[1];
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
+    if (const int refused =
+            cli::CheckSingleOutput("convert", {files[0]}, target, opt.Flag("--follow-links")))
+        return refused;
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
     formats::FileResult result = formats::FileResult::Ok;
     std::string written;

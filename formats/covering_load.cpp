@@ -2,6 +2,7 @@
 
 #include "formats/bmp.h"
 #include "formats/dispatch.h"
+#include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/targa.h"
 
@@ -9,6 +10,7 @@ namespace formats {
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                        int minHeight, int* fullWidth, int* fullHeight) {
+    if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "JPEG")
         return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight) ==
                FileResult::Ok;
@@ -20,6 +22,7 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                        int* fullWidth, int* fullHeight) {
+    if (RefuseNonRegular(path)) return false;
     const std::string format = FormatOfPath(path);
     if (format == "JPEG")
         return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;

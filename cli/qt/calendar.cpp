@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/calendar/calendar_date.h"
@@ -29,6 +30,10 @@ int RunCalendar(const cli::Args& args) {
     if (!cli::ParseArgs(kCalendar, args, opt)) return cli::kExitUsage;
     if (!opt.operands.empty()) return cli::UsageError(kCalendar, "takes no " + opt.operands[0]);
     const std::string imagePath = opt.Text("--image"), pdf = opt.Text("--pdf");
+    if (const int refused = cli::CheckSingleOutput(
+            "calendar", imagePath.empty() ? std::vector<std::string>{} : std::vector{imagePath},
+            pdf, opt.Flag("--follow-links")))
+        return refused;
     const bool landscape = opt.Flag("--landscape");
     printing::PdfPaper paper = printing::PdfPaper::A4;
     printing::ParsePdfPaper(opt.Text("--paper"), paper);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/print_frame.h"
@@ -65,6 +66,9 @@ int RunSheet(const cli::Args& args) {
     Common c = CommonOf(opt, false);
     const int copies = std::atoi(opt.Text("--copies").c_str());
     if (opt.operands.size() != 1) return cli::UsageError(kSheet);
+    if (const int refused =
+            cli::CheckSingleOutput(kSheet.name, opt.operands, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
     c.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
@@ -87,6 +91,9 @@ int RunList(const cli::Args& args) {
     const bool names = opt.Flag("--names");
     if (opt.operands.empty()) return cli::UsageError(kList, "no files");
     const std::vector<std::string>& files = opt.operands;
+    if (const int refused =
+            cli::CheckSingleOutput(kList.name, files, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     const int length = int(files.size());
     return PrintToPdf(c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {
@@ -111,6 +118,11 @@ int RunReport(const cli::Args& args) {
                            : alignName == "right" ? printing::DT_RIGHT
                                                   : printing::DT_LEFT;
     if (opt.operands.size() != 1) return cli::UsageError(kReport);
+    std::vector<std::string> inputs = opt.operands;
+    if (!textFile.empty()) inputs.push_back(textFile);
+    if (const int refused =
+            cli::CheckSingleOutput(kReport.name, inputs, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     printing::ReportText text;
     if (!textFile.empty() && !printing::LoadReportTextFile(textFile, text)) return 1;
     image::ImageRecord picture;
