@@ -64,7 +64,10 @@ int RunResizeAll(const cli::Args& args) {
     QuietProgress progress;
     std::vector<std::string> names;
     const int n = lists::RunContinuousResize(job, int(opt.Int("--width")), int(opt.Int("--height")),
-                                             opt.Flag("--stretch") ? 1 : 0, progress, &names);
+                                             opt.Flag("--stretch") ? 1 : 0, progress, &names,
+                                             opt.Text("--method") == "area"
+                                                 ? processing::ResizeMethod::Area
+                                                 : processing::ResizeMethod::Interpolate);
     return Finish(job, n, names);
 }
 

@@ -4,6 +4,7 @@
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
 #include "platform/files.h"
+#include "platform/workdir.h"
 
 namespace formats {
 
@@ -39,7 +40,8 @@ void BuildFolderList(CMirellDoc& doc, const std::string& path) {
     platform::SetCurrentDirectory(dir);
     for (const auto& e : platform::ListDirectory(dir)) {
         if (e.isDir) continue;
-        if (!IsListedImage(platform::SplitPath(e.name).ext)) continue;
+        if (!IsListedImage(platform::SplitPath(e.name).ext) || platform::IsSideFileName(e.name))
+            continue;
         doc.folderAll.push_back(platform::JoinPath(dir, e.name));
     }
     // Without case, as the list has always been ordered; names equal but for

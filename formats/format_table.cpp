@@ -126,13 +126,6 @@ FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteJpeg(p, r, o.quality, o.metadata);
 }
-FileResult ReadJpegRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadJpeg(p, r, backup);
-}
-FileResult ReadJpegMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadJpeg(p, r, backup, md);
-}
 FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteGif(p, r, o.interlace);
 }
@@ -180,7 +173,7 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         FromBytes<ReadJpegRow, ReadJpegMetadata>,
+         ReadJpeg,
          IntoSink<WriteJpegRow>,
          true,
          true},
@@ -215,7 +208,7 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         FromBytes<ReadPng>,
+         ReadPng,
          IntoSink<WritePngRow>,
          true,
          true},
@@ -225,7 +218,7 @@ const std::vector<FormatRow>& FormatTable() {
          8,
          {{".webp", kAll}},
          "image/webp",
-         FromBytes<ReadWebp>,
+         ReadWebp,
          IntoSink<WriteWebpRow>,
          true,
          true},

@@ -108,8 +108,14 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
         formats::ShowIOError(target + "\nは変換元のﾌｧｲﾙ自身のため書き込めません。");
         return ConvertResult::Failed;
     }
+    auto stopped = [&] { return options.stop && options.stop->load(); };
     image::ImageRecord rec;
-    if (!formats::LoadImage(source, rec, false)) return ConvertResult::Failed;
+    if (!formats::LoadImage(source, rec, false))
+        return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;
+    if (stopped()) {
+        image::ClearImage(rec);
+        return ConvertResult::Cancelled;
+    }
     struct stat st;
     if (::lstat(target.c_str(), &st) == 0) {
         const bool replace = options.overwrite == Overwrite::Always ||
@@ -123,7 +129,8 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
     }
     const bool ok = formats::SaveImage(target, rec, options.interlace, options.quality);
     image::ClearImage(rec);
-    return ok ? ConvertResult::Written : ConvertResult::Failed;
+    if (ok) return ConvertResult::Written;
+    return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;
 }
 
 BatchSummary RunBatchConversion(const std::vector<std::string>& entries,
@@ -167,6 +174,10 @@ BatchSummary RunBatchConversion(const std::vector<std::string>& entries,
         progress.Status(ConvertStatusText(j, n, entries[k], ext));
         const ConvertResult r =
             ConvertFile(entries[k], ConvertTargetPath(folder, entries[k], ext), options);
+        if (r == ConvertResult::Cancelled) {
+            s.stopped = true;
+            break;
+        }
         if (r == ConvertResult::Skipped) {
             ++s.skipped;
             continue;

@@ -7,6 +7,7 @@
 // target name, and a source file is never written to.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,16 @@ std::string ConvertTargetPath(const std::string& folder, const std::string& sour
 std::string ConvertStatusText(int j, int n, const std::string& source, const std::string& ext);
 
 enum class Overwrite { Ask, Always, Never };
-enum class ConvertResult { Written, Skipped, Failed };
+// Cancelled: `stop` was set while the file was read or written; nothing
+// was left under the target name.
+enum class ConvertResult { Written, Skipped, Failed, Cancelled };
 
 struct ConvertOptions {
     int quality = 95;
     bool interlace = false;
     Overwrite overwrite = Overwrite::Ask;
+    // Set from another thread to stop inside a long file, when given.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // One file: refuses a target that is a folder, the source itself or in a

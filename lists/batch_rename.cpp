@@ -183,6 +183,20 @@ RenameOutcome RenameList(const std::vector<std::string>& paths, const std::strin
     return out;
 }
 
+std::vector<std::string> NamesAfterRename(const std::vector<std::string>& paths,
+                                          const RenameOutcome& outcome) {
+    std::map<std::string, std::string> now;
+    for (const auto& [from, to] : outcome.renamed) now.emplace(from, to);
+    for (const RenameFailure& f : outcome.failed) now.emplace(f.path, f.now);
+    std::vector<std::string> out;
+    out.reserve(paths.size());
+    for (const std::string& p : paths) {
+        const auto it = now.find(p);
+        out.push_back(it == now.end() ? p : it->second);
+    }
+    return out;
+}
+
 std::string RenameFailureMessage(const RenameOutcome& outcome) {
     if (outcome.failed.empty()) return std::string();
     std::string text = "次の画像はﾌｧｲﾙ名を変更できませんでした";

@@ -19,6 +19,15 @@ inline constexpr const char* kRenameDigitsKey = "RenameDidit";
 inline constexpr int kRenameDigitsMax = 5;
 inline constexpr std::size_t kRenameBaseMax = 256;
 
+// What the list window says once every listed file was renamed, and what the
+// failure message adds when only some kept their names. The list follows
+// the files either way.
+inline constexpr const char* kRenamedAllText =
+    "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。\n"
+    "一覧と参照ｲﾒｰｼﾞは新しいﾌｧｲﾙ名に合わせました。";
+inline constexpr const char* kRenamedOthersText =
+    "その他の画像はﾌｧｲﾙ名が変更されました。\n一覧は新しいﾌｧｲﾙ名に合わせました。";
+
 // Decimal digits of n (1 for 0).
 int DecimalDigits(int n);
 // The digits the dialog starts with: the stored value, raised to the digits
@@ -53,6 +62,12 @@ using RenameMover = std::function<bool(const std::string& from, const std::strin
 // counts as renamed.
 RenameOutcome RenameList(const std::vector<std::string>& paths, const std::string& base, int digits,
                          const RenameMover& move = {});
+
+// The name each of `paths` has after the rename: its new name, the
+// temporary name a failed second step left it under, or its old one. The
+// list that handed the files over follows them with these.
+std::vector<std::string> NamesAfterRename(const std::vector<std::string>& paths,
+                                          const RenameOutcome& outcome);
 
 // The one message at the end naming the files that kept their names, or
 // empty when all were renamed. At most 20 names, then the count of the rest.

@@ -246,14 +246,15 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
 }  // namespace
 
 int RunContinuousResize(const ContinuousJob& job, int width, int height, int fitting,
-                        ContinuousProgress& progress, std::vector<std::string>* written) {
+                        ContinuousProgress& progress, std::vector<std::string>* written,
+                        processing::ResizeMethod method) {
     return RunOverFiles(job, progress, written,
                         [&](const std::string& path, image::ImageRecord& rec,
                             image::ImageRecord& out) -> const image::ImageRecord* {
                             double xs, ys;
                             ResizeFactors(fitting, rec.width, rec.height, width, height, xs, ys);
                             progress.Status(WithStatus(path, "倍率変換中"));
-                            if (!processing::ResampleInto(xs, ys, rec, out)) return nullptr;
+                            if (!processing::ResampleInto(xs, ys, rec, out, method)) return nullptr;
                             return &out;
                         });
 }

@@ -9,10 +9,12 @@
 // Cont, Bright (integers), H, S, L (decimal text).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "image/image_record.h"
+#include "processing/geometry.h"
 
 namespace lists {
 
@@ -103,13 +105,16 @@ struct ContinuousJob {
     std::string ext = "BMP";
     bool interlace = false;
     int quality = 95;
+    // Set from another thread to stop inside a long file, when given.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // Resizes every file of the job to the target size; files that do not load
 // are skipped with their reader's message, their numbers kept. Returns the
 // number of files written.
 int RunContinuousResize(const ContinuousJob& job, int width, int height, int fitting,
-                        ContinuousProgress& progress, std::vector<std::string>* written = nullptr);
+                        ContinuousProgress& progress, std::vector<std::string>* written = nullptr,
+                        processing::ResizeMethod method = processing::ResizeMethod::Interpolate);
 // Corrects every file of the job with one setting.
 int RunContinuousCorrection(const ContinuousJob& job, const StreemSettings& s,
                             ContinuousProgress& progress,

@@ -82,7 +82,8 @@ std::vector<std::string> ListFolderImages(const std::string& folder, int formatI
         const std::string ext = pattern.substr(1);  // ".bmp"
         std::vector<std::string> hits;
         for (const auto& e : entries) {
-            if (e.isDir || e.name.size() <= ext.size()) continue;
+            if (e.isDir || e.name.size() <= ext.size() || platform::IsSideFileName(e.name))
+                continue;
             if (platform::EqualsNoCase(e.name.c_str() + e.name.size() - ext.size(), ext.c_str(),
                                        ext.size()))
                 hits.push_back(e.name);

@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "processing/area_average.h"
 #include "processing/bands.h"
 #include "processing/pixels.h"
 #include "processing/undo.h"
@@ -490,7 +491,20 @@ ResampleShape ShapeOf(const image::ImageRecord& src, std::int32_t bw2, std::int6
 // work rows of `rowBytes` that are freed again. Null when an allocation
 // failed (its message shown, nothing kept).
 MemHandle ResampleToNewBlock(MemHandle source, const ResampleShape& sh, std::size_t rowBytes,
-                             double xs, double ys, const ResampleMessages& m) {
+                             double xs, double ys, const ResampleMessages& m, ResizeMethod method,
+                             int w2, int h2) {
+    if (method == ResizeMethod::Area) {
+        // Straight from the source rows into the new block (zero-filled, so
+        // the padding of rows and columns stays 0): no work rows.
+        MemHandle px = MemAllocChecked(std::size_t(sh.dstSize), m.pixelHandle, m.pixelMemory);
+        if (px) {
+            MemLockGuard<> dst(px), src(source);
+            const PixelRows from{src.get() + sh.srcSize - sh.srcStride, -sh.srcStride, sh.w, sh.h};
+            AreaAverage(from, w2, h2, {0, 0, w2, h2},
+                        {dst.get() + sh.dstSize - sh.dstStride, -sh.dstStride, 3});
+        }
+        return px;
+    }
     MemHandle row1 = MemAllocChecked(rowBytes, m.rowHandle, m.rowMemory);
     MemHandle row2 = row1 ? MemAllocChecked(rowBytes, m.rowHandle, m.rowMemory) : nullptr;
     MemHandle px =
@@ -517,7 +531,7 @@ void TakeResampled(image::ImageRecord& im, MemHandle px, int w2, int h2, std::in
 
 }  // namespace
 
-int Resize(CMirellDoc& doc, double xs, double ys) {
+int Resize(CMirellDoc& doc, double xs, double ys, ResizeMethod method) {
     auto& im = doc.image;
     if (!im.pixels || !im.backup || !im.header) return 0;
     int w2, h2;
@@ -535,11 +549,12 @@ int Resize(CMirellDoc& doc, double xs, double ys) {
     SaveGeometry(doc);
 
     const ResampleShape sh = ShapeOf(im, bw2, size2, w2, bh2);
-    MemHandle px = ResampleToNewBlock(im.backup, sh, std::size_t(w2) * 3, xs, ys,
-                                      {"新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                       "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰが確保されませんでした",
-                                       "新しい画像ｻｲｽﾞのﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
-                                       "新しい画像ｻｲｽﾞのﾒﾓﾘｰが確保されませんでした"});
+    MemHandle px = ResampleToNewBlock(
+        im.backup, sh, std::size_t(w2) * 3, xs, ys,
+        {"新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
+         "新しい画像ｻｲｽﾞへ変換する作業ﾒﾓﾘｰが確保されませんでした",
+         "新しい画像ｻｲｽﾞのﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "新しい画像ｻｲｽﾞのﾒﾓﾘｰが確保されませんでした"},
+        method, w2, h2);
     if (!px) {
         PutBackSavedSize(doc);
         return 0;
@@ -555,7 +570,7 @@ int Resize(CMirellDoc& doc, double xs, double ys) {
 }
 
 bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks, double xs,
-               double ys, bool& undoAvailable) {
+               double ys, bool& undoAvailable, ResizeMethod method) {
     if (!doc.HasImage() || (xs == 1.0 && ys == 1.0)) return false;
     if (hooks.commitText && !hooks.commitText()) return false;
     region.SetWhole(doc.image.width, doc.image.height);
@@ -565,7 +580,7 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
         if (hooks.waitCursor) hooks.waitCursor(false);
         return false;
     }
-    int ok = Resize(doc, xs, ys);
+    int ok = Resize(doc, xs, ys, method);
     if (doc.HasImage()) {
         RebuildDisplay(doc.image);
         region.SetWhole(doc.image.width, doc.image.height);
@@ -583,8 +598,8 @@ bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hook
     return ok == 1;
 }
 
-int ResampleInto(double xs, double ys, const image::ImageRecord& source,
-                 image::ImageRecord& target) {
+int ResampleInto(double xs, double ys, const image::ImageRecord& source, image::ImageRecord& target,
+                 ResizeMethod method) {
     image::ClearImage(target);
     if (!source.pixels) return 0;
     int w2, h2;
@@ -598,7 +613,8 @@ int ResampleInto(double xs, double ys, const image::ImageRecord& source,
     MemHandle px =
         ResampleToNewBlock(source.pixels, sh, std::size_t(bw2) * 3, xs, ys,
                            {"作業ﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "作業ﾒﾓﾘｰが確保されませんでした",
-                            "画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "画像のﾒﾓﾘｰが確保されませんでした"});
+                            "画像のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません", "画像のﾒﾓﾘｰが確保されませんでした"},
+                           method, w2, h2);
     MemHandle hdr = px ? MemAllocChecked(40, "画像情報のﾒﾓﾘｰﾊﾝﾄﾞﾙが確保できません",
                                          "画像情報のﾒﾓﾘｰが確保されませんでした")
                        : nullptr;

@@ -39,23 +39,29 @@ double AngleBetween(double a, double b, double c, double d, double e, double f);
 void RotateTwoPoint(CMirellDoc& doc, int x1, int y1, int x2, int y2, int left, int top, int right,
                     int bottom);
 
+// How a resize makes its pixels: the command's own interpolation (exact by
+// design: kept pixels, interpolated gaps, sharper), or the area average
+// (each new pixel the mean of the old ones it covers: cleaner, no false
+// patterns when reducing).
+enum class ResizeMethod { Interpolate = 0, Area = 1 };
+
 // Resamples the whole picture by xs × ys from the backup (just taken by the
 // caller) into a new pixel buffer, after saving the old geometry in the
 // document. 1 on success; 0 after a message, the picture then put back at
 // its old size from the backup.
-int Resize(CMirellDoc& doc, double xs, double ys);
+int Resize(CMirellDoc& doc, double xs, double ys, ResizeMethod method = ResizeMethod::Interpolate);
 
 // The resize command after its dialog: nothing when both factors are 1;
 // otherwise text commit, region whole, backup, resize, display rebuilt,
 // region the whole new picture, undo available and, on success, the
 // size-changed flag that makes undo bring the old size back.
 bool RunResize(CMirellDoc& doc, ProcessingRegion& region, const FrameHooks& hooks, double xs,
-               double ys, bool& undoAvailable);
+               double ys, bool& undoAvailable, ResizeMethod method = ResizeMethod::Interpolate);
 
 // The same interpolation from a record's pixel buffer into an empty record
 // (buffer height not rounded, no backup); nothing of the document changes.
-int ResampleInto(double xs, double ys, const image::ImageRecord& source,
-                 image::ImageRecord& target);
+int ResampleInto(double xs, double ys, const image::ImageRecord& source, image::ImageRecord& target,
+                 ResizeMethod method = ResizeMethod::Interpolate);
 
 // [MAGNIFY] "MagFix": the resize dialog's aspect lock (default on).
 bool LoadMagFix();

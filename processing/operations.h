@@ -42,6 +42,7 @@ const TypedOperation<DodgeArgs>& Dodge();
 struct ResizeArgs {
     double x = 1.0;
     double y = 1.0;
+    int method = 0;  // ResizeMethod
 };
 const TypedOperation<ResizeArgs>& Resize();
 

@@ -48,6 +48,8 @@ struct MergeArgs {
 
 // The four modes of MergeMode, then the transparent placement.
 const std::vector<std::string> kMergeModes = {"copy", "or", "and", "xor", "transparent"};
+// In ResizeMethod's order.
+const std::vector<std::string> kResizeMethods = {"interpolate", "area"};
 constexpr int kTransparentMode = 4;
 
 bool MergeOp(OpContext& c, const MergeArgs& a) {
@@ -170,9 +172,12 @@ const TypedOperation<ResizeArgs>& Resize() {
     static const TypedOperation<ResizeArgs> op(
         OpId::Resize, "resize", "画像を拡大縮小: the whole picture by X × Y (0 < F ≤ 5)",
         {Real("x", &ResizeArgs::x, 0, 5, "horizontal factor", {}, true),
-         Real("y", &ResizeArgs::y, 0, 5, "vertical factor", {}, true)},
+         Real("y", &ResizeArgs::y, 0, 5, "vertical factor", {}, true),
+         Choice("method", &ResizeArgs::method, kResizeMethods, false,
+                "interpolate (kept pixels, sharper) or area (area average, cleaner)")},
         [](OpContext& c, const ResizeArgs& a) {
-            return RunResize(c.doc, c.region, c.hooks, a.x, a.y, c.undoAvailable);
+            return RunResize(c.doc, c.region, c.hooks, a.x, a.y, c.undoAvailable,
+                             ResizeMethod(a.method));
         });
     return op;
 }

@@ -237,7 +237,12 @@ Param<A> Numbers(const char* name, std::array<int, N> A::*m, const char* help,
     auto info =
         param::Info(name, help, ParamType::Numbers, m, def, [](const std::array<int, N>& v) {
             std::string s;
-            for (std::size_t i = 0; i < N; ++i) s += (i ? "," : "") + std::to_string(v[i]);
+            for (std::size_t i = 0; i < N; ++i) {
+                // Appended piece by piece: gcc 12 at -O3 warns falsely about
+                // the memcpy of a "," + std::string temporary.
+                if (i) s += ',';
+                s += std::to_string(v[i]);
+            }
             return s;
         });
     return param::Make<A, std::array<int, N>, std::array<int, N>>(

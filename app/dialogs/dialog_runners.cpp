@@ -100,7 +100,8 @@ void RegisterDialogRunners() {
         if (!v.PreStepAsk()) return false;
         v.SetRegionWhole();
         v.regionTools.regionSet = false;
-        RunOperationOnView(v, processing::ops::Resize(), {dlg.model().xs, dlg.model().ys});
+        RunOperationOnView(v, processing::ops::Resize(),
+                           {dlg.model().xs, dlg.model().ys, dlg.model().method});
         v.zoom = 1.0;
         v.PictureSizeChanged();
         return true;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -71,6 +72,20 @@ ResizeDialog::ResizeDialog(int width, int height, QWidget* parent) : QDialog(par
     lock->setObjectName(QStringLiteral("lock"));
     lock->setChecked(model_.lock);
     top->addWidget(lock);
+    auto* method = new QGroupBox(QStringLiteral("変倍の方法"), this);
+    auto* ml = new QVBoxLayout(method);
+    auto* interpolate =
+        new QRadioButton(QStringLiteral("補間（元の画素を残す　よりｼｬｰﾌﾟ）"), method);
+    auto* area =
+        new QRadioButton(QStringLiteral("面積平均（縮小でﾓｱﾚが出ない　よりきれい）"), method);
+    interpolate->setObjectName(QStringLiteral("interpolate"));
+    area->setObjectName(QStringLiteral("area"));
+    interpolate->setChecked(model_.method == 0);
+    area->setChecked(model_.method == 1);
+    ml->addWidget(interpolate);
+    ml->addWidget(area);
+    top->addWidget(method);
+    connect(area, &QRadioButton::toggled, this, [this](bool on) { model_.method = on ? 1 : 0; });
     AddOkCancel(this, top);
 
     connect(xEdit_, &QLineEdit::textChanged, this, [this](const QString& t) { Typed(true, t); });

@@ -136,12 +136,15 @@ void CBatchConvertDialog::accept() {
     selected.resize(entries.size(), false);
 
     CProgressWnd progress;
-    progress.Create(nullptr);
+    progress.Create(this);
     progress.SetStatus(QString::fromUtf8(lists::kConvertingStatus));
     progress.SetRange(0, n);
     ProgressReporter report(progress, status_);
-    summary_ =
-        lists::RunBatchConversion(entries, selected, walker_->Folder(), format, options, report);
+    options.stop = &progress.StopFlag();
+    const std::string folder = walker_->Folder();
+    progress.RunWork([&] {
+        summary_ = lists::RunBatchConversion(entries, selected, folder, format, options, report);
+    });
     progress.DestroyWindow();
     QDialog::accept();
 }

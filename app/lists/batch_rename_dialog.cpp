@@ -12,6 +12,7 @@
 #include "lists/list_files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/workdir.h"
 
 namespace app {
 
@@ -89,14 +90,16 @@ void CBatchRenameDialog::Start() {
     if (!lists::ReadConversionList(entries)) return;
     outcome_ = lists::RenameList(entries, base, digits_);
     platform::ProfileWriteInt(lists::kRenameSection, lists::kRenameDigitsKey, digits_);
+    // The hand-over file now names the files as they are, so the list that
+    // wrote it can follow them.
+    lists::WriteCountedList(platform::WorkFile(lists::kCFListName),
+                            lists::NamesAfterRename(entries, outcome_));
     if (outcome_.AllRenamed()) {
         accept();
         return;
     }
     std::string text = lists::RenameFailureMessage(outcome_);
-    if (!outcome_.renamed.empty())
-        text +=
-            "\n\nその他の画像はﾌｧｲﾙ名が変更されました。\nもう一度画像一覧を作成し直して下さい。";
+    if (!outcome_.renamed.empty()) text += std::string("\n\n") + lists::kRenamedOthersText;
     platform::AppMessage(text, platform::MsgIcon::Warning);
     reject();
 }

@@ -52,7 +52,7 @@ class CBatchRenameDialog : public QDialog {
 
 // The list window's runner: true when every listed file was renamed. When
 // some kept their names, one message names them (and says that the others
-// were renamed).
+// were renamed). Afterwards CFLIST.INF names every file as it is now.
 bool RunBatchRename(QWidget* parent);
 
 }  // namespace app

@@ -64,18 +64,6 @@ std::string WithSep(const std::string& dir) {
     return dir.back() == '/' ? dir : dir + "/";
 }
 
-// The progress window as the runs see it.
-class WindowProgress : public lists::ContinuousProgress {
-  public:
-    explicit WindowProgress(CProgressWnd& w) : w_(w) {}
-    void Status(const std::string& text) override { w_.SetStatus(Q(text)); }
-    void Position(int done) override { w_.SetPos(done); }
-    bool Cancelled() override { return w_.CheckCancel(); }
-
-  private:
-    CProgressWnd& w_;
-};
-
 // JPEG (and WebP) quality and GIF interlace are asked before a run; false
 // for Cancel.
 bool AskTypeOptions(QWidget* parent, const std::string& type, lists::ContinuousJob& job) {
@@ -107,8 +95,10 @@ std::optional<int> RunJob(QWidget* parent, const OutputPart& out,
     progress.Create(parent);
     progress.SetStatus(QStringLiteral("画像を変換中"));
     progress.SetRange(0, int(files.size()));
-    WindowProgress report(progress);
-    const int written = run(job, report);
+    ProgressReporter report(progress);
+    job.stop = &progress.StopFlag();
+    int written = 0;
+    progress.RunWork([&] { written = run(job, report); });
     progress.DestroyWindow();
     return written;
 }

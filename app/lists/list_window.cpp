@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "app/lists/folder_dialog.h"
 #include "app/lists/list_folder_dialog.h"
@@ -30,6 +31,7 @@
 #include "formats/dispatch.h"
 #include "image/document.h"
 #include "image/image_record.h"
+#include "lists/batch_rename.h"
 #include "lists/list_files.h"
 #include "lists/list_folder.h"
 #include "lists/qt/catalogue_image.h"
@@ -256,9 +258,9 @@ bool CListWindow::BuildCatalogue() {
     lists::qt::BuildHooks hooks;
     hooks.begun = [&] {
         outlined_ = -1;
-        // The main window is the owner: disabling it keeps the list window
-        // and every command still while the thumbnails are made.
-        progress.Create(view_.window());
+        // Above this window; the main window, and with it this one and
+        // every command, stays disabled while the thumbnails are made.
+        progress.Create(this);
         progress.SetStatus(QStringLiteral("画像イメージをセット中"));
         progress.SetRange(0, n);
     };
@@ -308,12 +310,43 @@ void CListWindow::RunAction(ListAction action) {
     const bool handsOverFiles = action == ListAction::Convert || action == ListAction::Rename;
     if (handsOverFiles && !lists::WriteConversionList(entries_, missing_)) return;
     const bool ok = run(this, Count(), seconds_->value());
+    if (action == ListAction::Rename) FollowRenamedFiles();
     if (handsOverFiles) platform::DeleteFile(platform::WorkFile(lists::kCFListName));
     if (action == ListAction::Rename && ok)
-        platform::AppMessage(
-            "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。\nしたがってこの一覧は既に使用で"
-            "きません\n"
-            "もう一度画像一覧を作成し直して下さい。");
+        platform::AppMessage(lists::kRenamedAllText, platform::MsgIcon::Information);
+}
+
+void CListWindow::FollowRenamedFiles() {
+    // The rename leaves CFLIST.INF naming, record by record, the files this
+    // window handed over; the entries take those names, so none of them
+    // leads to another photo.
+    std::vector<std::string> now;
+    if (!lists::ReadCountedList(platform::WorkFile(lists::kCFListName), now)) return;
+    std::vector<std::string> handed;
+    for (int k = 0; k < Count(); ++k)
+        if (!Missing(k)) handed.push_back(entries_[std::size_t(k)]);
+    if (now.size() != handed.size()) return;
+    std::map<std::string, std::string> renamed;
+    for (std::size_t i = 0; i < handed.size(); ++i)
+        if (now[i] != handed[i]) renamed.emplace(handed[i], now[i]);
+    if (renamed.empty()) return;
+    std::vector<bool> changed(entries_.size(), false);
+    for (int k = 0; k < Count(); ++k) {
+        if (Missing(k)) continue;
+        const auto it = renamed.find(entries_[std::size_t(k)]);
+        if (it == renamed.end()) continue;
+        entries_[std::size_t(k)] = it->second;
+        changed[std::size_t(k)] = true;
+        lists::SetListEntry(k, it->second);
+        list_->item(k)->setText(Q(lists::ListText(k + 1, it->second)));
+    }
+    if (Current() >= 0) label_->setText(Q(entries_[std::size_t(Current())]));
+    if (HasCatalogue()) {
+        lists::qt::RedrawCells(catalogue_, entries_, missing_, layout_.d, changed,
+                               catalogueThreads);
+        lists::WriteCatalogue(View(), lists::CataloguePath());
+    }
+    area_->update();
 }
 
 void CListWindow::CatalogueChanged() {

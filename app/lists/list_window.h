@@ -88,6 +88,7 @@ class CListWindow : public QDialog {
     void ScrollTo(int row);
     void CatalogueChanged();
     void RunAction(ListAction action);
+    void FollowRenamedFiles();
 
     CMirellView& view_;
     std::vector<std::string> entries_;

@@ -2,11 +2,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <thread>
+
+#include "platform/message.h"
 
 namespace app {
 
@@ -22,7 +29,6 @@ QString ProgressPercentText(int p, int lower, int upper) {
 
 CProgressWnd::CProgressWnd(unsigned captionId) {
     if (captionId != 0) captionId_ = captionId;
-    // Its own top-level window, so that disabling the owner leaves it usable.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
     // No string of the caption number exists: the caption stays empty.
@@ -33,7 +39,8 @@ CProgressWnd::CProgressWnd(unsigned captionId) {
     percent_ = new QLabel(QStringLiteral(" 0 %"), this);
     percent_->setAlignment(Qt::AlignCenter);
     status_ = new QLabel(this);
-    status_->setMinimumWidth(260);
+    status_->setMinimumWidth(kStatusWidth);
+    status_->setMaximumWidth(kStatusWidth);
     cancel_ = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     v->addWidget(bar_);
     v->addWidget(percent_);
@@ -43,10 +50,19 @@ CProgressWnd::CProgressWnd(unsigned captionId) {
     h->addWidget(cancel_);
     h->addStretch();
     v->addLayout(h);
-    connect(cancel_, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
+    connect(cancel_, &QPushButton::clicked, this, [this] { RequestCancel(); });
 }
 
 CProgressWnd::~CProgressWnd() { DestroyWindow(); }
+
+namespace {
+// The window whose disabling keeps every window of the program still: the
+// outermost one that `w` belongs to.
+QWidget* Outermost(QWidget* w) {
+    while (w && w->parentWidget()) w = w->parentWidget()->window();
+    return w;
+}
+}  // namespace
 
 bool CProgressWnd::Create(QWidget* owner) {
     QWidget* top = owner ? owner->window() : nullptr;
@@ -55,10 +71,19 @@ bool CProgressWnd::Create(QWidget* owner) {
             if (w != this && w->inherits("QMainWindow")) top = w;
     }
     owner_ = top;
-    if (top && top->isEnabled()) {
-        top->setEnabled(false);
+    cancelRequested_ = false;
+    stop_ = false;
+    // A child window of its owner: the window manager keeps it above that
+    // window and raises the two together.
+    if (top && parentWidget() != top) setParent(top, windowFlags());
+    QWidget* outer = Outermost(top);
+    if (outer && outer->isEnabled()) {
+        outer->setEnabled(false);
+        disabled_ = outer;
         ownerDisabled_ = true;
     }
+    // Disabling reached this child window too; it alone is given back.
+    setEnabled(true);
     bar_->setRange(lower_, upper_);
     bar_->setValue(lower_);
     pos_ = lower_;
@@ -66,10 +91,13 @@ bool CProgressWnd::Create(QWidget* owner) {
         move(top->geometry().center() - QPoint(sizeHint().width() / 2, sizeHint().height() / 2));
     show();
     if (!isVisible()) {
-        if (ownerDisabled_ && owner_) owner_->setEnabled(true);
+        if (ownerDisabled_ && disabled_) disabled_->setEnabled(true);
         ownerDisabled_ = false;
         return false;
     }
+    raise();
+    activateWindow();
+    cancel_->setFocus();
     PumpMessages();
     return true;
 }
@@ -115,7 +143,18 @@ int CProgressWnd::StepIt() {
     return MoveTo(pos_ + step_);
 }
 
-void CProgressWnd::SetStatus(const QString& text) { status_->setText(text); }
+void CProgressWnd::SetStatus(const QString& text) {
+    statusText_ = text;
+    status_->setText(ElideStatus(text, status_->fontMetrics(), kStatusWidth));
+    status_->setToolTip(text);
+}
+
+QString ElideStatus(const QString& text, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    // Qt elides between grapheme clusters: a character (and a surrogate
+    // pair, a combining mark with its base) is never cut in two.
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
 
 bool CProgressWnd::CheckCancel() {
     PumpMessages();
@@ -125,20 +164,65 @@ bool CProgressWnd::CheckCancel() {
 }
 
 void CProgressWnd::DestroyWindow() {
-    if (ownerDisabled_ && owner_) owner_->setEnabled(true);
+    if (ownerDisabled_ && disabled_) disabled_->setEnabled(true);
     ownerDisabled_ = false;
     hide();
+    // The owner comes back to the front with the input focus.
+    if (owner_ && owner_->isVisible()) owner_->activateWindow();
 }
 
 QString CProgressWnd::PercentText() const { return percent_->text(); }
-QString CProgressWnd::StatusText() const { return status_->text(); }
+QString CProgressWnd::StatusText() const { return statusText_; }
+QString CProgressWnd::ShownStatusText() const { return status_->text(); }
 
-void CProgressWnd::reject() { cancelRequested_ = true; }
+void CProgressWnd::RequestCancel() {
+    cancelRequested_ = true;
+    stop_ = true;
+}
+
+void CProgressWnd::reject() { RequestCancel(); }
 
 void CProgressWnd::closeEvent(QCloseEvent* e) {
     // Only the caller ends the window; closing it asks to cancel.
-    cancelRequested_ = true;
+    RequestCancel();
     e->ignore();
+}
+
+namespace {
+
+// Shows a worker's messages on the thread that started it, the worker
+// waiting for the answer.
+class ForwardingSink : public platform::MessageSink {
+  public:
+    ForwardingSink(QObject* home, platform::MessageSink* target) : home_(home), target_(target) {}
+    platform::MsgResult Show(const platform::Message& m) override {
+        platform::MsgResult r = platform::MsgResult::Cancel;
+        QMetaObject::invokeMethod(
+            home_, [&] { r = target_->Show(m); }, Qt::BlockingQueuedConnection);
+        return r;
+    }
+
+  private:
+    QObject* home_;
+    platform::MessageSink* target_;
+};
+
+}  // namespace
+
+void CProgressWnd::RunWork(const std::function<void()>& work) {
+    ForwardingSink forward(this, platform::CurrentMessageSink());
+    QEventLoop loop;
+    std::thread worker([&] {
+        {
+            const platform::ThreadMessageSink to(&forward);
+            work();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    // What the worker handed over last reaches the window before it goes.
+    QCoreApplication::sendPostedEvents(this);
 }
 
 void CProgressWnd::PumpMessages() {
@@ -146,15 +230,38 @@ void CProgressWnd::PumpMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+bool OnWindowThread(const QObject& o) { return QThread::currentThread() == o.thread(); }
+}  // namespace
+
+bool ProgressReporter::Cancelled() {
+    if (OnWindowThread(w_)) return w_.CheckCancel();
+    return w_.StopRequested();
+}
+
 void ProgressReporter::Status(const std::string& text) {
     const QString t = QString::fromStdString(text);
-    w_.SetStatus(t);
-    if (mirror_) mirror_->setText(t);
+    auto show = [w = &w_, m = QPointer<QLabel>(mirror_), t] {
+        w->SetStatus(t);
+        if (m) m->setText(ElideStatus(t, m->fontMetrics(), std::max(m->width(), 100)));
+    };
+    if (OnWindowThread(w_))
+        show();
+    else
+        QMetaObject::invokeMethod(&w_, show, Qt::QueuedConnection);
 }
 
 void ProgressReporter::Position(int done) {
-    w_.SetPos(done);
-    if (AfterPosition()) AfterPosition()(w_, done);
+    auto move = [w = &w_, done] {
+        w->SetPos(done);
+        if (AfterPosition()) AfterPosition()(*w, done);
+    };
+    // The worker waits until the window has taken the position, so that a
+    // cancel pressed by then is seen before the next file begins.
+    if (OnWindowThread(w_))
+        move();
+    else
+        QMetaObject::invokeMethod(&w_, move, Qt::BlockingQueuedConnection);
 }
 
 std::function<void(CProgressWnd&, int)>& ProgressReporter::AfterPosition() {

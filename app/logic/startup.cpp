@@ -12,7 +12,9 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
+#include "platform/xdg.h"
 
 namespace applogic {
 
@@ -46,32 +48,36 @@ ProbeResult ProbeDirectory(const std::string& dir) {
     return same ? ProbeResult::Ok : ProbeResult::Failed;
 }
 
+std::string OwnWorkDirectory() {
+    const std::string data = platform::XdgHome(platform::XdgBase::Data);
+    return data.empty() ? std::string() : platform::JoinPath(data, "Mirell");
+}
+
 bool ProbeAndSetWorkDirectory() {
-    const std::string fallback = platform::StripTrailingSep(platform::CurrentDirectory());
-    // Paths here are not limited to the old 255 bytes; a cut one would name
-    // some other folder.
-    std::string candidate = platform::ProfileGetString("DIRECTORY", "CurrentDir", fallback, 4096);
-    std::string chosen;
-    bool ok = false;
-    switch (ProbeDirectory(candidate)) {
-        case ProbeResult::Ok:
-            chosen = candidate;
-            ok = true;
-            break;
-        case ProbeResult::CannotCreate:
-            chosen = fallback;
-            ok = ProbeDirectory(fallback) == ProbeResult::Ok;
-            break;
-        case ProbeResult::Failed:
-            break;
+    const std::string current = platform::StripTrailingSep(platform::CurrentDirectory());
+    // The side files have a folder of their own, so that a start in a photo
+    // folder (or in the home folder, from the desktop menu) puts no
+    // catalogue or list file among the user's files. A work directory the
+    // user already has is kept.
+    const std::string own = OwnWorkDirectory();
+    if (!own.empty()) platform::MakeDirectories(own);
+    std::vector<std::string> tries;
+    if (platform::HasSetting(platform::setting::kCurrentDir))
+        tries.push_back(platform::ReadSetting(platform::setting::kCurrentDir));
+    for (const std::string& d : {own, current})
+        if (!d.empty() && (tries.empty() || tries.front() != d)) tries.push_back(d);
+    // Only a folder that cannot be written at all passes to the next one; a
+    // probe that reads back other bytes is a fault of the drive.
+    for (const std::string& dir : tries) {
+        const ProbeResult r = ProbeDirectory(dir);
+        if (r == ProbeResult::CannotCreate) continue;
+        if (r == ProbeResult::Failed) break;
+        platform::SetWorkDirectory(dir);
+        platform::WriteSetting(platform::setting::kCurrentDir, dir);
+        return true;
     }
-    if (!ok) {
-        platform::AppMessage(kProbeFailedMessage, platform::MsgIcon::Error);
-        return false;
-    }
-    platform::SetWorkDirectory(chosen);
-    platform::ProfileWriteString("DIRECTORY", "CurrentDir", chosen);
-    return true;
+    platform::AppMessage(kProbeFailedMessage, platform::MsgIcon::Error);
+    return false;
 }
 
 bool IsIntakeImage(const std::string& path) {
@@ -110,7 +116,7 @@ void Walk(const std::string& dir, int& counter, std::set<std::pair<dev_t, ino_t>
         if (counter >= kMaxIntake) return;
         std::string full = platform::JoinPath(dir, e.name);
         if (IsIntakeImage(full)) {
-            AddEntry(full, counter);
+            if (!platform::IsSideFileName(e.name)) AddEntry(full, counter);
         } else if (e.isDir) {
             Walk(full, counter, seen);
         }
@@ -122,7 +128,7 @@ void Walk(const std::string& dir, int& counter, std::set<std::pair<dev_t, ino_t>
 int IntakePath(const std::string& path, int counter) {
     if (counter >= kMaxIntake) return counter;
     if (IsIntakeImage(path)) {
-        AddEntry(path, counter);
+        if (!platform::IsSideFileName(platform::SplitPath(path).name())) AddEntry(path, counter);
     } else if (platform::IsDirectory(path)) {
         std::set<std::pair<dev_t, ino_t>> seen;
         Walk(path, counter, seen);

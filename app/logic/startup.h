@@ -28,8 +28,13 @@ enum class ProbeResult { Ok, CannotCreate, Failed };
 // compares and deletes the file.
 ProbeResult ProbeDirectory(const std::string& dir);
 
-// The candidate is DIRECTORY/CurrentDir (default: the current directory);
-// when nothing can be created there, the current directory is probed
+// The program's own folder of side files: $XDG_DATA_HOME/Mirell, else
+// ~/.local/share/Mirell; empty without any home.
+std::string OwnWorkDirectory();
+
+// The candidate is DIRECTORY/CurrentDir; at the first start (no CurrentDir)
+// it is the own folder, made when missing. When nothing can be created in
+// a candidate, the own folder and then the current directory are probed
 // instead. On success the directory becomes the work directory and is
 // written back as CurrentDir. On failure the message box kProbeFailedMessage
 // is shown, nothing is written, and the result is false.

@@ -43,6 +43,22 @@ void DrawLabels(QImage& cat, Rect c, int d, const std::string& name, int W, int 
                Qt::AlignHCenter | Qt::AlignBottom, QString::asprintf("%d X %d", W, H));
 }
 
+// The picture and its two labels; false when the file could not be read.
+bool DrawCellPicture(QImage& cat, Rect cell, int d, const std::string& path, const CellPicture& p) {
+    if (!p.loaded) return false;
+    // Taken afresh: a copy of the image made while the window painted
+    // would have moved its pixels.
+    PutCellPicture(ViewOf(cat), cell, p);
+    DrawLabels(cat, cell, d, platform::SplitPath(path).name(), p.width, p.height);
+    return true;
+}
+
+void DrawCellEdge(QImage& cat, Rect cell, bool missing) {
+    const RgbView v = ViewOf(cat);
+    DrawCellFrame(v, cell);
+    if (missing) DrawMissingCross(v, cell);
+}
+
 }  // namespace
 
 RgbView ViewOf(QImage& cat) {
@@ -108,22 +124,36 @@ BuildResult BuildCatalogue(const std::vector<std::string>& entries, std::vector<
                 }
             }
             const CellPicture p = workers.Take(k);
-            // Taken afresh: a copy of the image made while the window
-            // painted would have moved its pixels.
-            const RgbView v = ViewOf(cat);
-            if (p.loaded) {
-                PutCellPicture(v, cell, p);
-                DrawLabels(cat, cell, d, platform::SplitPath(path).name(), p.width, p.height);
-            } else if (unread) {
-                ++*unread;
-            }
+            if (!DrawCellPicture(cat, cell, d, path, p) && unread) ++*unread;
         }
-        const RgbView v = ViewOf(cat);
-        DrawCellFrame(v, cell);
-        if (missing[std::size_t(k)]) DrawMissingCross(v, cell);
+        DrawCellEdge(cat, cell, missing[std::size_t(k)]);
         if (hooks.cellDone) hooks.cellDone(k);
     }
     return BuildResult::Built;
+}
+
+void RedrawCells(QImage& cat, const std::vector<std::string>& entries,
+                 const std::vector<bool>& missing, int d, const std::vector<bool>& which,
+                 int threads) {
+    const int n = int(entries.size());
+    const CatalogueLayout layout{d, n};
+    if (cat.isNull() || cat.width() < layout.Width() || cat.height() < layout.Height()) return;
+    std::vector<bool> skip(entries.size(), true);
+    for (int k = 0; k < n; ++k)
+        skip[std::size_t(k)] = !(std::size_t(k) < which.size() && which[std::size_t(k)]) ||
+                               (std::size_t(k) < missing.size() && missing[std::size_t(k)]);
+    CellWorkers workers(entries, skip, d, threads);
+    for (int k = 0; k < n; ++k) {
+        // Every slot is taken in order: the workers read ahead of the last
+        // one taken only.
+        const CellPicture p = workers.Take(k);
+        if (!(std::size_t(k) < which.size() && which[std::size_t(k)])) continue;
+        const Rect cell = layout.Cell(k);
+        FillRect(ViewOf(cat), cell, 192, 192, 192);
+        const bool gone = std::size_t(k) < missing.size() && missing[std::size_t(k)];
+        if (!gone) DrawCellPicture(cat, cell, d, entries[std::size_t(k)], p);
+        DrawCellEdge(cat, cell, gone);
+    }
 }
 
 }  // namespace lists::qt

@@ -39,6 +39,13 @@ BuildResult BuildCatalogue(const std::vector<std::string>& entries, std::vector<
                            int d, int threads, QImage& cat, const BuildHooks& hooks = {},
                            int* unread = nullptr);
 
+// Draws afresh, as a build does, the cells of the entries flagged in
+// `which` (their files read again): after a rename the labels follow the
+// new names. Missing entries get their frame and cross only.
+void RedrawCells(QImage& cat, const std::vector<std::string>& entries,
+                 const std::vector<bool>& missing, int d, const std::vector<bool>& which,
+                 int threads);
+
 // The catalogue's pixels as the logic draws them.
 RgbView ViewOf(QImage& cat);
 

@@ -156,6 +156,39 @@ TEST_F(BatchRename, FailureInTheSecondStepRestoresTheOldName) {
     EXPECT_EQ(secondSteps, 4);  // three second steps and one way back
 }
 
+// Whatever became of each file (renamed, kept by a name taken outside the
+// list, left under its temporary name, listed twice), the names after the
+// rename lead to the bytes the old names held.
+TEST_F(BatchRename, NamesAfterTheRenameLeadToTheSameFiles) {
+    const std::string d = Dir();
+    Put(d, "q1.bmp", "outsider");
+    std::vector<std::string> list = {Put(d, "x.bmp", "X"), Put(d, "y.bmp", "Y"),
+                                     Put(d, "z.bmp", "Z")};
+    list.push_back(list[1]);
+    const std::string stuck = platform::JoinPath(d, "q3.bmp");
+    auto mover = [&](const std::string& from, const std::string& to) {
+        // z's second step fails, and so does its way back.
+        if (to == stuck || (from.find("mirell-rename-") != std::string::npos && to == list[2])) {
+            errno = EIO;
+            return false;
+        }
+        return platform::RenameNoReplace(from, to);
+    };
+    const lists::RenameOutcome r = lists::RenameList(list, "q", 1, mover);
+    const std::vector<std::string> now = lists::NamesAfterRename(list, r);
+    ASSERT_EQ(now.size(), list.size());
+    EXPECT_EQ(now[0], list[0]);  // q1 is taken outside the list
+    EXPECT_EQ(now[1], platform::JoinPath(d, "q2.bmp"));
+    EXPECT_NE(now[2].find("mirell-rename-"), std::string::npos) << now[2];
+    EXPECT_EQ(now[3], now[1]);  // the same file, listed twice
+    const char* bytes[] = {"X", "Y", "Z", "Y"};
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        std::string s;
+        ASSERT_TRUE(platform::ReadWholeFile(now[i], s)) << now[i];
+        EXPECT_EQ(s, bytes[i]) << i;
+    }
+}
+
 TEST_F(BatchRename, MissingFilesAndBadBaseNames) {
     const std::string d = Dir();
     std::vector<std::string> list = {Put(d, "a.bmp", "A"), platform::JoinPath(d, "gone.bmp"),

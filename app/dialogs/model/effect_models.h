@@ -27,6 +27,9 @@ struct ResizeModel {
     double xs = 1.0, ys = 1.0;
     int xPos = 100, yPos = 100;
     bool lock = true;
+    // processing::ResizeMethod: the interpolation unless the user picks the
+    // area average (never kept: every resize starts from the same method).
+    int method = 0;
 
     void Init(int w, int h);  // lock from MagFix
     void SaveLock() const;

@@ -172,6 +172,25 @@ TEST_F(OtherDialogTest, ResizeLockTypedPixelsAndSavedLock) {
     EXPECT_EQ(platform::ProfileGetInt("MAGNIFY", "MagFix", 9), 0);
 }
 
+TEST_F(OtherDialogTest, ResizeOffersTheAreaAverageAndStartsAtTheInterpolation) {
+    for (int round = 0; round < 2; ++round) {
+        ResizeDialog dlg(640, 480);
+        auto* interpolate = Find<QRadioButton>(&dlg, "interpolate");
+        auto* area = Find<QRadioButton>(&dlg, "area");
+        // Every resize starts where it always did; the texts say what each gives.
+        EXPECT_TRUE(interpolate->isChecked());
+        EXPECT_EQ(dlg.model().method, 0);
+        EXPECT_TRUE(interpolate->text().contains(QStringLiteral("ｼｬｰﾌﾟ")));
+        EXPECT_TRUE(area->text().contains(QStringLiteral("きれい")));
+        area->click();
+        EXPECT_EQ(dlg.model().method, 1);
+        interpolate->click();
+        EXPECT_EQ(dlg.model().method, 0);
+        area->click();
+        dlg.accept();
+    }
+}
+
 TEST_F(OtherDialogTest, MergePicksTheKeyOnlyWhenTransparent) {
     image::ImageRecord src;
     testenv::MakeImage(

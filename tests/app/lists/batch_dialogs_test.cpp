@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -406,6 +407,67 @@ TEST_F(ListButtons, RenameThroughTheListWindow) {
                   "ここに表示されている画像は全てﾌｧｲﾙ名が変更されました。", 0),
               0u);
     EXPECT_FALSE(platform::FileExists(platform::WorkFile("CFLIST.INF")));
+}
+
+// The list follows its files: ten photos listed against their names' order
+// and renamed onto those same names. Every entry then leads to the photo
+// its thumbnail shows, the keys say so, and so does the stored catalogue.
+TEST_F(ListButtons, RenamedListOpensThePhotoItsThumbnailShows) {
+    std::vector<std::string> list;
+    for (int i = 10; i >= 1; --i) {
+        image::ImageRecord r;
+        testenv::MakeImage(
+            r, 40, 30, [i](int, int) { return MakeRgb(20 * i, 255 - 20 * i, 7 * i); }, false);
+        char name[16];
+        std::snprintf(name, sizeof name, "/p%02d.bmp", i);
+        ASSERT_TRUE(formats::SaveImage(src + name, r, false, 75));
+        image::ClearImage(r);
+        list.push_back(src + name);
+    }
+    platform::ProfileWriteInt("COMBERT", "RenameDidit", 2);
+    app::CListWindow* w = Open(list);
+    ASSERT_TRUE(w);
+    w->PictureArea()->setFixedSize(399, 400);
+    QApplication::processEvents();
+    w->LoadList();
+    ASSERT_TRUE(w->BuildCatalogue());
+    const QImage before = w->Catalogue();
+
+    WhenShown<app::CBatchRenameDialog>([](app::CBatchRenameDialog* d) {
+        QTest::keyClicks(d->BaseBox(), "p");
+        QTest::mouseClick(d->StartButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(Button(w, "一括ﾘﾈｰﾑ"), Qt::LeftButton);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, lists::kRenamedAllText);
+    EXPECT_EQ(messages.messages[0].icon, platform::MsgIcon::Information);
+
+    for (int k = 0; k < 10; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/p%02d.bmp", k + 1);
+        EXPECT_EQ(lists::GetListEntry(k), src + name);
+        EXPECT_EQ(w->ListBox()->item(k)->text(), QString::asprintf("%03d p%02d.bmp", k + 1, k + 1));
+    }
+    // Thumbnails stay where they were; only the name labels changed.
+    EXPECT_EQ(w->Catalogue().pixelColor(50, 250), before.pixelColor(50, 250));
+    EXPECT_NE(w->Catalogue().copy(0, 200, 100, 20), before.copy(0, 200, 100, 20));
+
+    // Entry 9 is cell 8: row 2, column 0.
+    QTest::mouseDClick(w->PictureArea(), Qt::LeftButton, {}, QPoint(50, 250));
+    EXPECT_EQ(doc.pathName, src + "/p09.bmp");
+    ASSERT_EQ(doc.image.width, 40);
+    const ColorRef shown = testenv::PixelAt(doc.image, 20, 15);
+    EXPECT_EQ(QColor(GetR(shown), GetG(shown), GetB(shown)), w->Catalogue().pixelColor(50, 250));
+
+    // Reopened as the previous list, the list and its stored catalogue
+    // still agree.
+    const QImage after = w->Catalogue();
+    ASSERT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", 0), 10);
+    platform::ProfileWriteInt("IMAGE", "ListFiles", 10);
+    w->LoadList();
+    ASSERT_TRUE(w->HasCatalogue());
+    EXPECT_EQ(w->Catalogue(), after);
+    EXPECT_EQ(w->ListBox()->item(8)->text(), "009 p09.bmp");
 }
 
 TEST_F(ListButtons, MoveAsksWithTheFolderDialog) {

@@ -5,8 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "formats/dispatch.h"
+#include "image/document.h"
 #include "lists/list_files.h"
+#include "lists/list_folder.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "platform/sjis.h"
@@ -42,15 +46,43 @@ TEST_F(Startup, ProbeTextIsTheSixteenShiftJisBytes) {
     EXPECT_EQ(ProbeText(), platform::Utf8ToSjis("写真ﾋﾞｭｱｰ MIRELL"));
 }
 
-TEST_F(Startup, FirstStartProbesTheCurrentDirectoryAndWritesItBack) {
+// The side files get a folder of their own at the first start: a start in
+// a photo folder puts nothing there. Without any data folder (no HOME) the
+// current directory serves, as it always did.
+TEST_F(Startup, FirstStartTakesTheDataFolderAndWritesItBack) {
     std::string cwd = TempPath("here");
     platform::MakeDirectories(cwd);
     ASSERT_TRUE(platform::SetCurrentDirectory(cwd));
     ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    const std::string own = TempPath("data/Mirell");
+    EXPECT_EQ(platform::WorkDirectory(), own);
+    EXPECT_TRUE(platform::IsDirectory(own));
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "CurrentDir", "?"), own);
+    EXPECT_FALSE(platform::FileExists(own + "/Current.tmp"));
+    EXPECT_TRUE(platform::ListDirectory(cwd).empty());
+    EXPECT_TRUE(messages.messages.empty());
+
+    // Started again from elsewhere, the work directory stays.
+    ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
+    ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    EXPECT_EQ(platform::WorkDirectory(), own);
+}
+
+TEST_F(Startup, FirstStartWithoutAnyDataFolderProbesTheCurrentDirectory) {
+    const std::string cwd = TempPath("here");
+    platform::MakeDirectories(cwd);
+    ASSERT_TRUE(platform::SetCurrentDirectory(cwd));
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    const std::string savedData = std::getenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    unsetenv("XDG_DATA_HOME");
+    const bool ok = ProbeAndSetWorkDirectory();
+    if (home) setenv("HOME", savedHome.c_str(), 1);
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    ASSERT_TRUE(ok);
     EXPECT_EQ(platform::WorkDirectory(), cwd);
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "CurrentDir", "?"), cwd);
-    EXPECT_FALSE(platform::FileExists(cwd + "/Current.tmp"));
-    EXPECT_TRUE(messages.messages.empty());
 }
 
 // A link planted as Current.tmp in the configured folder: the probe must not
@@ -69,7 +101,7 @@ TEST_F(Startup, CurrentTmpSymlinkIsNotWrittenThrough) {
     platform::ProfileWriteString("DIRECTORY", "CurrentDir", work);
     ASSERT_TRUE(platform::SetCurrentDirectory(here));
     ASSERT_TRUE(ProbeAndSetWorkDirectory());
-    EXPECT_EQ(platform::WorkDirectory(), here);
+    EXPECT_EQ(platform::WorkDirectory(), TempPath("data/Mirell"));
     std::string now;
     ASSERT_TRUE(platform::ReadWholeFile(victim, now));
     EXPECT_EQ(now, mine);
@@ -85,10 +117,24 @@ TEST_F(Startup, ConfiguredDirectoryIsUsedWhenWritable) {
     EXPECT_EQ(platform::WorkDirectory(), work);
 }
 
-TEST_F(Startup, VanishedConfiguredDirectoryFallsBackToTheCurrentOne) {
+// Where nothing can be created: the configured folder, then the data
+// folder, then the current directory.
+TEST_F(Startup, VanishedConfiguredDirectoryFallsBackToTheDataFolderThenTheCurrentOne) {
     platform::ProfileWriteString("DIRECTORY", "CurrentDir", TempPath("gone/away"));
     ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
     ASSERT_TRUE(ProbeAndSetWorkDirectory());
+    EXPECT_EQ(platform::WorkDirectory(), TempPath("data/Mirell"));
+    EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "CurrentDir", "?"), TempPath("data/Mirell"));
+
+    // A data folder that cannot be made (a file stands in its way).
+    const std::string blocked = TempPath("blocked");
+    ASSERT_TRUE(platform::WriteWholeFile(blocked, "x", 1));
+    const std::string savedData = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    platform::ProfileWriteString("DIRECTORY", "CurrentDir", TempPath("gone/away"));
+    const bool ok = ProbeAndSetWorkDirectory();
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
+    ASSERT_TRUE(ok);
     EXPECT_EQ(platform::WorkDirectory(), TempDir());
     EXPECT_EQ(platform::ProfileGetString("DIRECTORY", "CurrentDir", "?"), TempDir());
 }
@@ -97,6 +143,10 @@ TEST_F(Startup, NoWritableDirectoryShowsTheMessageAndWritesNothing) {
     // The configured folder is gone, and so is the current one (removed
     // while current): nothing can be created in either, even by root.
     platform::ProfileWriteString("DIRECTORY", "CurrentDir", TempPath("gone"));
+    // The data folder cannot be made either: a file stands in its way.
+    ASSERT_TRUE(platform::WriteWholeFile(TempPath("blocked"), "x", 1));
+    const std::string savedData = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", TempPath("blocked").c_str(), 1);
     std::string cwd = TempPath("removed");
     platform::MakeDirectories(cwd);
     ASSERT_TRUE(platform::SetCurrentDirectory(cwd));
@@ -104,6 +154,7 @@ TEST_F(Startup, NoWritableDirectoryShowsTheMessageAndWritesNothing) {
     std::string before = Ini();
     std::string workBefore = platform::WorkDirectory();
     EXPECT_FALSE(ProbeAndSetWorkDirectory());
+    setenv("XDG_DATA_HOME", savedData.c_str(), 1);
     ASSERT_TRUE(platform::SetCurrentDirectory(TempDir()));
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption, platform::kAppTitle);
@@ -199,6 +250,28 @@ TEST_F(Startup, AFolderWith1500NestedImagesYieldsExactly999) {
     EXPECT_EQ(lists::GetListEntry(998).find(TempPath("big/")), 0u);
     EXPECT_EQ(lists::GetListEntry(999), "**");
     EXPECT_EQ(IntakePath(TempPath("more.bmp"), n), 999);
+}
+
+// The program's own side files, left among the photos by an older start,
+// are no photos: the intake, its folder walk, the list folder dialog and
+// the folder list of next/previous and folder-wide work all leave them out.
+TEST_F(Startup, SideFilesAreNeverTakenAsPhotos) {
+    for (const char* n : {"a.jpg", "ListImage.BMP", "CFLIST.INF", "FLIST.INF", "Schedule.INF",
+                          "b.BMP", "listimage2.bmp"})
+        Touch(std::string("photos/") + n);
+    const std::string dir = TempPath("photos");
+    EXPECT_EQ(IntakeArguments({dir + "/ListImage.BMP"}), 0);
+    const int n = IntakeArguments({dir});
+    std::vector<std::string> taken = Entries(n);
+    std::sort(taken.begin(), taken.end());
+    EXPECT_EQ(taken,
+              (std::vector<std::string>{dir + "/a.jpg", dir + "/b.BMP", dir + "/listimage2.bmp"}));
+    EXPECT_EQ(lists::ListFolderImages(dir, 0),
+              (std::vector<std::string>{"b.BMP", "listimage2.bmp", "a.jpg"}));
+    CMirellDoc doc;
+    formats::BuildFolderList(doc, dir + "/a.jpg");
+    EXPECT_EQ(doc.folderList,
+              (std::vector<std::string>{dir + "/a.jpg", dir + "/b.BMP", dir + "/listimage2.bmp"}));
 }
 
 TEST_F(Startup, LinksBackUpDoNotMakeTheWalkEndless) {

@@ -33,6 +33,8 @@ export DISPLAY=":$(cat "$tmp/display")"
 
 mkdir -p "$tmp/config" "$tmp/work" "$tmp/xdg"
 export XDG_CONFIG_HOME="$tmp/xdg"
+# The work directory of a first start: never the real home's.
+export XDG_DATA_HOME="$tmp/data"
 (cd "$tmp/work" && MIRELL_CONFIG_DIR="$tmp/config" QT_QPA_PLATFORM=xcb exec "$mirell" "$tmp/quarters.bmp") \
   >"$tmp/mirell.log" 2>&1 &
 app_pid=$!
@@ -125,6 +127,9 @@ done
 [ -n "$win" ] || { echo "FAIL: no window titled 'Mirell for Windows95/NT4.0'"; exit 1; }
 for _ in $(seq 50); do grep -qx 'ListFiles=0' "$tmp/config/Mirell.INI" && break; sleep 0.1; done
 grep -qx 'ListFiles=0' "$tmp/config/Mirell.INI" || { echo "FAIL: the view did not see DropFiles 0"; cat "$tmp/config/Mirell.INI"; exit 1; }
-grep -q "^CurrentDir=$tmp/work\$" "$tmp/config/Mirell.INI" || { echo "FAIL: CurrentDir not the work directory"; exit 1; }
+# The first start took the data folder for its side files, not the folder
+# it was started in.
+grep -q "^CurrentDir=$tmp/data/Mirell\$" "$tmp/config/Mirell.INI" || { echo "FAIL: CurrentDir not the data folder"; exit 1; }
+[ -z "$(ls -A "$tmp/work")" ] || { echo "FAIL: side files in the start folder:"; ls -A "$tmp/work"; exit 1; }
 echo "ok: empty start"
 exit 0
