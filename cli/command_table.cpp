@@ -379,9 +379,11 @@ const CommandEntry kTable[] = {
      "runs one retouching operation inside a rectangle or an outline", kApplyOptions,
      "The operations and their own options: mirell-cli apply --list.", true},
     {"batch-convert", "FILE...", "converts the files into another format", kBatchConvertOptions,
-     "Each FILE becomes DIR/name.ext. Nothing is replaced without --overwrite and no source is "
-     "written over; a file that fails gets a line on standard error, the rest are converted and "
-     "the exit status is 1."},
+     "Each FILE becomes DIR/name.ext. A result that is a source, or the result of two sources, "
+     "refuses the run (exit status 2). Nothing is replaced without --overwrite: an existing "
+     "result is \"exists, skipped\" and alone keeps the exit status 0; a file that fails gets a "
+     "line on standard error, the rest are converted and the exit status is 1; Ctrl+C stops "
+     "with 130."},
     {"calendar", "", "prints a calendar page in the Japanese manner into a PDF file",
      kCalendarOptions, "--months, --over-image, --one-row and --desk need --kind 5."},
     {"catalogue", "FILE...", "writes the image list window's thumbnail catalogue",
@@ -411,7 +413,9 @@ const CommandEntry kTable[] = {
      "No file is ever replaced; listed files may trade names. Files that kept their names go to "
      "standard error and make the exit status 1."},
     {"thumbnails", "FILE...", "writes a JPEG thumbnail of each file as DIR/name.jpg",
-     kThumbnailOptions, "Nothing is replaced without --overwrite."},
+     kThumbnailOptions,
+     "As batch-convert: a thumbnail that is a source refuses the run (2); nothing is replaced "
+     "without --overwrite (\"exists, skipped\", exit status 0)."},
 };
 
 }  // namespace
