@@ -47,6 +47,7 @@ int Run(const cli::Args& args) {
     const bool followLinks = opt.Flag("--follow-links");
     options.interlace = opt.Flag("--interlace");
     options.quality = int(opt.Int("--quality"));
+    options.rawPreview = opt.Flag("--raw-preview");
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
                                        : int(std::max(1u, std::thread::hardware_concurrency()));
     const int format = lists::FindConvertFormat(opt.Text("--to"));

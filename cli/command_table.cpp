@@ -162,8 +162,14 @@ constexpr Option kConvertTo{.name = "--to",
                             .synonyms = "jpeg=jpg tiff=tif",
                             .help = "the format of the results",
                             .flags = kRequired};
-constexpr auto kBatchConvertOptions = std::array<O, 7>{
-    &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kFollowLinks};
+constexpr Option kRawPreview{
+    .name = "--raw-preview",
+    .help =
+        "camera RAW files: the embedded preview instead of a development (copied as it is "
+        "into JPEG)"};
+constexpr auto kBatchConvertOptions =
+    std::array<O, 8>{&kConvertTo, &kOutDir, &kQuality,    &kInterlace,
+                     &kOverwrite, &kJobs,   &kRawPreview, &kFollowLinks};
 
 // calendar
 constexpr Option kYear{.name = "--year",
