@@ -2,6 +2,9 @@
 // run over a list with its questions, checked by the files it leaves.
 #include "lists/batch_convert.h"
 
+#include <deque>
+#include <filesystem>
+
 #include "formats/bmp.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
@@ -157,6 +160,77 @@ TEST_F(BatchConvert, OverwriteQuestion) {
     EXPECT_EQ(r.width, 9);
     image::ClearImage(r);
     EXPECT_EQ(progress.positions, (std::vector<int>{2}));
+}
+
+TEST_F(BatchConvert, ConvertFileItselfNeverReplacesWithoutLeave) {
+    // The one-file step, without the batch around it: an existing target, a
+    // link in its place, or a dangling link are replaced only when allowed.
+    const std::string source = Picture("a.bmp");
+    const std::string old = "not a picture, kept";
+    const std::string other = TempPath("other.bin");
+    struct Case {
+        const char* what;
+        lists::Overwrite overwrite;
+        std::deque<MsgResult> answers;
+        const char* target;  // "file", "link", "dangling"
+        lists::ConvertResult result;
+        int questions;
+    } const cases[] = {
+        {"never, a file", lists::Overwrite::Never, {}, "file", lists::ConvertResult::Skipped, 0},
+        {"never, a link", lists::Overwrite::Never, {}, "link", lists::ConvertResult::Skipped, 0},
+        {"never, a dangling link",
+         lists::Overwrite::Never,
+         {},
+         "dangling",
+         lists::ConvertResult::Skipped,
+         0},
+        {"asked, no",
+         lists::Overwrite::Ask,
+         {MsgResult::No},
+         "file",
+         lists::ConvertResult::Skipped,
+         1},
+        {"asked, no, a link",
+         lists::Overwrite::Ask,
+         {MsgResult::No},
+         "link",
+         lists::ConvertResult::Skipped,
+         1},
+        {"asked, yes",
+         lists::Overwrite::Ask,
+         {MsgResult::Yes},
+         "file",
+         lists::ConvertResult::Written,
+         1},
+        {"always", lists::Overwrite::Always, {}, "file", lists::ConvertResult::Written, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = out + "/a.tga";
+        std::filesystem::remove(target);
+        ASSERT_TRUE(platform::WriteWholeFile(other, old.data(), old.size()));
+        const std::string kind = c.target;
+        if (kind == "file") ASSERT_TRUE(platform::WriteWholeFile(target, old.data(), old.size()));
+        if (kind == "link") std::filesystem::create_symlink(other, target);
+        if (kind == "dangling") std::filesystem::create_symlink(TempPath("gone"), target);
+        messages.messages.clear();
+        messages.answers = c.answers;
+        lists::ConvertOptions o = options;
+        o.overwrite = c.overwrite;
+        EXPECT_EQ(lists::ConvertFile(source, target, o), c.result);
+        EXPECT_EQ(int(messages.Texts().size()), c.questions);
+        // Whatever was linked to is never written through.
+        EXPECT_EQ(Bytes(other), old);
+        if (c.result == lists::ConvertResult::Skipped) {
+            EXPECT_EQ(std::filesystem::is_symlink(target), kind != "file");
+            if (kind == "file") EXPECT_EQ(Bytes(target), old);
+        } else {
+            image::ImageRecord r;
+            ASSERT_TRUE(formats::LoadImage(target, r, false));
+            EXPECT_EQ(r.width, 6);
+            image::ClearImage(r);
+        }
+    }
 }
 
 TEST_F(BatchConvert, FailureAsksWhetherToStopAndTheBatchGoesOn) {
