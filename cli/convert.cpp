@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/io.h"
@@ -74,6 +75,14 @@ int RunConvert(const cli::Args& args) {
     // A full disk must come back as a short write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
 
+    // A named output through the bytes path meets the same guard as a
+    // plain conversion: never one of the inputs, never through a link.
+    auto guarded = [&](const std::string& target) {
+        if (formats::IsStandardStream(target)) return 0;
+        std::vector<std::string> inputs;
+        if (!formats::IsStandardStream(in)) inputs.push_back(in);
+        return cli::CheckSingleOutput("convert", inputs, target, opt.Flag("--follow-links"));
+    };
     // Bringing the colours to sRGB needs the picture and its profile in hand.
     if (opt.Has("--to") || formats::IsStandardStream(in) || toStream || toSrgb) {
         const formats::FormatRow* format =
@@ -91,14 +100,19 @@ int RunConvert(const cli::Args& args) {
                 return cli::ExitStatus(formats::IOFailure(formats::FileResult::Unsupported,
                                                           out + "--ファイル名が不適当です。"));
             const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
+            if (const int refused = guarded(target)) return refused;
             return ConvertBytes(in, target, *format, interlace, quality, toSrgb);
         }
         if (!format) return cli::UsageError(kConvert, "unknown --to format");
+        if (const int refused = guarded(out)) return refused;
         return ConvertBytes(in, out, *format, interlace, quality, toSrgb);
     }
 
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
+    if (const int refused =
+            cli::CheckSingleOutput("convert", {files[0]}, target, opt.Flag("--follow-links")))
+        return refused;
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
     formats::FileResult result = formats::FileResult::Ok;
     std::string written;

@@ -36,9 +36,10 @@ TEST_F(ColourCli, ConvertToSrgbWritesTheConvertedColoursWithTheSrgbProfile) {
         GTEST_SKIP() << "exiftool or ImageMagick missing";
     const std::string png = TempPath("web.png");
     std::string out;
-    ASSERT_EQ(Cli("convert --to-srgb '" + DataPath("colour/adobergb-patches.jpg") + "' '" + png + "'",
-                  out),
-              0);
+    ASSERT_EQ(
+        Cli("convert --to-srgb '" + DataPath("colour/adobergb-patches.jpg") + "' '" + png + "'",
+            out),
+        0);
     ASSERT_EQ(testenv::Run("convert '" + png + "' '" + TempPath("web.ppm") + "'"), 0);
     fmttest::Picture got, ref;
     ASSERT_TRUE(fmttest::LoadPnm(TempPath("web.ppm"), got));
@@ -53,13 +54,23 @@ TEST_F(ColourCli, ConvertToSrgbWritesTheConvertedColoursWithTheSrgbProfile) {
     // The stored file says what its numbers mean (where the writer keeps a
     // profile), never the Adobe RGB profile of the source.
     const std::string jpg = TempPath("web.jpg");
-    ASSERT_EQ(Cli("convert --to-srgb '" + DataPath("colour/adobergb-patches.jpg") + "' '" + jpg + "'",
-                  out),
-              0);
+    ASSERT_EQ(
+        Cli("convert --to-srgb '" + DataPath("colour/adobergb-patches.jpg") + "' '" + jpg + "'",
+            out),
+        0);
     ASSERT_EQ(testenv::Run("exiftool -s -s -s -ProfileDescription '" + jpg + "' > '" +
                            TempPath("desc") + "'"),
               0);
     EXPECT_EQ(fmttest::Bytes(TempPath("desc")), "sRGB built-in\n");
+}
+
+TEST_F(ColourCli, ConvertToSrgbNeverWritesOverItsInput) {
+    const std::string photo = TempPath("photo.jpg");
+    const std::string bytes = fmttest::Bytes(DataPath("colour/adobergb-patches.jpg"));
+    fmttest::WriteBytes(photo, bytes);
+    std::string out;
+    EXPECT_EQ(Cli("convert --to-srgb '" + photo + "' '" + photo + "'", out), 2);
+    EXPECT_EQ(fmttest::Bytes(photo), bytes);
 }
 
 }  // namespace

@@ -91,13 +91,15 @@ TEST_F(Colour, ABrokenProfileLeavesThePixelsWithOneMessageNamingTheFile) {
         md.icc.assign(junk.begin(), junk.end());
         messages.Clear();
         platform::MemLockGuard<> px(rec_.pixels);
-        const std::string pixels(reinterpret_cast<const char*>(px.get()), std::size_t(rec_.bufSize));
+        const std::string pixels(reinterpret_cast<const char*>(px.get()),
+                                 std::size_t(rec_.bufSize));
         EXPECT_EQ(formats::ConvertToSrgb(rec_, md, "photo.jpg"), formats::ColourResult::BadProfile);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(px.get()), std::size_t(rec_.bufSize)),
                   pixels);
         EXPECT_TRUE(md.icc.empty());
         ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, "photo.jpg--色ﾌﾟﾛﾌｧｲﾙが読めません。sRGBとして扱います。");
+        EXPECT_EQ(messages.messages[0].text,
+                  "photo.jpg--色ﾌﾟﾛﾌｧｲﾙが読めません。sRGBとして扱います。");
         EXPECT_EQ(formats::ProfileDescription(md.icc), "sRGB");
     }
 }
