@@ -352,8 +352,12 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
-constexpr auto kConvertOptions = std::array<O, 6>{&kConvertQuality, &kInterlace, &kConvertFormat,
-                                                  &kStrip,          &kKeepGps,   &kFollowLinks};
+constexpr Option kToSrgb{.name = "--to-srgb",
+                         .help =
+                             "bring the colours from the picture's profile to sRGB and store "
+                             "the sRGB profile"};
+constexpr auto kConvertOptions = std::array<O, 7>{
+    &kConvertQuality, &kInterlace, &kConvertFormat, &kStrip, &kKeepGps, &kFollowLinks, &kToSrgb};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",

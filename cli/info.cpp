@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/metadata/summary.h"
 #include "formats/source.h"
@@ -53,6 +54,7 @@ void PrintText(const std::string& path, const std::string& format, const image::
                const formats::PhotoSummary& s) {
     std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
                 rec.width, rec.height, rec.srcPaletteSize);
+    std::printf("profile: %s\n", s.profile.c_str());
     if (!s.dateTaken.empty()) std::printf("date taken: %s\n", s.dateTaken.c_str());
     const std::string camera = formats::CameraText(s);
     if (!camera.empty()) std::printf("camera: %s\n", camera.c_str());
@@ -60,7 +62,6 @@ void PrintText(const std::string& path, const std::string& format, const image::
     if (const std::string e = formats::ExposureText(s); !e.empty())
         std::printf("exposure: %s\n", e.c_str());
     if (const std::string g = formats::GpsText(s); !g.empty()) std::printf("gps: %s\n", g.c_str());
-    if (!s.profile.empty()) std::printf("profile: %s\n", s.profile.c_str());
     if (s.resolution.Known())
         std::printf("resolution: %s x %s %s\n", PlainNumber(s.resolution.x).c_str(),
                     PlainNumber(s.resolution.y).c_str(), UnitName(s.resolution.unit));
@@ -123,7 +124,10 @@ int RunInfo(const cli::Args& args) {
     }
     // The reader said why.
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
-    const formats::PhotoSummary s = formats::Summarize(md);
+    formats::PhotoSummary s = formats::Summarize(md);
+    // An unreadable profile is said so; no profile is sRGB.
+    s.profile = formats::ProfileDescription(md.icc);
+    if (s.profile.empty()) s.profile = "(unreadable)";
     if (opt.Flag("--json"))
         PrintJson(path, format, rec, s);
     else
