@@ -70,6 +70,10 @@ TEST_F(SlideShowWindow, TimerModeChangesOnTheIntervalAndPreparesAhead) {
     EXPECT_EQ(w.Pending(), -1);
     w.Click(true, false);  // the last picture holds: no input
     EXPECT_FALSE(w.Ended());
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&w, k);
+        EXPECT_FALSE(w.Ended()) << k;
+    }
     now = 2010;
     w.Tick();
     EXPECT_TRUE(w.Ended());
