@@ -94,6 +94,23 @@ bool CMirellView::HasPicture() const { return !doc_.image.Empty(); }
 
 // ---------------------------------------------------------------- mapping
 
+double CMirellView::DeviceScale() const {
+    const double r = viewport()->devicePixelRatioF();
+    return r > 0 ? r : 1.0;
+}
+
+QSize CMirellView::DeviceSize(QSize logical) const {
+    const double r = DeviceScale();
+    return r == 1 ? logical : QSize(int(logical.width() * r), int(logical.height() * r));
+}
+
+QSize CMirellView::ClientSize() const { return DeviceSize(viewport()->size()); }
+
+QPoint CMirellView::ClientPoint(QPointF logical) const {
+    const double r = DeviceScale();
+    return QPoint(int(std::floor(logical.x() * r)), int(std::floor(logical.y() * r)));
+}
+
 app::ViewMapping CMirellView::Mapping() const {
     const QPoint s = ScrollPosition();
     return {s.x(), s.y(), zoom, doc_.image.originX, doc_.image.originY};
@@ -126,10 +143,11 @@ void CMirellView::UpdateScrollBars() {
     // as the bars now shown have cut it: otherwise bars that are no longer
     // needed (back at actual size in a window fitted to the picture) keep
     // the viewport small enough to need themselves.
-    const QSize full = maximumViewportSize();
+    const QSize full = DeviceSize(maximumViewportSize());
     QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
     const int total[2] = {scrollSize_.width(), scrollSize_.height()};
-    const int extent[2] = {bars[0]->sizeHint().height(), bars[1]->sizeHint().width()};
+    const int extent[2] = {DeviceSize(QSize(0, bars[0]->sizeHint().height())).height(),
+                           DeviceSize(QSize(bars[1]->sizeHint().width(), 0)).width()};
     bool need[2] = {total[0] > full.width(), total[1] > full.height()};
     if (need[0] && !need[1]) need[1] = total[1] > full.height() - extent[0];
     if (need[1] && !need[0]) need[0] = total[0] > full.width() - extent[1];
@@ -166,7 +184,7 @@ void AfterZoom(CMirellView& v, PicturePoint p) {
     if (v.zoom == 1.0) {
         v.ScrollTo(0, 0);
     } else {
-        const QSize c = v.viewport()->size();
+        const QSize c = v.ClientSize();
         v.ScrollTo(int(p.x * v.zoom) - c.width() / 2, int(p.y * v.zoom) - c.height() / 2);
     }
     v.viewport()->update();
@@ -199,7 +217,7 @@ void CMirellView::ZoomStepAround(bool in, QPoint client) {
     const int pw = Scaled(z, doc_.image.width), ph = Scaled(z, doc_.image.height);
     SetScrollSize(pw, ph);
     // Where paint will place the picture at the new zoom (centred when smaller).
-    const QSize c = viewport()->size();
+    const QSize c = ClientSize();
     const int ox = pw < c.width() ? (c.width() - pw) / 2 : 0;
     const int oy = ph < c.height() ? (c.height() - ph) / 2 : 0;
     ScrollTo(int(std::lround(px * z)) + ox - client.x(),
@@ -216,7 +234,7 @@ void CMirellView::ActualSize() {
 void CMirellView::FitToWindow() {
     if (!HasPicture()) return;
     // The area without scroll bars: a fitted picture needs none.
-    const QSize area = maximumViewportSize();
+    const QSize area = DeviceSize(maximumViewportSize());
     zoom = app::FitZoom(doc_.image.width, doc_.image.height, area.width(), area.height());
     SetScrollSize(Scaled(zoom, doc_.image.width), Scaled(zoom, doc_.image.height));
     ScrollTo(0, 0);
@@ -244,7 +262,11 @@ void CMirellView::FitWindowToPicture(int w, int h) {
     for (int pass = 0; pass < 3; ++pass) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (frame->layout()) frame->layout()->activate();
-        const QSize diff = QSize(w, h) - viewport()->size();
+        // The picture's device pixels in the window's own (logical) units.
+        const double scale = DeviceScale();
+        const QSize diff =
+            QSize(int(std::ceil(w / scale - 1e-9)), int(std::ceil(h / scale - 1e-9))) -
+            viewport()->size();
         QSize want = (frame->size() + diff).boundedTo(most);
         want.setWidth(std::max(want.width(), least));
         if (want == frame->size()) break;
@@ -292,7 +314,7 @@ void CMirellView::FirstDisplay() {
     FitWindowToPicture(doc_.image.width, doc_.image.height);
     SetRegionWhole();
     SetScrollSize(doc_.image.width, doc_.image.height);
-    const QSize area = maximumViewportSize();
+    const QSize area = DeviceSize(maximumViewportSize());
     if (platform::ReadSetting(platform::setting::kOpenFitted) &&
         (doc_.image.width > area.width() || doc_.image.height > area.height())) {
         // Larger than the window can grow: the whole picture at the step
@@ -496,7 +518,11 @@ void CMirellView::SetDisplayTransform(app::DisplayTransform transform) {
 
 void CMirellView::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), palette().color(QPalette::Base));
+    // Drawn in device pixels: one picture pixel at 1.00倍 is one pixel of
+    // the screen, never a block of them on a scaled screen.
+    const double scale = DeviceScale();
+    if (scale != 1) p.scale(1 / scale, 1 / scale);
+    p.fillRect(QRect(QPoint(0, 0), ClientSize()), palette().color(QPalette::Base));
     if (arrival_) {
         PaintArrival(p);
         return;
@@ -520,7 +546,7 @@ void CMirellView::paintEvent(QPaintEvent*) {
 void CMirellView::PaintSampled(QPainter& p, const std::uint8_t* pixels, int width, int height,
                                int bufWidth, int bufHeight, unsigned generation, int rowsReady,
                                int originX, int originY) {
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     const QPoint s = ScrollPosition();
     const double z = arrival_ ? 1.0 : zoom;
     const QRect onScreen(originX - s.x(), originY - s.y(), Scaled(z, width), Scaled(z, height));
@@ -548,7 +574,7 @@ void CMirellView::PaintSampled(QPainter& p, const std::uint8_t* pixels, int widt
 bool CMirellView::PaintReduced(QPainter& p, const app::StoredRows& rows, int originX, int originY) {
     const int n = int(std::lround(1 / zoom));
     if (n < 2 || std::abs(n * zoom - 1) > 1e-9) return false;
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     const QPoint s = ScrollPosition();
     const int rw = Scaled(zoom, rows.width), rh = Scaled(zoom, rows.height);
     // The window in reduced pixels (the picture's top-left at 0, 0).
@@ -565,7 +591,7 @@ bool CMirellView::PaintReduced(QPainter& p, const app::StoredRows& rows, int ori
 
 void CMirellView::PaintPicture(QPainter& p) {
     auto& im = doc_.image;
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     const int pw = Scaled(zoom, im.width), ph = Scaled(zoom, im.height);
     im.originX = app::CentreOrigin(client.width(), pw);
     im.originY = app::CentreOrigin(client.height(), ph);
@@ -621,8 +647,10 @@ void CMirellView::RowsArrived() {
     if (now <= arrival_->shown) return;
     // Only the band that came in since the last look.
     const QPoint s = ScrollPosition();
-    const int top = arrival_->originY + arrival_->shown - s.y();
-    viewport()->update(QRect(0, top, viewport()->width(), now - arrival_->shown));
+    const double scale = DeviceScale();
+    const int top = int((arrival_->originY + arrival_->shown - s.y()) / scale);
+    viewport()->update(
+        QRect(0, top, viewport()->width(), int(std::ceil((now - arrival_->shown) / scale)) + 1));
     arrival_->shown = now;
 }
 
@@ -648,7 +676,7 @@ void CMirellView::PaintArrival(QPainter& p) {
     Arrival& a = *arrival_;
     const formats::ArrivingPicture& pic = a.picture;
     if (!pic.rows) return;  // turned at the end: nothing to show before
-    const QSize client = viewport()->size();
+    const QSize client = ClientSize();
     a.originX = app::CentreOrigin(client.width(), pic.width);
     a.originY = app::CentreOrigin(client.height(), pic.height);
     const QPoint s = ScrollPosition();
@@ -667,7 +695,7 @@ void CMirellView::PaintArrival(QPainter& p) {
 }
 
 QImage CMirellView::Render() {
-    QImage out(viewport()->size(), QImage::Format_RGB32);
+    QImage out(ClientSize(), QImage::Format_RGB32);
     QPainter p(&out);
     p.fillRect(out.rect(), palette().color(QPalette::Base));
     if (arrival_)
@@ -682,13 +710,13 @@ QImage CMirellView::Render() {
 void CMirellView::mousePressEvent(QMouseEvent* e) {
     if (!HasPicture() || arrival_) return;
     if (e->button() == Qt::RightButton && rightButtonFilter && rightButtonFilter(e)) return;
-    const PicturePoint pt = ClientToPicture(e->position().toPoint());
+    const PicturePoint pt = ClientToPicture(ClientPoint(e->position()));
     if (app::ViewTool* t = CurrentTool()) t->MousePress(*this, e, pt);
 }
 
 void CMirellView::mouseMoveEvent(QMouseEvent* e) {
     if (!HasPicture() || arrival_) return;
-    const PicturePoint pt = ClientToPicture(e->position().toPoint());
+    const PicturePoint pt = ClientToPicture(ClientPoint(e->position()));
     app::ViewTool* t = CurrentTool();
     viewport()->setCursor(t && InsidePicture(pt) ? t->Cursor(*this, pt) : QCursor(Qt::ArrowCursor));
     UpdateCursorInfo(pt);
@@ -697,7 +725,7 @@ void CMirellView::mouseMoveEvent(QMouseEvent* e) {
 
 void CMirellView::mouseReleaseEvent(QMouseEvent* e) {
     if (!HasPicture() || arrival_) return;
-    const PicturePoint pt = ClientToPicture(e->position().toPoint());
+    const PicturePoint pt = ClientToPicture(ClientPoint(e->position()));
     if (app::ViewTool* t = CurrentTool()) t->MouseRelease(*this, e, pt);
 }
 
@@ -713,8 +741,9 @@ void CMirellView::keyPressEvent(QKeyEvent* e) {
     const bool in = e->key() == Qt::Key_Plus, out = e->key() == Qt::Key_Minus;
     if ((in || out) && !(e->modifiers() & Qt::AltModifier) && HasPicture()) {
         // Around the point under the pointer, or the middle of the view.
-        QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-        if (!viewport()->rect().contains(at)) at = viewport()->rect().center();
+        QPoint at = ClientPoint(viewport()->mapFromGlobal(QCursor::pos()));
+        const QRect all(QPoint(0, 0), ClientSize());
+        if (!all.contains(at)) at = all.center();
         ZoomStepAround(in, at);
         return;
     }
@@ -731,7 +760,7 @@ void CMirellView::wheelEvent(QWheelEvent* e) {
     if (e->buttons() != Qt::NoButton) return;  // not in the middle of a drag
     // One step per notch (120); fine-grained wheels add up to one.
     wheelZoom_ += e->angleDelta().y();
-    const QPoint at = e->position().toPoint();
+    const QPoint at = ClientPoint(e->position());
     for (; wheelZoom_ >= 120; wheelZoom_ -= 120) ZoomStepAround(true, at);
     for (; wheelZoom_ <= -120; wheelZoom_ += 120) ZoomStepAround(false, at);
 }

@@ -55,7 +55,14 @@ class CMirellView : public QAbstractScrollArea {
     // Shows the position and colour under the mouse (clamped into the picture).
     void UpdateCursorInfo(app::PicturePoint p);
 
-    // --- mapping and zoom
+    // --- mapping and zoom. The view counts in device pixels (client
+    // points, scroll positions, the zoom): at 1.00倍 one picture pixel is one
+    // pixel of the screen at any scale factor. Qt's logical pixels only
+    // where the window meets Qt (events, the frame's size).
+    double DeviceScale() const;  // device pixels per logical pixel
+    QSize DeviceSize(QSize logical) const;
+    QSize ClientSize() const;                   // the viewport in device pixels
+    QPoint ClientPoint(QPointF logical) const;  // an event position in device pixels
     app::ViewMapping Mapping() const;
     app::PicturePoint ClientToPicture(QPoint client) const;
     QPoint PictureToClient(int column, int row) const;

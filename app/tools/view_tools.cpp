@@ -70,10 +70,10 @@ void FourArrows(QPainter& p, double c) {
 
 // ---------------------------------------------------------------- events
 
-tools::MouseEvent MakeEvent(QMouseEvent* e, PicturePoint p) {
+tools::MouseEvent MakeEvent(const CMirellView& v, QMouseEvent* e, PicturePoint p) {
     tools::MouseEvent m;
     m.picture = {p.x, p.y};
-    const QPoint c = e->position().toPoint();
+    const QPoint c = v.ClientPoint(e->position());
     m.clientX = c.x();
     m.clientY = c.y();
     const Qt::KeyboardModifiers mods = e->modifiers();
@@ -128,20 +128,20 @@ class RegionToolAdapter : public ViewTool {
     void MousePress(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         ToolsBridge& b = ToolsBridge::Of(v);
         if (e->button() == Qt::LeftButton)
-            b.Machine().LeftDown(MakeEvent(e, p));
+            b.Machine().LeftDown(MakeEvent(v, e, p));
         else if (e->button() == Qt::RightButton)
-            b.Machine().RightDown(MakeEvent(e, p));
+            b.Machine().RightDown(MakeEvent(v, e, p));
         b.StateChanged();
     }
     void MouseMove(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.Machine().MouseMove(MakeEvent(e, p));
+        b.Machine().MouseMove(MakeEvent(v, e, p));
         b.StateChanged();
     }
     void MouseRelease(CMirellView& v, QMouseEvent* e, PicturePoint p) override {
         if (e->button() != Qt::LeftButton) return;
         ToolsBridge& b = ToolsBridge::Of(v);
-        b.Machine().LeftUp(MakeEvent(e, p));
+        b.Machine().LeftUp(MakeEvent(v, e, p));
         b.StateChanged();
     }
     QCursor Cursor(CMirellView& v, PicturePoint p) override {
@@ -258,8 +258,8 @@ tools::ViewGeometry ToolsBridge::Geometry() const {
     const CMirellView& v = view_;
     tools::ViewGeometry g;
     static_cast<app::ViewMapping&>(g) = v.Mapping();
-    g.clientWidth = v.viewport()->width();
-    g.clientHeight = v.viewport()->height();
+    g.clientWidth = v.ClientSize().width();
+    g.clientHeight = v.ClientSize().height();
     if (v.HasPicture()) {
         g.pictureWidth = v.Document().image.width;
         g.pictureHeight = v.Document().image.height;
