@@ -20,6 +20,7 @@ view_bench() {
 }
 lines=$(view_bench OpenTo)
 lines+=$'\n'$(view_bench ScrollRepaint)
+lines+=$'\n'$(view_bench ZoomToQuarter)
 declare -A med=()
 while IFS=$'\t' read -r name secs; do
     case $name in
@@ -41,4 +42,8 @@ for zoom in quarter 1 2 4; do
     emit "BM_ScrollRepaint/zoom_$zoom" \
         "repaint of the view per scroll step, 1024 × 768 window, zoom ${zoom/quarter/1/4}, 6000 × 4000 picture"
 done
+emit "BM_ScrollRepaint/zoom_quarter_single_pixels" \
+    "repaint of the view per scroll step, 1024 × 768 window, zoom 1/4 with なめらか表示 off (single pixels), 6000 × 4000 picture"
+emit "BM_ZoomToQuarter/4/real_time" \
+    "zoom change from 1 to 1/4 to the repainted view (area averages of the visible part), 6000 × 4000 picture, 4 threads"
 [ "$n" -gt 0 ] || { echo "view_bench measured none of its open and repaint benchmarks" >&2; exit 1; }

@@ -20,7 +20,9 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
+#include "processing/bands.h"
 
 namespace {
 
@@ -53,6 +55,10 @@ struct Env {
         setenv("MIRELL_CONFIG_DIR", dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
         platform::SetWorkDirectory(dir);
+        platform::ProfileForgetCache();
+        // Opened at actual size, so the zoom steps below start from 1.
+        platform::WriteSetting(platform::setting::kOpenFitted, false);
+        platform::WriteSetting(platform::setting::kSmoothDisplay, true);
         image::SetDisplayFactory(&factory);
         app::RegisterBuiltinTools();
     }
@@ -95,8 +101,9 @@ void BM_OpenToWholePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToWholePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
+void BM_ScrollRepaint(benchmark::State& state, double zoomSteps, bool smooth) {
     static Env env;
+    platform::WriteSetting(platform::setting::kSmoothDisplay, smooth);
     CMirellDoc doc;
     CMainFrame frame(doc);
     frame.show();
@@ -125,10 +132,42 @@ void BM_ScrollRepaint(benchmark::State& state, double zoomSteps) {
     state.counters["zoom"] = v.zoom;
     state.counters["viewport_w"] = v.viewport()->width();
     state.counters["viewport_h"] = v.viewport()->height();
+    platform::WriteSetting(platform::setting::kSmoothDisplay, true);
 }
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter, -3.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_1, 0.0)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0)->Unit(benchmark::kMicrosecond);
+// なめらか表示 on (area averages below 1×, the default) and, at 1/4, off.
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter, -3.0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter_single_pixels, -3.0, false)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_1, 0.0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0, true)->Unit(benchmark::kMicrosecond);
+
+// From actual size to 1/4 in one change, to the repainted view: the area
+// reduction of what the window shows, on four band threads.
+void BM_ZoomToQuarter(benchmark::State& state) {
+    static Env env;
+    processing::SetBandThreads(int(state.range(0)));
+    CMirellDoc doc;
+    CMainFrame frame(doc);
+    frame.show();
+    frame.OpenDocumentFile(QString::fromStdString(BigJpeg()));
+    frame.WaitForOpen();
+    frame.resize(1024, 768);
+    CMirellView& v = *frame.View();
+    for (auto _ : state) {
+        state.PauseTiming();
+        v.ActualSize();
+        benchmark::DoNotOptimize(v.Render());
+        // Off and on again: nothing reduced is kept from the last round.
+        v.ToggleSmoothDisplay();
+        v.ToggleSmoothDisplay();
+        state.ResumeTiming();
+        v.zoom = 0.25;
+        v.SetScrollSize(1500, 1000);
+        benchmark::DoNotOptimize(v.Render());
+    }
+    processing::SetBandThreads(0);
+}
+BENCHMARK(BM_ZoomToQuarter)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "lists/batch_rename.h"
 #include "lists/continuous.h"
 #include "printing/calendar/calendar_settings.h"
+#include "printing/paper.h"
 
 namespace cli {
 
@@ -72,11 +73,24 @@ constexpr Option kPdf{.name = "--pdf",
                       .value = "OUT.pdf",
                       .help = "the PDF file to print into",
                       .flags = kRequired};
+std::vector<std::string> PaperChoices() {
+    std::vector<std::string> names;
+    for (const printing::PaperPreset& p : printing::PaperPresets()) names.push_back(p.name);
+    return names;
+}
 constexpr Option kPaper{.name = "--paper",
                         .kind = Kind::Choice,
-                        .choices = "a4|postcard|letter",
+                        .choicesOf = PaperChoices,
                         .def = "a4",
-                        .help = "paper size"};
+                        .help = "paper size (l, 2l and kg: photo papers)"};
+constexpr Option kMargins{.name = "--margins",
+                          .kind = Kind::Text,
+                          .value = "MM|L,T,R,B",
+                          .def = "5",
+                          .help = "margins in mm, one for all edges or left,top,right,bottom"};
+constexpr Option kBorderless{.name = "--borderless",
+                             .help = "print to the paper's edge, no margins"};
+constexpr Option kPdfOverwrite{.name = "--overwrite", .help = "replace the PDF file if it exists"};
 constexpr Option kDpi{.name = "--dpi",
                       .kind = Kind::Int,
                       .value = "N",
@@ -85,6 +99,9 @@ constexpr Option kDpi{.name = "--dpi",
                       .def = "300",
                       .help = "resolution of the page"};
 constexpr Option kLandscape{.name = "--landscape", .help = "landscape page"};
+// The paper rows of every printing command.
+constexpr auto kPageRows =
+    std::array<O, 5>{&kPaper, &kMargins, &kBorderless, &kDpi, &kPdfOverwrite};
 constexpr Option kBase{.name = "--base",
                        .kind = Kind::Text,
                        .value = "NAME",
@@ -183,8 +200,9 @@ constexpr Option kDesk{.name = "--desk",
                        .hi = 3,
                        .help = "desk calendar in this style"};
 constexpr auto kCalendarOptions =
-    std::array<O, 14>{&kYear, &kMonth, &kKind,   &kEnglish,   &kSaturday, &kLandscape, &kPaper,
-                      &kDpi,  &kImage, &kMonths, &kOverImage, &kOneRow,   &kDesk,      &kPdf};
+    Join(std::array<O, 12>{&kYear, &kMonth, &kKind, &kEnglish, &kSaturday, &kLandscape, &kImage,
+                           &kMonths, &kOverImage, &kOneRow, &kDesk, &kPdf},
+         kPageRows);
 
 // catalogue
 constexpr Option kCell{.name = "--cell",
@@ -300,7 +318,7 @@ constexpr Option kCopies{.name = "--copies",
                          .choices = "4|8|16|32",
                          .help = "copies on the sheet (4 and 16 landscape)",
                          .flags = kRequired};
-constexpr auto kSheetOptions = std::array<O, 4>{&kCopies, &kPdf, &kPaper, &kDpi};
+constexpr auto kSheetOptions = Join(std::array<O, 2>{&kCopies, &kPdf}, kPageRows);
 constexpr Option kPerPage{.name = "--per-page",
                           .kind = Kind::Choice,
                           .choices = "4|6|24",
@@ -308,7 +326,7 @@ constexpr Option kPerPage{.name = "--per-page",
                           .help = "pictures on a page"};
 constexpr Option kNames{.name = "--names", .help = "file names under the pictures"};
 constexpr auto kListOptions =
-    std::array<O, 6>{&kPerPage, &kNames, &kLandscape, &kPaper, &kDpi, &kPdf};
+    Join(std::array<O, 4>{&kPerPage, &kNames, &kLandscape, &kPdf}, kPageRows);
 constexpr Option kText{.name = "--text",
                        .kind = Kind::Text,
                        .value = "FILE",
@@ -320,7 +338,7 @@ constexpr Option kAlign{.name = "--align",
                         .def = "left",
                         .help = "alignment of the text"};
 constexpr auto kReportOptions =
-    std::array<O, 6>{&kText, &kAlign, &kLandscape, &kPaper, &kDpi, &kPdf};
+    Join(std::array<O, 4>{&kText, &kAlign, &kLandscape, &kPdf}, kPageRows);
 
 // rename
 constexpr Option kRenameBase{.name = "--base",

@@ -121,13 +121,6 @@ FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const
 FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteJpeg(p, r, o.quality, o.metadata);
 }
-FileResult ReadJpegRow(const std::string& p, image::ImageRecord& r, bool backup) {
-    return ReadJpeg(p, r, backup);
-}
-FileResult ReadJpegMetadata(const std::string& p, image::ImageRecord& r, bool backup,
-                            image::Metadata* md) {
-    return ReadJpeg(p, r, backup, md);
-}
 FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
     return WriteGif(p, r, o.interlace);
 }
@@ -175,7 +168,7 @@ const std::vector<FormatRow>& FormatTable() {
          2,
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
-         FromBytes<ReadJpegRow, ReadJpegMetadata>,
+         ReadJpeg,
          IntoSink<WriteJpegRow>,
          true,
          true},
@@ -210,7 +203,7 @@ const std::vector<FormatRow>& FormatTable() {
          7,
          {{".png", kAll}},
          "image/png",
-         FromBytes<ReadPng>,
+         ReadPng,
          IntoSink<WritePngRow>,
          true,
          true},
@@ -220,7 +213,7 @@ const std::vector<FormatRow>& FormatTable() {
          8,
          {{".webp", kAll}},
          "image/webp",
-         FromBytes<ReadWebp>,
+         ReadWebp,
          IntoSink<WriteWebpRow>,
          true,
          true},

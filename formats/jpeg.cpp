@@ -34,6 +34,8 @@
 #include "formats/orientation.h"
 #include "formats/output_buffer.h"
 #include "formats/read_limits.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
@@ -121,17 +123,72 @@ void LimitScans(j_common_ptr cinfo) {
 // component (its DC difference and the end of its AC run), a progressive
 // file at least one (the DC scan). Arithmetic coding can go below a bit, so
 // it is not judged.
-bool TooShortForBlocks(j_decompress_ptr cinfo, std::FILE* fp) {
+bool TooShortForBlocks(j_decompress_ptr cinfo, const Source& in) {
     if (cinfo->arith_code) return false;
-    struct stat st;
-    if (::fstat(fileno(fp), &st) != 0) return false;
+    const std::int64_t size = in.Size();
+    if (size < 0) return false;
     std::int64_t blocks = 0;
     for (int i = 0; i < cinfo->num_components; ++i)
         blocks += std::int64_t(cinfo->comp_info[i].width_in_blocks) *
                   std::int64_t(cinfo->comp_info[i].height_in_blocks);
     const int bitsPerBlock = cinfo->progressive_mode ? 1 : 2;
-    return RefuseTooShort(std::int64_t(cinfo->image_width), std::int64_t(cinfo->image_height),
-                          std::int64_t(st.st_size), blocks * bitsPerBlock / 8);
+    return RefuseTooShort(std::int64_t(cinfo->image_width), std::int64_t(cinfo->image_height), size,
+                          blocks * bitsPerBlock / 8);
+}
+
+// The library's input from a Source, in the manner of its own stdio source:
+// an empty source is an error, one that ends early reads as if it ended in
+// an end-of-image marker, after the library's warning.
+struct SourceManager {
+    jpeg_source_mgr pub;
+    Source* in = nullptr;
+    bool startOfFile = true;
+    JOCTET buf[65536];
+};
+
+void InitSource(j_decompress_ptr cinfo) {
+    reinterpret_cast<SourceManager*>(cinfo->src)->startOfFile = true;
+}
+
+boolean FillInputBuffer(j_decompress_ptr cinfo) {
+    auto* m = reinterpret_cast<SourceManager*>(cinfo->src);
+    std::size_t got = m->in->Read(m->buf, sizeof m->buf);
+    if (got == 0) {
+        if (m->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        m->buf[0] = JOCTET(0xFF);
+        m->buf[1] = JOCTET(JPEG_EOI);
+        got = 2;
+    }
+    m->pub.next_input_byte = m->buf;
+    m->pub.bytes_in_buffer = got;
+    m->startOfFile = false;
+    return TRUE;
+}
+
+void SkipInputData(j_decompress_ptr cinfo, long count) {
+    auto* m = reinterpret_cast<SourceManager*>(cinfo->src);
+    if (count <= 0) return;
+    while (count > long(m->pub.bytes_in_buffer)) {
+        count -= long(m->pub.bytes_in_buffer);
+        FillInputBuffer(cinfo);
+    }
+    m->pub.next_input_byte += count;
+    m->pub.bytes_in_buffer -= std::size_t(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+void UseSource(j_decompress_ptr cinfo, SourceManager& m, Source& in) {
+    m.in = &in;
+    m.pub.init_source = InitSource;
+    m.pub.fill_input_buffer = FillInputBuffer;
+    m.pub.skip_input_data = SkipInputData;
+    m.pub.resync_to_restart = jpeg_resync_to_restart;
+    m.pub.term_source = TermSource;
+    m.pub.bytes_in_buffer = 0;
+    m.pub.next_input_byte = nullptr;
+    cinfo->src = &m.pub;
 }
 
 }  // namespace
@@ -143,7 +200,10 @@ struct JpegRowRead::State {
     jpeg_decompress_struct cinfo;
     ErrorManager em;
     jpeg_progress_mgr progress;
-    std::FILE* fp = nullptr;
+    SourceManager input;
+    std::unique_ptr<Source> owned;  // the file of a read begun by name
+    Source* in = nullptr;
+    Progress callback;
     bool created = false;        // cinfo holds the library's state
     std::uint8_t* px = nullptr;  // locked pixel buffer while decoding
     std::vector<JSAMPLE> line;   // one grey row
@@ -159,8 +219,8 @@ struct JpegRowRead::State {
         px = nullptr;
         if (created) jpeg_destroy_decompress(&cinfo);
         created = false;
-        if (fp) std::fclose(fp);
-        fp = nullptr;
+        owned.reset();
+        in = nullptr;
         if (rec && clearRecord) image::ClearImage(*rec);
     }
 };
@@ -193,12 +253,12 @@ int QualityOf(j_decompress_ptr cinfo) {
 
 // Apart from the read's frame, so that the objects it builds never live
 // across the library's jump point.
-void CollectMetadata(j_decompress_ptr cinfo, const std::string& path, int orientation,
+void CollectMetadata(j_decompress_ptr cinfo, const std::string& name, int orientation,
                      image::Metadata& md) {
     JpegMetadataCollector collect;
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next)
         collect.Add(m->marker, m->data, m->data_length);
-    collect.Finish(md, path);
+    collect.Finish(md, name);
     md.source.format = "JPEG";
     md.source.jpegQuality = QualityOf(cinfo);
     const int stored = md.exif.empty() ? 0 : ExifOrientation(md.exif.data(), md.exif.size());
@@ -219,15 +279,28 @@ bool JpegRowRead::RowsInPlace() const { return st_ && st_->orientation <= 1; }
 
 FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
                               const CoverFor& cover) {
+    auto file = std::make_unique<FileSource>(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    const FileResult r = Begin(*file, request, rec, cover);
+    if (st_) st_->owned = std::move(file);
+    return r;
+}
+
+FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                              const CoverFor& cover) {
     image::ClearImage(rec);
     st_ = std::make_unique<State>();
     State* r = st_.get();
-    r->fp = std::fopen(path.c_str(), "rb");
-    if (!r->fp) {
+    if (in.Failed()) {
         st_.reset();
-        ShowJpegError(" Not Open File : " + path + " ");
+        ShowJpegError(" Not Open File : " + request.name + " ");
         return FileResult::CannotOpen;
     }
+    r->in = &in;
+    r->callback = request.progress;
+    const bool withBackup = request.withBackup;
     j_decompress_ptr cinfo = &r->cinfo;
     cinfo->err = &r->em.pub;
     InstallErrorManager(r->em);
@@ -244,7 +317,7 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
     cinfo->progress = &r->progress;
     // Bounds the whole-image buffers of progressive files like our own.
     cinfo->mem->max_memory_to_use = long(std::min<std::size_t>(platform::MemLimit(), 0x7FFFFFFF));
-    jpeg_stdio_src(cinfo, r->fp);
+    UseSource(cinfo, r->input, in);
     // APP1 holds the EXIF block with the camera's orientation.
     const bool orient = OrientationEnabled();
     if (orient || md_) jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
@@ -267,7 +340,7 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
         ShowJpegError(refusal);
         return refused;
     }
-    if (TooShortForBlocks(cinfo, r->fp)) {
+    if (TooShortForBlocks(cinfo, in)) {
         r->Abandon();
         st_.reset();
         return FileResult::CutShort;
@@ -276,7 +349,7 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; orient && m && !r->orientation; m = m->next)
         if (m->marker == JPEG_APP0 + 1)
             r->orientation = ExifOrientationFromApp1(m->data, m->data_length);
-    if (md_) CollectMetadata(cinfo, path, r->orientation, *md_);
+    if (md_) CollectMetadata(cinfo, request.name, r->orientation, *md_);
     r->grey = cinfo->jpeg_color_space == JCS_GRAYSCALE;
     cinfo->out_color_space = r->grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
     r->fullWidth = int(cinfo->image_width);
@@ -294,6 +367,20 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
                                                       quarter ? minWidth : minHeight));
     jpeg_calc_output_dimensions(cinfo);
 
+    if (request.report) {
+        request.report->width = quarter ? r->fullHeight : r->fullWidth;
+        request.report->height = quarter ? r->fullWidth : r->fullHeight;
+    }
+    if (request.headerOnly) {
+        r->Abandon();
+        st_.reset();
+        return FileResult::Ok;
+    }
+    if (request.limits.Refuses(cinfo->output_width, cinfo->output_height)) {
+        r->Abandon();
+        st_.reset();
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
     if (image::AllocateImage(rec, std::int32_t(cinfo->output_width),
                              std::int32_t(cinfo->output_height),
                              withBackup) != image::AllocResult::Ok) {
@@ -321,7 +408,9 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
     }
     auto stop = [&](int row) {
         if (beforeBand) beforeBand(row);
-        if (!cancel || !cancel->load(std::memory_order_relaxed)) return false;
+        const bool asked = r->callback && !r->callback(row, std::int64_t(cinfo->output_height));
+        if (asked) cancelled_ = true;
+        if (!asked && (!cancel || !cancel->load(std::memory_order_relaxed))) return false;
         cancelled_ = true;
         r->Abandon(!shared);
         st_.reset();
@@ -368,8 +457,8 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
     jpeg_finish_decompress(cinfo);
     jpeg_destroy_decompress(cinfo);
     r->created = false;
-    std::fclose(r->fp);
-    r->fp = nullptr;
+    r->owned.reset();
+    r->in = nullptr;
     fullWidth_ = r->fullWidth;
     fullHeight_ = r->fullHeight;
     const int orientation = r->orientation;
@@ -382,13 +471,15 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
 
 namespace {
 
-FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool withBackup,
-                      const CoverFor& cover, int* fullWidth, int* fullHeight,
-                      image::Metadata* md = nullptr) {
+FileResult ReadJpegAt(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                      const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    image::Metadata* md = request.metadata;
     JpegRowRead read;
     read.KeepMetadata(md);
-    FileResult r = read.Begin(path, rec, withBackup, cover);
+    FileResult r = read.Begin(in, request, rec, cover);
+    if (r == FileResult::Ok && request.headerOnly) return r;
     if (r == FileResult::Ok) r = read.Decode(nullptr, nullptr);
+    if (read.Cancelled()) r = FileResult::Cancelled;
     if (r != FileResult::Ok && md) md->Clear();
     if (r != FileResult::Ok) return r;
     if (r == FileResult::Ok) {
@@ -400,19 +491,38 @@ FileResult ReadJpegAt(const std::string& path, image::ImageRecord& rec, bool wit
 
 }  // namespace
 
+FileResult ReadJpeg(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    return ReadJpegAt(in, request, rec, nullptr, nullptr, nullptr);
+}
+
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup) {
-    return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr);
+    return ReadJpeg(path, rec, withBackup, nullptr);
 }
 
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup,
                     image::Metadata* md) {
-    return ReadJpegAt(path, rec, withBackup, nullptr, nullptr, nullptr, md);
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    request.metadata = md;
+    return ReadJpeg(in, request, rec);
+}
+
+FileResult ReadJpegCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                            const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    ReadRequest covering = request;
+    covering.withBackup = false;
+    return ReadJpegAt(in, covering, rec, cover, fullWidth, fullHeight);
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                             int minHeight, int* fullWidth, int* fullHeight) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
     return ReadJpegAt(
-        path, rec, false,
+        in, request, rec,
         [minWidth, minHeight](int, int, int& w, int& h) {
             w = minWidth;
             h = minHeight;
@@ -422,7 +532,10 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, in
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                             int* fullWidth, int* fullHeight) {
-    return ReadJpegAt(path, rec, false, cover, fullWidth, fullHeight);
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    return ReadJpegAt(in, request, rec, cover, fullWidth, fullHeight);
 }
 
 namespace {

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
 #include "formats/row_source.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 
@@ -17,6 +19,7 @@ namespace formats {
 // (where it goes may depend on its proportions).
 using CoverFor = std::function<void(int width, int height, int& minWidth, int& minHeight)>;
 
+FileResult ReadJpeg(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadJpeg(const std::string& path, image::ImageRecord& rec, bool withBackup);
 // The same, keeping the file's EXIF, XMP, IPTC, profile, resolution and
 // estimated quality in `md` (cleared first; left empty on failure).
@@ -41,6 +44,10 @@ class JpegRowRead {
     JpegRowRead& operator=(const JpegRowRead&) = delete;
 
     FileResult Begin(const std::string& path, image::ImageRecord& rec, bool withBackup,
+                     const CoverFor& cover = nullptr);
+    // The same from a source, which must outlive the read; the request's
+    // progress callback is asked between bands as `cancel` is.
+    FileResult Begin(Source& in, const ReadRequest& request, image::ImageRecord& rec,
                      const CoverFor& cover = nullptr);
     // Before Begin: the record that receives the file's metadata (filled by
     // Begin, the orientation facts by a successful Decode).
@@ -74,6 +81,8 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, in
                             int minHeight, int* fullWidth, int* fullHeight);
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                             int* fullWidth, int* fullHeight);
+FileResult ReadJpegCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                            const CoverFor& cover, int* fullWidth, int* fullHeight);
 // The stored size from the file's header, without a message on failure:
 // for choosing a covering scale before the read.
 bool ReadJpegSize(const std::string& path, int& width, int& height);

@@ -35,9 +35,6 @@ constexpr std::size_t kChunkCacheLimit = std::size_t(64) << 20;
 struct SpngFree {
     void operator()(spng_ctx* c) const { spng_ctx_free(c); }
 };
-struct FileClose {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // First column and column step of each Adam7 pass; pass -1 or no interlace
 // is every column.
@@ -80,20 +77,44 @@ void Rgba16RowToRecord(const std::uint8_t* bytes, std::uint8_t* d, int width) {
 
 }  // namespace
 
+namespace {
+
+// The library's input from a source, answering as its own file input
+// does: the end of the bytes, or a failed read.
+int ReadFromSource(spng_ctx*, void* user, void* dst, std::size_t length) {
+    auto* in = static_cast<Source*>(user);
+    if (in->Read(dst, length) == length) return 0;
+    return in->Failed() ? SPNG_IO_ERROR : SPNG_IO_EOF;
+}
+
+std::uint32_t SideLimit(std::int64_t limit) {
+    return std::uint32_t(std::clamp<std::int64_t>(limit, 1, image::kMaxDimension));
+}
+
+}  // namespace
+
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadPng(in, request, rec);
+}
+
+FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
     image::ClearImage(rec);
-    std::unique_ptr<std::FILE, FileClose> fp(std::fopen(path.c_str(), "rb"));
-    if (!fp) {
+    const bool withBackup = request.withBackup;
+    if (in.Failed()) {
         return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     }
     std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
     if (!ctx) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    spng_set_image_limits(ctx.get(), std::uint32_t(image::kMaxDimension),
-                          std::uint32_t(image::kMaxDimension));
+    spng_set_image_limits(ctx.get(), SideLimit(request.limits.maxWidth),
+                          SideLimit(request.limits.maxHeight));
     spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkCacheLimit);
-    spng_set_png_file(ctx.get(), fp.get());
+    spng_set_png_stream(ctx.get(), ReadFromSource, &in);
 
     spng_ihdr ihdr{};
     int err = spng_get_ihdr(ctx.get(), &ihdr);
@@ -107,11 +128,17 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
     }
     // A file far too short for its sides is refused for that, as in the
     // other readers, before its size is weighed against memory.
-    if (RefuseTooShort(ihdr.width, ihdr.height, std::int64_t(FileBytes(path)),
+    if (RefuseTooShort(ihdr.width, ihdr.height, std::max<std::int64_t>(in.Size(), 0),
                        std::int64_t(LeastPngBytes(ihdr))))
         return FileResult::CutShort;
-    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup))
+    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup) ||
+        request.limits.Refuses(ihdr.width, ihdr.height))
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (request.report) {
+        request.report->width = int(ihdr.width);
+        request.report->height = int(ihdr.height);
+    }
+    if (request.headerOnly) return FileResult::Ok;
 
     // Transparency (an alpha channel or a tRNS chunk) needs the alpha
     // sample; every other file decodes to plain RGB.
@@ -146,12 +173,16 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
     }
 
     const int w = rec.width;
-    bool anyRow = false;
+    bool anyRow = false, cancelled = false;
     {
         platform::MemLockGuard<> px(rec.pixels);
-        for (;;) {
+        for (std::int64_t n = 1;; ++n) {
             spng_row_info ri{};
             if ((err = spng_get_row_info(ctx.get(), &ri)) != 0) break;
+            if (n % 64 == 0 && !request.KeepGoing(n, ihdr.height)) {
+                cancelled = true;
+                break;
+            }
             err = spng_decode_row(ctx.get(), row.data(), row.size());
             if (err != 0 && err != SPNG_EOI) break;
             std::uint8_t* out = image::RowPtr(px.get(), rec, std::int32_t(ri.row_num));
@@ -177,6 +208,10 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
             if (err == SPNG_EOI) break;
         }
     }
+    if (cancelled) {
+        image::ClearImage(rec);
+        return FileResult::Cancelled;
+    }
     if (err == SPNG_EOI) return FileResult::Ok;
     if (!anyRow) {
         image::ClearImage(rec);
@@ -186,6 +221,7 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
     // What was decoded stays, as the JPEG reader keeps a cut file's rows.
     ShowCodecError(spng_strerror(err));
     ShowIOError(kCutShortMessage);
+    if (request.report) request.report->cutShort = true;
     return FileResult::Ok;
 }
 

@@ -7,10 +7,13 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
+FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup);
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec);
 

@@ -49,36 +49,65 @@ struct IdecDelete {
 }  // namespace
 
 FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadWebp(in, request, rec);
+}
+
+FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
     image::ClearImage(rec);
-    std::string data;
-    if (!platform::ReadWholeFile(path, data)) {
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    const bool withBackup = request.withBackup;
+    // The library decodes from one buffer: bytes already in memory are
+    // used where they lie.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* bytes = in.Data();
+    std::size_t size = bytes ? std::size_t(in.Size()) : 0;
+    if (!bytes) {
+        std::uint8_t block[65536];
+        if (!in.Failed() && in.Seek(0) == 0)
+            for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
+                copy.insert(copy.end(), block, block + got);
+        if (in.Failed()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+        bytes = copy.data();
+        size = copy.size();
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+    auto at = [&](std::size_t pos, const char* text) {
+        const std::size_t n = std::strlen(text);
+        return size >= pos + n && std::memcmp(bytes + pos, text, n) == 0;
+    };
     // An extended file's canvas (24 bits a side) is refused by its size
     // before the library looks further.
-    if (data.size() >= 30 && data.compare(0, 4, "RIFF") == 0 &&
-        data.compare(8, 8, "WEBPVP8X") == 0) {
+    if (size >= 30 && at(0, "RIFF") && at(8, "WEBPVP8X")) {
         auto u24 = [&](std::size_t at) {
             return std::int64_t(bytes[at]) | std::int64_t(bytes[at + 1]) << 8 |
                    std::int64_t(bytes[at + 2]) << 16;
         };
-        if (RecordTooLarge(u24(24) + 1, u24(27) + 1, withBackup)) {
+        if (RecordTooLarge(u24(24) + 1, u24(27) + 1, withBackup) ||
+            request.limits.Refuses(u24(24) + 1, u24(27) + 1)) {
             return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         }
     }
     WebPBitstreamFeatures f;
-    VP8StatusCode st = WebPGetFeatures(bytes, data.size(), &f);
+    VP8StatusCode st = WebPGetFeatures(bytes, size, &f);
     if (st != VP8_STATUS_OK) {
         ShowCodecError(StatusText(st));
         return st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort : FileResult::Corrupt;
     }
     if (f.has_animation)
-        return IOFailure(FileResult::Unsupported,
-                         path + "--この形式のファイルはサポートしていません。\n(animated WebP)");
-    if (RecordTooLarge(f.width, f.height, withBackup)) {
+        return IOFailure(
+            FileResult::Unsupported,
+            request.name + "--この形式のファイルはサポートしていません。\n(animated WebP)");
+    if (RecordTooLarge(f.width, f.height, withBackup) ||
+        request.limits.Refuses(f.width, f.height)) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
+    if (request.report) {
+        request.report->width = f.width;
+        request.report->height = f.height;
+    }
+    if (request.headerOnly) return FileResult::Ok;
     if (image::AllocateImage(rec, f.width, f.height, withBackup) != image::AllocResult::Ok) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
@@ -95,6 +124,12 @@ FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withB
         }
     }
 
+    // The library decodes in one call: the caller may stop it only before.
+    if (!request.KeepGoing(0, h)) {
+        platform::MemFree(bgra);
+        image::ClearImage(rec);
+        return FileResult::Cancelled;
+    }
     int rows = 0;
     {
         platform::MemLockGuard<> px(rec.pixels);
@@ -117,7 +152,7 @@ FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withB
         if (!idec) {
             st = VP8_STATUS_OUT_OF_MEMORY;
         } else {
-            st = WebPIUpdate(idec.get(), bytes, data.size());
+            st = WebPIUpdate(idec.get(), bytes, size);
             int lastY = 0;
             if (WebPIDecGetRGB(idec.get(), &lastY, nullptr, nullptr, nullptr)) rows = lastY;
             rows = std::clamp(rows, 0, h);
@@ -144,6 +179,7 @@ FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withB
     }
     ShowCodecError(StatusText(st));
     ShowIOError(kCutShortMessage);
+    if (request.report) request.report->cutShort = true;
     return FileResult::Ok;
 }
 

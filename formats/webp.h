@@ -6,12 +6,15 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
 inline constexpr int kWebpLosslessQuality = 100;
 
+FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withBackup);
 FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality);
 

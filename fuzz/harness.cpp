@@ -1,12 +1,17 @@
 #include "fuzz/harness.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "formats/dispatch.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
@@ -48,6 +53,26 @@ class Silent : public platform::MessageSink {
 };
 }  // namespace
 
+void RemoveFolder(const std::string& dir) {
+    // Readers must not leave side files, but a stray one must not keep the
+    // folder alive either.
+    for (const auto& e : platform::ListDirectory(dir))
+        ::unlink(platform::JoinPath(dir, e.name).c_str());
+    ::rmdir(dir.c_str());
+}
+
+// The folders of targets that died (a crash, a kill) before they could
+// remove their own: named after their process, which is gone.
+void RemoveDeadScratch(const std::string& tmp) {
+    constexpr const char* kPrefix = "mirell-fuzz-";
+    for (const auto& e : platform::ListDirectory(tmp)) {
+        if (!e.isDir || e.name.rfind(kPrefix, 0) != 0) continue;
+        const long pid = std::strtol(e.name.c_str() + std::strlen(kPrefix), nullptr, 10);
+        if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            RemoveFolder(platform::JoinPath(tmp, e.name));
+    }
+}
+
 // One private folder per process holding one input file that every run
 // rewrites, both removed at exit, so that long runs leave nothing behind in
 // the temporary folder.
@@ -56,50 +81,105 @@ struct Scratch {
     std::string path;
     explicit Scratch(const char* extension) {
         const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirell-fuzz-XXXXXX";
+        const std::string base = tmp && *tmp ? tmp : "/tmp";
+        RemoveDeadScratch(base);
+        std::string tmpl = base + "/mirell-fuzz-" + std::to_string(::getpid()) + "-XXXXXX";
         if (const char* d = mkdtemp(tmpl.data())) {
             dir = d;
             path = dir + "/input" + extension;
         }
     }
     ~Scratch() {
-        if (dir.empty()) return;
-        // Readers must not leave side files, but a stray one must not keep
-        // the folder alive either.
-        for (const auto& e : platform::ListDirectory(dir))
-            ::unlink(platform::JoinPath(dir, e.name).c_str());
-        ::rmdir(dir.c_str());
+        if (!dir.empty()) RemoveFolder(dir);
     }
 };
 
-int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
-                    const std::function<void(const std::string& path)>& read) {
+std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 1099511628211ull;
+    return h;
+}
+
+bool MemFailRun() {
+    static const bool on = [] {
+        const char* v = std::getenv("MIRELL_FUZZ_MEM_FAIL");
+        return v && *v == '1';
+    }();
+    return on;
+}
+
+// While it lives, one of the next few allocations fails (or comes back
+// short), chosen by the input's bytes.
+struct InjectedFailure {
+    InjectedFailure(const std::uint8_t* data, std::size_t size) {
+        if (!MemFailRun()) return;
+        const std::uint64_t h = Hash(data, size);
+        platform::MemFailAt(int(1 + h % 6),
+                            (h >> 8) & 1 ? platform::MemFault::Short : platform::MemFault::Fail);
+    }
+    ~InjectedFailure() { platform::MemFailAt(0); }
+};
+
+void Prepare() {
     static Silent silent;
-    static Scratch scratch(extension);
-    if (scratch.dir.empty()) return 0;
     platform::SetMessageSink(&silent);
-    platform::SetWorkDirectory(scratch.dir);
     // Big enough for real pictures, small enough that a lying header cannot
     // push the fuzzer past its memory limit.
     platform::SetMemLimit(std::size_t(64) << 20);
+}
+
+std::int64_t PixelCap() {
+    static const std::int64_t cap = [] {
+        const char* v = std::getenv("MIRELL_FUZZ_PIXELS");
+        if (v && std::strcmp(v, "full") == 0) return formats::ReadLimits().maxPixels;
+        if (v && *v) return std::int64_t(std::strtoll(v, nullptr, 10));
+        return std::int64_t(1) << 20;
+    }();
+    return cap;
+}
+
+int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
+                    const std::function<void(const std::string& path)>& read) {
+    static Scratch scratch(extension);
+    if (scratch.dir.empty()) return 0;
+    Prepare();
+    platform::SetWorkDirectory(scratch.dir);
     const std::string& path = scratch.path;
     {
         platform::File f = platform::File::Open(path, platform::File::Mode::Write);
         if (f.Write(data, size) != size) return 0;
     }
     const long liveBefore = platform::MemLiveBlocks();
-    read(path);
+    {
+        InjectedFailure failure(data, size);
+        read(path);
+    }
     if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
     return 0;
 }
 
 int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
-    return ReadThroughFile(data, size, extension, [](const std::string& path) {
+    Prepare();
+    // Nothing is written while reading; a reader that tried would find no
+    // folder to write into.
+    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
+    const long liveBefore = platform::MemLiveBlocks();
+    {
+        formats::MemorySource in(data, size);
+        formats::ReadRequest request;
+        request.name = std::string("input") + extension;
+        request.withBackup = true;
+        request.limits.maxPixels = PixelCap();
         image::ImageRecord rec;
-        const bool ok = formats::LoadImage(path, rec, true);
-        CheckRecord(rec, ok);
+        {
+            InjectedFailure failure(data, size);
+            const bool ok = formats::ReadImage(in, request, rec) == formats::FileResult::Ok;
+            CheckRecord(rec, ok);
+        }
         image::ClearImage(rec);
-    });
+    }
+    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
+    return 0;
 }
 
 }  // namespace fuzz

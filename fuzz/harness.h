@@ -1,6 +1,15 @@
-// Shared fuzz harness: writes the input to one reused file with the given
-// extension in a private temporary folder (removed at exit), reads it through the format dispatch
-// with a memory cap, and releases the record. Messages are swallowed.
+// Shared fuzz harness: reads the input from memory through the format
+// dispatch (the extension picks the reader) with a memory cap and a picture
+// cap, checks the reader's promises and releases the record. Messages are
+// swallowed.
+//
+// The environment shapes a run:
+//   MIRELL_FUZZ_PIXELS    largest picture in pixels (default 2^20, so that a
+//                         few header bytes declaring 20 MP cannot take every
+//                         run's time; "full" lifts it to the readers' own)
+//   MIRELL_FUZZ_MEM_FAIL  1: each input also makes one allocation of its
+//                         read fail (which one follows from its bytes, so a
+//                         crash replays)
 #pragma once
 
 #include <cstddef>
@@ -13,10 +22,16 @@ namespace fuzz {
 // Returns 0 always (libFuzzer's convention).
 int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension);
 
-// The same scratch file, sink and memory cap for a reader's caller: `read`
-// gets the file's path; afterwards no memory block may be left allocated.
+// For callers that take a path: the input written to one reused file with
+// the given extension in a private temporary folder, with the same sink and
+// caps; `read` gets the file's path; afterwards no memory block may be left
+// allocated. The folder goes at exit, and one left by a target that died
+// goes when the next target starts.
 int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
                     const std::function<void(const std::string& path)>& read);
+
+// The picture cap of this run, for callers that build their own request.
+std::int64_t PixelCap();
 
 // Aborts with the broken promise named.
 [[noreturn]] void Broken(const char* what);

@@ -101,6 +101,15 @@ struct Brush {
     Colour colour = 0xFFFFFF;
 };
 
+// A picture on its way to a page (`PrintImageRecord`): an uncompressed
+// 24-bit DIB and the source rectangle, as StretchDIBits takes them.
+struct PagePicture {
+    const std::uint8_t* bits = nullptr;
+    std::size_t bytes = 0;
+    image::BitmapInfoHeader header;
+    int xSrc = 0, ySrc = 0, wSrc = 0, hSrc = 0;
+};
+
 class PrinterDevice {
   public:
     virtual ~PrinterDevice() = default;
@@ -138,6 +147,15 @@ class PrinterDevice {
     virtual int StretchDIBits(int xDest, int yDest, int wDest, int hDest, int xSrc, int ySrc,
                               int wSrc, int hSrc, const std::uint8_t* bits, std::size_t bitsBytes,
                               const image::BitmapInfoHeader& header) = 0;
+
+    // Puts a picture on the page over the destination rectangle. A device
+    // that writes a document (a printer, a PDF file) may reduce it to its
+    // printed size and hold each distinct picture once; by default the
+    // source is stretched as StretchDIBits does.
+    virtual int DrawPicture(int xDest, int yDest, int wDest, int hDest, const PagePicture& p) {
+        return StretchDIBits(xDest, yDest, wDest, hDest, p.xSrc, p.ySrc, p.wSrc, p.hSrc, p.bits,
+                             p.bytes, p.header);
+    }
 
     // --- text ---
     // Selects a font made from the fields (CreateFontIndirect + SelectObject).

@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
+#include "platform/settings.h"
 #include "printing/printer_system.h"
 
 namespace printing {
@@ -12,6 +14,7 @@ namespace {
 
 PageSize g_pageSize;
 PrinterSystem* g_system = nullptr;
+std::string g_jobOutputName;
 
 void Warn(const char* text) { platform::AppMessage(text, platform::MsgIcon::Warning); }
 void Stop(const char* text) { platform::AppMessage(text, platform::MsgIcon::Error); }
@@ -32,6 +35,35 @@ PrinterSystem* SetPrinterSystem(PrinterSystem* system) {
     return old;
 }
 PrinterSystem* CurrentPrinterSystem() { return g_system; }
+
+void SetJobOutputName(const std::string& stem) { g_jobOutputName = stem; }
+
+std::string JobOutputStem(const std::string& picturePath, int year, int month) {
+    std::string stem = platform::SplitPath(picturePath).stem;
+    if (stem.empty()) stem = "Mirell";
+    if (year > 0 && month >= 1 && month <= 12) {
+        char ym[24];
+        std::snprintf(ym, sizeof ym, "_%04d-%02d", year, month);
+        stem += ym;
+    }
+    return stem;
+}
+
+std::string PdfFileProposal(const std::string& port) {
+    const std::string name =
+        (g_jobOutputName.empty() ? std::string("Mirell") : g_jobOutputName) + ".pdf";
+    std::string dir = platform::ReadSetting(platform::setting::kPdfFolder);
+    if (dir.empty() || !platform::IsDirectory(dir)) {
+        dir = port.empty() ? std::string() : platform::SplitPath(port).dir;
+        if (!dir.empty() && !platform::IsDirectory(dir)) dir.clear();
+    }
+    return dir.empty() ? name : platform::JoinPath(dir, name);
+}
+
+void RememberPdfFolder(const std::string& chosenFile) {
+    const std::string dir = platform::SplitPath(platform::AbsolutePath(chosenFile)).dir;
+    if (!dir.empty()) platform::WriteSetting(platform::setting::kPdfFolder, dir);
+}
 
 PageSize PrinterPageSize() { return g_pageSize; }
 void SetPrinterPageSize(int width, int height) { g_pageSize = {width, height}; }
@@ -93,8 +125,25 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
         refused = true;
         dc.reset();
     };
+    // The PDF file printer asks where each job goes, so that one print never
+    // replaces another without the user saying so. False: cancelled.
+    auto askForFile = [&](PrintSettings& settings) {
+        PrinterChoice c;
+        if (!DecodePrinterChoice(settings, c) || c.driver != kPdfDriver) return true;
+        if (!c.port.empty() && !g_system->AsksForOutputFile()) return true;
+        std::string path = PdfFileProposal(c.port);
+        if (!g_system->ChooseOutputFile(path)) return false;
+        RememberPdfFolder(path);
+        c.port = path;
+        settings = EncodePrinterChoice(c, &settings);
+        return true;
+    };
     PrintSettings s;
     if (LoadPrintSettings(s)) {
+        if (!askForFile(s)) {
+            refused = true;  // cancelled: nothing to say
+            return nullptr;
+        }
         DeviceStatus st = g_system->CreateDevice(s, dc);
         if (st == DeviceStatus::Ok && dc) return dc;
         if (st == DeviceStatus::Unusable) {
@@ -105,14 +154,9 @@ std::unique_ptr<PrinterDevice> OpenJobPrinter(bool& refused, bool silent) {
     }
     PrintSettings def;
     if (!g_system->DefaultPrinter(def)) return nullptr;
-    // The PDF file printer standing in for missing printers asks where to.
-    PrinterChoice c;
-    if (DecodePrinterChoice(def, c) && c.driver == kPdfDriver && c.port.empty()) {
-        if (!g_system->ChooseOutputFile(c.port)) {
-            refused = true;  // cancelled: nothing to say
-            return nullptr;
-        }
-        def = EncodePrinterChoice(c);
+    if (!askForFile(def)) {
+        refused = true;
+        return nullptr;
     }
     if (g_system->CreateDevice(def, dc) != DeviceStatus::Ok || !dc) refuse(kMsgNoPrinterDevice);
     return dc;
@@ -246,9 +290,15 @@ bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x,
     platform::MemLockGuard<> header(r.header);
     if (!bits || !header || platform::MemSize(r.header) < 40) return false;
     const image::BitmapInfoHeader info = image::ParseInfoHeader(header.get());
-    device.StretchDIBits(x, y, int(scale * r.width), int(scale * r.height), 0,
-                         r.bufHeight - r.height, r.width, r.height, bits.get(),
-                         platform::MemSize(r.pixels), info);
+    PagePicture p;
+    p.bits = bits.get();
+    p.bytes = platform::MemSize(r.pixels);
+    p.header = info;
+    p.xSrc = 0;
+    p.ySrc = r.bufHeight - r.height;
+    p.wSrc = r.width;
+    p.hSrc = r.height;
+    device.DrawPicture(x, y, int(scale * r.width), int(scale * r.height), p);
     return true;
 }
 

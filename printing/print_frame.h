@@ -22,6 +22,8 @@ inline constexpr const char* kMsgNoPrinterCdc = "ﾌﾟﾘﾝﾀｰの CDC が�
 inline constexpr const char* kMsgStartDoc = "STARTDOC escape problem";
 inline constexpr const char* kMsgStartPage = "Error:Printer Start Page";
 inline constexpr const char* kMsgEndPage = "Error:Printer End Page";
+// Asked before a print replaces a PDF file; %s is the file's name.
+inline constexpr const char* kMsgReplacePdf = "%s は既に存在します。\n上書きしますか？";
 
 // The printable page of the chosen printer in printer pixels; 0 × 0 while no
 // printer is known, which disables every print command.
@@ -38,6 +40,16 @@ void SetPrinterPageSize(int width, int height);
 // From the saved choice, else the default printer; keeps its value when
 // there is no printer. Never shows a message.
 void RefreshPrinterPageSize();
+
+// The name a print job's PDF file is offered under: the picture's name, and
+// the month for a calendar ("IMG_0012_2027-01"); set by the print dialogs
+// for the jobs they start, empty: "Mirell". `PdfFileProposal` puts it in the
+// folder the last PDF file went to (kept in Mirell.INI), else beside
+// `port`; without either, the name alone (the system chooses the folder).
+void SetJobOutputName(const std::string& stem);
+std::string JobOutputStem(const std::string& picturePath, int year = 0, int month = 0);
+std::string PdfFileProposal(const std::string& port);
+void RememberPdfFolder(const std::string& chosenFile);
 
 // "ﾌﾟﾘﾝﾀの設定": the printer dialog in setup form on the saved choice; on OK
 // the choice is saved and the page size taken from the new printer.

@@ -36,6 +36,9 @@ class PrinterSystem {
     // for a system without printers: `path` holds the proposal (empty: the
     // system's own) and receives the choice. False cancels the job.
     virtual bool ChooseOutputFile(std::string& path) { return true; }
+    // Whether ChooseOutputFile asks the user: then every job on the PDF
+    // file printer asks where it goes, else a saved file name stands.
+    virtual bool AsksForOutputFile() const { return false; }
     // The wait cursor during a job, and the main window's status line after
     // a failed one.
     virtual void SetWaitCursor(bool on) {}

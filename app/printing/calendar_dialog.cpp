@@ -621,6 +621,8 @@ void CalendarPrintDialog::PrintOnePage() {
     printing::CalendarPageInput in;
     in.picture = &doc_.image;
     in.previewBoxHeight = preview_->BoxHeight();
+    printing::SetJobOutputName(
+        printing::JobOutputStem(doc_.pathName, state_.settings.year, state_.settings.month));
     printing::RunPrintJob(printing::PrintPath::Calendar,
                           [&](printing::PrinterDevice& d, int w, int h) {
                               printing::PrintCalendarPage(d, w, h, state_, in);

@@ -1,17 +1,98 @@
 #include "app/printing/desktop_printer_dialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <cstdio>
+#include <vector>
 
+#include "platform/files.h"
+#include "platform/message.h"
+#include "printing/paper.h"
+#include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
 
 namespace app {
 
 namespace {
+
+printing::PageMargins MarginsOfPrinter(const QPrinter& printer) {
+    const QMarginsF m = printer.pageLayout().margins(QPageLayout::Millimeter);
+    return {m.left(), m.top(), m.right(), m.bottom()};
+}
+
+// What the desktop's dialog lacks, on a tab of its own: margins that are
+// kept for the printer, borderless printing and the papers of photo prints.
+class PaperTab {
+  public:
+    PaperTab(const QPrinter& printer, const printing::MarginChoice& stored) : widget_(new QWidget) {
+        widget_->setObjectName(QStringLiteral("paperTab"));
+        widget_->setWindowTitle(QStringLiteral("余白･用紙"));
+        auto* form = new QFormLayout(widget_);
+        shown_ = MarginsOfPrinter(printer);
+        const double values[4] = {shown_.left, shown_.top, shown_.right, shown_.bottom};
+        static const char* const kNames[4] = {"marginLeft", "marginTop", "marginRight",
+                                              "marginBottom"};
+        static const char* const kLabels[4] = {"左の余白", "上の余白", "右の余白", "下の余白"};
+        for (int i = 0; i < 4; ++i) {
+            edges_[i] = new QDoubleSpinBox(widget_);
+            edges_[i]->setObjectName(QString::fromLatin1(kNames[i]));
+            edges_[i]->setRange(0, 50);
+            edges_[i]->setDecimals(1);
+            edges_[i]->setSingleStep(0.5);
+            edges_[i]->setSuffix(QStringLiteral(" mm"));
+            edges_[i]->setValue(values[i]);
+            form->addRow(QString::fromUtf8(kLabels[i]), edges_[i]);
+        }
+        borderless_ = new QCheckBox(QStringLiteral("ﾌﾁなし"), widget_);
+        borderless_->setObjectName(QStringLiteral("borderless"));
+        borderless_->setChecked(stored.borderless);
+        form->addRow(borderless_);
+        auto enable = [this](bool on) {
+            for (QDoubleSpinBox* e : edges_) e->setEnabled(!on);
+        };
+        QObject::connect(borderless_, &QCheckBox::toggled, widget_, enable);
+        enable(stored.borderless);
+        paper_ = new QComboBox(widget_);
+        paper_->setObjectName(QStringLiteral("paperPreset"));
+        paper_->addItem(QStringLiteral("ﾌﾟﾘﾝﾀｰの用紙"));
+        for (const printing::PaperPreset& p : printing::PaperPresets())
+            paper_->addItem(QString::fromUtf8(p.label), QString::fromLatin1(p.name));
+        form->addRow(QStringLiteral("写真用紙"), paper_);
+    }
+    QWidget* Widget() const { return widget_; }
+    // The margins to keep: the tab's, or those set in the desktop's own
+    // page setup when only they were changed.
+    printing::MarginChoice Choice(const QPrinter& printer) const {
+        printing::MarginChoice c;
+        c.chosen = true;
+        c.borderless = borderless_->isChecked();
+        c.margins = {edges_[0]->value(), edges_[1]->value(), edges_[2]->value(),
+                     edges_[3]->value()};
+        const printing::PageMargins desktop = MarginsOfPrinter(printer);
+        if (c.margins == shown_ && !(desktop == shown_) && !printer.fullPage()) c.margins = desktop;
+        return c;
+    }
+    const printing::PaperPreset* Paper() const {
+        return paper_->currentIndex() > 0
+                   ? printing::FindPaperPreset(paper_->currentData().toString().toStdString())
+                   : nullptr;
+    }
+
+  private:
+    QWidget* widget_;
+    QDoubleSpinBox* edges_[4] = {};
+    QCheckBox* borderless_ = nullptr;
+    QComboBox* paper_ = nullptr;
+    printing::PageMargins shown_;
+};
 
 bool RunPrinterDialog(QWidget* parent, printing::DialogForm form, QPrinter& printer,
                       const printing::PrinterChoice* pdf) {
@@ -35,22 +116,52 @@ bool RunPrinterDialog(QWidget* parent, printing::DialogForm form, QPrinter& prin
                 cancel->setText(QStringLiteral("ｷｬﾝｾﾙ"));
         }
     }
-    return dialog.exec() == QDialog::Accepted;
+    PaperTab tab(printer, printing::LoadMarginChoice(printing::ChoiceOfPrinter(printer).device));
+    dialog.setOptionTabs({tab.Widget()});
+    if (dialog.exec() != QDialog::Accepted) return false;
+    printing::SaveMarginChoice(printing::ChoiceOfPrinter(printer).device, tab.Choice(printer));
+    if (const printing::PaperPreset* paper = tab.Paper()) {
+        const QPageLayout::Orientation o = printer.pageLayout().orientation();
+        printer.setPageSize(QPageSize(
+            QSizeF(paper->widthTenthMm / 10.0, paper->lengthTenthMm / 10.0), QPageSize::Millimeter,
+            QString::fromUtf8(paper->name), QPageSize::ExactMatch));
+        printer.setPageOrientation(o);
+    }
+    return true;
 }
 
 bool RunOutputFileDialog(QWidget* parent, std::string& path) {
-    QFileDialog d(parent, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
-    d.setDefaultSuffix(QStringLiteral("pdf"));
-    d.selectFile(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
-                                 : d.exec() != QDialog::Accepted)
-        return false;
-    if (d.selectedFiles().isEmpty()) return false;
-    path = QFile::encodeName(d.selectedFiles().front()).toStdString();
-    return true;
+    std::string proposal = path;
+    for (;;) {
+        QFileDialog d(parent, QStringLiteral("印刷先のPDFﾌｧｲﾙ"));
+        d.setOption(QFileDialog::DontUseNativeDialog, true);
+        // Asked below in the program's words, through its own message box.
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setNameFilters({QStringLiteral("PDF (*.pdf)")});
+        d.setDefaultSuffix(QStringLiteral("pdf"));
+        d.selectFile(QFile::decodeName(QByteArray::fromStdString(proposal)));
+        if (OutputFileDialogDriver() ? OutputFileDialogDriver()(d) != QDialog::Accepted
+                                     : d.exec() != QDialog::Accepted)
+            return false;
+        if (d.selectedFiles().isEmpty()) return false;
+        const std::string chosen = QFile::encodeName(d.selectedFiles().front()).toStdString();
+        if (platform::IsDirectory(chosen)) {
+            proposal = chosen;
+            continue;
+        }
+        if (platform::FileExists(chosen) || platform::IsSymlink(chosen)) {
+            const std::string name = platform::SplitPath(chosen).name();
+            std::vector<char> text(name.size() + 128);
+            std::snprintf(text.data(), text.size(), printing::kMsgReplacePdf, name.c_str());
+            if (!platform::AskYesNo(text.data())) {
+                proposal = chosen;  // the dialog again, on the same name
+                continue;
+            }
+        }
+        path = chosen;
+        return true;
+    }
 }
 
 }  // namespace

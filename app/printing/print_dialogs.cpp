@@ -146,6 +146,7 @@ void PlacedPrintDialog::Properties() {
 
 void PlacedPrintDialog::PrintOnePage() {
     if (doc_.image.Empty()) return;
+    printing::SetJobOutputName(printing::JobOutputStem(doc_.pathName));
     printing::PlacedPrintJob(doc_.image, settings_);
 }
 

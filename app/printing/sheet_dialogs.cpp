@@ -271,6 +271,7 @@ void ReportDialog::SaveTextDialog() {
 
 void ReportDialog::PrintOnePage() {
     if (doc_.image.Empty()) return;
+    printing::SetJobOutputName(printing::JobOutputStem(doc_.pathName));
     printing::ReportPrintJob(doc_.image, font_, align_, text_.sjis, layout_.page.Height());
     // The job may have found another page size.
     printerLine_->setText(PrinterLineText());
@@ -344,7 +345,9 @@ void MultiImageDialog::Properties() {
 }
 
 void MultiImageDialog::PrintOnePage() {
-    if (!doc_.image.Empty()) printing::MultiImagePrintJob(doc_.image, copies_);
+    if (doc_.image.Empty()) return;
+    printing::SetJobOutputName(printing::JobOutputStem(doc_.pathName));
+    printing::MultiImagePrintJob(doc_.image, copies_);
 }
 
 // --- contact sheets ---

@@ -8,13 +8,12 @@
 #include <cstdlib>
 
 #include "cli/command.h"
+#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_pages.h"
 #include "printing/print_frame.h"
-#include "printing/qt/pdf_file.h"
-#include "processing/qt/gui_app.h"
 
 namespace {
 
@@ -29,10 +28,9 @@ int RunCalendar(const cli::Args& args) {
     if (!cli::ParseArgs(kCalendar, args, opt)) return cli::kExitUsage;
     if (!opt.operands.empty()) return cli::UsageError(kCalendar, "takes no " + opt.operands[0]);
     const std::string imagePath = opt.Text("--image"), pdf = opt.Text("--pdf");
-    const bool landscape = opt.Flag("--landscape");
-    printing::PdfPaper paper = printing::PdfPaper::A4;
-    printing::ParsePdfPaper(opt.Text("--paper"), paper);
-    const int dpi = int(opt.Int("--dpi"));
+    printing::PdfPageOptions page;
+    std::string why;
+    if (!cli::PageOptionsOf(opt, true, page, why)) return cli::UsageError(kCalendar, why);
     s.year = int(opt.Int("--year"));
     s.month = int(opt.Int("--month"));
     if (opt.Has("--kind")) s.kind = int(opt.Int("--kind"));
@@ -72,34 +70,14 @@ int RunCalendar(const cli::Args& args) {
     image::ImageRecord picture;
     if (!imagePath.empty() && !formats::LoadImage(imagePath, picture, false))
         return 1;  // the reader said why
-    if (!processing::qt::EnsureGuiApplication()) {
-        std::fprintf(stderr, "mirell-cli calendar: no graphics for the PDF printer\n");
-        image::ClearImage(picture);
-        return 1;
-    }
-    printing::PdfFilePrinter file(pdf, paper, landscape, dpi);
-    std::unique_ptr<printing::PrinterDevice> device = file.TakeDevice();
-    if (!device) {
-        std::fprintf(stderr, "mirell-cli calendar: cannot write %s\n", pdf.c_str());
-        image::ClearImage(picture);
-        return 1;
-    }
     printing::CalendarPageInput in;
     in.picture = &picture;
-    bool printed = false;
-    const bool ok = printing::PrintOnDevice(
-        std::move(device), printing::DocumentName(printing::PrintPath::Calendar),
-        [&](printing::PrinterDevice& d, int w, int h) {
-            printed = printing::PrintCalendarPage(d, w, h, state, in);
-        },
-        printing::JobOptionsOf(printing::PrintPath::Calendar));
+    const int rc = cli::PrintIntoPdf(kCalendar.name, pdf, page, printing::PrintPath::Calendar,
+                                     [&](printing::PrinterDevice& d, int w, int h) {
+                                         return printing::PrintCalendarPage(d, w, h, state, in);
+                                     });
     image::ClearImage(picture);
-    if (!ok || !printed) return 1;
-    if (!file.Commit()) {
-        std::fprintf(stderr, "mirell-cli calendar: cannot write %s\n", pdf.c_str());
-        return 1;
-    }
-    return 0;
+    return rc;
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
 #include "printing/print_frame.h"
-#include "printing/qt/pdf_file.h"
 #include "printing/report.h"
 #include "printing/sheets.h"
-#include "processing/qt/gui_app.h"
 
 namespace {
 
@@ -26,54 +25,36 @@ const cli::CliCommand kReport("print-report", RunReport);
 // Options shared by the three commands.
 struct Common {
     std::string pdf;
-    printing::PdfPaper paper = printing::PdfPaper::A4;
-    bool landscape = false;
-    int dpi = 300;
+    printing::PdfPageOptions page;
 };
 
-Common CommonOf(const cli::Parsed& opt, bool withLandscape) {
-    Common c;
+bool CommonOf(const cli::Parsed& opt, bool withLandscape, Common& c, std::string& why) {
     c.pdf = opt.Text("--pdf");
-    printing::ParsePdfPaper(opt.Text("--paper"), c.paper);
-    c.dpi = int(opt.Int("--dpi"));
-    c.landscape = withLandscape && opt.Flag("--landscape");
-    return c;
+    return cli::PageOptionsOf(opt, withLandscape, c.page, why);
 }
 
-// Prints through the PDF file printer; the file appears only when complete.
-int PrintToPdf(const Common& c, printing::PrintPath path, const printing::PageRoutine& routine) {
-    if (!processing::qt::EnsureGuiApplication()) return 1;
-    printing::PdfFilePrinter pdf(c.pdf, c.paper, c.landscape, c.dpi);
-    std::unique_ptr<printing::PrinterDevice> device = pdf.TakeDevice();
-    if (!device) {
-        std::fprintf(stderr, "mirell-cli: %s cannot be written\n", c.pdf.c_str());
-        return 1;
-    }
-    if (!printing::PrintOnDevice(std::move(device), printing::DocumentName(path), routine,
-                                 printing::JobOptionsOf(path)))
-        return 1;
-    if (!pdf.Commit()) {
-        std::fprintf(stderr, "mirell-cli: %s cannot be written\n", c.pdf.c_str());
-        return 1;
-    }
-    return 0;
+int PrintToPdf(const cli::CliCommand& command, const Common& c, printing::PrintPath path,
+               const cli::PdfPages& pages) {
+    return cli::PrintIntoPdf(command.name, c.pdf, c.page, path, pages);
 }
 
 int RunSheet(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kSheet, args, opt)) return cli::kExitUsage;
-    Common c = CommonOf(opt, false);
+    Common c;
+    std::string why;
+    if (!CommonOf(opt, false, c, why)) return cli::UsageError(kSheet, why);
     const int copies = std::atoi(opt.Text("--copies").c_str());
     if (opt.operands.size() != 1) return cli::UsageError(kSheet);
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
-    c.landscape = copies == 4 || copies == 16;
+    c.page.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
     formats::FileResult loaded;
     if (!formats::LoadImage(opt.operands[0], picture, false, &loaded))
         return cli::ExitStatus(loaded);
-    const int rc = PrintToPdf(c, printing::PrintPath::MultiImage,
+    const int rc = PrintToPdf(kSheet, c, printing::PrintPath::MultiImage,
                               [&](printing::PrinterDevice& d, int w, int h) {
-                                  printing::MultiImagePrintPage(d, w, h, picture, copies);
+                                  return printing::MultiImagePrintPage(d, w, h, picture, copies);
                               });
     image::ClearImage(picture);
     return rc;
@@ -82,13 +63,15 @@ int RunSheet(const cli::Args& args) {
 int RunList(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kList, args, opt)) return cli::kExitUsage;
-    const Common c = CommonOf(opt, true);
+    Common c;
+    std::string why;
+    if (!CommonOf(opt, true, c, why)) return cli::UsageError(kList, why);
     const int perPage = std::atoi(opt.Text("--per-page").c_str());
     const bool names = opt.Flag("--names");
     if (opt.operands.empty()) return cli::UsageError(kList, "no files");
     const std::vector<std::string>& files = opt.operands;
     const int length = int(files.size());
-    return PrintToPdf(c, printing::PrintPath::ImageList,
+    return PrintToPdf(kList, c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {
                           int cw, ch;
                           printing::ListCellSize(w, h, perPage, cw, ch);
@@ -97,15 +80,18 @@ int RunList(const cli::Args& args) {
                               printing::LoadListPage(
                                   page, first, perPage, length,
                                   [&](int n) { return files[std::size_t(n)]; }, cw, ch);
-                              if (!printing::ImageListPrintPage(d, w, h, page, names)) break;
+                              if (!printing::ImageListPrintPage(d, w, h, page, names)) return false;
                           }
+                          return true;
                       });
 }
 
 int RunReport(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kReport, args, opt)) return cli::kExitUsage;
-    const Common c = CommonOf(opt, true);
+    Common c;
+    std::string why;
+    if (!CommonOf(opt, true, c, why)) return cli::UsageError(kReport, why);
     const std::string textFile = opt.Text("--text"), alignName = opt.Text("--align");
     const unsigned align = alignName == "centre"  ? printing::DT_CENTER
                            : alignName == "right" ? printing::DT_RIGHT
@@ -119,12 +105,13 @@ int RunReport(const cli::Args& args) {
         return cli::ExitStatus(loaded);
     const printing::LOGFONTA font = printing::DefaultLogFont();
     // The font is sized as on the dialog's preview of the same page.
-    const int rc =
-        PrintToPdf(c, printing::PrintPath::Report, [&](printing::PrinterDevice& d, int w, int h) {
+    const int rc = PrintToPdf(
+        kReport, c, printing::PrintPath::Report, [&](printing::PrinterDevice& d, int w, int h) {
             const printing::ReportLayout preview = printing::ReportPreviewGeometry(
                 printing::kReportPreviewBox, w, h, picture.width, picture.height);
             printing::ReportPageRoutine(picture, font, align, text.sjis, preview.page.Height())(
                 d, w, h);
+            return true;
         });
     image::ClearImage(picture);
     return rc;

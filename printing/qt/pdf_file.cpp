@@ -15,34 +15,24 @@
 
 namespace printing {
 
-namespace {
-QPageSize PageSizeOf(PdfPaper paper) {
-    switch (paper) {
-        case PdfPaper::Postcard:
-            return QPageSize(QSizeF(100, 148), QPageSize::Millimeter, QStringLiteral("Postcard"));
-        case PdfPaper::Letter:
-            return QPageSize(QPageSize::Letter);
-        case PdfPaper::A4:
-            break;
-    }
-    return QPageSize(QPageSize::A4);
-}
-}  // namespace
-
-bool ParsePdfPaper(const std::string& name, PdfPaper& paper) {
-    if (name == "a4")
-        paper = PdfPaper::A4;
-    else if (name == "postcard")
-        paper = PdfPaper::Postcard;
-    else if (name == "letter")
-        paper = PdfPaper::Letter;
-    else
-        return false;
-    return true;
+void SetUpPdfPage(QPrinter& printer, const PaperPreset& paper, bool landscape, const PageMargins& m,
+                  bool borderless) {
+    const QPageSize size(QSizeF(paper.widthTenthMm / 10.0, paper.lengthTenthMm / 10.0),
+                         QPageSize::Millimeter, QString::fromUtf8(paper.name),
+                         QPageSize::ExactMatch);
+    const QMarginsF margins =
+        borderless ? QMarginsF(0, 0, 0, 0) : QMarginsF(m.left, m.top, m.right, m.bottom);
+    // Margins are given for the paper as it lies, so turn them with it.
+    printer.setFullPage(false);
+    printer.setPageLayout(QPageLayout(size,
+                                      landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                      margins, QPageLayout::Millimeter));
+    printer.setColorMode(QPrinter::Color);
 }
 
-PdfFilePrinter::PdfFilePrinter(const std::string& path, PdfPaper paper, bool landscape, int dpi)
-    : path_(path) {
+PdfFilePrinter::PdfFilePrinter(const std::string& path, const PdfPageOptions& o)
+    : path_(path), overwrite_(o.overwrite) {
+    if (!o.paper) return;
     // A short unique name beside the target, so that the rename stays on one
     // file system and never replaces anything but the target.
     const platform::PathParts pp = platform::SplitPath(path);
@@ -59,12 +49,8 @@ PdfFilePrinter::PdfFilePrinter(const std::string& path, PdfPaper paper, bool lan
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(temp_)));
-    printer->setResolution(dpi);
-    printer->setPageSize(PageSizeOf(paper));
-    printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer->setColorMode(QPrinter::Color);
-    printer->setFullPage(false);
+    printer->setResolution(o.dpi);
+    SetUpPdfPage(*printer, *o.paper, o.landscape, o.margins, o.borderless);
     device_ = std::make_unique<QtPrinterDevice>(std::move(printer));
 }
 
@@ -77,7 +63,9 @@ std::unique_ptr<PrinterDevice> PdfFilePrinter::TakeDevice() { return std::move(d
 
 bool PdfFilePrinter::Commit() {
     if (temp_.empty() || platform::FileSize(temp_) <= 0) return false;
-    if (std::rename(temp_.c_str(), path_.c_str()) != 0) return false;
+    if (overwrite_ ? std::rename(temp_.c_str(), path_.c_str()) != 0
+                   : !platform::RenameNoReplace(temp_, path_))
+        return false;
     temp_.clear();
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <memory>
 
+#include "printing/qt/page_picture.h"
 #include "printing/qt/painter_device.h"
 
 namespace printing {
@@ -21,12 +22,17 @@ class QtPrinterDevice : public PainterDevice {
     int EndDoc() override;
     int StartPage() override;
     int EndPage() override;
+    // Area-averaged to the printed size, one image per distinct picture.
+    int DrawPicture(int xDest, int yDest, int wDest, int hDest, const PagePicture& p) override;
+    // Distinct pictures of the document so far.
+    std::size_t PictureCount() const { return pictures_.Size(); }
 
     QPrinter& printer() { return *printer_; }
 
   private:
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
+    PagePictures pictures_;
     bool inDoc_ = false;
     int pagesStarted_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPageLayout>
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
@@ -11,6 +12,8 @@
 #include <cups/cups.h>
 #endif
 
+#include "platform/files.h"
+#include "printing/paper.h"
 #include "printing/qt/printer_device.h"
 
 namespace printing {
@@ -92,6 +95,34 @@ QPageSize PageSizeOfDm(int dmPaper, int widthTenthMm, int lengthTenthMm) {
     return QPageSize();
 }
 
+namespace {
+
+void ApplyMargins(QPrinter& printer, const PrinterChoice& c) {
+    const MarginChoice choice = LoadMarginChoice(c.device);
+    if (choice.borderless) {
+        printer.setFullPage(true);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        return;
+    }
+    printer.setFullPage(false);
+    PageMargins m{kPdfDefaultMarginMm, kPdfDefaultMarginMm, kPdfDefaultMarginMm,
+                  kPdfDefaultMarginMm};
+    if (choice.chosen)
+        m = choice.margins;
+    else if (c.driver != kPdfDriver)
+        return;  // the queue's own: its hardware margins
+    // A queue cannot print closer to the edge than its hardware allows.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    const QMarginsF least = layout.minimumMargins();
+    printer.setPageMargins(
+        QMarginsF(std::max(m.left, least.left()), std::max(m.top, least.top()),
+                  std::max(m.right, least.right()), std::max(m.bottom, least.bottom())),
+        QPageLayout::Millimeter);
+}
+
+}  // namespace
+
 bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
     if (c.driver == kPdfDriver) {
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -112,8 +143,7 @@ bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& c) {
     printer.setPageOrientation(c.orientation == devmode::DMORIENT_LANDSCAPE
                                    ? QPageLayout::Landscape
                                    : QPageLayout::Portrait);
-    if (c.driver == kPdfDriver)
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    ApplyMargins(printer, c);
     printer.setCopyCount(std::max(1, c.copies));
     // A photo printer's file prints in colour unless told otherwise (Qt's own
     // default for a PDF file is grey).
@@ -217,7 +247,10 @@ bool QtPrinterSystem::RunDialog(DialogForm form, PrintSettings& settings,
 }
 
 bool QtPrinterSystem::ChooseOutputFile(std::string& path) {
-    if (path.empty()) path = DefaultPdfOutputPath();
+    if (path.empty())
+        path = DefaultPdfOutputPath();
+    else if (platform::SplitPath(path).dir.empty())
+        path = platform::JoinPath(platform::SplitPath(DefaultPdfOutputPath()).dir, path);
     return !dialogs_.outputFile || dialogs_.outputFile(path);
 }
 

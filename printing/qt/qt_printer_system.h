@@ -32,6 +32,7 @@ class QtPrinterSystem : public PrinterSystem {
     // Asks for the PDF file (without dialogs: the proposal, else
     // Documents/Mirell.pdf).
     bool ChooseOutputFile(std::string& path) override;
+    bool AsksForOutputFile() const override { return bool(dialogs_.outputFile); }
     void SetWaitCursor(bool on) override;
     void RefreshStatusMessage() override;
 
@@ -51,7 +52,8 @@ QtPrinterSystem& DesktopPrinters();
 // The PDF file printer's output when the settings name none:
 // Documents (else home)/Mirell.pdf.
 std::string DefaultPdfOutputPath();
-// Sets up `printer` for a choice; false when its queue is not installed.
+// Sets up `printer` for a choice (with the margins kept for it, printing/
+// paper.h); false when its queue is not installed.
 bool ConfigurePrinter(QPrinter& printer, const PrinterChoice& choice);
 // The choice a printer stands for (after a dialog).
 PrinterChoice ChoiceOfPrinter(const QPrinter& printer);

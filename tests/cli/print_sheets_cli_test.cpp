@@ -2,6 +2,9 @@
 // pages and text the page routines draw, usage errors, no file on failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
 #include <string>
 
 #include "formats/bmp.h"
@@ -46,6 +49,50 @@ class PrintCli : public testenv::MirellTest {
         return t;
     }
     std::string Q(const std::string& s) { return "'" + s + "'"; }
+    // Width and height of the first page in millimetres.
+    bool PageMm(const std::string& pdf, double& w, double& h) {
+        testenv::Run("pdfinfo '" + pdf + "' > '" + TempPath("info") + "' 2>/dev/null");
+        std::string info;
+        platform::ReadWholeFile(TempPath("info"), info);
+        std::smatch m;
+        if (!std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
+            return false;
+        w = std::stod(m[1]) * 25.4 / 72;
+        h = std::stod(m[2]) * 25.4 / 72;
+        return true;
+    }
+    // How far the ink of page 1 stays from each edge of the paper, in
+    // millimetres (left, top, right, bottom), rendered at 200 dpi.
+    struct Ink {
+        double left = -1, top = -1, right = -1, bottom = -1;
+    };
+    Ink InkOf(const std::string& pdf) {
+        Ink ink;
+        const std::string prefix = TempPath("ink");
+        if (testenv::Run("pdftoppm -r 200 -f 1 -l 1 -singlefile '" + pdf + "' '" + prefix + "'") !=
+            0)
+            return ink;
+        std::ifstream f(prefix + ".ppm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, maxval = 0;
+        if (!(f >> magic >> w >> h >> maxval) || magic != "P6") return ink;
+        f.get();
+        std::string rgb(std::size_t(w) * h * 3, '\0');
+        f.read(rgb.data(), std::streamsize(rgb.size()));
+        int l = w, t = h, r = -1, b = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t o = (std::size_t(y) * w + x) * 3;
+                if (std::uint8_t(rgb[o]) > 200 && std::uint8_t(rgb[o + 1]) > 200 &&
+                    std::uint8_t(rgb[o + 2]) > 200)
+                    continue;
+                l = std::min(l, x), t = std::min(t, y), r = std::max(r, x), b = std::max(b, y);
+            }
+        if (r < 0) return ink;
+        const double mm = 25.4 / 200;
+        ink = {l * mm, t * mm, (w - 1 - r) * mm, (h - 1 - b) * mm};
+        return ink;
+    }
     std::string picture;
 };
 
@@ -58,7 +105,8 @@ TEST_F(PrintCli, ListPrintsEveryPageOneAfterAnother) {
     const std::string text = Text(pdf);
     EXPECT_NE(text.find("pic.bmp"), std::string::npos) << text;
     EXPECT_NE(text.find("60X40:"), std::string::npos) << text;
-    ASSERT_EQ(Run("print-list --per-page 24 --dpi 100 --pdf " + Q(pdf) + files), 0) << Err();
+    ASSERT_EQ(Run("print-list --per-page 24 --dpi 100 --overwrite --pdf " + Q(pdf) + files), 0)
+        << Err();
     EXPECT_EQ(Pages(pdf), 1);
     EXPECT_EQ(Text(pdf).find("pic.bmp"), std::string::npos);
 }
@@ -83,6 +131,108 @@ TEST_F(PrintCli, SheetAndReport) {
     EXPECT_LT(a, b);
 }
 
+TEST_F(PrintCli, AnExistingPdfIsReplacedOnlyWhenAsked) {
+    const std::string pdf = TempPath("kept.pdf");
+    const std::string before = "an earlier print";
+    ASSERT_TRUE(platform::WriteWholeFile(pdf, before.data(), before.size()));
+    const std::string cmds[] = {
+        "print-sheet --copies 8 " + Q(picture),
+        "print-list " + Q(picture),
+        "print-report " + Q(picture),
+        "calendar --year 2027 --month 1",
+    };
+    for (const std::string& c : cmds) {
+        EXPECT_EQ(Run(c + " --dpi 72 --pdf " + Q(pdf)), 1) << c;
+        EXPECT_NE(Err().find("kept.pdf: exists (--overwrite replaces it)"), std::string::npos)
+            << c << Err();
+        std::string now;
+        platform::ReadWholeFile(pdf, now);
+        EXPECT_EQ(now, before) << c;
+    }
+    for (const std::string& c : cmds) {
+        ASSERT_EQ(Run(c + " --dpi 72 --overwrite --pdf " + Q(pdf)), 0) << c << Err();
+        EXPECT_EQ(Pages(pdf), 1) << c;
+    }
+    for (const auto& e : platform::ListDirectory(TempDir()))
+        EXPECT_EQ(e.name.find(".mirell-"), std::string::npos) << e.name;
+}
+
+TEST_F(PrintCli, PhotoPapersHaveTheirSizes) {
+    if (!testenv::HaveTool("pdfinfo")) GTEST_SKIP();
+    struct Case {
+        const char* paper;
+        double w, h;
+    } cases[] = {{"l", 89, 127},   {"2l", 127, 178}, {"postcard", 100, 148},  {"kg", 101.6, 152.4},
+                 {"a4", 210, 297}, {"a3", 297, 420}, {"letter", 215.9, 279.4}};
+    const std::string pdf = TempPath("paper.pdf");
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run("print-sheet --copies 8 --dpi 72 --overwrite --paper " +
+                      std::string(c.paper) + " " + Q(picture) + " --pdf " + Q(pdf)),
+                  0)
+            << c.paper << Err();
+        double w = 0, h = 0;
+        ASSERT_TRUE(PageMm(pdf, w, h)) << c.paper;
+        EXPECT_NEAR(w, c.w, 0.3) << c.paper;
+        EXPECT_NEAR(h, c.h, 0.3) << c.paper;
+    }
+    // Landscape turns the paper.
+    ASSERT_EQ(Run("print-list --landscape --paper 2l --dpi 72 --pdf " + Q(TempPath("2l.pdf")) +
+                  " " + Q(picture)),
+              0)
+        << Err();
+    double w = 0, h = 0;
+    ASSERT_TRUE(PageMm(TempPath("2l.pdf"), w, h));
+    EXPECT_NEAR(w, 178, 0.3);
+    EXPECT_NEAR(h, 127, 0.3);
+}
+
+// Every kind of page keeps its ink inside the margins asked for: 5 mm when
+// none are given, the given ones otherwise (one value or four), and the
+// paper's edge when borderless.
+TEST_F(PrintCli, MarginsMoveEveryPageKindsInk) {
+    if (!testenv::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+    const std::string kinds[] = {
+        "print-sheet --copies 32 " + Q(picture),
+        "print-sheet --copies 4 " + Q(picture),
+        "print-list --names " + Q(picture) + " " + Q(picture) + " " + Q(picture) + " " + Q(picture),
+        "print-report " + Q(picture),
+        "calendar --year 2027 --month 2 --kind 0 --image " + Q(picture),
+        "calendar --year 2027 --month 2 --kind 3 --landscape --image " + Q(picture),
+        "calendar --year 2027 --month 2 --kind 5 --months 12 --image " + Q(picture),
+    };
+    const std::string pdf = TempPath("m.pdf");
+    for (const std::string& k : kinds) {
+        auto ink = [&](const std::string& opts) {
+            EXPECT_EQ(Run(k + " --dpi 150 --overwrite " + opts + " --pdf " + Q(pdf)), 0)
+                << k << opts << Err();
+            return InkOf(pdf);
+        };
+        const Ink none = ink("--margins 0");
+        const Ink byDefault = ink("");
+        const Ink ten = ink("--margins 10");
+        const Ink four = ink("--margins 20,5,3,15");
+        const Ink borderless = ink("--margins 10 --borderless");
+        ASSERT_GE(none.left, 0) << k << ": no ink";
+        const double slack = 0.4;
+        auto inside = [&](const Ink& i, double l, double t, double r, double b) {
+            EXPECT_GE(i.left, l - slack) << k;
+            EXPECT_GE(i.top, t - slack) << k;
+            EXPECT_GE(i.right, r - slack) << k;
+            EXPECT_GE(i.bottom, b - slack) << k;
+        };
+        inside(byDefault, 5, 5, 5, 5);
+        inside(ten, 10, 10, 10, 10);
+        inside(four, 20, 5, 3, 15);
+        // Without margins the page's ink comes closer to the edge than 10 mm
+        // somewhere, so the margins did move it; the page's own distance
+        // from the printable area's left and top edge is kept.
+        EXPECT_LT(std::min({none.left, none.top, none.right, none.bottom}), 10 - slack) << k;
+        EXPECT_NEAR(ten.left, 10 + none.left * (1 - 20 / 210.0), 1.0) << k;
+        EXPECT_NEAR(borderless.left, none.left, slack) << k;
+        EXPECT_NEAR(borderless.top, none.top, slack) << k;
+    }
+}
+
 TEST_F(PrintCli, UsageErrorsAndFailuresLeaveNoFile) {
     const std::string pdf = TempPath("none.pdf");
     struct Case {
@@ -96,6 +246,10 @@ TEST_F(PrintCli, UsageErrorsAndFailuresLeaveNoFile) {
         {"print-list --pdf " + Q(pdf), 2},
         {"print-report " + Q(picture) + " --align middle --pdf " + Q(pdf), 2},
         {"print-report " + Q(picture) + " --bogus --pdf " + Q(pdf), 2},
+        {"print-sheet --copies 8 --paper b5 " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"print-list --margins 10,10 --pdf " + Q(pdf) + " " + Q(picture), 2},
+        {"print-report --margins -1 " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"calendar --year 2027 --month 1 --margins 51 --pdf " + Q(pdf), 2},
         {"print-sheet --copies 8 " + Q(TempPath("absent.bmp")) + " --pdf " + Q(pdf), 7},
         {"print-report " + Q(picture) + " --text " + Q(TempPath("absent.txt")) + " --pdf " + Q(pdf),
          1},

@@ -201,7 +201,7 @@ TEST_F(ByteIoTest, StreamSinkSendsNothingUntilCommitted) {
 
 // The rows whose readers honour the whole request: header-only reads, the
 // caller's limits and a stop asked through the progress callback.
-const char* const kRequestRows[] = {"BMP", "GIF", "TGA"};
+const char* const kRequestRows[] = {"BMP", "GIF", "TGA", "JPEG", "PNG", "WEBP"};
 
 const formats::FormatRow& RowNamed(const char* name) {
     for (const formats::FormatRow& row : formats::FormatTable())
@@ -245,7 +245,8 @@ TEST_F(ByteIoTest, ReadersHonourTheRequest) {
         formats::MemorySource at(bytes.data(), bytes.size());
         EXPECT_EQ(row.reader(at, limited, back_), FileResult::Ok);
         EXPECT_EQ(back_.width, 40);
-        if (std::strcmp(name, "GIF") != 0) EXPECT_EQ(testenv::Pixels(back_), testenv::Pixels(src_));
+        if (std::string(name) == "BMP" || std::string(name) == "TGA" || std::string(name) == "PNG")
+            EXPECT_EQ(testenv::Pixels(back_), testenv::Pixels(src_));
         image::ClearImage(back_);
 
         // A stop asked once the picture is allocated: nothing kept, nothing

@@ -175,9 +175,9 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     c.port = TempPath("out.pdf");
     Choose(c);
     RefreshPrinterPageSize();
-    // A4 at 600 dpi, the whole sheet printable.
-    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);
-    EXPECT_NEAR(PrinterPageSize().height, 7016, 4);
+    // A4 at 600 dpi, 5 mm from each edge kept free for a home printer.
+    EXPECT_NEAR(PrinterPageSize().width, 4724, 4);
+    EXPECT_NEAR(PrinterPageSize().height, 6783, 4);
     EXPECT_EQ(FormatPrinterLine().rfind("ﾌﾟﾘﾝﾀｰ:PDF ﾌｧｲﾙ ﾎﾟｰﾄ:" + c.port, 0), 0u);
 
     int w = 0, h = 0;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,12 +24,15 @@
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
+#include "app/printing/desktop_printer_dialogs.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_settings.h"
 #include "printing/calendar/schedule.h"
 #include "printing/print_frame.h"
+#include "printing/print_settings.h"
+#include "printing/qt/qt_printer_system.h"
 #include "resources/commands.h"
 #include "tests/app/printing/print_window_fixture.h"
 #include "tests/printing/printing_test_util.h"
@@ -50,6 +54,7 @@ class CalendarDialogTest : public QObject, printtest::PrintWindowFixture {
     void styleKindDisablesFrameAndBinding();
     void styleDialogHandsBackItsFieldsOnlyOnOk();
     void printButtonPrintsOnePageAndStaysOpen();
+    void pdfPrintsOfTwoMonthsAreBothKept();
     void backWritesScheduleSettingsAndKeys();
 
   private:
@@ -441,6 +446,49 @@ void CalendarDialogTest::printButtonPrintsOnePageAndStaysOpen() {
     QCOMPARE(dlg.State().settings.month, 12);
     QCOMPARE(dlg.EraTitle()->text(), QStringLiteral("令和 8年12月"));
     dlg.reject();
+}
+
+// The PDF file printer, January then February through the dialog: each
+// "印刷" asks for its file in a real file dialog, offering the picture's
+// name and the month, so the second print does not replace the first.
+void CalendarDialogTest::pdfPrintsOfTwoMonthsAreBothKept() {
+    printing::QtPrinterSystem desktop;
+    app::InstallDesktopPrinterDialogs(desktop, frame_.get());
+    printing::SetPrinterSystem(&desktop);
+    printing::PrinterChoice c;
+    c.driver = printing::kPdfDriver;
+    c.device = printing::kPdfDevice;
+    c.port = folder_->Path("Mirell.pdf");
+    QVERIFY(printing::SavePrintSettings(printing::EncodePrinterChoice(c)));
+    printing::RefreshPrinterPageSize();
+    ShowPicture();
+    doc_->pathName = "/photos/IMG_0012.JPG";
+    SaveMonth(2027, 1);
+    QStringList offered;
+    QTimer accepter;
+    QObject::connect(&accepter, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            offered << QFileInfo(d->selectedFiles().value(0)).fileName();
+            QMetaObject::invokeMethod(d, "accept");
+        }
+    });
+    accepter.start(30);
+    {
+        app::CalendarPrintDialog dlg(*doc_, frame_.get());
+        dlg.show();
+        dlg.PrintButton()->click();
+        dlg.MonthEdit()->setValue(2);
+        dlg.PrintButton()->click();
+        dlg.reject();
+    }
+    accepter.stop();
+    printing::SetPrinterSystem(&sys_);
+    QCOMPARE(offered, QStringList({QStringLiteral("IMG_0012_2027-01.pdf"),
+                                   QStringLiteral("IMG_0012_2027-02.pdf")}));
+    QVERIFY(platform::FileSize(folder_->Path("IMG_0012_2027-01.pdf")) > 0);
+    QVERIFY(platform::FileSize(folder_->Path("IMG_0012_2027-02.pdf")) > 0);
+    QVERIFY(!platform::FileExists(c.port));
+    QVERIFY(folder_->sink.messages.empty());
 }
 
 void CalendarDialogTest::backWritesScheduleSettingsAndKeys() {

@@ -5,11 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QTimer>
+#include <fstream>
+#include <regex>
+#include <vector>
 
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/workdir.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
@@ -26,18 +33,31 @@ std::string Slurp(const std::string& path) {
     return s;
 }
 
-// One page with a rectangle.
-PageRoutine OnePage(int* width, int* height) {
+// `pages` pages, each with a rectangle.
+PageRoutine Drawn(int pages, int* width, int* height) {
     return [=](PrinterDevice& d, int w, int h) {
         *width = w;
         *height = h;
-        if (!BeginPrintPage(d)) return;
-        d.SetMapMode(MM_TEXT);
-        d.SelectBrush(Brush{false, 0});
-        d.Rectangle(w / 4, h / 4, w / 2, h / 2);
-        EndPrintPage(d);
+        for (int i = 0; i < pages; ++i) {
+            if (!BeginPrintPage(d)) return;
+            d.SetMapMode(MM_TEXT);
+            d.SelectBrush(Brush{false, 0});
+            d.Rectangle(w / 4, h / 4, w / 2, h / 2);
+            EndPrintPage(d);
+        }
     };
 }
+PageRoutine OnePage(int* width, int* height) { return Drawn(1, width, height); }
+
+struct Ppm {
+    int width = 0, height = 0;
+    std::string rgb;
+    int Grey(double fx, double fy) const {
+        const int x = int(fx * width), y = int(fy * height);
+        const std::size_t o = (std::size_t(y) * width + x) * 3;
+        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
+    }
+};
 
 class DesktopPrinterDialogs : public testenv::MirellTest {
   protected:
@@ -55,6 +75,34 @@ class DesktopPrinterDialogs : public testenv::MirellTest {
         MirellTest::TearDown();
     }
     void Choose(const PrinterChoice& c) { ASSERT_TRUE(SavePrintSettings(EncodePrinterChoice(c))); }
+    static bool HavePoppler() {
+        return testenv::HaveTool("pdfinfo") && testenv::HaveTool("pdftoppm");
+    }
+    std::string PdfInfo(const std::string& pdf) {
+        const std::string out = TempPath("info.txt");
+        if (testenv::Run("pdfinfo '" + pdf + "' > '" + out + "' 2>/dev/null") != 0) return {};
+        return Slurp(out);
+    }
+    static int Pages(const std::string& info) {
+        std::smatch m;
+        return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1])
+                                                                              : -1;
+    }
+    // Page 1 at 50 dpi.
+    bool Render(const std::string& pdf, int page, Ppm& out) {
+        const std::string prefix = TempPath("page");
+        const std::string p = std::to_string(page);
+        if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" +
+                         prefix + "'") != 0)
+            return false;
+        std::ifstream f(prefix + ".ppm", std::ios::binary);
+        std::string magic;
+        int maxval = 0;
+        if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6") return false;
+        f.get();
+        out.rgb.resize(std::size_t(out.width) * out.height * 3);
+        return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
+    }
 
     QtPrinterSystem sys_;
     PrinterSystem* old_ = nullptr;
@@ -76,7 +124,7 @@ TEST_F(DesktopPrinterDialogs, WithoutQueuesThePdfPrinterIsUsableAtOnceAndAsksFor
     // No printer setup visited: the print commands have a page at once.
     RefreshPrinterPageSize();
     EXPECT_TRUE(PrinterPageSize().Known());
-    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);  // A4 at 600 dpi
+    EXPECT_NEAR(PrinterPageSize().width, 4724, 4);  // A4 less 5 mm each side at 600 dpi
     // Each job asks where its file goes; cancelling prints nothing, silently.
     int asked = 0, w = 0, h = 0;
     std::string chosen = TempPath("calendar.pdf");
@@ -151,7 +199,170 @@ TEST_F(DesktopPrinterDialogs, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes
     EXPECT_EQ(back.driver, kPdfDriver);
     EXPECT_EQ(back.port, c.port);
     EXPECT_EQ(after.devMode.size(), saved.devMode.size());
-    EXPECT_NEAR(PrinterPageSize().width, 4960, 4);
+    EXPECT_NEAR(PrinterPageSize().width, 4724, 4);
+}
+
+// Printing January, then February, leaves both: each job offers a file named
+// after the picture and the month in the folder the last one went to, and
+// replacing a file is asked first.
+TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("printer.pdf");
+    Choose(c);
+    RefreshPrinterPageSize();
+    ASSERT_TRUE(platform::MakeDirectories(TempPath("prints")));
+    std::vector<std::string> offered;
+    std::string answer;  // empty: take the offer; "-": cancel
+    app::OutputFileDialogDriver() = [&](QFileDialog& d) {
+        offered.push_back(QFile::encodeName(d.selectedFiles().value(0)).toStdString());
+        if (answer == "-") return int(QDialog::Rejected);
+        if (!answer.empty()) d.selectFile(QString::fromStdString(answer));
+        return int(QDialog::Accepted);
+    };
+    struct NoDriver {
+        ~NoDriver() { app::OutputFileDialogDriver() = nullptr; }
+    } reset;
+    int w = 0, h = 0;
+    const std::string january = TempPath("prints/IMG_0012_2027-01.pdf");
+    const std::string february = TempPath("prints/IMG_0012_2027-02.pdf");
+    SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 1));
+    answer = january;
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Drawn(1, &w, &h)));
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0], TempPath("IMG_0012_2027-01.pdf"));  // beside the printer's file
+    SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 2));
+    answer.clear();
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Drawn(2, &w, &h)));
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[1], february);  // the last folder
+    EXPECT_EQ(Pages(PdfInfo(january)), 1);
+    EXPECT_EQ(Pages(PdfInfo(february)), 2);
+    EXPECT_TRUE(messages.messages.empty());
+
+    // January again: asked first; No offers the dialog again, and cancelling
+    // it there leaves the file as it was.
+    const std::string before = Slurp(january);
+    SetJobOutputName(JobOutputStem("/photos/IMG_0012.JPG", 2027, 1));
+    messages.answers = {platform::MsgResult::No};
+    answer = january;
+    int dialogs = 0;
+    app::OutputFileDialogDriver() = [&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(++dialogs == 1 ? january : ""));
+        return int(dialogs == 1 ? QDialog::Accepted : QDialog::Rejected);
+    };
+    EXPECT_FALSE(RunPrintJob(PrintPath::Calendar, Drawn(3, &w, &h)));
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0], "IMG_0012_2027-01.pdf は既に存在します。\n上書きしますか？");
+    EXPECT_EQ(Slurp(january), before);
+    // Yes replaces it.
+    messages.answers = {platform::MsgResult::Yes};
+    dialogs = 0;
+    ASSERT_TRUE(RunPrintJob(PrintPath::Calendar, Drawn(3, &w, &h)));
+    EXPECT_EQ(Pages(PdfInfo(january)), 3);
+    EXPECT_EQ(Pages(PdfInfo(february)), 2);
+    SetJobOutputName("");
+}
+
+// Margins set on the printer dialog's own tab are kept in Mirell.INI for
+// the printer, shown again and put around every page; ﾌﾁなし prints to the
+// paper's edge; a photo paper chosen there is the page's paper.
+TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("m.pdf");
+    Choose(c);
+    // Fills the dialog's tab (null: leaves it) and reads what it shows.
+    struct Tab {
+        double edges[4] = {-1, -1, -1, -1};
+        bool borderless = false;
+    };
+    auto runSetup = [&](const Tab* set, int paperIndex) {
+        Tab shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            static const char* const names[4] = {"marginLeft", "marginTop", "marginRight",
+                                                 "marginBottom"};
+            for (int i = 0; i < 4; ++i) {
+                auto* e = dlg->findChild<QDoubleSpinBox*>(QString::fromLatin1(names[i]));
+                if (!e) continue;
+                shown.edges[i] = e->value();
+                if (set) e->setValue(set->edges[i]);
+            }
+            if (auto* b = dlg->findChild<QCheckBox*>(QStringLiteral("borderless"))) {
+                shown.borderless = b->isChecked();
+                if (set) b->setChecked(set->borderless);
+            }
+            if (auto* paper = dlg->findChild<QComboBox*>(QStringLiteral("paperPreset")))
+                paper->setCurrentIndex(paperIndex);
+            dlg->accept();
+        });
+        closer.start(50);
+        PrinterSetupCommand();
+        closer.stop();
+        return shown;
+    };
+    // The PDF file printer starts at 5 mm.
+    Tab first = runSetup(nullptr, 0);
+    for (double e : first.edges) EXPECT_NEAR(e, 5.0, 0.05);
+    Tab ten;
+    for (double& e : ten.edges) e = 10;
+    runSetup(&ten, 0);
+    EXPECT_EQ(platform::ProfileGetString("PRINT", "MarginPrinter0", ""), kPdfDevice);
+    EXPECT_EQ(platform::ProfileGetString("PRINT", "Margin0", ""), "100,100,100,100,0");
+    platform::ProfileForgetCache();  // as after a restart
+    SetPrinterPageSize(0, 0);
+    RefreshPrinterPageSize();
+    EXPECT_NEAR(PrinterPageSize().width, 4488, 4);  // 190 mm at 600 dpi
+    Tab again = runSetup(nullptr, 0);
+    for (double e : again.edges) EXPECT_NEAR(e, 10.0, 0.05);
+    EXPECT_FALSE(again.borderless);
+
+    // A page's corner lands 10 mm in from the paper's.
+    std::string target = TempPath("ten.pdf");
+    app::OutputFileDialogDriver() = [&](QFileDialog& d) {
+        d.selectFile(QString::fromStdString(target));
+        return int(QDialog::Accepted);
+    };
+    struct NoDriver {
+        ~NoDriver() { app::OutputFileDialogDriver() = nullptr; }
+    } reset;
+    auto corner = [](PrinterDevice& d, int w, int h) {
+        ASSERT_TRUE(BeginPrintPage(d));
+        d.SelectBrush(Brush{false, 0});
+        d.Rectangle(0, 0, w, h);
+        EndPrintPage(d);
+    };
+    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, corner));
+    Ppm page;
+    ASSERT_TRUE(Render(target, 1, page));  // 50 dpi: 10 mm are 19.7 pixels
+    EXPECT_GT(page.Grey(18.0 / page.width, 0.5), 200);
+    EXPECT_LT(page.Grey(21.5 / page.width, 0.5), 60);
+    EXPECT_GT(page.Grey(0.5, 18.0 / page.height), 200);
+    EXPECT_LT(page.Grey(0.5, 21.5 / page.height), 60);
+
+    // Borderless on L判: the page is the paper, ink to its edge.
+    Tab edge = ten;
+    edge.borderless = true;
+    runSetup(&edge, 1);
+    target = TempPath("l.pdf");
+    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, corner));
+    const std::string info = PdfInfo(target);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(info, m, std::regex(R"(Page size:\s+([0-9.]+) x ([0-9.]+) pts)")))
+        << info;
+    EXPECT_NEAR(std::stod(m[1]) * 25.4 / 72, 89, 0.3);
+    EXPECT_NEAR(std::stod(m[2]) * 25.4 / 72, 127, 0.3);
+    ASSERT_TRUE(Render(target, 1, page));
+    EXPECT_LT(page.Grey(0.5 / page.width, 0.5), 60);
+    EXPECT_LT(page.Grey(0.5, 0.5 / page.height), 60);
+    EXPECT_TRUE(runSetup(nullptr, 0).borderless);
 }
 
 }  // namespace

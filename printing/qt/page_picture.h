@@ -1,0 +1,47 @@
+// The one place where a picture reaches a page on a real printer or in a
+// PDF file: the picture is reduced by area averaging to no more than its
+// printed size at the device's resolution (and never beyond the resolution
+// a photo print can show), and each distinct picture becomes one image of
+// the document however often a page shows it. A colour transform for the
+// printer belongs here too, so that it runs once per picture and document.
+#pragma once
+
+#include <QImage>
+#include <cstdint>
+#include <unordered_map>
+
+#include "printing/device.h"
+
+namespace printing {
+
+// Pixels beyond this many per inch of paper show nothing a print can hold;
+// the page picture is reduced to it even on a finer device.
+inline constexpr int kPagePictureMaxPpi = 300;
+
+class PagePictures {
+  public:
+    // The picture for a destination of wDest × hDest device pixels (both
+    // positive) on a device of `dpi`: the image to draw, and whether it is
+    // line art (few colours: kept lossless in a PDF, where photos are
+    // JPEG). Null when the source cannot be read as a 24-bit DIB.
+    struct Prepared {
+        const QImage* image = nullptr;
+        bool lineArt = false;
+    };
+    Prepared Prepare(const PagePicture& picture, int wDest, int hDest, int dpi);
+    // A new document: nothing is shared with the previous one.
+    void Clear() { cache_.clear(); }
+    std::size_t Size() const { return cache_.size(); }
+
+  private:
+    struct Entry {
+        QImage image;
+        bool lineArt = false;
+    };
+    std::unordered_map<std::uint64_t, Entry> cache_;
+};
+
+// A hash of the bytes (64 bits, four lanes, not cryptographic).
+std::uint64_t HashBytes(const std::uint8_t* data, std::size_t size, std::uint64_t seed);
+
+}  // namespace printing
