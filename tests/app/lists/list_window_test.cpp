@@ -417,6 +417,22 @@ TEST_F(ListWindowTest, ReloadKeepsTheSecondsAndTheHideBox) {
     EXPECT_EQ(hide->isChecked(), hidden);
 }
 
+// A 16-bit TIFF is read by libtiff after the own reader declines it: the
+// catalogue, built on worker threads, says nothing about the refusal, as
+// the main window says nothing when it opens the file.
+TEST_F(ListWindowTest, PicturesReadOnTheSecondTryBringNoMessage) {
+    const std::string tiff = DataPath("tiff/libtiff-rgb16.tif");
+    for (int k = 0; k < 4; ++k) lists::SetListEntry(k, tiff);
+    platform::ProfileWriteInt("IMAGE", "ListFiles", 4);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    w->catalogueThreads = 2;
+    messages.Clear();
+    ASSERT_TRUE(w->BuildCatalogue());
+    EXPECT_TRUE(messages.Texts().empty()) << ::testing::PrintToString(messages.Texts());
+    EXPECT_NE(At(w, 50, 50), QColor(192, 192, 192));  // the thumbnail is there
+}
+
 TEST_F(ListWindowTest, AutoDisplayOverMissingEntriesStopsAtOnce) {
     MakeList();
     for (int i : {0, 1, 3, 4}) platform::DeleteFile(paths[i]);

@@ -101,6 +101,20 @@ TEST_F(SlideShowWindow, ManualModeClicksAndKeys) {
     EXPECT_TRUE(messages.messages.empty());
 }
 
+// Read by libtiff after the own reader declined it: the show says nothing.
+TEST_F(SlideShowWindow, PicturesReadOnTheSecondTryBringNoMessage) {
+    lists::SlideSettings s;
+    s.timer = false;
+    s.fileDisp = false;
+    const std::string tiff = DataPath("tiff/libtiff-rgb16.tif");
+    app::CSlideShowWindow w(nullptr, s, {tiff, tiff}, screen);
+    w.Begin();
+    w.Click(true, false);
+    EXPECT_EQ(w.Shown(), 1);
+    EXPECT_TRUE(messages.Texts().empty()) << ::testing::PrintToString(messages.Texts());
+    EXPECT_NE(w.Frame().pixelColor(512, 384), QColor(0, 0, 0));
+}
+
 TEST_F(SlideShowWindow, DestinationsOnTheScreen) {
     lists::SlideSettings s;
     s.timer = false;
