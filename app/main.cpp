@@ -1,22 +1,23 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/command_line.h"
 #include "app/main_window/mirell_app.h"
 
 int main(int argc, char** argv) {
     // Answered before any window or display is needed.
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--version")) {
+        if (!std::strcmp(argv[i], app::kVersionOption.name)) {
             std::printf("mirell %s\n", MIRELL_VERSION);
             return 0;
         }
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+        if (!std::strcmp(argv[i], app::kHelpOption.name) ||
+            !std::strcmp(argv[i], app::kHelpOption.alias)) {
             std::printf(
-                "usage: mirell [PICTURE|FOLDER]...\n"
-                "Shows the first picture; folders are walked, and every picture found goes\n"
-                "into the image list (at most 999).\n"
-                "  --version  print the version and exit\n"
-                "  --help     print this text and exit\n"
+                "usage: mirell %s\n%s\n%s",
+                platform::cmdline::Synopsis(app::kProgramOptions, app::kProgramOperands).c_str(),
+                app::kProgramSummary, platform::cmdline::HelpLines(app::kProgramOptions).c_str());
+            std::printf(
                 "Settings: $MIRELL_CONFIG_DIR, else $XDG_CONFIG_HOME/Mirell, else "
                 "~/.config/Mirell.\n"
                 "For scripts: mirell-cli(1).\n");
