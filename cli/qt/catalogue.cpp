@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "lists/qt/catalogue_image.h"
 #include "platform/message.h"
@@ -22,11 +23,12 @@ const cli::CliCommand kCatalogue("catalogue", Run);
 int Run(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kCatalogue, args, opt)) return cli::kExitUsage;
-    const std::vector<std::string>& files = opt.operands;
+    cli::BatchInputs in;
+    if (!cli::GatherInputs(kCatalogue, opt, false, in)) return cli::kExitUsage;
+    const std::vector<std::string>& files = in.files;
     std::string out = opt.Text("--out");
     const int cell = int(opt.Int("--cell"));
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs")) : 0;
-    if (files.empty()) return cli::UsageError(kCatalogue, "no files");
     // The labels are drawn with the desktop's fonts.
     if (!processing::qt::EnsureGuiApplication()) {
         std::fprintf(stderr, "mirell-cli catalogue: no font engine\n");

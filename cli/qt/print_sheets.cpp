@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
@@ -68,8 +69,9 @@ int RunList(const cli::Args& args) {
     if (!CommonOf(opt, true, c, why)) return cli::UsageError(kList, why);
     const int perPage = std::atoi(opt.Text("--per-page").c_str());
     const bool names = opt.Flag("--names");
-    if (opt.operands.empty()) return cli::UsageError(kList, "no files");
-    const std::vector<std::string>& files = opt.operands;
+    cli::BatchInputs in;
+    if (!cli::GatherInputs(kList, opt, false, in)) return cli::kExitUsage;
+    const std::vector<std::string>& files = in.files;
     const int length = int(files.size());
     return PrintToPdf(kList, c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {

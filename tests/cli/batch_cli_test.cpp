@@ -80,9 +80,12 @@ TEST_F(BatchCli, NeverReplacesWithoutOverwrite) {
     const std::string a = Picture("a.bmp", 7, 5), b = Picture("b.bmp", 2, 2);
     const std::string old = "old bytes";
     platform::WriteWholeFile(out + "/a.tga", old.data(), old.size());
-    EXPECT_EQ(Cli("batch-convert --to tga --out '" + out + "' '" + a + "' '" + b + "'"), 1);
+    // A result that exists is skipped and is no failure: a rerun of a
+    // finished run exits 0.
+    EXPECT_EQ(Cli("batch-convert --to tga --out '" + out + "' '" + a + "' '" + b + "'"), 0);
     EXPECT_EQ(Bytes(out + "/a.tga"), old);
-    EXPECT_NE(stdErr.find(a + ": " + out + "/a.tga exists (--overwrite replaces it)"),
+    EXPECT_NE(stdErr.find(a + ": " + out + "/a.tga exists, skipped"), std::string::npos) << stdErr;
+    EXPECT_NE(stdErr.find("2 of 2 files: 1 converted, 1 skipped (exist), 0 failed"),
               std::string::npos)
         << stdErr;
     EXPECT_TRUE(platform::FileExists(out + "/b.tga"));
@@ -96,7 +99,7 @@ TEST_F(BatchCli, BadFilesGetALineAndTheBatchGoesOn) {
     platform::WriteWholeFile(src + "/cut.bmp", whole.data(), 20);  // inside the header
     platform::WriteWholeFile(src + "/noise.jpg", "\xFF\xD8\xFF\xE0garbage", 12);
     platform::MakeDirectories(out + "/dir.tif");
-    // Two sources with one target name: only the first is written.
+    // Two sources with one target name: neither is written, each gets a line.
     platform::MakeDirectories(src + "/again");
     const std::string dup = platform::JoinPath(src + "/again", "good.bmp");
     platform::CopyFile(good, dup, true);
@@ -105,13 +108,15 @@ TEST_F(BatchCli, BadFilesGetALineAndTheBatchGoesOn) {
                               Picture("dir.bmp", 2, 2) + "'";
     EXPECT_EQ(Cli("batch-convert --jobs 2 --to tif --out '" + out + "' " + files), 1);
     auto f = Folder(out);
-    EXPECT_EQ(f.size(), 2u);  // good.tif and the folder dir.tif
+    EXPECT_EQ(f.size(), 1u);  // the folder dir.tif
     EXPECT_TRUE(platform::IsDirectory(out + "/dir.tif"));
     for (const char* name : {"cut.bmp:", "noise.jpg:", "absent.gif:", "dir.bmp:"})
         EXPECT_NE(stdErr.find(name), std::string::npos) << name << "\n" << stdErr;
-    EXPECT_NE(stdErr.find(dup + ": not converted, " + out + "/good.tif is the target of " + good),
-              std::string::npos)
-        << stdErr;
+    for (const auto& [one, other] : {std::pair(dup, good), std::pair(good, dup)})
+        EXPECT_NE(stdErr.find(one + ": not done, " + out +
+                              "/good.tif would also be the result of " + other),
+                  std::string::npos)
+            << stdErr;
     EXPECT_NE(stdErr.find("同じ名前のﾃﾞｨﾚｸﾄﾘｰ"), std::string::npos);
 }
 
