@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "formats/format_table.h"
 #include "lists/batch_convert.h"
 #include "lists/batch_rename.h"
 #include "lists/continuous.h"
@@ -349,7 +350,20 @@ constexpr Option kConvertQuality{.name = "--quality",
                                  .hi = 100,
                                  .def = "95",
                                  .help = "JPEG and WebP quality (100: lossless WebP)"};
-constexpr auto kConvertOptions = std::array<O, 2>{&kConvertQuality, &kInterlace};
+std::vector<std::string> WrittenChoices() {
+    std::vector<std::string> names;
+    for (const formats::FormatRow& row : formats::FormatTable())
+        if (row.writer) names.push_back(row.extensions.front().text + 1);
+    return names;
+}
+constexpr Option kConvertFormat{.name = "--to",
+                                .kind = Kind::Choice,
+                                .choicesOf = WrittenChoices,
+                                .synonyms = "jpeg=jpg tiff=tif",
+                                .help =
+                                    "the format of OUT whatever its name; needed for - "
+                                    "(standard output)"};
+constexpr auto kConvertOptions = std::array<O, 3>{&kConvertQuality, &kInterlace, &kConvertFormat};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -432,13 +446,19 @@ const CommandEntry kTable[] = {
      kCorrectOptions},
     {"wallpaper", "IMAGE", "makes the picture the desktop wallpaper", kWallpaperOptions},
     {"convert", "IN OUT", "writes the picture in the format chosen by the extension of OUT",
-     kConvertOptions, "A name without extension is written as BMP."},
+     kConvertOptions,
+     "A name without extension is written as BMP. IN - reads standard input (the format is "
+     "known by its first bytes); OUT - writes standard output in the format --to names."},
     {"holidays",
      "YEAR",
      "prints the Japanese national holidays of a year, one YYYY-MM-DD a line",
      {}},
     {"era", "YEAR MONTH", "prints the Japanese era name and year", {}},
-    {"info", "FILE", "prints the format, the size and the source palette of a picture", {}},
+    {"info",
+     "FILE",
+     "prints the format, the size and the source palette of a picture",
+     {},
+     "FILE - reads standard input."},
     {"print-sheet", "IMAGE", "prints a sheet of many small copies of one picture", kSheetOptions},
     {"print-list", "FILE...", "prints contact sheets of the pictures, every page", kListOptions},
     {"print-report", "IMAGE", "prints a picture with a text beside it", kReportOptions},

@@ -1,8 +1,11 @@
-// mirell-cli info FILE: what the dispatch makes of a picture file.
+// mirell-cli info FILE: what the dispatch makes of a picture file ("-":
+// standard input, known by its first bytes).
 #include <cstdio>
+#include <memory>
 
 #include "cli/command.h"
 #include "formats/dispatch.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace {
@@ -17,10 +20,23 @@ int RunInfo(const cli::Args& args) {
     const std::string& path = opt.operands[0];
     image::ImageRecord rec;
     formats::FileResult result;
+    std::string format;
+    if (formats::IsStandardStream(path)) {
+        std::unique_ptr<formats::Source> in = formats::OpenInput(path);
+        formats::ReadRequest request;
+        request.name = path;
+        formats::ReadReport report;
+        request.report = &report;
+        result = formats::ReadImage(*in, request, rec);
+        format = report.format;
+    } else {
+        formats::LoadImage(path, rec, false, &result);
+        format = formats::FormatOfPath(path);
+    }
     // The reader said why.
-    if (!formats::LoadImage(path, rec, false, &result)) return cli::ExitStatus(result);
-    std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(),
-                formats::FormatOfPath(path).c_str(), rec.width, rec.height, rec.srcPaletteSize);
+    if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
+    std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
+                rec.width, rec.height, rec.srcPaletteSize);
     image::ClearImage(rec);
     return 0;
 }

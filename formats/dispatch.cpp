@@ -92,7 +92,10 @@ FileResult ReadWithRow(const FormatRow* row, Source& in, const ReadRequest& requ
     // for the one that was read.
     if (md && !in.Path().empty()) RecordSourceFile(in.Path(), facts);
     FileResult r;
-    if (!row || !row->reader)
+    if (request.report && row) request.report->format = row->name;
+    if (!row && in.Failed())
+        r = IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    else if (!row || !row->reader)
         r = IOFailure(FileResult::Unsupported,
                       request.name + "--この形式のファイルはサポートしていません。");
     else

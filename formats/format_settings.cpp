@@ -1,6 +1,6 @@
 #include "formats/format_settings.h"
 
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace formats {
 
@@ -10,20 +10,16 @@ int ClampJpegQuality(int quality) {
     return quality;
 }
 
-int LoadJpegQuality() {
-    return platform::ProfileGetInt(kImageParaSection, kJpegQualityKey, kJpegQualityDefault);
-}
+int LoadJpegQuality() { return platform::ReadSetting(platform::setting::kJpegQuality); }
 
 void StoreJpegQuality(int quality) {
-    platform::ProfileWriteInt(kImageParaSection, kJpegQualityKey, quality);
+    platform::WriteSetting(platform::setting::kJpegQuality, quality);
 }
 
-bool LoadGifInterlace() {
-    return platform::ProfileGetInt(kImageParaSection, kGifInterlaceKey, 0) != 0;
-}
+bool LoadGifInterlace() { return platform::ReadSetting(platform::setting::kGifInterlace); }
 
 void StoreGifInterlace(bool interlace) {
-    platform::ProfileWriteInt(kImageParaSection, kGifInterlaceKey, interlace ? 1 : 0);
+    platform::WriteSetting(platform::setting::kGifInterlace, interlace);
 }
 
 }  // namespace formats

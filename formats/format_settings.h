@@ -11,12 +11,7 @@ namespace formats {
 
 inline constexpr int kJpegQualityMin = 5;
 inline constexpr int kJpegQualityMax = 95;
-inline constexpr int kJpegQualityDefault = 95;
 inline constexpr int kJpegQualityTick = 5;  // slider tick spacing
-
-inline constexpr const char* kImageParaSection = "IMAGEPARA";
-inline constexpr const char* kJpegQualityKey = "JPEG";
-inline constexpr const char* kGifInterlaceKey = "GIF";
 
 // Quality as the writer uses it: below 5 is 5, above 95 is 95.
 int ClampJpegQuality(int quality);

@@ -7,7 +7,7 @@
 #include "formats/format_settings.h"
 #include "formats/io.h"
 #include "platform/memory.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace formats {
 
@@ -65,9 +65,7 @@ void Transpose(const image::ImageRecord& in, const std::uint8_t* src, image::Ima
 
 }  // namespace
 
-bool OrientationEnabled() {
-    return platform::ProfileGetInt(kImageParaSection, kOrientationKey, 1) != 0;
-}
+bool OrientationEnabled() { return platform::ReadSetting(platform::setting::kOrientation); }
 
 bool OrientRecord(image::ImageRecord& rec, int orientation) {
     if (rec.Empty() || orientation < 2 || orientation > 8) return true;

@@ -14,8 +14,6 @@
 
 namespace formats {
 
-inline constexpr const char* kOrientationKey = "Orientation";
-
 // IMAGEPARA/Orientation (default 1): 0 keeps the stored pixels as they are.
 bool OrientationEnabled();
 

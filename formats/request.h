@@ -41,6 +41,8 @@ using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
 
 // What a read found besides its picture.
 struct ReadReport {
+    // The format table's name of the reader that read it ("PNG").
+    std::string format;
     // The stored size, upright where the reader turns the picture (a
     // header-only read gives it without pixels).
     int width = 0;

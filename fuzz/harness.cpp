@@ -133,7 +133,7 @@ std::int64_t PixelCap() {
         const char* v = std::getenv("MIRELL_FUZZ_PIXELS");
         if (v && std::strcmp(v, "full") == 0) return formats::ReadLimits().maxPixels;
         if (v && *v) return std::int64_t(std::strtoll(v, nullptr, 10));
-        return std::int64_t(1) << 20;
+        return std::int64_t(1) << 16;
     }();
     return cap;
 }
@@ -153,6 +153,30 @@ int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* exte
     {
         InjectedFailure failure(data, size);
         read(path);
+    }
+    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
+    return 0;
+}
+
+int ProbeThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
+    Prepare();
+    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
+    const long liveBefore = platform::MemLiveBlocks();
+    {
+        formats::MemorySource in(data, size);
+        formats::ReadRequest request;
+        request.name = std::string("input") + extension;
+        request.headerOnly = true;
+        request.limits.maxPixels = PixelCap();
+        formats::ReadReport report;
+        request.report = &report;
+        image::Metadata md;
+        request.metadata = &md;
+        image::ImageRecord rec;
+        const bool ok = formats::ReadImage(in, request, rec) == formats::FileResult::Ok;
+        if (!rec.Empty() || rec.header) Broken("header-only read kept blocks");
+        if (ok && (report.width <= 0 || report.height <= 0)) Broken("header-only size");
+        if (!ok && !md.Empty()) Broken("failed read kept metadata");
     }
     if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
     return 0;

@@ -4,7 +4,7 @@
 // swallowed.
 //
 // The environment shapes a run:
-//   MIRELL_FUZZ_PIXELS    largest picture in pixels (default 2^20, so that a
+//   MIRELL_FUZZ_PIXELS    largest picture in pixels (default 2^16, so that a
 //                         few header bytes declaring 20 MP cannot take every
 //                         run's time; "full" lifts it to the readers' own)
 //   MIRELL_FUZZ_MEM_FAIL  1: each input also makes one allocation of its
@@ -21,6 +21,10 @@ namespace fuzz {
 
 // Returns 0 always (libFuzzer's convention).
 int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension);
+
+// The header alone, with the metadata: size and metadata or a refusal, no
+// pixel block.
+int ProbeThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension);
 
 // For callers that take a path: the input written to one reused file with
 // the given extension in a private temporary folder, with the same sink and

@@ -11,7 +11,7 @@
 #include "image/image_record.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace lists {
 
@@ -52,12 +52,12 @@ int FindConvertFormat(const std::string& name) {
 }
 
 int ReadConvertFormat() {
-    const int i = platform::ProfileGetInt(kConvertSection, kConvertFormatKey, 0);
+    const int i = platform::ReadSetting(platform::setting::kConvertFormat);
     return i >= 0 && i < int(ConvertFormats().size()) ? i : 0;
 }
 
 void WriteConvertFormat(int index) {
-    platform::ProfileWriteInt(kConvertSection, kConvertFormatKey, index);
+    platform::WriteSetting(platform::setting::kConvertFormat, index);
 }
 
 std::string ConvertTargetPath(const std::string& folder, const std::string& source,

@@ -26,8 +26,6 @@ const std::vector<ConvertFormat>& ConvertFormats();
 // The index for an extension or a label ("tif", ".TIF", "TIFF"), or -1.
 int FindConvertFormat(const std::string& name);
 
-inline constexpr const char* kConvertSection = "COMBERT";
-inline constexpr const char* kConvertFormatKey = "FTYPE";
 // FTYPE; an index outside the table reads as 0.
 int ReadConvertFormat();
 void WriteConvertFormat(int index);

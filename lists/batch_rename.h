@@ -14,8 +14,6 @@
 
 namespace lists {
 
-inline constexpr const char* kRenameSection = "COMBERT";
-inline constexpr const char* kRenameDigitsKey = "RenameDidit";
 inline constexpr int kRenameDigitsMax = 5;
 inline constexpr std::size_t kRenameBaseMax = 256;
 

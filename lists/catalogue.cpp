@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/trash.h"
 #include "platform/workdir.h"
 
@@ -291,15 +291,15 @@ bool DeleteListedFile(const std::string& path) {
     return false;
 }
 
-int ReadHideFlag() { return platform::ProfileGetInt("FILELIST", "HideFlag", 0); }
+int ReadHideFlag() { return platform::ReadSetting(platform::setting::kListHideFlag); }
 
 int ReadDispSecond() {
-    return std::clamp(platform::ProfileGetInt("FILELIST", "DispSecond", 5), 1, 600);
+    return std::clamp(platform::ReadSetting(platform::setting::kListDispSecond), 1, 600);
 }
 
 void WriteListSettings(int hideFlag, int dispSecond) {
-    platform::ProfileWriteInt("FILELIST", "HideFlag", hideFlag);
-    platform::ProfileWriteInt("FILELIST", "DispSecond", dispSecond);
+    platform::WriteSetting(platform::setting::kListHideFlag, hideFlag);
+    platform::WriteSetting(platform::setting::kListDispSecond, dispSecond);
 }
 
 }  // namespace lists

@@ -14,29 +14,17 @@
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "processing/geometry.h"
 #include "processing/tone.h"
 
 namespace lists {
 
+static_assert(platform::setting::kStreemDigits.max == kMaxDigits);
+static_assert(platform::setting::kStreemWidth.min == kMinTargetSide &&
+              platform::setting::kStreemWidth.max == kMaxTargetSide);
+
 namespace {
-
-constexpr const char* kSection = "STREEM";
-
-double GetDecimal(const char* key, const char* def, double lo, double hi) {
-    const std::string text = platform::ProfileGetString(kSection, key, def);
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) return std::strtod(def, nullptr);
-    return std::clamp(v, lo, hi);
-}
-
-void PutDecimal(const char* key, const char* pattern, double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, pattern, v);
-    platform::ProfileWriteString(kSection, key, buf);
-}
 
 std::string Number(int digits, int n) {
     char buf[32];
@@ -74,30 +62,31 @@ bool CopyPixelsToBackup(image::ImageRecord& rec) {
 
 StreemSettings LoadStreemSettings() {
     StreemSettings s;
-    s.digits = std::clamp(platform::ProfileGetInt(kSection, "Digit", 4), 0, kMaxDigits);
-    s.width = std::clamp(platform::ProfileGetInt(kSection, "MagnifWidth", 160), kMinTargetSide,
+    s.digits = std::clamp(platform::ReadSetting(platform::setting::kStreemDigits), 0, kMaxDigits);
+    s.width = std::clamp(platform::ReadSetting(platform::setting::kStreemWidth), kMinTargetSide,
                          kMaxTargetSide);
-    s.height = std::clamp(platform::ProfileGetInt(kSection, "MagnifHeight", 120), kMinTargetSide,
+    s.height = std::clamp(platform::ReadSetting(platform::setting::kStreemHeight), kMinTargetSide,
                           kMaxTargetSide);
-    s.fitting = platform::ProfileGetInt(kSection, "Fitting", 0) == 1 ? 1 : 0;
-    s.contrast = std::clamp(platform::ProfileGetInt(kSection, "Cont", 0), -128, 128);
-    s.brightness = std::clamp(platform::ProfileGetInt(kSection, "Bright", 0), -255, 255);
-    s.hue = GetDecimal("H", "0", 0, 360);
-    s.saturation = GetDecimal("S", "0.5", 0, 1);
-    s.lightness = GetDecimal("L", "0.5", 0, 1);
+    s.fitting = platform::ReadSetting(platform::setting::kStreemFitting) ? 1 : 0;
+    s.contrast = std::clamp(platform::ReadSetting(platform::setting::kStreemContrast), -128, 128);
+    s.brightness =
+        std::clamp(platform::ReadSetting(platform::setting::kStreemBrightness), -255, 255);
+    s.hue = platform::ReadSetting(platform::setting::kStreemHue);
+    s.saturation = platform::ReadSetting(platform::setting::kStreemSaturation);
+    s.lightness = platform::ReadSetting(platform::setting::kStreemLightness);
     return s;
 }
 
 void SaveStreemSettings(const StreemSettings& s) {
-    platform::ProfileWriteInt(kSection, "Digit", s.digits);
-    platform::ProfileWriteInt(kSection, "MagnifWidth", s.width);
-    platform::ProfileWriteInt(kSection, "MagnifHeight", s.height);
-    platform::ProfileWriteInt(kSection, "Fitting", s.fitting);
-    platform::ProfileWriteInt(kSection, "Cont", s.contrast);
-    platform::ProfileWriteInt(kSection, "Bright", s.brightness);
-    PutDecimal("H", "%.1f", s.hue);
-    PutDecimal("S", "%.3f", s.saturation);
-    PutDecimal("L", "%.3f", s.lightness);
+    platform::WriteSetting(platform::setting::kStreemDigits, s.digits);
+    platform::WriteSetting(platform::setting::kStreemWidth, s.width);
+    platform::WriteSetting(platform::setting::kStreemHeight, s.height);
+    platform::WriteSetting(platform::setting::kStreemFitting, s.fitting != 0);
+    platform::WriteSetting(platform::setting::kStreemContrast, s.contrast);
+    platform::WriteSetting(platform::setting::kStreemBrightness, s.brightness);
+    platform::WriteSetting(platform::setting::kStreemHue, s.hue);
+    platform::WriteSetting(platform::setting::kStreemSaturation, s.saturation);
+    platform::WriteSetting(platform::setting::kStreemLightness, s.lightness);
 }
 
 const std::vector<std::string>& ContinuousTypes() {

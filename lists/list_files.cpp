@@ -6,10 +6,13 @@
 #include "image/bitmap_header.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 
 namespace lists {
+
+static_assert(platform::setting::kListFiles.max == kMaxListEntries);
+static_assert(platform::setting::kDropFile.bufferSize == kRecordSize);
 
 using platform::File;
 
@@ -17,18 +20,16 @@ std::string DropFileKey(int n) { return "DropFile" + std::to_string(n); }
 
 int ListedFileCount() {
     const int claimed =
-        std::clamp(platform::ProfileGetInt(kImageSection, "ListFiles", 1), 0, kMaxListEntries);
+        std::clamp(platform::ReadSetting(platform::setting::kListFiles), 0, kMaxListEntries);
     int n = 0;
-    while (n < claimed && platform::ProfileHasKey(kImageSection, DropFileKey(n))) ++n;
+    while (n < claimed && platform::HasSetting(platform::setting::kDropFile, n)) ++n;
     return n;
 }
 
-std::string GetListEntry(int n) {
-    return platform::ProfileGetString(kImageSection, DropFileKey(n), "**", kRecordSize);
-}
+std::string GetListEntry(int n) { return platform::ReadSetting(platform::setting::kDropFile, n); }
 
 bool SetListEntry(int n, const std::string& path) {
-    return platform::ProfileWriteString(kImageSection, DropFileKey(n), path);
+    return platform::WriteSetting(platform::setting::kDropFile, path, n);
 }
 
 void PutRecord(std::uint8_t* record, const std::string& path) {
@@ -130,18 +131,18 @@ int TakeOverFList() {
     }
     for (std::size_t i = 0; i < entries.size(); ++i) SetListEntry(int(i), entries[i]);
     int n = int(entries.size());
-    platform::ProfileWriteInt(kImageSection, "ListFiles", n);
+    platform::WriteSetting(platform::setting::kListFiles, n);
     platform::DeleteFile(flist);
-    platform::ProfileWriteString(kImageSection, "OldFiles", "0");
+    platform::WriteSetting(platform::setting::kOldFiles, 0);
     platform::DeleteFile(platform::WorkFile(kCatalogueName));
     return n;
 }
 
 bool ReusePreviousList() {
-    int old = platform::ProfileGetInt(kImageSection, "OldFiles", 0);
+    int old = platform::ReadSetting(platform::setting::kOldFiles);
     if (old <= 0) return false;
     if (!platform::AskYesNo(kReuseQuestion)) return false;
-    platform::ProfileWriteInt(kImageSection, "ListFiles", old);
+    platform::WriteSetting(platform::setting::kListFiles, old);
     return true;
 }
 

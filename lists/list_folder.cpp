@@ -5,7 +5,7 @@
 #include "formats/format_table.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 
 namespace lists {
@@ -42,7 +42,9 @@ const std::vector<ListFormat>& ListFormats() {
 }
 
 std::string InitialListFolder() {
-    std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", "*", 4096);
+    // "*" (what the dialog itself once stored) and the open dialogs' " " both
+    // name no folder: the current one.
+    std::string dir = platform::ReadSetting(platform::setting::kImageDir);
     if (dir == "*" || !platform::IsDirectory(dir)) return platform::CurrentDirectory();
     return platform::StripTrailingSep(dir);
 }
@@ -98,7 +100,7 @@ std::string ImageCountLabel(int count) { return "画像ﾘｽﾄ [" + std::to_st
 
 bool WriteFolderSelection(const std::string& folder,
                           const std::vector<std::string>& selectedNames) {
-    platform::ProfileWriteString("DIRECTORY", "ImageDir", folder);
+    platform::WriteSetting(platform::setting::kImageDir, folder);
     std::string dir = folder;
     if (!dir.empty() && dir.back() == platform::kSep) dir.pop_back();  // the root becomes ""
     std::vector<std::string> records;

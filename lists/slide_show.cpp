@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace lists {
+
+static_assert(platform::setting::kSlideDispTime.min == kSlideIntervalMin &&
+              platform::setting::kSlideDispTime.max == kSlideIntervalMax);
 
 int ClampSlideInterval(int seconds) {
     return std::clamp(seconds, kSlideIntervalMin, kSlideIntervalMax);
@@ -13,23 +16,24 @@ int ClampSlideInterval(int seconds) {
 
 SlideSettings ReadSlideSettings(int defaultInterval) {
     SlideSettings s;
-    s.endless = platform::ProfileGetInt(kSlideSection, "Endless", 0) != 0;
-    s.fileDisp = platform::ProfileGetInt(kSlideSection, "FileDisp", 1) != 0;
-    s.ownSize = platform::ProfileGetInt(kSlideSection, "DispSize", 0) != 0;
-    s.interval = ClampSlideInterval(
-        platform::ProfileGetInt(kSlideSection, "DispTime", ClampSlideInterval(defaultInterval)));
-    s.timer = platform::ProfileGetInt(kSlideSection, "AutoDisp", 1) != 0;
-    s.bcolor = std::uint32_t(platform::ProfileGetInt(kSlideSection, "bcolor", 0)) & 0xFFFFFFu;
+    s.endless = platform::ReadSetting(platform::setting::kSlideEndless);
+    s.fileDisp = platform::ReadSetting(platform::setting::kSlideFileDisp);
+    s.ownSize = platform::ReadSetting(platform::setting::kSlideDispSize);
+    s.interval = ClampSlideInterval(platform::ReadSettingOr(platform::setting::kSlideDispTime,
+                                                            ClampSlideInterval(defaultInterval)));
+    s.timer = platform::ReadSetting(platform::setting::kSlideAutoDisp);
+    s.bcolor =
+        std::uint32_t(platform::ReadSetting(platform::setting::kSlideBackColour)) & 0xFFFFFFu;
     return s;
 }
 
 void WriteSlideSettings(const SlideSettings& s) {
-    platform::ProfileWriteInt(kSlideSection, "Endless", s.endless ? 1 : 0);
-    platform::ProfileWriteInt(kSlideSection, "FileDisp", s.fileDisp ? 1 : 0);
-    platform::ProfileWriteInt(kSlideSection, "DispSize", s.ownSize ? 1 : 0);
-    platform::ProfileWriteInt(kSlideSection, "DispTime", s.interval);
-    platform::ProfileWriteInt(kSlideSection, "AutoDisp", s.timer ? 1 : 0);
-    platform::ProfileWriteInt(kSlideSection, "bcolor", int(s.bcolor));
+    platform::WriteSetting(platform::setting::kSlideEndless, s.endless);
+    platform::WriteSetting(platform::setting::kSlideFileDisp, s.fileDisp);
+    platform::WriteSetting(platform::setting::kSlideDispSize, s.ownSize);
+    platform::WriteSetting(platform::setting::kSlideDispTime, s.interval);
+    platform::WriteSetting(platform::setting::kSlideAutoDisp, s.timer);
+    platform::WriteSetting(platform::setting::kSlideBackColour, int(s.bcolor));
 }
 
 SlideLayout MakeSlideLayout(int W, int H) {

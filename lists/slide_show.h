@@ -11,7 +11,6 @@
 
 namespace lists {
 
-inline constexpr const char* kSlideSection = "SLIDSHOW";
 inline constexpr int kSlideIntervalMin = 1;
 inline constexpr int kSlideIntervalMax = 600;
 

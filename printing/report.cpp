@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/sjis.h"
 #include "platform/workdir.h"
 
@@ -14,7 +14,6 @@ namespace printing {
 
 namespace {
 
-constexpr const char* kSection = "REPORT";
 // A font taller than any page is pointless and, scaled for the printer,
 // would overflow.
 constexpr std::int32_t kMaxFontHeight = 1000;
@@ -60,18 +59,18 @@ bool SaveReportFont(const LOGFONTA& font) {
 }
 
 unsigned LoadReportAlign() {
-    const int v = platform::ProfileGetInt(kSection, "TextAlign", 0);
+    const int v = platform::ReadSetting(platform::setting::kReportTextAlign);
     return v == int(DT_CENTER) || v == int(DT_RIGHT) ? unsigned(v) : DT_LEFT;
 }
 
 void SaveReportAlign(unsigned align) {
-    platform::ProfileWriteString(kSection, "TextAlign", std::to_string(align));
+    platform::WriteSetting(platform::setting::kReportTextAlign, int(align));
 }
 
-std::string ReportDirectory() { return platform::ProfileGetString(kSection, "Directory", " "); }
+std::string ReportDirectory() { return platform::ReadSetting(platform::setting::kReportDirectory); }
 
 void SetReportDirectory(const std::string& dir) {
-    platform::ProfileWriteString(kSection, "Directory", dir);
+    platform::WriteSetting(platform::setting::kReportDirectory, dir);
 }
 
 // --- text ---

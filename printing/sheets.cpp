@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "printing/placed_print.h"
 
 namespace printing {
@@ -112,7 +113,6 @@ bool MultiImagePrintJob(const image::ImageRecord& picture, int copies) {
 // --- contact sheets ---
 
 namespace {
-constexpr const char* kListSection = "IMAGELIST";
 
 LOGFONTA LightFont(int height) {
     LOGFONTA f{};
@@ -169,17 +169,15 @@ void DrawNames(PrinterDevice& d, const ListSlot& s, const Rect& cell, bool space
 }  // namespace
 
 int LoadListPerPage() {
-    const int v = platform::ProfileGetInt(kListSection, "PrintImageCount", 4);
+    const int v = platform::ReadSetting(platform::setting::kPrintImageCount);
     return v == 6 || v == 24 ? v : 4;
 }
 
-bool LoadListFileNameFlag() {
-    return platform::ProfileGetInt(kListSection, "FileNameFlag", 1) != 0;
-}
+bool LoadListFileNameFlag() { return platform::ReadSetting(platform::setting::kPrintFileNames); }
 
 void SaveListPrintSettings(int perPage, bool fileNameFlag) {
-    platform::ProfileWriteInt(kListSection, "PrintImageCount", perPage);
-    platform::ProfileWriteInt(kListSection, "FileNameFlag", fileNameFlag ? 1 : 0);
+    platform::WriteSetting(platform::setting::kPrintImageCount, perPage);
+    platform::WriteSetting(platform::setting::kPrintFileNames, fileNameFlag);
 }
 
 void ListGridShape(int perPage, bool portrait, int& columns, int& rows) {

@@ -6,7 +6,7 @@
 
 #include "platform/memory.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "processing/filters.h"
 #include "processing/pixels.h"
 #include "processing/rng.h"
@@ -599,18 +599,18 @@ void WhiteFrame(CMirellDoc& doc, int l, int t, int r, int b, bool mask,
 
 DodgeSettings LoadDodgeSettings() {
     DodgeSettings s;
-    s.gradual = platform::ProfileGetInt("WLAP", "grFlag", 1) != 0;
-    s.lighten = platform::ProfileGetInt("WLAP", "DarkLight", 0) != 0;
-    s.density = std::clamp(platform::ProfileGetInt("WLAP", "LastDensity", 0), 0, 255);
-    s.step = std::clamp(platform::ProfileGetInt("WLAP", "DensityStep", 5), 1, 20);
+    s.gradual = platform::ReadSetting(platform::setting::kWrapGradual);
+    s.lighten = platform::ReadSetting(platform::setting::kWrapLighten);
+    s.density = std::clamp(platform::ReadSetting(platform::setting::kWrapDensity), 0, 255);
+    s.step = std::clamp(platform::ReadSetting(platform::setting::kWrapDensityStep), 1, 20);
     return s;
 }
 
 void SaveDodgeSettings(const DodgeSettings& s) {
-    platform::ProfileWriteInt("WLAP", "grFlag", s.gradual ? 1 : 0);
-    platform::ProfileWriteInt("WLAP", "DarkLight", s.lighten ? 1 : 0);
-    platform::ProfileWriteInt("WLAP", "LastDensity", s.density);
-    platform::ProfileWriteInt("WLAP", "DensityStep", s.step);
+    platform::WriteSetting(platform::setting::kWrapGradual, s.gradual);
+    platform::WriteSetting(platform::setting::kWrapLighten, s.lighten);
+    platform::WriteSetting(platform::setting::kWrapDensity, s.density);
+    platform::WriteSetting(platform::setting::kWrapDensityStep, s.step);
 }
 
 void Dodge(CMirellDoc& doc, int l, int t, int r, int b, bool mask,

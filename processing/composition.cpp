@@ -8,7 +8,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "processing/clipboard_dib.h"
 #include "processing/pixels.h"
 
@@ -22,16 +22,16 @@ using platform::MemSize;
 
 MergeSettings LoadMergeSettings() {
     MergeSettings s;
-    s.transparent = platform::ProfileGetInt("IMAGE", "TransParent", 1) == 1;
-    s.mode = std::clamp(platform::ProfileGetInt("IMAGE", "MargeOperation", 0), 0, 3);
-    s.key = ColorRef(platform::ProfileGetInt("IMAGE", "TransColor", 16777215)) & 0xFFFFFF;
+    s.transparent = platform::ReadSetting(platform::setting::kTransParent);
+    s.mode = std::clamp(platform::ReadSetting(platform::setting::kMargeOperation), 0, 3);
+    s.key = ColorRef(platform::ReadSetting(platform::setting::kTransColor)) & 0xFFFFFF;
     return s;
 }
 
 void SaveMergeSettings(const MergeSettings& s) {
-    platform::ProfileWriteInt("IMAGE", "TransParent", s.transparent ? 1 : 0);
-    platform::ProfileWriteInt("IMAGE", "MargeOperation", s.mode);
-    platform::ProfileWriteString("IMAGE", "TransColor", std::to_string(long(s.key)));
+    platform::WriteSetting(platform::setting::kTransParent, s.transparent);
+    platform::WriteSetting(platform::setting::kMargeOperation, s.mode);
+    platform::WriteSetting(platform::setting::kTransColor, int(s.key));
 }
 
 int LoadMergeSourceFromFile(CMirellDoc& doc, const std::string& path) {
@@ -207,11 +207,11 @@ bool CopyToFile(const CMirellDoc& doc, int l, int t, int r, int b, const std::st
     const platform::PathParts parts = platform::SplitPath(path);
     bool saved = false;
     if (CopyExtensionAccepted(parts.ext)) {
-        platform::ProfileWriteString("DIRECTORY", "ImageSaveDir",
-                                     platform::StripTrailingSep(parts.dir));
-        platform::ProfileWriteString("DIRECTORY", "ImageSaveExt", "*" + parts.ext);
-        const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
-        const bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+        platform::WriteSetting(platform::setting::kImageSaveDir,
+                               platform::StripTrailingSep(parts.dir));
+        platform::WriteSetting(platform::setting::kImageSaveExt, "*" + parts.ext);
+        const int quality = platform::ReadSetting(platform::setting::kJpegQuality);
+        const bool interlace = platform::ReadSetting(platform::setting::kGifInterlace);
         saved = formats::SaveImage(path, copy, interlace, quality);
         if (!saved) platform::AppMessage("画像のﾌｧｲﾙへのｺﾋﾟｰを失敗しました");
     } else {

@@ -10,7 +10,7 @@
 
 #include "platform/memory.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "processing/area_average.h"
 #include "processing/bands.h"
 #include "processing/pixels.h"
@@ -629,7 +629,7 @@ int ResampleInto(double xs, double ys, const image::ImageRecord& source, image::
     return 1;
 }
 
-bool LoadMagFix() { return platform::ProfileGetInt("MAGNIFY", "MagFix", 1) != 0; }
-void SaveMagFix(bool locked) { platform::ProfileWriteInt("MAGNIFY", "MagFix", locked ? 1 : 0); }
+bool LoadMagFix() { return platform::ReadSetting(platform::setting::kMagFix); }
+void SaveMagFix(bool locked) { platform::WriteSetting(platform::setting::kMagFix, locked); }
 
 }  // namespace processing

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake clang-format ninja-build ccache pkg-config clang libclang-rt-14-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev qt6-translations-l10n
   libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
   libspng-dev libwebp-dev libheif-dev libtiff-dev
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk fontconfig

@@ -11,7 +11,7 @@
 #include "app/main_window/ui_support.h"
 #include "lists/list_files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 
 namespace app {
@@ -64,9 +64,8 @@ CBatchRenameDialog::CBatchRenameDialog(QWidget* parent) : QDialog(parent) {
 
     if (!lists::ReadConversionList(entries_)) return;
     for (const auto& e : entries_) list_->addItem(Q(e));
-    digits_ = lists::InitialRenameDigits(
-        platform::ProfileGetInt(lists::kRenameSection, lists::kRenameDigitsKey, 3),
-        int(entries_.size()));
+    digits_ = lists::InitialRenameDigits(platform::ReadSetting(platform::setting::kRenameDigits),
+                                         int(entries_.size()));
     Refresh();
     base_->setFocus();
     ready_ = true;
@@ -89,7 +88,7 @@ void CBatchRenameDialog::Start() {
     std::vector<std::string> entries;
     if (!lists::ReadConversionList(entries)) return;
     outcome_ = lists::RenameList(entries, base, digits_);
-    platform::ProfileWriteInt(lists::kRenameSection, lists::kRenameDigitsKey, digits_);
+    platform::WriteSetting(platform::setting::kRenameDigits, digits_);
     // The hand-over file now names the files as they are, so the list that
     // wrote it can follow them.
     lists::WriteCountedList(platform::WorkFile(lists::kCFListName),

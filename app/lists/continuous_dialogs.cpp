@@ -34,7 +34,7 @@
 #include "lists/folder_roots.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "processing/geometry.h"
 #include "resources/commands.h"
 
@@ -67,8 +67,8 @@ std::string WithSep(const std::string& dir) {
 // JPEG (and WebP) quality and GIF interlace are asked before a run; false
 // for Cancel.
 bool AskTypeOptions(QWidget* parent, const std::string& type, lists::ContinuousJob& job) {
-    job.quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
-    job.interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+    job.quality = platform::ReadSetting(platform::setting::kJpegQuality);
+    job.interlace = platform::ReadSetting(platform::setting::kGifInterlace);
     if (type == "JPG" || type == "WEBP") return RunJpegQualityDialog(parent, job.quality);
     if (type == "GIF") return RunGifFormatDialog(parent, job.interlace);
     return true;

@@ -37,7 +37,7 @@
 #include "lists/qt/catalogue_image.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -248,7 +248,7 @@ bool CListWindow::BuildCatalogue() {
         catalogue_ = QImage();
         outlined_ = -1;
         label_->clear();
-        platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+        platform::WriteSetting(platform::setting::kOldFiles, 0);
         platform::DeleteFile(lists::CataloguePath());
         scroll_->setRange(0, 0);
         CatalogueChanged();
@@ -279,13 +279,13 @@ bool CListWindow::BuildCatalogue() {
     progress.DestroyWindow();
     if (built == lists::qt::BuildResult::Cancelled) {
         label_->clear();
-        platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+        platform::WriteSetting(platform::setting::kOldFiles, 0);
         platform::DeleteFile(lists::CataloguePath());
         scroll_->setRange(0, 0);
         CatalogueChanged();
         return false;
     }
-    platform::ProfileWriteInt(lists::kImageSection, "OldFiles", n);
+    platform::WriteSetting(platform::setting::kOldFiles, n);
     lists::WriteCatalogue(View(), lists::CataloguePath());
     scroll_->setRange(0, layout_.Rows() - 1);
     scroll_->setValue(0);
@@ -361,10 +361,10 @@ bool CListWindow::StoreCatalogue() {
     if (!HasCatalogue()) return false;
     CMirellDoc store;
     if (!lists::CatalogueRecord(View(), store.image)) return false;
-    const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
-    const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
-    int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
-    bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+    const std::string dir = platform::ReadSetting(platform::setting::kImageSaveDir);
+    const std::string ext = platform::ReadSetting(platform::setting::kImageSaveExt);
+    int quality = platform::ReadSetting(platform::setting::kJpegQuality);
+    bool interlace = platform::ReadSetting(platform::setting::kGifInterlace);
     QFileDialog d(this, QStringLiteral("画像ﾌｧｲﾙの格納"));
     d.setOption(QFileDialog::DontUseNativeDialog, true);
     d.setAcceptMode(QFileDialog::AcceptSave);

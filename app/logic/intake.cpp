@@ -5,7 +5,7 @@
 #include "app/logic/startup.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 
 namespace app {
@@ -23,9 +23,9 @@ void CompleteIntake(int n) {
     }
     // A drop of nothing usable still gives up the earlier list and its
     // thumbnails: the list can no longer be reproduced.
-    platform::ProfileWriteInt("IMAGE", "DropFiles", 0);
+    platform::WriteSetting(platform::setting::kDropFiles, 0);
     platform::DeleteFile(platform::WorkFile(lists::kFListName));
-    platform::ProfileWriteString("IMAGE", "OldFiles", "0");
+    platform::WriteSetting(platform::setting::kOldFiles, 0);
     platform::DeleteFile(platform::WorkFile(lists::kCatalogueName));
 }
 

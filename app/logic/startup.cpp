@@ -11,7 +11,6 @@
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
 #include "platform/settings.h"
 #include "platform/workdir.h"
 #include "platform/xdg.h"
@@ -144,13 +143,13 @@ int IntakeArguments(const std::vector<std::string>& args) {
         if (counter >= kMaxIntake) break;
         counter = IntakePath(a, counter);
     }
-    platform::ProfileWriteInt(lists::kImageSection, "DropFiles", counter);
+    platform::WriteSetting(platform::setting::kDropFiles, counter);
     return counter;
 }
 
 std::string CompleteIntake(int n) {
     if (n <= 0) return std::string();
-    platform::ProfileWriteInt(lists::kImageSection, "DropFiles", n);
+    platform::WriteSetting(platform::setting::kDropFiles, n);
     std::vector<std::string> entries;
     entries.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) entries.push_back(lists::GetListEntry(i));
@@ -170,7 +169,7 @@ std::string CompleteIntake(int n) {
     for (std::size_t i = 0; i < entries.size(); ++i) lists::SetListEntry(int(i), entries[i]);
     platform::DeleteFile(scratch);
 
-    platform::ProfileWriteString(lists::kImageSection, "OldFiles", "0");
+    platform::WriteSetting(platform::setting::kOldFiles, 0);
     platform::DeleteFile(platform::WorkFile(lists::kCatalogueName));
     return lists::GetListEntry(0);
 }

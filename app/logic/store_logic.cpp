@@ -5,7 +5,7 @@
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 
 namespace app {
 
@@ -79,8 +79,8 @@ bool StorePatternAccepted(const std::string& pattern) {
 
 StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quality,
                              bool interlace) {
-    platform::ProfileWriteInt("IMAGEPARA", "JPEG", quality);
-    platform::ProfileWriteInt("IMAGEPARA", "GIF", interlace ? 1 : 0);
+    platform::WriteSetting(platform::setting::kJpegQuality, quality);
+    platform::WriteSetting(platform::setting::kGifInterlace, interlace);
     const auto pp = platform::SplitPath(path);
     const std::string dir = platform::StripTrailingSep(pp.dir);
     const std::string pattern = "*" + pp.ext;
@@ -89,8 +89,8 @@ StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quali
             "格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
         return StoreResult::Refused;
     }
-    platform::ProfileWriteString("DIRECTORY", "ImageSaveDir", dir);
-    platform::ProfileWriteString("DIRECTORY", "ImageSaveExt", pattern);
+    platform::WriteSetting(platform::setting::kImageSaveDir, dir);
+    platform::WriteSetting(platform::setting::kImageSaveExt, pattern);
     if (!formats::SaveImage(path, doc.image, interlace, quality)) {
         platform::AppMessage("画像の格納に失敗しました");
         return StoreResult::WriteFailed;

@@ -14,7 +14,7 @@
 #include "app/main_window/icons.h"
 #include "app/main_window/ui_support.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 #include "resources/dialog_ids.h"
 
@@ -94,7 +94,7 @@ QString HelpPagePath() { return Q(platform::WorkFile("Mirell.html")); }
 
 void ShowHelp(QWidget* parent) {
     // The work directory as it stands in the settings now.
-    const std::string dir = platform::ProfileGetString("DIRECTORY", "CurrentDir", " ");
+    const std::string dir = platform::ReadSetting(platform::setting::kCurrentDir);
     if (!dir.empty() && dir != " " && platform::IsDirectory(dir)) platform::SetWorkDirectory(dir);
     InitMirellResources();
     const QString path = HelpPagePath();

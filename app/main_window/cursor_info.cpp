@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "app/main_window/ui_support.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "resources/dialog_ids.h"
 
 CursorInfoWindow::CursorInfoWindow(QWidget* view) : QDialog(view, Qt::Tool) {
@@ -36,8 +36,8 @@ void CursorInfoWindow::SavePosition() {
     if (saved_) return;
     saved_ = true;
     const QPoint p = frameGeometry().topLeft();
-    platform::ProfileWriteInt("IMAGE", "CursorInfoPosX", p.x());
-    platform::ProfileWriteInt("IMAGE", "CursorInfoPosY", p.y());
+    platform::WriteSetting(platform::setting::kCursorInfoPosX, p.x());
+    platform::WriteSetting(platform::setting::kCursorInfoPosY, p.y());
 }
 
 void CursorInfoWindow::SetInfo(int column, int row, int red, int green, int blue) {

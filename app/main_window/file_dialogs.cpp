@@ -14,7 +14,7 @@
 #include "app/main_window/ui_support.h"
 #include "formats/format_settings.h"
 #include "platform/files.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "resources/dialog_ids.h"
 
 namespace app {
@@ -184,8 +184,8 @@ QString ChosenSavePath(const QFileDialog& d) {
 }
 
 QString RunOpenDialog(QWidget* parent) {
-    const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageDir", " ");
-    const std::string ext = platform::ProfileGetString("IMAGE", "ImageExt", "*.bmp");
+    const std::string dir = platform::ReadSetting(platform::setting::kImageDir);
+    const std::string ext = platform::ReadSetting(platform::setting::kImageExt);
     QFileDialog d(parent, QStringLiteral("画像ﾌｧｲﾙのｵｰﾌﾟﾝ"));
     d.setOption(QFileDialog::DontUseNativeDialog, true);
     d.setAcceptMode(QFileDialog::AcceptOpen);
@@ -199,8 +199,8 @@ QString RunOpenDialog(QWidget* parent) {
     if (ExecFileDialog(d) != QDialog::Accepted || d.selectedFiles().isEmpty()) return {};
     const QString path = d.selectedFiles().front();
     const auto pp = platform::SplitPath(S(path));
-    platform::ProfileWriteString("DIRECTORY", "ImageDir", platform::StripTrailingSep(pp.dir));
-    platform::ProfileWriteString("IMAGE", "ImageExt", "*" + pp.ext);
+    platform::WriteSetting(platform::setting::kImageDir, platform::StripTrailingSep(pp.dir));
+    platform::WriteSetting(platform::setting::kImageExt, "*" + pp.ext);
     return path;
 }
 

@@ -38,7 +38,7 @@
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "printing/print_frame.h"
 #include "processing/operations.h"
 #include "processing/registry.h"
@@ -800,7 +800,7 @@ bool CMainFrame::OnSaveAs() {
 
 bool CMainFrame::SaveModified() {
     if (!doc_.modified || !doc_.HasImage()) return true;
-    if (platform::ProfileGetInt("IMAGEPARA", "AskUnsaved", 1) == 0) return true;
+    if (!platform::ReadSetting(platform::setting::kAskUnsaved)) return true;
     switch (platform::ShowMessage("画像は変更されています。保存しますか？", platform::kAppTitle,
                                   platform::MsgButtons::SaveDiscardCancel,
                                   platform::MsgIcon::Question)) {
@@ -819,10 +819,10 @@ bool CMainFrame::SaveModified() {
 
 bool CMainFrame::StorePicture(bool& written) {
     written = false;
-    const std::string dir = platform::ProfileGetString("DIRECTORY", "ImageSaveDir", " ");
-    const std::string ext = platform::ProfileGetString("DIRECTORY", "ImageSaveExt", " ");
-    const int quality = platform::ProfileGetInt("IMAGEPARA", "JPEG", 95);
-    const bool interlace = platform::ProfileGetInt("IMAGEPARA", "GIF", 0) != 0;
+    const std::string dir = platform::ReadSetting(platform::setting::kImageSaveDir);
+    const std::string ext = platform::ReadSetting(platform::setting::kImageSaveExt);
+    const int quality = platform::ReadSetting(platform::setting::kJpegQuality);
+    const bool interlace = platform::ReadSetting(platform::setting::kGifInterlace);
     app::CSpecialFileDialog d(this, quality, interlace);
     d.setWindowTitle(QStringLiteral("画像ﾌｧｲﾙの格納"));
     d.setNameFilters(app::StoreFilters());
@@ -895,11 +895,10 @@ void CMainFrame::UpdateDateAndClock() {
     if (keys == lastKeys_) return;
     lastKeys_ = keys;
     for (int i = 0; i < 3; ++i) {
-        const std::string n = std::to_string(i);
-        platform::ProfileWriteInt("WINDOW", "PosX" + n, rects[i].x());
-        platform::ProfileWriteInt("WINDOW", "PosY" + n, rects[i].y());
-        platform::ProfileWriteInt("WINDOW", "Width" + n, rects[i].width());
-        platform::ProfileWriteInt("WINDOW", "Height" + n, rects[i].height());
+        platform::WriteSetting(platform::setting::kBarPosX, rects[i].x(), i);
+        platform::WriteSetting(platform::setting::kBarPosY, rects[i].y(), i);
+        platform::WriteSetting(platform::setting::kBarWidth, rects[i].width(), i);
+        platform::WriteSetting(platform::setting::kBarHeight, rects[i].height(), i);
     }
 }
 
@@ -909,9 +908,10 @@ void CMainFrame::ApplySavedPlacement() {
     const QScreen* s = QGuiApplication::primaryScreen();
     const QSize screen = s ? s->size() : QSize(1024, 768);
     const app::FrameRect r = app::FrameCreationRect(
-        platform::ProfileGetInt("WINDOW", "PosX", 0), platform::ProfileGetInt("WINDOW", "PosY", 0),
-        platform::ProfileGetInt("WINDOW", "Width", 640),
-        platform::ProfileGetInt("WINDOW", "Height", 480), screen.width(), screen.height());
+        platform::ReadSetting(platform::setting::kWindowPosX),
+        platform::ReadSetting(platform::setting::kWindowPosY),
+        platform::ReadSetting(platform::setting::kWindowWidth),
+        platform::ReadSetting(platform::setting::kWindowHeight), screen.width(), screen.height());
     resize(r.width, r.height);
     move(r.x, r.y);
 }
@@ -920,10 +920,10 @@ void CMainFrame::SavePlacement() {
     if (placementSaved_) return;
     placementSaved_ = true;
     const QPoint at = frameGeometry().topLeft();
-    platform::ProfileWriteInt("WINDOW", "PosX", at.x());
-    platform::ProfileWriteInt("WINDOW", "PosY", at.y());
-    platform::ProfileWriteInt("WINDOW", "Width", width());
-    platform::ProfileWriteInt("WINDOW", "Height", height());
+    platform::WriteSetting(platform::setting::kWindowPosX, at.x());
+    platform::WriteSetting(platform::setting::kWindowPosY, at.y());
+    platform::WriteSetting(platform::setting::kWindowWidth, width());
+    platform::WriteSetting(platform::setting::kWindowHeight, height());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -21,9 +21,10 @@
 #include "image/document.h"
 #include "image/image_record.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
+#include "resources/commands.h"
 #include "resources/menu.h"
 
 CMirellApp::CMirellApp(int& argc, char** argv) : QApplication(argc, argv) {
@@ -47,6 +48,24 @@ CMirellApp::~CMirellApp() {
     platform::SetMessageSink(nullptr);
 }
 
+namespace app {
+
+void RegisterProgramCommands() {
+    RegisterBuiltinTools();
+    RegisterRegionTools();
+    RegisterDialogRunners();
+    RegisterImageList();
+    RegisterListActions();
+    RegisterCommand(cmd::kPrinterSetup,
+                    [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
+    RegisterPrintCommands();
+    RegisterCalendarCommand();
+    RegisterContinuousCommands();
+    RegisterWallpaperCommand();
+}
+
+}  // namespace app
+
 std::vector<std::string> CMirellApp::PathArguments(const QStringList& args) {
     std::vector<std::string> out;
     // Only "-" marks a switch here: "/" begins every absolute path.
@@ -57,20 +76,11 @@ std::vector<std::string> CMirellApp::PathArguments(const QStringList& args) {
 
 bool CMirellApp::InitInstance() {
     if (!app::ProbeWorkDirectory()) return false;
-    app::RegisterBuiltinTools();
-    app::RegisterRegionTools();
-    app::RegisterDialogRunners();
-    app::RegisterImageList();
-    app::RegisterListActions();
+    app::RegisterProgramCommands();
     doc_ = std::make_unique<CMirellDoc>();
     frame_ = std::make_unique<CMainFrame>(*doc_);
     // The desktop's printers serve the print frame; printer setup is theirs.
     printing::SetPrinterSystem(&printing::DesktopPrinters());
-    app::RegisterCommand(57606, [](CMainFrame&, CMirellView&) { printing::PrinterSetupCommand(); });
-    app::RegisterPrintCommands();
-    app::RegisterCalendarCommand();
-    app::RegisterContinuousCommands();
-    app::RegisterWallpaperCommand();
     app::InstallDesktopPrinterDialogs(printing::DesktopPrinters(), frame_.get());
     printing::DesktopPrinters().SetStatusRefresh([f = frame_.get()] {
         app::StatusBuffer(0) = QString::fromUtf8(res::kReady);
@@ -82,7 +92,7 @@ bool CMirellApp::InitInstance() {
         if (counter.count >= 999) break;
         app::IntakePath(p, counter);
     }
-    platform::ProfileWriteInt("IMAGE", "DropFiles", counter.count);
+    platform::WriteSetting(platform::setting::kDropFiles, counter.count);
 
     frame_->ApplySavedPlacement();
     frame_->show();

@@ -13,6 +13,9 @@ class CMainFrame;
 namespace app {
 class QtDisplayFactory;
 class QtMessageSink;
+
+// Every tool, dialog and command runner of the full program.
+void RegisterProgramCommands();
 }  // namespace app
 
 class CMirellApp : public QApplication {

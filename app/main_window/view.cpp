@@ -20,7 +20,6 @@
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
 #include "platform/settings.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -72,7 +71,7 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    regionTools.region.grid = ValidGrid(platform::ProfileGetInt("IMAGE", "CursorStep", 1));
+    regionTools.region.grid = ValidGrid(platform::ReadSetting(platform::setting::kCursorStep));
     smooth_ = platform::ReadSetting(platform::setting::kSmoothDisplay);
     UpdateScrollBars();
 }
@@ -85,9 +84,9 @@ CMirellView::~CMirellView() {
         delete cursorInfo_;
         cursorInfo_ = nullptr;
     }
-    platform::ProfileWriteInt("IMAGE", "CursorStep", regionTools.region.grid);
-    platform::ProfileWriteInt("IMAGE", "CursorInfo", cursorInfoShown_ ? 1 : 0);
-    platform::ProfileWriteString("IMAGE", "DropFiles", "1");
+    platform::WriteSetting(platform::setting::kCursorStep, regionTools.region.grid);
+    platform::WriteSetting(platform::setting::kCursorInfo, cursorInfoShown_);
+    platform::WriteSetting(platform::setting::kDropFiles, 1);
 }
 
 bool CMirellView::HasPicture() const { return !doc_.image.Empty(); }
@@ -348,22 +347,22 @@ void CMirellView::InitialUpdate() {
     g_listTarget = this;
     if (!initialised_) {
         initialised_ = true;
-        cursorInfoShown_ = platform::ProfileGetInt("IMAGE", "CursorInfo", 0) == 1;
+        cursorInfoShown_ = platform::ReadSetting(platform::setting::kCursorInfo);
         cursorInfo_ = new CursorInfoWindow(this);
         const QSize scr = ScreenSize(this);
         const QPoint br =
             viewport()->mapToGlobal(QPoint(viewport()->width(), viewport()->height()));
         const QSize sz = cursorInfo_->frameGeometry().size();
         const PicturePoint at = app::CursorInfoPlacement(
-            platform::ProfileGetInt("IMAGE", "CursorInfoPosX", -1),
-            platform::ProfileGetInt("IMAGE", "CursorInfoPosY", -1), scr.width(), scr.height(),
+            platform::ReadSetting(platform::setting::kCursorInfoPosX),
+            platform::ReadSetting(platform::setting::kCursorInfoPosY), scr.width(), scr.height(),
             br.x(), br.y(), sz.width(), sz.height());
         cursorInfo_->move(at.x, at.y);
         cursorInfo_->setVisible(cursorInfoShown_);
     }
-    const int a = platform::ProfileGetInt("IMAGE", "DropFiles", 1);
-    platform::ProfileWriteString("IMAGE", "DropFiles", "1");
-    platform::ProfileWriteInt("IMAGE", "ListFiles", a);
+    const int a = platform::ReadSetting(platform::setting::kDropFiles);
+    platform::WriteSetting(platform::setting::kDropFiles, 1);
+    platform::WriteSetting(platform::setting::kListFiles, a);
     if (a >= 2) ShowImageList();
 }
 

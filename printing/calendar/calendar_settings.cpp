@@ -5,7 +5,7 @@
 #include "image/bitmap_header.h"
 #include "platform/files.h"
 #include "platform/message.h"
-#include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 
 namespace printing {
@@ -45,21 +45,22 @@ enum : std::size_t {
 
 std::int32_t Get32(const std::uint8_t* p) { return std::int32_t(image::GetU32(p)); }
 
+static_assert(platform::setting::kCalendarType.max == kCalendarKinds - 1);
+
 struct Key {
-    const char* name;
+    const platform::IntSetting& setting;
     int CalendarSettings::*field;
-    int def, lo, hi;
 };
-constexpr Key kKeys[] = {
-    {"Type", &CalendarSettings::kind, 0, 0, kCalendarKinds - 1},
-    {"Rectangle", &CalendarSettings::imageFrame, 1, INT32_MIN, INT32_MAX},
-    {"Space", &CalendarSettings::bindingMargin, 0, INT32_MIN, INT32_MAX},
-    {"Month12", &CalendarSettings::monthsPerPage, 0, 0, 3},
-    {"ImageMarge", &CalendarSettings::datesOverImage, 0, INT32_MIN, INT32_MAX},
-    {"ImageMargePos", &CalendarSettings::datesOverImagePosition, 0, 0, 3},
-    {"PrintDayStyle", &CalendarSettings::datesInOneRow, 0, INT32_MIN, INT32_MAX},
-    {"TableCalender", &CalendarSettings::deskCalendar, 0, INT32_MIN, INT32_MAX},
-    {"TableCalenderStyle", &CalendarSettings::deskCalendarStyle, 0, 0, 2},
+const Key kKeys[] = {
+    {platform::setting::kCalendarType, &CalendarSettings::kind},
+    {platform::setting::kCalendarRectangle, &CalendarSettings::imageFrame},
+    {platform::setting::kCalendarSpace, &CalendarSettings::bindingMargin},
+    {platform::setting::kCalendarMonth12, &CalendarSettings::monthsPerPage},
+    {platform::setting::kCalendarImageMarge, &CalendarSettings::datesOverImage},
+    {platform::setting::kCalendarImageMargePos, &CalendarSettings::datesOverImagePosition},
+    {platform::setting::kCalendarPrintDayStyle, &CalendarSettings::datesInOneRow},
+    {platform::setting::kCalendarTable, &CalendarSettings::deskCalendar},
+    {platform::setting::kCalendarTableStyle, &CalendarSettings::deskCalendarStyle},
 };
 
 }  // namespace
@@ -138,10 +139,7 @@ CalendarSettings LoadCalendarSettings() {
         else
             platform::AppMessage(kMsgCalendarFileDamaged, platform::MsgIcon::Warning);
     }
-    for (const Key& k : kKeys) {
-        int v = platform::ProfileGetInt(kCalendarSection, k.name, k.def);
-        s.*k.field = (v < k.lo || v > k.hi) ? k.def : v;
-    }
+    for (const Key& k : kKeys) s.*k.field = platform::ReadSetting(k.setting);
     return s;
 }
 
@@ -150,8 +148,7 @@ bool SaveCalendarSettings(const CalendarSettings& s) {
     SerializeCalendarFile(s, buf);
     bool ok = platform::WriteWholeFile(platform::WorkFile(kCalendarFile), buf, sizeof buf,
                                        platform::Links::Refuse);
-    for (const Key& k : kKeys)
-        ok = platform::ProfileWriteInt(kCalendarSection, k.name, s.*k.field) && ok;
+    for (const Key& k : kKeys) ok = platform::WriteSetting(k.setting, s.*k.field) && ok;
     return ok;
 }
 

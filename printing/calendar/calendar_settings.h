@@ -35,7 +35,6 @@ struct CalendarSettings {
 };
 
 inline constexpr const char* kCalendarFile = "CALENDER.INF";
-inline constexpr const char* kCalendarSection = "CALENDER";
 inline constexpr std::size_t kCalendarFileBytes = 216;
 
 inline constexpr int kCalendarKinds = 6;

@@ -100,16 +100,28 @@ settle() {  # name qw qh
 settle zoom1 80 60 || { echo "FAIL: picture not shown at zoom 1"; exit 1; }
 read -r _ _ rx ry _ _ <"$tmp/zoom1.txt"
 
+# Waits (up to 30 s, the machine may be busy) until a command succeeds.
+wait_for() {
+  for _ in $(seq 300); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# The program's mapped windows: the main window, and a menu while it is open.
+shown() { xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l; }
+menu_open() { [ "$(shown)" -gt "$base" ]; }
+menu_closed() { [ "$(shown)" -le "$base" ]; }
+
 # Magnify tool from the 表示 menu by keyboard, then a right click on the
 # picture zooms out.
 xdotool windowfocus --sync "$win" 2>/dev/null || true
+base=$(shown)
 xdotool key --window "$win" alt+v
-sleep 1
-for _ in 1 2 3 4 5; do xdotool key Down; sleep 0.2; done
-xdotool key Return
-sleep 1
+wait_for menu_open || { echo "FAIL: the 表示 menu did not open"; exit 1; }
+xdotool key Down Down Down Down Down Return
+wait_for menu_closed || { echo "FAIL: the 表示 menu did not close"; exit 1; }
 xdotool mousemove $((rx + 85)) $((ry + 65)) click 3
-sleep 1
 settle zoom_half 40 30 || { echo "FAIL: picture not shown at zoom 1/2"; exit 1; }
 echo "ok: picture at zoom 1 and 1/2"
 
