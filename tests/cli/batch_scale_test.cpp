@@ -71,6 +71,27 @@ class BatchScale : public testenv::MirellTest {
         image::ClearImage(r);
         return ok;
     }
+    // Starts mirell-cli with `args`: its standard output comes through the
+    // returned descriptor, its standard error goes to `errFile`.
+    static pid_t Start(const std::vector<std::string>& args, const std::string& errFile,
+                       int& outFd) {
+        int pipefd[2];
+        if (pipe(pipefd) != 0) return -1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(pipefd[1], 1);
+            dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+            close(pipefd[0]);
+            std::vector<char*> argv{const_cast<char*>(MIRELL_CLI)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(MIRELL_CLI, argv.data());
+            _exit(127);
+        }
+        close(pipefd[1]);
+        outFd = pipefd[0];
+        return pid;
+    }
     std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         std::istringstream in(text);
@@ -183,27 +204,17 @@ TEST_F(BatchScale, AKilledRunIsFinishedByARerunThatRedoesOnlyTheMissing) {
         SCOPED_TRACE(k);
         const std::string dir = out + "/" + std::to_string(k);
         platform::MakeDirectories(dir);
-        int pipefd[2];
-        ASSERT_EQ(pipe(pipefd), 0);
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            dup2(pipefd[1], 1);
-            const int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, 2);
-            close(pipefd[0]);
-            execl(MIRELL_CLI, MIRELL_CLI, "batch-convert", "--to", "png", "--jobs", "1",
-                  "--progress=json", "--out", dir.c_str(), "--files-from", list.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipefd[1]);
+        int fd = -1;
+        const pid_t pid = Start({"batch-convert", "--to", "png", "--jobs", "1", "--progress=json",
+                                 "--out", dir, "--files-from", list},
+                                "/dev/null", fd);
+        ASSERT_GT(pid, 0);
         // One object a line, written as each file finishes.
         int finished = 0;
         std::string pending;
         char buf[4096];
         while (finished < k) {
-            const ssize_t n = read(pipefd[0], buf, sizeof buf);
+            const ssize_t n = read(fd, buf, sizeof buf);
             if (n <= 0) break;
             pending.append(buf, std::size_t(n));
             for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
@@ -214,7 +225,7 @@ TEST_F(BatchScale, AKilledRunIsFinishedByARerunThatRedoesOnlyTheMissing) {
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        close(pipefd[0]);
+        close(fd);
         ASSERT_GE(finished, k);
 
         std::set<std::string> before;
@@ -255,30 +266,20 @@ TEST_F(BatchScale, AStopFinishesTheFilesInFlightAndExits130) {
     for (int i = 0; i < 60; ++i)
         files.push_back(Picture("s" + std::to_string(i) + ".bmp", 300, 200));
     const std::string list = List(files);
-    int pipefd[2];
-    ASSERT_EQ(pipe(pipefd), 0);
     const std::string err = TempPath("stop.err");
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(pipefd[1], 1);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(e, 2);
-        close(pipefd[0]);
-        execl(MIRELL_CLI, MIRELL_CLI, "thumbnails", "--size", "64", "--jobs", "2",
-              "--progress=json", "--out", out.c_str(), "--files-from", list.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(pipefd[1]);
+    int fd = -1;
+    const pid_t pid = Start({"thumbnails", "--size", "64", "--jobs", "2", "--progress=json",
+                             "--out", out, "--files-from", list},
+                            err, fd);
+    ASSERT_GT(pid, 0);
     char c;
-    while (read(pipefd[0], &c, 1) == 1 && c != '\n') {
+    while (read(fd, &c, 1) == 1 && c != '\n') {
     }
     kill(pid, SIGINT);
     std::string rest;
     char buf[4096];
-    for (ssize_t n; (n = read(pipefd[0], buf, sizeof buf)) > 0;) rest.append(buf, std::size_t(n));
-    close(pipefd[0]);
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) rest.append(buf, std::size_t(n));
+    close(fd);
     int status = 0;
     waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
