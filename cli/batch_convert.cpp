@@ -35,6 +35,7 @@ int Run(const cli::Args& args) {
         opt.Flag("--overwrite") ? lists::Overwrite::Always : lists::Overwrite::Never;
     options.interlace = opt.Flag("--interlace");
     options.quality = int(opt.Int("--quality"));
+    options.rawPreview = opt.Flag("--raw-preview");
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
                                        : int(std::max(1u, std::thread::hardware_concurrency()));
     const int format = lists::FindConvertFormat(opt.Text("--to"));

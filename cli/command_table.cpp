@@ -191,8 +191,14 @@ constexpr Option kConvertTo{.name = "--to",
                             .synonyms = "jpeg=jpg tiff=tif",
                             .help = "the format of the results",
                             .flags = kRequired};
+constexpr Option kRawPreview{
+    .name = "--raw-preview",
+    .help =
+        "camera RAW files: the embedded preview instead of a development (copied as it is "
+        "into JPEG)"};
 constexpr auto kBatchConvertOptions =
-    Join(std::array<O, 6>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs},
+    Join(std::array<O, 7>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
+                          &kRawPreview},
          kPerFileResults);
 
 // calendar

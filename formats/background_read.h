@@ -37,7 +37,8 @@ class BackgroundRead {
     BackgroundRead(const BackgroundRead&) = delete;
     BackgroundRead& operator=(const BackgroundRead&) = delete;
 
-    // Whether a file of this name is read this way (JPEG by its extension).
+    // Whether a file of this name is read this way (JPEG and camera RAW by
+    // their extensions).
     static bool Handles(const std::string& path);
 
     // Reads the header and allocates; false when that fails (its message
@@ -48,6 +49,10 @@ class BackgroundRead {
     // before each band (tests hold it there).
     bool Start(const std::string& path, bool withBackup, long long workerPixels = 0,
                std::function<void(int)> pause = {});
+    // A camera RAW file shows its embedded preview, brought to the size of
+    // the development, at once (every row is ready from the start) while
+    // the development runs; Finish hands over the developed picture.
+    bool ShowsPreview() const { return previewShown_; }
     // How many rows from the top are complete and may be read through
     // Picture() (0 while the rows are turned at the end).
     int RowsReady() const { return rows_.load(std::memory_order_acquire); }
@@ -66,9 +71,14 @@ class BackgroundRead {
 
   private:
     void Join();
+    bool StartRaw(const std::string& path, bool withBackup, long long workerPixels,
+                  std::function<void(int)> pause);
 
     JpegRowRead read_;
     image::ImageRecord scratch_;
+    image::ImageRecord developed_;  // RAW: the development, while scratch_ shows the preview
+    bool raw_ = false;
+    bool previewShown_ = false;
     ArrivingPicture picture_;
     std::atomic<int> rows_{0};
     std::atomic<bool> cancel_{false};

@@ -3,12 +3,40 @@
 #include "formats/bmp.h"
 #include "formats/dispatch.h"
 #include "formats/jpeg.h"
+#include "formats/raw.h"
 #include "formats/targa.h"
 
 namespace formats {
 
+namespace {
+
+// A camera file's embedded preview where it covers, so that a catalogue
+// of RAW files costs about what one of their JPEGs would.
+bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                 int* fullWidth, int* fullHeight) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    ReadReport report;
+    request.report = &report;
+    const bool ok = ReadRawCovering(in, request, rec, cover) == FileResult::Ok;
+    if (fullWidth) *fullWidth = ok ? report.width : 0;
+    if (fullHeight) *fullHeight = ok ? report.height : 0;
+    return ok;
+}
+
+}  // namespace
+
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                        int minHeight, int* fullWidth, int* fullHeight) {
+    if (FormatOfPath(path) == "RAW")
+        return RawCovering(
+            path, rec,
+            [&](int, int, int& w, int& h) {
+                w = minWidth;
+                h = minHeight;
+            },
+            fullWidth, fullHeight);
     if (FormatOfPath(path) == "JPEG")
         return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight) ==
                FileResult::Ok;
@@ -27,6 +55,7 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const C
         return ReadBmpCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
     if (format == "TGA")
         return ReadTargaCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+    if (format == "RAW") return RawCovering(path, rec, cover, fullWidth, fullHeight);
     const bool ok = LoadImage(path, rec, false);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;

@@ -13,6 +13,7 @@
 #include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/png.h"
+#include "formats/raw.h"
 #include "formats/targa.h"
 #include "formats/tiff/tiff.h"
 #include "formats/webp.h"
@@ -158,7 +159,7 @@ const std::vector<FormatRow>& FormatTable() {
          3,
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
-         FromBytes<ReadTiff>,
+         ReadTiff,
          IntoSink<WriteTiffRow>,
          true,
          true},
@@ -223,7 +224,7 @@ const std::vector<FormatRow>& FormatTable() {
          9,
          {{".heic", kMore}, {".heif", kMore}},
          "image/heic;image/heif",
-         FromBytes<ReadHeif>,
+         ReadHeif,
          nullptr,
          true,
          true},
@@ -233,7 +234,29 @@ const std::vector<FormatRow>& FormatTable() {
          10,
          {{".avif", kMore}},
          "image/avif",
-         FromBytes<ReadHeif>,
+         ReadHeif,
+         nullptr,
+         true,
+         true},
+        // What cameras write before any conversion: developed on reading,
+        // never written.
+        {"RAW",
+         "RAWﾌｫｰﾏｯﾄ",
+         "RAW",
+         11,
+         {{".dng", kMore},
+          {".cr2", kMore},
+          {".cr3", kMore},
+          {".nef", kMore},
+          {".arw", kMore},
+          {".raf", kMore},
+          {".orf", kMore},
+          {".rw2", kMore},
+          {".pef", kMore}},
+         "image/x-adobe-dng;image/x-canon-cr2;image/x-canon-cr3;image/x-nikon-nef;"
+         "image/x-sony-arw;image/x-fuji-raf;image/x-olympus-orf;image/x-panasonic-rw2;"
+         "image/x-pentax-pef",
+         ReadRaw,
          nullptr,
          true,
          true},

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/codec_support.h"
 #include "formats/heif_grid.h"
@@ -29,7 +31,7 @@ struct Heif {
     decltype(&::heif_have_decoder_for_format) have_decoder_for_format = nullptr;
     decltype(&::heif_context_alloc) context_alloc = nullptr;
     decltype(&::heif_context_free) context_free = nullptr;
-    decltype(&::heif_context_read_from_file) context_read_from_file = nullptr;
+    decltype(&::heif_context_read_from_memory_without_copy) context_read_from_memory = nullptr;
     decltype(&::heif_context_set_maximum_image_size_limit) context_set_maximum_image_size_limit =
         nullptr;
     decltype(&::heif_context_get_primary_image_handle) context_get_primary_image_handle = nullptr;
@@ -67,7 +69,7 @@ const Heif& Lib() {
             Symbol(so, "heif_have_decoder_for_format", h.have_decoder_for_format) &&
             Symbol(so, "heif_context_alloc", h.context_alloc) &&
             Symbol(so, "heif_context_free", h.context_free) &&
-            Symbol(so, "heif_context_read_from_file", h.context_read_from_file) &&
+            Symbol(so, "heif_context_read_from_memory_without_copy", h.context_read_from_memory) &&
             Symbol(so, "heif_context_set_maximum_image_size_limit",
                    h.context_set_maximum_image_size_limit) &&
             Symbol(so, "heif_context_get_primary_image_handle",
@@ -134,15 +136,14 @@ constexpr int kCodedMargin = 256;
 
 // What the primary image's grid, if it is one, declares; Unreadable when
 // the file cannot be opened here (libheif then gives its own refusal).
-HeifGrid PrimaryGrid(const std::string& path) {
-    platform::File f = platform::File::Open(path, platform::File::Mode::Read);
-    if (!f) return HeifGrid{};
-    const std::int64_t size = f.Size();
-    if (size <= 0) return HeifGrid{};
+HeifGrid PrimaryGrid(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return HeifGrid{};
     return FindHeifPrimaryGrid(
         [&](std::uint64_t offset, std::size_t n, std::uint8_t* out) -> std::size_t {
-            if (f.Seek(std::int64_t(offset)) != std::int64_t(offset)) return 0;
-            return f.Read(out, n);
+            if (offset >= size) return 0;
+            const std::size_t k = std::min<std::size_t>(n, size - std::size_t(offset));
+            std::memcpy(out, bytes + offset, k);
+            return k;
         },
         std::uint64_t(size));
 }
@@ -158,7 +159,17 @@ bool HeifCanDecodeAv1() {
 }
 
 FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadHeif(in, request, rec);
+}
+
+FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
     image::ClearImage(rec);
+    const std::string& path = request.name;
+    const bool withBackup = request.withBackup;
     const Heif& lib = Lib();
     if (!lib.ok)
         return IOFailure(
@@ -168,13 +179,24 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
     if (!ctx) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    lib.context_set_maximum_image_size_limit(ctx.get(), SideLimit(kMaxPixels));
-    heif_error e = lib.context_read_from_file(ctx.get(), path.c_str(), nullptr);
-    if (e.code != heif_error_Ok) {
-        if (e.code == heif_error_Input_does_not_exist)
-            return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-        return Report(path, e);
+    // The library reads from one buffer: bytes already in memory are used
+    // where they lie.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* bytes = in.Data();
+    std::size_t size = bytes ? std::size_t(in.Size()) : 0;
+    if (!bytes) {
+        std::uint8_t block[65536];
+        if (!in.Failed() && in.Seek(0) == 0)
+            for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
+                copy.insert(copy.end(), block, block + got);
+        if (in.Failed()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+        bytes = copy.data();
+        size = copy.size();
     }
+    const std::int64_t maxPixels = std::min(kMaxPixels, request.limits.maxPixels);
+    lib.context_set_maximum_image_size_limit(ctx.get(), SideLimit(maxPixels));
+    heif_error e = lib.context_read_from_memory(ctx.get(), bytes, size, nullptr);
+    if (e.code != heif_error_Ok) return Report(path, e);
     heif_image_handle* rawHandle = nullptr;
     e = lib.context_get_primary_image_handle(ctx.get(), &rawHandle);
     std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
@@ -185,13 +207,13 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
     const int h = lib.image_handle_get_height(handle.get());
     const int sw = lib.image_handle_get_ispe_width(handle.get());
     const int sh = lib.image_handle_get_ispe_height(handle.get());
-    if (RecordTooLarge(w, h, withBackup) ||
+    if (RecordTooLarge(w, h, withBackup) || request.limits.Refuses(w, h) ||
         ((sw > 0 || sh > 0) && RecordTooLarge(sw, sh, withBackup))) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     // A grid is decoded at the size of its own record, which must be the
     // size the image declares; it is checked as that one is.
-    const HeifGrid grid = PrimaryGrid(path);
+    const HeifGrid grid = PrimaryGrid(bytes, size);
     if (grid.kind == HeifGridKind::Grid) {
         if (RecordTooLarge(grid.width, grid.height, withBackup))
             return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
@@ -205,7 +227,12 @@ FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withB
     // Whatever the file holds beyond what the boxes above say, the library
     // decodes nothing much larger than the declared picture.
     lib.context_set_maximum_image_size_limit(
-        ctx.get(), std::min(SideLimit(kMaxPixels), std::max({w, h, sw, sh}) + kCodedMargin));
+        ctx.get(), std::min(SideLimit(maxPixels), std::max({w, h, sw, sh}) + kCodedMargin));
+    if (request.report) {
+        request.report->width = w;
+        request.report->height = h;
+    }
+    if (request.headerOnly) return FileResult::Ok;
     const bool alpha = lib.image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
     e = lib.decode_image(handle.get(), &rawImage, heif_colorspace_RGB,

@@ -6,10 +6,13 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats {
 
+FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadHeif(const std::string& path, image::ImageRecord& rec, bool withBackup);
 
 // Whether the installed libheif can decode HEVC (HEIC) and AV1 (AVIF).

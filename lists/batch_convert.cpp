@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
 #include "formats/io.h"
+#include "formats/raw.h"
+#include "formats/sink.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -88,6 +92,51 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Whether a batch may write `target`: an existing file only when the
+// options say so (asking when they say ask).
+bool MayWrite(const std::string& target, const ConvertOptions& options) {
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0) return true;
+    return options.overwrite == Overwrite::Always ||
+           (options.overwrite == Overwrite::Ask &&
+            platform::AskYesNo(kOverwriteQuestion, platform::kAppTitle,
+                               platform::MsgIcon::Question));
+}
+
+// The camera's own JPEG preview, byte for byte: nothing is lost to a second
+// encoding. Nothing when the file has no JPEG preview (the caller then
+// decodes what preview there is).
+std::optional<ConvertResult> CopyRawPreview(const std::string& source, const std::string& target,
+                                            const ConvertOptions& options) {
+    formats::FileSource in(source);
+    std::vector<std::uint8_t> bytes;
+    bool jpeg = false;
+    if (!formats::RawPreviewBytes(in, source, bytes, jpeg) || !jpeg) return std::nullopt;
+    if (!MayWrite(target, options)) return ConvertResult::Skipped;
+    formats::FileSink out(target);
+    if (!out.Open()) {
+        formats::ShowIOError(target + "--" + formats::kCannotOpenMessage);
+        return ConvertResult::Failed;
+    }
+    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit()) {
+        out.Abort();
+        formats::ShowIOError(formats::kDiskFullMessage);
+        return ConvertResult::Failed;
+    }
+    return ConvertResult::Written;
+}
+
+bool LoadRawPreview(const std::string& source, image::ImageRecord& rec) {
+    formats::FileSource in(source);
+    formats::ReadRequest request;
+    request.name = source;
+    return formats::ReadRawCovering(in, request, rec, 1, 1) == formats::FileResult::Ok;
+}
+
+}  // namespace
+
 ConvertResult ConvertFile(const std::string& source, const std::string& target,
                           const ConvertOptions& options) {
     const std::string dir = FolderOf(target);
@@ -108,8 +157,16 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
         return ConvertResult::Failed;
     }
     auto stopped = [&] { return options.stop && options.stop->load(); };
+    const bool raw = formats::FormatOfPath(source) == "RAW";
+    // A development that runs away on a hostile file must not hold up the
+    // batch; the window's own open has no such bound.
+    formats::RawTimeLimit bound(raw ? formats::kBatchRawSeconds : 0);
+    if (raw && options.rawPreview && formats::FormatOfPath(target) == "JPEG") {
+        if (const auto copied = CopyRawPreview(source, target, options)) return *copied;
+    }
     image::ImageRecord rec;
-    if (!formats::LoadImage(source, rec, false))
+    if (!(raw && options.rawPreview ? LoadRawPreview(source, rec)
+                                    : formats::LoadImage(source, rec, false)))
         return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;
     if (stopped()) {
         image::ClearImage(rec);

@@ -51,6 +51,9 @@ struct ConvertOptions {
     Overwrite overwrite = Overwrite::Ask;
     // Set from another thread to stop inside a long file, when given.
     const std::atomic<bool>* stop = nullptr;
+    // Camera RAW files give their embedded preview (its own bytes when the
+    // target is JPEG) instead of being developed.
+    bool rawPreview = false;
 };
 
 // One file: refuses a target that is a folder, the source itself or in a

@@ -253,8 +253,20 @@ void LoadListPage(ListPage& page, int first, int perPage, int listLength,
     for (int i = 1; i < n; ++i) workers.emplace_back(work);
     work();
     for (std::thread& t : workers) t.join();
-    // The readers' messages, in list order, as if read one after another.
-    for (platform::MessageCollector& c : said) c.Replay();
+    // The readers' messages, in list order, as if read one after another:
+    // one box a file, its name first, and only the first time.
+    for (int k = 0; k < count; ++k) {
+        const std::vector<platform::Message>& m = said[std::size_t(k)].messages;
+        const std::string& path = paths[std::size_t(k)];
+        if (m.empty() || !page.told.insert(path).second) continue;
+        std::string text = platform::SplitPath(path).name();
+        platform::MsgIcon icon = platform::MsgIcon::Warning;
+        for (const platform::Message& one : m) {
+            text += "\n" + one.text;
+            if (one.icon == platform::MsgIcon::Error) icon = one.icon;
+        }
+        platform::AppMessage(text, icon);
+    }
 }
 
 void DrawImageListPreview(PrinterDevice& d, const Rect& box, const PreviewFit& fit,

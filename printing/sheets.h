@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct ListPage {
     int first = 0;
     int perPage = 4;
     std::array<ListSlot, kListSlots> entries;
+    // Files whose reading has been reported while this page object lived
+    // (a dialog's session, a command's run): a broken file is told about
+    // once, not at every page turn or preview refresh.
+    std::set<std::string> told;
 };
 
 // The path of list entry n ("DropFile%d" of section IMAGE by default).

@@ -44,5 +44,8 @@ std::string CommandToolTip(int id);  // the second line, or empty
 inline constexpr const char* kProgramTitle = "写真ﾋﾞｭｱｰ　Mirell";
 inline constexpr const char* kCaptionEmpty = "Mirell for Windows95/NT4.0";
 inline constexpr const char* kReady = "ﾚﾃﾞｨ";
+// A camera RAW file while it is developed, and once it is.
+inline constexpr const char* kRawPreviewShown = "埋め込みﾌﾟﾚﾋﾞｭｰを表示中 (現像中...)";
+inline constexpr const char* kRawDeveloped = "RAW現像済み";
 
 }  // namespace res

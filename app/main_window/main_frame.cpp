@@ -700,6 +700,7 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
         formats::BackgroundRead* r = pending_.get();
         view_->BeginArrival(
             r->Picture(), [r] { return r->RowsReady(); }, abs);
+        if (r->ShowsPreview()) view_->SetStatusText(0, QString::fromUtf8(res::kRawPreviewShown));
         if (!pendingTimer_) {
             pendingTimer_ = new QTimer(this);
             pendingTimer_->setInterval(10);
@@ -754,7 +755,9 @@ bool CMainFrame::CompletePendingOpen() {
         // Joins the worker and shows what the reader had to say.
         r = read->Finish(fresh);
     }
+    const bool raw = formats::FormatOfPath(pendingPath_) == "RAW";
     read.reset();
+    if (raw) view_->SetStatusText(0, QString::fromUtf8(res::kReady));
     if (r != formats::FileResult::Ok) {
         view_->EndArrival(false);
         UpdateCommandUI();
@@ -762,7 +765,9 @@ bool CMainFrame::CompletePendingOpen() {
     }
     view_->EndArrival(true);
     formats::AdoptOpenedPicture(doc_, pendingPath_, fresh);
-    return AfterOpen();
+    const bool opened = AfterOpen();
+    if (raw) view_->SetStatusText(0, QString::fromUtf8(res::kRawDeveloped));
+    return opened;
 }
 
 void CMainFrame::CancelPendingOpen() {

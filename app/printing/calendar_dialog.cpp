@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "app/dialogs/dialog_common.h"
 #include "app/main_window/extensions.h"
@@ -92,30 +93,60 @@ class CalendarPreviewBox : public QWidget {
 
 // --- dialog 142 ---
 
+namespace {
+// A note is kept in 30 Shift-JIS bytes: a keystroke or paste beyond them is
+// refused (and the box says so) instead of being cut off unseen.
+class NoteBytesValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        return printing::NoteBytesLeft(input.toStdString()) >= 0 ? Acceptable : Invalid;
+    }
+};
+}  // namespace
+
+QGroupBox* ScheduleEditDialog::MakeEntryGroup(const QString& title, QCheckBox*& box,
+                                              QLineEdit*& edit, QLabel*& room,
+                                              const printing::ScheduleEntry& entry,
+                                              const std::string& text) {
+    auto* g = new QGroupBox(title, this);
+    box = new QCheckBox(QStringLiteral("休日に設定"), g);
+    box->setChecked(entry.holiday == 1);
+    edit = new QLineEdit(U8(printing::LimitNoteText(text)), g);
+    edit->setValidator(new NoteBytesValidator(edit));
+    room = new QLabel(g);
+    auto showRoom = [edit, room] {
+        room->setStyleSheet(QString());
+        room->setText(
+            U8(printing::NoteRoomText(printing::NoteBytesLeft(edit->text().toStdString()))));
+    };
+    showRoom();
+    connect(edit, &QLineEdit::textChanged, room, showRoom);
+    connect(edit, &QLineEdit::inputRejected, room, [room] {
+        room->setStyleSheet(QStringLiteral("color: #c00000"));
+        room->setText(QString::fromUtf8(printing::kMsgNoteFull));
+    });
+    auto* l = new QVBoxLayout(g);
+    l->addWidget(box);
+    l->addWidget(edit);
+    l->addWidget(room);
+    return g;
+}
+
 ScheduleEditDialog::ScheduleEditDialog(const printing::ScheduleEditState& state, QWidget* parent)
     : QDialog(parent), state_(state) {
     setWindowTitle(QStringLiteral("予定編集"));
     Number(this, dlg::kScheduleEdit);
     title_ = new QLabel(U8(printing::ScheduleEditTitle(state.year, state.month, state.day)), this);
     Number(title_, ctl::kScheduleDate);
-    auto group = [this](const QString& title, QCheckBox*& box, QLineEdit*& edit,
-                        const printing::ScheduleEntry& entry, const std::string& text) {
-        auto* g = new QGroupBox(title, this);
-        box = new QCheckBox(QStringLiteral("休日に設定"), g);
-        box->setChecked(entry.holiday == 1);
-        edit = new QLineEdit(U8(text), g);
-        edit->setMaxLength(int(printing::kNoteBytes));
-        auto* l = new QVBoxLayout(g);
-        l->addWidget(box);
-        l->addWidget(edit);
-        return g;
-    };
     auto* top = new QVBoxLayout(this);
     top->addWidget(title_);
-    top->addWidget(group(QStringLiteral("全ての年に共通の予定"), everyYearHoliday_, everyYearNote_,
-                         state.everyYear, state.everyYearText));
-    top->addWidget(group(QStringLiteral("この月だけの予定"), thisMonthHoliday_, thisMonthNote_,
-                         state.thisMonth, state.thisMonthText));
+    top->addWidget(MakeEntryGroup(QStringLiteral("全ての年に共通の予定"), everyYearHoliday_,
+                                  everyYearNote_, everyYearRoom_, state.everyYear,
+                                  state.everyYearText));
+    top->addWidget(MakeEntryGroup(QStringLiteral("この月だけの予定"), thisMonthHoliday_,
+                                  thisMonthNote_, thisMonthRoom_, state.thisMonth,
+                                  state.thisMonthText));
     Number(everyYearHoliday_, ctl::kScheduleEveryYear);
     Number(everyYearNote_, ctl::kScheduleEveryYearText);
     Number(thisMonthHoliday_, ctl::kScheduleThisMonth);
@@ -215,7 +246,14 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
         if (c.isValid()) colour = c;
         return true;
     };
+    auto* properties = new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀｰのﾌﾟﾛﾊﾟﾃｨｰ"), this);
+    LayOut(properties);
+    NumberControls(properties);
+    FillControls();
+    ConnectControls(properties);
+}
 
+QLayout* CalendarPrintDialog::MakeMonthRow() {
     year_ = new MonthSpin(
         printing::kMinCalendarYear, printing::kMaxCalendarYear,
         [this](int steps) {
@@ -244,28 +282,25 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
     monthRow->addWidget(new QLabel(QStringLiteral("月のカレンダー"), this));
     monthRow->addWidget(era_, 1);
 
-    auto fontGroup = [this](const QString& title, int which, QWidget* extra1, QWidget* extra2) {
-        auto* g = new QGroupBox(title, this);
-        auto* l = new QHBoxLayout(g);
-        if (extra1) l->addWidget(extra1);
-        if (extra2) l->addWidget(extra2);
-        fontButtons_[which] = new QPushButton(QStringLiteral("ﾌｫﾝﾄ"), g);
-        faces_[which] = new QLabel(g);
-        faces_[which]->setMinimumWidth(120);
-        l->addWidget(fontButtons_[which]);
-        l->addWidget(faces_[which], 1);
-        connect(fontButtons_[which], &QPushButton::clicked, this,
-                [this, which] { ChooseFont(which); });
-        return g;
-    };
-    english_ = new QRadioButton(QStringLiteral("英語"), this);
-    japanese_ = new QRadioButton(QStringLiteral("日本語"), this);
-    QGroupBox* titleGroup = fontGroup(QStringLiteral("タイトル"), 0, english_, japanese_);
-    english_->setParent(titleGroup);
-    japanese_->setParent(titleGroup);
-    QGroupBox* dateGroup = fontGroup(QStringLiteral("日付け"), 1, nullptr, nullptr);
-    QGroupBox* scheduleGroup = fontGroup(QStringLiteral("予定"), 2, nullptr, nullptr);
+    return monthRow;
+}
 
+QGroupBox* CalendarPrintDialog::MakeFontGroup(const QString& title, int which, QWidget* extra1,
+                                              QWidget* extra2) {
+    auto* g = new QGroupBox(title, this);
+    auto* l = new QHBoxLayout(g);
+    if (extra1) l->addWidget(extra1);
+    if (extra2) l->addWidget(extra2);
+    fontButtons_[which] = new QPushButton(QStringLiteral("ﾌｫﾝﾄ"), g);
+    faces_[which] = new QLabel(g);
+    faces_[which]->setMinimumWidth(120);
+    l->addWidget(fontButtons_[which]);
+    l->addWidget(faces_[which], 1);
+    connect(fontButtons_[which], &QPushButton::clicked, this, [this, which] { ChooseFont(which); });
+    return g;
+}
+
+QGroupBox* CalendarPrintDialog::MakeKindGroup() {
     auto* kindGroup = new QGroupBox(QStringLiteral("ｶﾚﾝﾀﾞｰの種類"), this);
     kinds_ = new QComboBox(kindGroup);
     for (const char* name : kKindNames) kinds_->addItem(QString::fromUtf8(name));
@@ -278,32 +313,24 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
     kl->addWidget(frame_);
     kl->addWidget(binding_);
 
-    auto* properties = new QPushButton(QStringLiteral("ﾌﾟﾘﾝﾀｰのﾌﾟﾛﾊﾟﾃｨｰ"), this);
+    return kindGroup;
+}
+
+void CalendarPrintDialog::LayOut(QPushButton* properties) {
+    QLayout* monthRow = MakeMonthRow();
+    english_ = new QRadioButton(QStringLiteral("英語"), this);
+    japanese_ = new QRadioButton(QStringLiteral("日本語"), this);
+    QGroupBox* titleGroup = MakeFontGroup(QStringLiteral("タイトル"), 0, english_, japanese_);
+    english_->setParent(titleGroup);
+    japanese_->setParent(titleGroup);
+    QGroupBox* dateGroup = MakeFontGroup(QStringLiteral("日付け"), 1, nullptr, nullptr);
+    QGroupBox* scheduleGroup = MakeFontGroup(QStringLiteral("予定"), 2, nullptr, nullptr);
+
+    QGroupBox* kindGroup = MakeKindGroup();
     print_ = new QPushButton(QStringLiteral("印刷"), this);
     back_ = new QPushButton(QStringLiteral("戻る"), this);
     print_->setDefault(true);
     preview_ = new CalendarPreviewBox(*this);
-    Number(year_, ctl::kCalendarYear);
-    Number(month_, ctl::kCalendarMonth);
-    Number(era_, ctl::kCalendarEraTitle);
-    Number(saturday_, ctl::kCalendarSaturdayHoliday);
-    Number(weekdayColour_, ctl::kCalendarWeekdayColour);
-    Number(dateColour_, ctl::kCalendarDateColour);
-    Number(english_, ctl::kCalendarEnglish);
-    Number(japanese_, ctl::kCalendarJapanese);
-    Number(fontButtons_[0], ctl::kCalendarTitleFont);
-    Number(fontButtons_[1], ctl::kCalendarDateFont);
-    Number(fontButtons_[2], ctl::kCalendarScheduleFont);
-    Number(faces_[0], ctl::kCalendarTitleFace);
-    Number(faces_[1], ctl::kCalendarDateFace);
-    Number(faces_[2], ctl::kCalendarScheduleFace);
-    Number(kinds_, ctl::kCalendarKind);
-    Number(style_, ctl::kCalendarStyleSettings);
-    Number(frame_, ctl::kCalendarImageFrame);
-    Number(binding_, ctl::kCalendarBindingMargin);
-    Number(properties, ctl::kCalendarPrinterProperties);
-    Number(preview_, ctl::kCalendarPreview);
-
     auto* colours = new QHBoxLayout;
     colours->addWidget(saturday_);
     colours->addStretch(1);
@@ -326,8 +353,32 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
     top->addLayout(left, 1);
     top->addLayout(right);
     top->setSizeConstraint(QLayout::SetFixedSize);
+}
 
-    // Opening: the controls from the state.
+void CalendarPrintDialog::NumberControls(QPushButton* properties) {
+    Number(year_, ctl::kCalendarYear);
+    Number(month_, ctl::kCalendarMonth);
+    Number(era_, ctl::kCalendarEraTitle);
+    Number(saturday_, ctl::kCalendarSaturdayHoliday);
+    Number(weekdayColour_, ctl::kCalendarWeekdayColour);
+    Number(dateColour_, ctl::kCalendarDateColour);
+    Number(english_, ctl::kCalendarEnglish);
+    Number(japanese_, ctl::kCalendarJapanese);
+    Number(fontButtons_[0], ctl::kCalendarTitleFont);
+    Number(fontButtons_[1], ctl::kCalendarDateFont);
+    Number(fontButtons_[2], ctl::kCalendarScheduleFont);
+    Number(faces_[0], ctl::kCalendarTitleFace);
+    Number(faces_[1], ctl::kCalendarDateFace);
+    Number(faces_[2], ctl::kCalendarScheduleFace);
+    Number(kinds_, ctl::kCalendarKind);
+    Number(style_, ctl::kCalendarStyleSettings);
+    Number(frame_, ctl::kCalendarImageFrame);
+    Number(binding_, ctl::kCalendarBindingMargin);
+    Number(properties, ctl::kCalendarPrinterProperties);
+    Number(preview_, ctl::kCalendarPreview);
+}
+
+void CalendarPrintDialog::FillControls() {
     filling_ = true;
     (state_.settings.titleLanguage == 1 ? english_ : japanese_)->setChecked(true);
     saturday_->setChecked(state_.settings.saturdayHoliday == 1);
@@ -338,7 +389,9 @@ CalendarPrintDialog::CalendarPrintDialog(CMirellDoc& doc, QWidget* parent)
     ShowMonth();
     UpdateFaces();
     KindChanged(state_.settings.kind);
+}
 
+void CalendarPrintDialog::ConnectControls(QPushButton* properties) {
     connect(year_, &QSpinBox::valueChanged, this, [this](int y) {
         if (!filling_) MonthChanged(y, state_.settings.month);
     });

@@ -17,6 +17,8 @@
 class CMirellDoc;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,9 +41,17 @@ class ScheduleEditDialog : public QDialog {
     QCheckBox* EveryYearHoliday() const { return everyYearHoliday_; }
     QCheckBox* ThisMonthHoliday() const { return thisMonthHoliday_; }
     QLabel* Title() const { return title_; }
+    // What each note box may still take, or that it is full ("いっぱい").
+    QLabel* EveryYearRoom() const { return everyYearRoom_; }
+    QLabel* ThisMonthRoom() const { return thisMonthRoom_; }
 
   private:
+    QGroupBox* MakeEntryGroup(const QString& title, QCheckBox*& box, QLineEdit*& edit,
+                              QLabel*& room, const printing::ScheduleEntry& entry,
+                              const std::string& text);
     printing::ScheduleEditState state_;
+    QLabel* everyYearRoom_ = nullptr;
+    QLabel* thisMonthRoom_ = nullptr;
     QLabel* title_ = nullptr;
     QCheckBox* everyYearHoliday_ = nullptr;
     QCheckBox* thisMonthHoliday_ = nullptr;
@@ -146,6 +156,15 @@ class CalendarPrintDialog : public QDialog {
 
   private:
     friend class CalendarPreviewBox;
+    // The constructor's parts: controls and layout, their resource numbers,
+    // their values from the state, and what they do.
+    QLayout* MakeMonthRow();
+    QGroupBox* MakeFontGroup(const QString& title, int which, QWidget* extra1, QWidget* extra2);
+    QGroupBox* MakeKindGroup();
+    void LayOut(QPushButton* properties);
+    void NumberControls(QPushButton* properties);
+    void FillControls();
+    void ConnectControls(QPushButton* properties);
     void ShowMonth();
     void MonthChanged(int year, int month);
     void ChooseFont(int which);

@@ -36,22 +36,18 @@ void Block::Free() {
     n_ = 0;
 }
 
-bool FileCursor::Open(const std::string& path) {
-    file_ = platform::File::Open(path, platform::File::Mode::Read);
-    if (!file_) return false;
-    std::int64_t s = file_.Size();
-    if (s < 0) {
-        file_.Close();
-        return false;
-    }
+bool FileCursor::Open(Source& in) {
+    const std::int64_t s = in.Size();
+    if (in.Failed() || s < 0) return false;
+    in_ = &in;
     size_ = std::uint64_t(s);
     return true;
 }
 
 bool FileCursor::ReadAt(std::uint64_t offset, void* dst, std::size_t n) {
     if (!Fits(offset, n)) return false;
-    if (file_.Seek(std::int64_t(offset), SEEK_SET) != std::int64_t(offset)) return false;
-    return file_.Read(dst, n) == n;
+    if (in_->Seek(std::int64_t(offset), SEEK_SET) != std::int64_t(offset)) return false;
+    return in_->Read(dst, n) == n;
 }
 
 std::size_t TypeSize(std::uint16_t type) {

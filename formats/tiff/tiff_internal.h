@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "formats/source.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
 namespace formats::tiff {
+
+using formats::Source;
 
 inline constexpr const char* kTiffCaption = "TIFF IMAGE DLL";
 // The reader's own box (no owner window, caption "TIFF IMAGE DLL").
@@ -37,10 +40,11 @@ class Block {
     std::size_t n_ = 0;
 };
 
-// Random access to the file that never reads past its end.
+// Random access to the file's bytes that never reads past their end.
 class FileCursor {
   public:
-    bool Open(const std::string& path);
+    // False for a source that failed or whose size is unknown.
+    bool Open(Source& in);
     std::uint64_t size() const { return size_; }
     // Exactly n bytes at `offset`, or false (nothing past the end is read).
     bool ReadAt(std::uint64_t offset, void* dst, std::size_t n);
@@ -49,7 +53,7 @@ class FileCursor {
     }
 
   private:
-    platform::File file_;
+    Source* in_ = nullptr;
     std::uint64_t size_ = 0;
 };
 

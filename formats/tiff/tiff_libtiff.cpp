@@ -4,6 +4,7 @@
 // turning is left to the one routine every TIFF read shares.
 #include "formats/tiff/tiff_libtiff.h"
 
+#include <sys/mman.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -39,9 +40,59 @@ std::uint32_t BandRows(TIFF* tif, std::uint32_t height) {
     return std::min<std::uint64_t>(std::uint64_t(unit) * n, height);
 }
 
+// What libtiff's client calls work on.
+struct Mapped {
+    Source* in;
+    void* map = nullptr;
+    std::size_t size = 0;
+};
+
+// libtiff's client calls over a source (read only).
+tmsize_t SourceRead(thandle_t h, void* buf, tmsize_t n) {
+    return tmsize_t(static_cast<Mapped*>(h)->in->Read(buf, std::size_t(n)));
+}
+tmsize_t SourceWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t SourceSeek(thandle_t h, toff_t off, int whence) {
+    const std::int64_t at = static_cast<Mapped*>(h)->in->Seek(std::int64_t(off), whence);
+    return at < 0 ? toff_t(-1) : toff_t(at);
+}
+int SourceClose(thandle_t) { return 0; }
+toff_t SourceSize(thandle_t h) {
+    const std::int64_t size = static_cast<Mapped*>(h)->in->Size();
+    return size < 0 ? 0 : toff_t(size);
+}
+// libtiff reads a mapped file more leniently than one it reads through
+// calls (a tile's byte count past its need is no error there), so the
+// bytes are mapped as libtiff's own open maps a file: in memory where they
+// lie, a file through mmap.
+int MapSource(thandle_t h, void** base, toff_t* size) {
+    auto* m = static_cast<Mapped*>(h);
+    const std::int64_t n = m->in->Size();
+    if (n <= 0) return 0;
+    if (const std::uint8_t* data = m->in->Data()) {
+        *base = const_cast<std::uint8_t*>(data);
+        *size = toff_t(n);
+        return 1;
+    }
+    auto* file = dynamic_cast<FileSource*>(m->in);
+    if (!file) return 0;
+    void* p = ::mmap(nullptr, std::size_t(n), PROT_READ, MAP_PRIVATE, file->file().fd(), 0);
+    if (p == MAP_FAILED) return 0;
+    m->map = p;
+    m->size = std::size_t(n);
+    *base = p;
+    *size = toff_t(n);
+    return 1;
+}
+void UnmapSource(thandle_t h, void*, toff_t) {
+    auto* m = static_cast<Mapped*>(h);
+    if (m->map) ::munmap(m->map, m->size);
+    m->map = nullptr;
+}
+
 }  // namespace
 
-LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
+LibtiffResult ReadThroughLibtiff(Source& in, image::ImageRecord& rec, bool withBackup,
                                  int* orientation) {
     image::ClearImage(rec);
     *orientation = 1;
@@ -53,7 +104,14 @@ LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& re
     // libtiff's own buffers stay within what one of our blocks may hold.
     TIFFOpenOptionsSetMaxSingleMemAlloc(
         opts, tmsize_t(std::min<std::size_t>(platform::MemLimit(), std::size_t(1) << 30)));
-    std::unique_ptr<TIFF, TiffClose> tif(TIFFOpenExt(path.c_str(), "r", opts));
+    if (in.Failed() || in.Seek(0) != 0) {
+        TIFFOpenOptionsFree(opts);
+        return LibtiffResult::Refused;
+    }
+    Mapped mapped{&in};
+    std::unique_ptr<TIFF, TiffClose> tif(
+        TIFFClientOpenExt("input", "r", &mapped, SourceRead, SourceWrite, SourceSeek, SourceClose,
+                          SourceSize, MapSource, UnmapSource, opts));
     TIFFOpenOptionsFree(opts);
     if (!tif) return LibtiffResult::Refused;
 

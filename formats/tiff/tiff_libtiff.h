@@ -5,15 +5,18 @@
 
 #include <string>
 
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats::tiff {
+
+using formats::Source;
 
 enum class LibtiffResult { Read, ReadCutShort, Refused };
 
 // Shows no message: the caller decides whose refusal the user sees.
 // `orientation` receives the Orientation tag (1 when absent).
-LibtiffResult ReadThroughLibtiff(const std::string& path, image::ImageRecord& rec, bool withBackup,
+LibtiffResult ReadThroughLibtiff(Source& in, image::ImageRecord& rec, bool withBackup,
                                  int* orientation);
 
 }  // namespace formats::tiff

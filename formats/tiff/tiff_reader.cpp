@@ -180,7 +180,7 @@ platform::File OpenStripTemp() {
 
 class Reader {
   public:
-    bool Run(const std::string& path, image::ImageRecord& rec, bool withBackup);
+    bool Run(Source& in, const ReadRequest& request, image::ImageRecord& rec);
     // Orientation tag 1–8, or 0 when absent or unreadable (never an error:
     // the tag only turns the picture).
     int Orientation();
@@ -194,7 +194,7 @@ class Reader {
   private:
     enum class Got { Ok, BadType, Outside };
 
-    bool ReadHeader(const std::string& path);
+    bool ReadHeader(Source& in, const std::string& name);
     bool ReadDirectory();
     const Entry* Find(std::uint16_t tag) const;
     Got Values(const Entry& e, std::uint32_t first, std::uint32_t n, std::uint32_t* out);
@@ -305,8 +305,8 @@ bool Reader::Rational(std::uint16_t tag, std::uint32_t& num, std::uint32_t& den)
     return true;
 }
 
-bool Reader::ReadHeader(const std::string& path) {
-    if (!file_.Open(path)) {
+bool Reader::ReadHeader(Source& in, const std::string& path) {
+    if (!file_.Open(in)) {
         TiffError("ﾌｧｲﾙ " + path + " をｵｰﾌﾟﾝできません");
         ShowIOError(kCannotOpenMessage);
         return Because(FileResult::CannotOpen);
@@ -810,8 +810,9 @@ bool Reader::Decode(image::ImageRecord& rec) {
     return true;
 }
 
-bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBackup) {
-    if (!ReadHeader(path) || !ReadDirectory() || !ReadFields() || !Classify()) return false;
+bool Reader::Run(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    if (!ReadHeader(in, request.name) || !ReadDirectory() || !ReadFields() || !Classify())
+        return false;
     // A picture too large for a record is refused before any buffer sized
     // from its width is allocated.
     {
@@ -823,14 +824,19 @@ bool Reader::Run(const std::string& path, image::ImageRecord& rec, bool withBack
         std::int64_t bh = (std::int64_t(height_) + 3) & ~std::int64_t(3);
         const std::int64_t size = tooWide ? 0 : bw * 3 * bh;
         if (tooWide || size > image::kMaxBufferBytes ||
-            std::uint64_t(size) > platform::MemLimit()) {
+            std::uint64_t(size) > platform::MemLimit() || request.limits.Refuses(width_, height_)) {
             ShowIOError(kNoMemoryMessage);
             return Because(FileResult::OutOfMemory);
         }
     }
     if (!BuildTables() || !ReadStripTable()) return false;
     if (TooShort()) return Because(FileResult::CutShort);
-    withBackup_ = withBackup;
+    if (request.report) {
+        request.report->width = int(width_);
+        request.report->height = int(height_);
+    }
+    if (request.headerOnly) return true;
+    withBackup_ = request.withBackup;
     return Decode(rec);
 }
 
@@ -867,14 +873,23 @@ class HeldMessages : public platform::MessageSink {
 }  // namespace
 
 FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup) {
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.withBackup = withBackup;
+    return ReadTiff(in, request, rec);
+}
+
+FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
     image::ClearImage(rec);
+    const bool withBackup = request.withBackup;
     const bool orient = OrientationEnabled();
     int orientation = 0;
     LibtiffResult second = LibtiffResult::Read;
     {
         HeldMessages held;
         Reader r;
-        const bool ok = r.Run(path, rec, withBackup);
+        const bool ok = r.Run(in, request, rec);
         // What the own reader reads stays exactly its reading, warnings
         // included; libtiff only gets what it refused.
         if (ok) {
@@ -882,7 +897,7 @@ FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withB
             orientation = r.Orientation();
         } else {
             image::ClearImage(rec);
-            second = r.RefusedForKind() ? ReadThroughLibtiff(path, rec, withBackup, &orientation)
+            second = r.RefusedForKind() ? ReadThroughLibtiff(in, rec, withBackup, &orientation)
                                         : LibtiffResult::Refused;
             if (second == LibtiffResult::Refused) {
                 image::ClearImage(rec);
@@ -891,7 +906,11 @@ FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withB
             }
         }
     }
-    if (second == LibtiffResult::ReadCutShort) ShowIOError(kCutShortMessage);
+    if (second == LibtiffResult::ReadCutShort) {
+        ShowIOError(kCutShortMessage);
+        if (request.report) request.report->cutShort = true;
+    }
+    if (request.headerOnly) return FileResult::Ok;
     return OrientRecord(rec, orient ? orientation : 0) ? FileResult::Ok : FileResult::OutOfMemory;
 }
 

@@ -1,5 +1,6 @@
 #include "printing/calendar/schedule_edit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -30,6 +31,17 @@ std::string LimitNoteText(const std::string& utf8) {
     char field[kNoteBytes + 1];
     platform::PutSjisField(field, sizeof field, utf8);
     return platform::GetSjisField(field, sizeof field);
+}
+
+int NoteBytesLeft(const std::string& utf8) {
+    return int(kNoteBytes) - int(platform::Utf8ToSjis(utf8).size());
+}
+
+std::string NoteRoomText(int bytesLeft) {
+    const int left = std::max(0, bytesLeft);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "残り %d ﾊﾞｲﾄ（全角 %d 文字）", left, left / 2);
+    return buf;
 }
 
 namespace {

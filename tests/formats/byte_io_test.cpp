@@ -201,7 +201,14 @@ TEST_F(ByteIoTest, StreamSinkSendsNothingUntilCommitted) {
 
 // The rows whose readers honour the whole request: header-only reads, the
 // caller's limits and a stop asked through the progress callback.
-const char* const kRequestRows[] = {"BMP", "GIF", "TGA", "JPEG", "PNG", "WEBP"};
+struct RequestRow {
+    const char* name;
+    bool exact;    // pixels come back as written
+    bool stopped;  // the progress callback can stop the read
+};
+const RequestRow kRequestRows[] = {
+    {"BMP", true, true}, {"GIF", false, true},  {"TGA", true, true},  {"JPEG", false, true},
+    {"PNG", true, true}, {"WEBP", false, true}, {"TIFF", false, false}};
 
 const formats::FormatRow& RowNamed(const char* name) {
     for (const formats::FormatRow& row : formats::FormatTable())
@@ -218,7 +225,8 @@ std::vector<std::uint8_t> Written(const formats::FormatRow& row, const image::Im
 
 TEST_F(ByteIoTest, ReadersHonourTheRequest) {
     testenv::MakeImage(src_, 40, 300, Stripes);
-    for (const char* name : kRequestRows) {
+    for (const RequestRow& entry : kRequestRows) {
+        const char* name = entry.name;
         SCOPED_TRACE(name);
         const formats::FormatRow& row = RowNamed(name);
         const std::vector<std::uint8_t> bytes = Written(row, src_);
@@ -245,10 +253,10 @@ TEST_F(ByteIoTest, ReadersHonourTheRequest) {
         formats::MemorySource at(bytes.data(), bytes.size());
         EXPECT_EQ(row.reader(at, limited, back_), FileResult::Ok);
         EXPECT_EQ(back_.width, 40);
-        if (std::string(name) == "BMP" || std::string(name) == "TGA" || std::string(name) == "PNG")
-            EXPECT_EQ(testenv::Pixels(back_), testenv::Pixels(src_));
+        if (entry.exact) EXPECT_EQ(testenv::Pixels(back_), testenv::Pixels(src_));
         image::ClearImage(back_);
 
+        if (!entry.stopped) continue;
         // A stop asked once the picture is allocated: nothing kept, nothing
         // said.
         messages.Clear();

@@ -47,6 +47,7 @@ const std::map<std::string, Tolerance> kChannelTolerance = {
 const std::map<std::string, std::string> kReadOnlySample = {
     {"HEIF", "heif/photo-heifenc.heic"},
     {"AVIF", "heif/photo-heifenc.avif"},
+    {"RAW", "raw/rggb-12bit.dng"},
 };
 
 std::vector<const FormatRow*> Rows() {

@@ -528,6 +528,13 @@ std::vector<HostileCase> Cases() {
     add("HeicDeclares100000Square", ".heic", Fixture("../heif/bomb-ispe-100000x100000.heic"),
         Expect::Fail, kNoMemory, FileResult::OutOfMemory);
     add("AvifIsAPng", ".avif", Fixture("../png/rgb8-im.png"), Expect::Fail);
+
+    // Camera RAW: files of another kind, a sensor declared far larger than
+    // the file (refused before LibRaw unpacks anything).
+    add("DngIsAJpeg", ".dng", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
+    add("DngTiffHeaderOnly", ".dng", std::string("II*\0", 4) + U32(8), Expect::Fail);
+    add("Nef60000SquareSensor", ".nef", Fixture("../../crashers/raw/dng-declares-60000-square.dng"),
+        Expect::Fail);
     return c;
 }
 
@@ -698,6 +705,7 @@ const std::map<std::string, std::vector<const char*>>& TruncationFixtures() {
         {"WEBP", {"webp/lossy-cwebp.webp", "webp/alpha-lossless-cwebp.webp"}},
         {"HEIF", {"heif/alpha-heifenc.heic"}},
         {"AVIF", {"heif/photo-heifenc.avif"}},
+        {"RAW", {"raw/rggb-12bit.dng", "raw/gbrg-12bit-no-preview.dng"}},
     };
     return m;
 }

@@ -128,9 +128,9 @@ TEST_F(ListFiles, ReuseIsOfferedOnlyWhenACatalogueIsKept) {
 
 TEST_F(ListFiles, FormatBoxPatterns) {
     const auto& f = ListFormats();
-    ASSERT_EQ(f.size(), 11u);
+    ASSERT_EQ(f.size(), 12u);
     EXPECT_EQ(f[0].label, "全てのﾌｫｰﾏｯﾄ");
-    EXPECT_EQ(f[0].patterns.size(), 13u);
+    EXPECT_EQ(f[0].patterns.size(), 22u);
     EXPECT_EQ(f[1].patterns[1], "*.dib");
     // The old entries keep their places; the newer formats follow "Mirell".
     EXPECT_EQ(f[6].label, "Mirell");
@@ -139,6 +139,9 @@ TEST_F(ListFiles, FormatBoxPatterns) {
     EXPECT_EQ(f[8].label, "WEBP");
     EXPECT_EQ(f[9].patterns, (std::vector<std::string>{"*.heic", "*.heif"}));
     EXPECT_EQ(f[10].patterns, (std::vector<std::string>{"*.avif"}));
+    EXPECT_EQ(f[11].label, "RAW");
+    EXPECT_EQ(f[11].patterns, (std::vector<std::string>{"*.dng", "*.cr2", "*.cr3", "*.nef", "*.arw",
+                                                        "*.raf", "*.orf", "*.rw2", "*.pef"}));
     EXPECT_EQ(ImageCountLabel(12), "画像ﾘｽﾄ [12]");
 }
 

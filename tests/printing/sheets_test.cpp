@@ -197,6 +197,33 @@ TEST_F(Sheets, ReadersMessagesComeInListOrderWhateverTheThreads) {
     EXPECT_EQ(said(0), one);
 }
 
+// A broken picture is one box that names it, the first time only: paging
+// back and forth or refreshing the preview does not raise it again.
+TEST_F(Sheets, ABrokenFileIsToldOnceByNameWhileThePageLives) {
+    const std::string good = RedBmp("good.bmp", 8, 8);
+    const std::string bad = TempPath("IMG_0042.gif");
+    ASSERT_TRUE(platform::WriteWholeFile(bad, "GIF89a\x10", 7));
+    const std::vector<std::string> files{good, bad, good, bad};
+    ListPage page;
+    auto load = [&] {
+        LoadListPage(
+            page, 0, 4, 4, [&](int n) { return files[std::size_t(n)]; }, 50, 50, 2);
+    };
+    load();
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("IMG_0042.gif\n", 0), 0u) << messages.Texts()[0];
+    EXPECT_GT(messages.Texts()[0].size(), std::string("IMG_0042.gif\n").size());
+    load();
+    load();
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_TRUE(page.entries[0].Has());
+    EXPECT_FALSE(page.entries[1].Has());
+    ListPage another;  // a new session tells again
+    LoadListPage(
+        another, 0, 4, 4, [&](int n) { return files[std::size_t(n)]; }, 50, 50);
+    EXPECT_EQ(messages.Texts().size(), 2u);
+}
+
 TEST_F(Sheets, NamesAndSizesArePrintedOnlyWithTheFlag) {
     const std::string f = RedBmp("named.bmp", 30, 20);
     ListPage page;

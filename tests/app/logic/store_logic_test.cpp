@@ -13,7 +13,7 @@ namespace {
 TEST(StoreLogic, OpenDialogLines) {
     const std::vector<std::string> expected = {
         "全種画像ﾌｫｰﾏｯﾄ (*.bmp *.tif *.tiff *.jpg *.jpeg *.gif *.tga *.pvf *.png *.webp *.heic "
-        "*.heif *.avif)",
+        "*.heif *.avif *.dng *.cr2 *.cr3 *.nef *.arw *.raf *.orf *.rw2 *.pef)",
         "ﾋﾞｯﾄﾏｯﾌﾟﾌｫｰﾏｯﾄ(*.bmp)",
         "TIFFﾌｫｰﾏｯﾄ(*.tif)",
         "TIFFﾌｫｰﾏｯﾄ(*.tiff)",
@@ -25,7 +25,16 @@ TEST(StoreLogic, OpenDialogLines) {
         "WebPﾌｫｰﾏｯﾄ(*.webp)",
         "HEIFﾌｫｰﾏｯﾄ(*.heic)",
         "HEIFﾌｫｰﾏｯﾄ(*.heif)",
-        "AVIFﾌｫｰﾏｯﾄ(*.avif)"};
+        "AVIFﾌｫｰﾏｯﾄ(*.avif)",
+        "RAWﾌｫｰﾏｯﾄ(*.dng)",
+        "RAWﾌｫｰﾏｯﾄ(*.cr2)",
+        "RAWﾌｫｰﾏｯﾄ(*.cr3)",
+        "RAWﾌｫｰﾏｯﾄ(*.nef)",
+        "RAWﾌｫｰﾏｯﾄ(*.arw)",
+        "RAWﾌｫｰﾏｯﾄ(*.raf)",
+        "RAWﾌｫｰﾏｯﾄ(*.orf)",
+        "RAWﾌｫｰﾏｯﾄ(*.rw2)",
+        "RAWﾌｫｰﾏｯﾄ(*.pef)"};
     EXPECT_EQ(app::OpenFilterTexts(), expected);
 }
 

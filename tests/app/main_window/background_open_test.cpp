@@ -21,6 +21,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "resources/commands.h"
+#include "resources/menu.h"
 #include "tests/app/main_window/app_test_env.h"
 #include "tests/support/test_env.h"
 
@@ -52,6 +53,7 @@ class BackgroundOpenTest : public QObject {
     void aFailedDecodeIsAFailedOpen();
     void anotherOpenGivesUpTheArrivingPicture();
     void closingTheWindowGivesItUp();
+    void aRawFileShowsItsPreviewUntilItIsDeveloped();
 
   private:
     // A 640 × 480 photograph-like JPEG from ImageMagick, `extra` its options.
@@ -372,3 +374,33 @@ void BackgroundOpenTest::closingTheWindowGivesItUp() {
 
 QTEST_MAIN(BackgroundOpenTest)
 #include "background_open_test.moc"
+
+// ------------------------------------------------------------------ RAW
+
+void BackgroundOpenTest::aRawFileShowsItsPreviewUntilItIsDeveloped() {
+    const std::string path = folder_->Path("camera.dng");
+    Write(path, Bytes(std::string(MIRELL_TEST_DATA_DIR) + "/raw/bggr-14bit-orientation6.dng"));
+    image::ImageRecord plain;
+    QVERIFY(formats::LoadImage(path, plain, true));
+    frame_->SetBackgroundOpen(0, Hold(0));
+    QVERIFY(frame_->OpenDocumentFile(QString::fromStdString(path)));
+    QVERIFY(frame_->OpenPending());
+    // The camera's preview stands in, at the size the development will have,
+    // every row at once; the status bar says what is shown.
+    QCOMPARE(frame_->OpenRowsReady(), plain.height);
+    QCOMPARE(frame_->StatusPane(0)->text(), QString::fromUtf8(res::kRawPreviewShown));
+    QVERIFY(!On(cmd::kInvert));
+    release_ = true;
+    QVERIFY(frame_->WaitForOpen());
+    QCOMPARE(frame_->StatusPane(0)->text(), QString::fromUtf8(res::kRawDeveloped));
+    const image::ImageRecord& im = doc_->image;
+    QCOMPARE(im.width, plain.width);
+    QCOMPARE(im.height, plain.height);
+    QVERIFY(im.backup);
+    {
+        platform::MemLockGuard<> a(im.pixels), b(plain.pixels);
+        QVERIFY(std::memcmp(a.get(), b.get(), std::size_t(im.bufSize)) == 0);
+    }
+    image::ClearImage(plain);
+    QVERIFY(Texts(folder_->sink).empty());
+}

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,7 @@ class CalendarDialogTest : public QObject, printtest::PrintWindowFixture {
     void monthSpinWrapsIntoTheNeighbouringYear();
     void typedValuesOutsideTheRangeAreNotTaken();
     void scheduleRoundTripThroughTheDayDialog();
+    void longNotesAreRefusedVisiblyNotCutUnseen();
     void clicksOutsideTheMonthOpenNothing();
     void colourDialogSetsTheBackground();
     void fontButtonTakesFaceHeightAndColour();
@@ -251,6 +253,42 @@ void CalendarDialogTest::scheduleRoundTripThroughTheDayDialog() {
     dlg.YearEdit()->stepBy(1);
     QCOMPARE(dlg.State().schedule.days[9].everyYear.holiday, 1);
     QCOMPARE(dlg.State().schedule.days[9].thisMonth.hasText, 0);
+    dlg.reject();
+}
+
+// A note is 30 Shift-JIS bytes: typing 24 Japanese characters keeps the
+// first 15, the box says it is full, and what was kept is what is stored.
+void CalendarDialogTest::longNotesAreRefusedVisiblyNotCutUnseen() {
+    SaveMonth(2027, 3);
+    app::CalendarPrintDialog dlg(*doc_, frame_.get());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QString typed = QStringLiteral("家族で箱根の温泉旅行に出発する日の朝七時集合厳守");
+    QCOMPARE(typed.size(), 24);
+    QString kept, room, roomBefore, latin;
+    QVERIFY(Answer<app::ScheduleEditDialog>(
+        [&] { QTest::mouseClick(dlg.Preview(), Qt::RightButton, {}, DayPoint(2027, 3, 5)); },
+        [&](app::ScheduleEditDialog& d) {
+            roomBefore = d.ThisMonthRoom()->text();
+            // Key by key, as an input method hands over what was typed.
+            for (const QChar ch : typed) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(d.ThisMonthNote(), &press);
+            }
+            kept = d.ThisMonthNote()->text();
+            room = d.ThisMonthRoom()->text();
+            // Half-width letters take one byte each: thirty fit.
+            QTest::keyClicks(d.EveryYearNote(),
+                             QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789"));
+            latin = d.EveryYearNote()->text();
+            d.accept();
+        }));
+    QCOMPARE(roomBefore, QStringLiteral("残り 30 ﾊﾞｲﾄ（全角 15 文字）"));
+    QCOMPARE(kept, typed.left(15));
+    QCOMPARE(room, QString::fromUtf8(printing::kMsgNoteFull));
+    QCOMPARE(latin, QStringLiteral("abcdefghijklmnopqrstuvwxyz0123"));
+    QCOMPARE(dlg.State().schedule.days[4].thisMonth.NoteUtf8(), kept.toStdString());
+    QCOMPARE(dlg.State().schedule.days[4].everyYear.NoteUtf8(), latin.toStdString());
     dlg.reject();
 }
 
