@@ -11,7 +11,10 @@
 #include <numeric>
 #include <thread>
 
+#include "cli/interrupt.h"
+#include "cli/outputs.h"
 #include "platform/files.h"
+#include "platform/temporaries.h"
 
 namespace cli {
 
@@ -19,11 +22,19 @@ namespace {
 
 // The bytes of the list: standard input for "-", else the file.
 bool ReadList(const std::string& name, std::string& bytes) {
-    if (name != "-") return platform::ReadWholeFile(name, bytes);
+    // Read to the end whatever it is: a file, a pipe, /dev/null.
+    const int fd = name == "-" ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd > 0) ::close(fd);
+        }
+    } closer{fd};
     bytes.clear();
     char buf[1 << 16];
     for (;;) {
-        const ssize_t n = ::read(0, buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n == 0) return true;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -43,12 +54,6 @@ bool ParseShard(const std::string& text, std::size_t& k, std::size_t& n) {
     k = std::size_t(kk);
     n = std::size_t(nn);
     return true;
-}
-
-std::atomic<int> g_stops{0};
-
-void OnStop(int) {
-    if (g_stops.fetch_add(1) >= 1) _exit(130);
 }
 
 }  // namespace
@@ -320,7 +325,7 @@ void BatchReport::DrawProgress(bool force) {
 }
 
 int BatchReport::Summary() {
-    std::lock_guard<std::mutex> lock(OutputLock());
+    std::unique_lock<std::mutex> lock(OutputLock());
     if (line_) ClearProgressLine();
     std::fflush(stdout);
     const bool stopped = StopRequested();
@@ -332,21 +337,15 @@ int BatchReport::Summary() {
                      cmd_.name, done_, total_, written_, verb_, skipped_, failed_,
                      stopped ? ", stopped" : "");
     }
-    if (stopped) return 130;
+    if (stopped) {
+        lock.unlock();
+        SayInterrupted(cmd_.name, done_, total_);
+        return kExitInterrupted;
+    }
     return failed_ ? kExitFailed : kExitOk;
 }
 
-void InstallStopSignals() {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnStop;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-}
-
-bool StopRequested() { return g_stops.load() > 0; }
+bool StopRequested() { return InterruptHandling::Stopping(); }
 
 }  // namespace cli
 
@@ -357,37 +356,65 @@ int RunPerFile(const CliCommand& cmd, const Parsed& opt, const BatchInputs& in,
     const std::vector<std::string>& files = in.files;
     const std::string outDir = opt.Text("--out");
     const bool overwrite = opt.Flag("--overwrite");
+    const bool followLinks = opt.Flag("--follow-links");
     std::vector<std::string> results(files.size());
+    std::vector<PlannedOutput> planned;
     for (std::size_t k = 0; k < files.size(); ++k) {
         results[k] = ResultPath(outDir, in.baseDir, files[k], ext);
         if (results[k].empty())
             SayAboutFile(cmd.name, files[k], "not done, it is not below " + in.baseDir);
+        else
+            planned.push_back({results[k], files[k]});
     }
-    const std::vector<bool> shared = RefuseSharedResults(cmd.name, files, results);
+    if (const int refused = GuardOutputs(cmd.name, files, planned)) return refused;
+    platform::RemoveStaleTemporaries(outDir);
+    const InterruptHandling interrupts;
 
     BatchReport report(cmd, opt, files.size(), verb);
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t k; !StopRequested() && (k = next++) < files.size();) {
             const auto started = BatchReport::Now();
-            if (results[k].empty() || shared[k]) {
-                report.Finished(files[k], results[k], FileStatus::Refused, "refused", started);
+            const std::string& target = results[k];
+            if (target.empty() || RefuseLinkAt(cmd.name, files[k], target, followLinks)) {
+                report.Finished(files[k], target, FileStatus::Refused, "refused", started);
                 continue;
             }
-            if (!overwrite && platform::FileExists(results[k])) {
-                SayAboutFile(cmd.name, files[k], results[k] + " exists, skipped");
-                report.Finished(files[k], results[k], FileStatus::Skipped, "exists", started);
+            if (platform::IsDirectory(target)) {
+                SayAboutFile(cmd.name, files[k], target + " is a folder");
+                report.Finished(files[k], target, FileStatus::Failed, "failed", started);
+                continue;
+            }
+            if (!overwrite && platform::FileExists(target)) {
+                SayAboutFile(cmd.name, files[k],
+                             target + " exists, skipped (--overwrite replaces it)");
+                report.Finished(files[k], target, FileStatus::Skipped, "exists", started);
                 continue;
             }
             FileMessageSink::SetCurrentFile(&files[k]);
             if (!in.baseDir.empty()) {
-                const std::string dir = platform::SplitPath(results[k]).dir;
+                const std::string dir = platform::SplitPath(target).dir;
                 if (!platform::IsDirectory(dir)) platform::MakeDirectories(dir);
             }
-            const bool ok = make(files[k], results[k]);
+            StagedResult staged(followLinks ? ThroughLinks(target) : target);
+            bool ok = !staged.path().empty() && make(files[k], staged.path());
+            FileStatus status = ok ? FileStatus::Written : FileStatus::Failed;
+            if (ok) {
+                const StagedResult::Outcome o = staged.Commit(overwrite);
+                if (o == StagedResult::Outcome::Exists) {
+                    SayAboutFile(cmd.name, files[k],
+                                 target + " exists, skipped (--overwrite replaces it)");
+                    status = FileStatus::Skipped;
+                } else if (o == StagedResult::Outcome::Failed) {
+                    status = FileStatus::Failed;
+                }
+            }
             FileMessageSink::SetCurrentFile(nullptr);
-            report.Finished(files[k], results[k], ok ? FileStatus::Written : FileStatus::Failed,
-                            ok ? "ok" : "failed", started);
+            report.Finished(files[k], target, status,
+                            status == FileStatus::Written   ? "ok"
+                            : status == FileStatus::Skipped ? "exists"
+                                                            : "failed",
+                            started);
         }
     };
     const int n = std::max(1, std::min<int>(threads, int(files.size())));

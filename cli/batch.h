@@ -93,10 +93,7 @@ class BatchReport {
     std::chrono::steady_clock::time_point start_, lastDraw_;
 };
 
-// Ctrl+C and SIGTERM: the first asks the run to start no new file (files in
-// flight finish, the summary is written, the exit status is 130); a second
-// ends the process at once with 130. Installed by the batch commands.
-void InstallStopSignals();
+// True once Ctrl+C or SIGTERM came (cli/interrupt.h, installed by the run).
 bool StopRequested();
 
 }  // namespace cli

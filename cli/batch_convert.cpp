@@ -29,10 +29,8 @@ int Run(const cli::Args& args) {
     if (!cli::GatherInputs(kBatchConvert, opt, true, in)) return cli::kExitUsage;
     const std::string outDir = opt.Text("--out");
     lists::ConvertOptions options;
-    // Whether a result exists was asked before; one that appeared since is
-    // replaced only with --overwrite.
-    options.overwrite =
-        opt.Flag("--overwrite") ? lists::Overwrite::Always : lists::Overwrite::Never;
+    // The staged name is new; the commit decides about an existing result.
+    options.overwrite = lists::Overwrite::Always;
     options.interlace = opt.Flag("--interlace");
     options.quality = int(opt.Int("--quality"));
     options.rawPreview = opt.Flag("--raw-preview");
@@ -46,7 +44,6 @@ int Run(const cli::Args& args) {
 
     // A full disk must come back as a short write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    cli::InstallStopSignals();
     cli::FileMessageSink sink("batch-convert");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     const std::string ext = lists::ConvertFormats()[std::size_t(format)].ext;

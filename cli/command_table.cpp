@@ -64,6 +64,8 @@ constexpr Option kThumbQuality{.name = "--quality",
 constexpr Option kInterlace{.name = "--interlace",
                             .help = "interlaced GIF and PNG, progressive JPEG"};
 constexpr Option kOverwrite{.name = "--overwrite", .help = "replace results that exist"};
+constexpr Option kFollowLinks{.name = "--follow-links",
+                              .help = "write through a symbolic link in a result's place"};
 constexpr Option kOutDir{.name = "--out",
                          .kind = Kind::Text,
                          .value = "DIR",
@@ -182,7 +184,12 @@ constexpr Option kBandJobs{.name = "--jobs",
                            .def = "one per core",
                            .help = "threads for operations that run in bands (same result)"};
 constexpr Option kList{.name = "--list", .help = "list every operation with its options"};
-constexpr auto kApplyOptions = std::array<O, 5>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList};
+constexpr Option kInPlace{.name = "--in-place",
+                          .kind = Kind::Text,
+                          .value = "FILE",
+                          .help = "retouch FILE itself (in place of IN OUT), its metadata kept"};
+constexpr auto kApplyOptions =
+    std::array<O, 7>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList, &kInPlace, &kFollowLinks};
 
 // batch-convert
 constexpr Option kConvertTo{.name = "--to",
@@ -197,8 +204,8 @@ constexpr Option kRawPreview{
         "camera RAW files: the embedded preview instead of a development (copied as it is "
         "into JPEG)"};
 constexpr auto kBatchConvertOptions =
-    Join(std::array<O, 7>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
-                          &kRawPreview},
+    Join(std::array<O, 8>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
+                          &kRawPreview, &kFollowLinks},
          kPerFileResults);
 
 // calendar
@@ -244,8 +251,8 @@ constexpr Option kDesk{.name = "--desk",
                        .hi = 3,
                        .help = "desk calendar in this style"};
 constexpr auto kCalendarOptions =
-    Join(std::array<O, 12>{&kYear, &kMonth, &kKind, &kEnglish, &kSaturday, &kLandscape, &kImage,
-                           &kMonths, &kOverImage, &kOneRow, &kDesk, &kPdf},
+    Join(std::array<O, 13>{&kYear, &kMonth, &kKind, &kEnglish, &kSaturday, &kLandscape, &kImage,
+                           &kMonths, &kOverImage, &kOneRow, &kDesk, &kPdf, &kFollowLinks},
          kPageRows);
 
 // catalogue
@@ -262,7 +269,7 @@ constexpr Option kCatalogueOut{.name = "--out",
                                .help = "the catalogue file",
                                .flags = kRequired};
 constexpr auto kCatalogueOptions =
-    Join(std::array<O, 3>{&kCell, &kJobs, &kCatalogueOut}, kBatchInput);
+    Join(std::array<O, 4>{&kCell, &kJobs, &kCatalogueOut, &kFollowLinks}, kBatchInput);
 
 // resize-all and correct-all
 constexpr Option kWidth{.name = "--width",
@@ -369,7 +376,8 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
-constexpr auto kConvertOptions = std::array<O, 3>{&kConvertQuality, &kInterlace, &kConvertFormat};
+constexpr auto kConvertOptions =
+    std::array<O, 4>{&kConvertQuality, &kInterlace, &kConvertFormat, &kFollowLinks};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -377,7 +385,7 @@ constexpr Option kCopies{.name = "--copies",
                          .choices = "4|8|16|32",
                          .help = "copies on the sheet (4 and 16 landscape)",
                          .flags = kRequired};
-constexpr auto kSheetOptions = Join(std::array<O, 2>{&kCopies, &kPdf}, kPageRows);
+constexpr auto kSheetOptions = Join(std::array<O, 3>{&kCopies, &kPdf, &kFollowLinks}, kPageRows);
 constexpr Option kPerPage{.name = "--per-page",
                           .kind = Kind::Choice,
                           .choices = "4|6|24",
@@ -385,7 +393,8 @@ constexpr Option kPerPage{.name = "--per-page",
                           .help = "pictures on a page"};
 constexpr Option kNames{.name = "--names", .help = "file names under the pictures"};
 constexpr auto kListOptions =
-    Join(std::array<O, 4>{&kPerPage, &kNames, &kLandscape, &kPdf}, kPageRows, kBatchInput);
+    Join(std::array<O, 5>{&kPerPage, &kNames, &kLandscape, &kPdf, &kFollowLinks}, kPageRows,
+         kBatchInput);
 constexpr Option kText{.name = "--text",
                        .kind = Kind::Text,
                        .value = "FILE",
@@ -397,7 +406,7 @@ constexpr Option kAlign{.name = "--align",
                         .def = "left",
                         .help = "alignment of the text"};
 constexpr auto kReportOptions =
-    Join(std::array<O, 4>{&kText, &kAlign, &kLandscape, &kPdf}, kPageRows);
+    Join(std::array<O, 5>{&kText, &kAlign, &kLandscape, &kPdf, &kFollowLinks}, kPageRows);
 
 // rename
 constexpr Option kRenameBase{.name = "--base",
@@ -424,7 +433,8 @@ constexpr Option kSize{.name = "--size",
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
 constexpr auto kThumbnailOptions =
-    Join(std::array<O, 5>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir}, kPerFileResults);
+    Join(std::array<O, 6>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks},
+         kPerFileResults);
 
 const CommandEntry kTable[] = {
     {"apply", "OP IN OUT [op options]",
@@ -435,7 +445,9 @@ const CommandEntry kTable[] = {
      "--base-dir). No source is written over and nothing is replaced without --overwrite: a "
      "result that exists is skipped with a line, so that a rerun makes only what is missing. A "
      "file that fails gets a line on standard error, the rest are converted and the exit status "
-     "is 1. The summary on standard error counts what was converted, skipped and failed."},
+     "is 1. A result that is a source, or the result of two sources, refuses the run (exit "
+     "status 2); Ctrl+C stops with 130. The summary on standard error counts what was "
+     "converted, skipped and failed."},
     {"calendar", "", "prints a calendar page in the Japanese manner into a PDF file",
      kCalendarOptions, "--months, --over-image, --one-row and --desk need --kind 5."},
     {"catalogue", "FILE...", "writes the image list window's thumbnail catalogue",
@@ -475,7 +487,8 @@ const CommandEntry kTable[] = {
     {"thumbnails", "FILE...", "writes a JPEG thumbnail of each file as DIR/name.jpg",
      kThumbnailOptions,
      "With --files-from, below the source's folder relative to --base-dir. Nothing is replaced "
-     "without --overwrite: a thumbnail that exists is skipped with a line."},
+     "without --overwrite: a thumbnail that exists is skipped with a line; one that is a source "
+     "refuses the run (2)."},
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
 
@@ -123,7 +124,7 @@ int RunNumbered(const cli::CliCommand& cmd, const cli::Parsed& opt, RunJob run) 
             return cli::kExitFailed;
         }
     }
-    cli::InstallStopSignals();
+    const cli::InterruptHandling interrupts;
     cli::BatchReport report(cmd, opt, in.files.size(), "written");
     for (std::size_t k = 0; k < in.files.size(); ++k) {
         if (done.count(platform::AbsolutePath(in.files[k]))) {

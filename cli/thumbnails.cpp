@@ -36,7 +36,6 @@ int Run(const cli::Args& args) {
         return cli::kExitFailed;
     }
 
-    cli::InstallStopSignals();
     cli::FileMessageSink sink("thumbnails");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     const int threads = lists::CellWorkers::ThreadsFor(jobs, int(in.files.size()));

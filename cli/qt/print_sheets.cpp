@@ -7,6 +7,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
@@ -47,6 +48,9 @@ int RunSheet(const cli::Args& args) {
     if (!CommonOf(opt, false, c, why)) return cli::UsageError(kSheet, why);
     const int copies = std::atoi(opt.Text("--copies").c_str());
     if (opt.operands.size() != 1) return cli::UsageError(kSheet);
+    if (const int refused =
+            cli::CheckSingleOutput(kSheet.name, opt.operands, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
     c.page.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
@@ -72,6 +76,9 @@ int RunList(const cli::Args& args) {
     cli::BatchInputs in;
     if (!cli::GatherInputs(kList, opt, false, in)) return cli::kExitUsage;
     const std::vector<std::string>& files = in.files;
+    if (const int refused =
+            cli::CheckSingleOutput(kList.name, files, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     const int length = int(files.size());
     return PrintToPdf(kList, c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {
@@ -99,6 +106,11 @@ int RunReport(const cli::Args& args) {
                            : alignName == "right" ? printing::DT_RIGHT
                                                   : printing::DT_LEFT;
     if (opt.operands.size() != 1) return cli::UsageError(kReport);
+    std::vector<std::string> inputs = opt.operands;
+    if (!textFile.empty()) inputs.push_back(textFile);
+    if (const int refused =
+            cli::CheckSingleOutput(kReport.name, inputs, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     printing::ReportText text;
     if (!textFile.empty() && !printing::LoadReportTextFile(textFile, text)) return 1;
     image::ImageRecord picture;

@@ -185,9 +185,9 @@ TEST_F(BatchScale, ResultsKeepTheirFoldersBelowTheBaseFolder) {
     EXPECT_NE(stdErr.find(other + ": not done, it is not below " + src + "/card2"),
               std::string::npos)
         << stdErr;
-    // Without a list the names meet, and both are refused.
+    // Without a list the names meet, and the run is refused.
     platform::MakeDirectories(out + "/3");
-    EXPECT_EQ(Cli("batch-convert --to bmp --out '" + out + "/3' '" + a + "' '" + b + "'"), 1);
+    EXPECT_EQ(Cli("batch-convert --to bmp --out '" + out + "/3' '" + a + "' '" + b + "'"), 2);
     EXPECT_TRUE(Tree(out + "/3").empty());
     EXPECT_EQ(Cli("batch-convert --to bmp --out '" + out + "' --base-dir / '" + a + "'"), 2);
 }
@@ -337,24 +337,22 @@ TEST_F(BatchScale, JsonProgressFollowsTheReadmeSchema) {
     const std::string schema = readme.substr(from, readme.find("```", from) - from);
     ASSERT_TRUE(platform::WriteWholeFile(TempPath("schema.json"), schema.data(), schema.size()));
 
-    // Written, skipped, failed and refused files, and a name that is no UTF-8.
+    // Written, skipped and failed files, and a name that is no UTF-8.
     const std::string a = Picture("a.bmp"), odd = Picture("\xff\xfe\"q\\.bmp");
     ASSERT_TRUE(platform::WriteWholeFile(src + "/bad.bmp", "BMnot", 5));
-    Picture("dup/a.bmp");
     platform::WriteWholeFile(out + "/exists.tga", "x", 1);
     platform::CopyFile(a, src + "/exists.bmp", true);
     Cli("batch-convert --to tga --progress=json --out '" + out + "' '" + a + "' '" + odd + "' '" +
-        src + "/bad.bmp' '" + src + "/exists.bmp' '" + src + "/dup/a.bmp' '" + src + "/a.bmp'");
+        src + "/bad.bmp' '" + src + "/exists.bmp'");
     const auto lines = Lines(stdOut);
-    ASSERT_EQ(lines.size(), 6u) << stdOut;
+    ASSERT_EQ(lines.size(), 4u) << stdOut;
     std::map<std::string, int> statuses;
     for (const std::string& line : lines)
         for (const char* s : {"written", "skipped", "failed", "refused"})
             statuses[s] += line.find(std::string("\"status\":\"") + s + "\"") != std::string::npos;
-    EXPECT_EQ(statuses["written"], 1);
+    EXPECT_EQ(statuses["written"], 2);
     EXPECT_EQ(statuses["skipped"], 1);
     EXPECT_EQ(statuses["failed"], 1);
-    EXPECT_EQ(statuses["refused"], 3);
     ASSERT_TRUE(platform::WriteWholeFile(TempPath("lines.json"), stdOut.data(), stdOut.size()));
     const std::string check =
         "/usr/bin/python3 -c 'import json, jsonschema, os, sys\n"
