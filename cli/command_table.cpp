@@ -376,8 +376,12 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
+constexpr Option kToSrgb{.name = "--to-srgb",
+                         .help =
+                             "bring the colours from the picture's profile to sRGB and store "
+                             "the sRGB profile"};
 constexpr auto kConvertOptions =
-    std::array<O, 4>{&kConvertQuality, &kInterlace, &kConvertFormat, &kFollowLinks};
+    std::array<O, 5>{&kConvertQuality, &kInterlace, &kConvertFormat, &kFollowLinks, &kToSrgb};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
