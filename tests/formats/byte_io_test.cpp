@@ -207,7 +207,7 @@ struct RequestRow {
     bool stopped;  // the progress callback can stop the read
 };
 const RequestRow kRequestRows[] = {
-    {"BMP", true, true}, {"GIF", false, true},  {"TGA", true, true},  {"JPEG", false, true},
+    {"BMP", true, true}, {"GIF", false, true},  {"TGA", true, true},   {"JPEG", false, true},
     {"PNG", true, true}, {"WEBP", false, true}, {"TIFF", false, false}};
 
 const formats::FormatRow& RowNamed(const char* name) {
@@ -283,6 +283,7 @@ TEST_F(ByteIoTest, APartialPictureIsReportedAsCutShort) {
     EXPECT_EQ(formats::ReadImage(half, request, back_), FileResult::Ok);
     EXPECT_TRUE(report.cutShort);
     EXPECT_EQ(messages.messages.size(), 1u);
+    image::ClearImage(back_);
 
     formats::MemorySource whole(bytes.data(), bytes.size());
     formats::ReadReport fine;
