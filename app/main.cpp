@@ -23,6 +23,14 @@ int main(int argc, char** argv) {
                 "For scripts: mirell-cli(1).\n");
             return 0;
         }
+        // "--" options are all ours: an unknown one is a mistake, not a file
+        // (Qt's own options have one dash).
+        if (!std::strncmp(argv[i], "--", 2)) {
+            std::fprintf(
+                stderr, "mirell: unknown option %s\nusage: mirell %s\n", argv[i],
+                platform::cmdline::Synopsis(app::kProgramOptions, app::kProgramOperands).c_str());
+            return 2;
+        }
     }
     CMirellApp app(argc, argv);
     if (!app.InitInstance()) return 1;

@@ -458,7 +458,9 @@ class LzwEncoder {
             }
         }
         Output(ent_);
-        if (free_ < kMaxCodes) {
+        // The table ends at code 4094, as giflib's encoder ends it, and a
+        // clear code follows: the streams decoders are most used to.
+        if (free_ < kMaxCodes - 1) {
             codes_[i] = std::uint16_t(free_++);
             prefix_[i] = std::uint16_t(ent_);
             suffix_[i] = std::uint8_t(k);

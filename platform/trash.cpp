@@ -126,14 +126,24 @@ TrashResult MoveToTrash(const std::string& given, std::string* trashedAs) {
         return ready ? MoveInto(home, path, path, trashedAs) : TrashResult::NoTrash;
     }
     // Elsewhere the trash at the top of the file's mount.
-    const std::string dir = SplitPath(path).dir;
-    const std::string top =
-        MountTop(StripTrailingSep(dir).empty() ? "/" : StripTrailingSep(dir), file.st_dev);
+    const std::string dir = StripTrailingSep(SplitPath(path).dir);
+    return MoveToMountTrash(path, MountTop(dir.empty() ? "/" : dir, file.st_dev), trashedAs);
+}
+
+std::string MountTopOf(const std::string& dir) {
+    struct stat st;
+    if (!Stat(dir, st)) return {};
+    return MountTop(dir, st.st_dev);
+}
+
+TrashResult MoveToMountTrash(const std::string& path, const std::string& top,
+                             std::string* trashedAs) {
     const std::string uid = std::to_string(::getuid());
     const std::string base = top == "/" ? std::string() : top;
     const std::string rel = path.substr(base.size() + 1);  // relative to the top folder
     // A shared .Trash counts only as a real folder with the sticky bit.
     const std::string shared = base + "/.Trash";
+    struct stat st;
     if (Stat(shared, st) && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
         PrepareTrash(shared + "/" + uid))
         return MoveInto(shared + "/" + uid, path, rel, trashedAs);

@@ -18,4 +18,14 @@ enum class TrashResult {
 // `trashedAs`, if given, receives the path inside the trash.
 TrashResult MoveToTrash(const std::string& path, std::string* trashedAs = nullptr);
 
+// The top folder of the mount that holds the folder `dir` (empty when it
+// does not exist).
+std::string MountTopOf(const std::string& dir);
+// The part of MoveToTrash for a file outside the home's file system, whose
+// mount has its top at `top` (an ancestor of the absolute `path`):
+// $top/.Trash/$uid when $top/.Trash is a folder with the sticky bit, else
+// $top/.Trash-$uid; the info's Path is relative to `top`.
+TrashResult MoveToMountTrash(const std::string& path, const std::string& top,
+                             std::string* trashedAs = nullptr);
+
 }  // namespace platform

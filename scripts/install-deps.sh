@@ -17,7 +17,7 @@ packages=(
   gsettings-desktop-schemas libglib2.0-bin
   libexiv2-dev liblcms2-dev libturbojpeg0-dev libraw-dev libraw-bin
   icc-profiles-free colord-data python3-tifffile python3-numpy python3-pil
-  openbox wmctrl lintian dpkg-dev file
+  openbox wmctrl lintian dpkg-dev file librsvg2-bin
   slurm-wlm munge parallel
 )
 

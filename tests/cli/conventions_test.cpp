@@ -61,6 +61,19 @@ TEST_F(Conventions, BothProgramsTellTheirVersionWithoutADisplay) {
     EXPECT_NE(out.find("usage: mirell"), std::string::npos) << out;
 }
 
+TEST_F(Conventions, TheProgramRefusesAnUnknownOptionWithItsUsage) {
+    // Without a display a window could not even start: the answer comes first.
+    for (const char* wrong : {"--bogus", "--version=2", "--hepl"}) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(Run(std::string("env -u DISPLAY QT_QPA_PLATFORM=xcb '") + MIRELL_APP + "' " +
+                      wrong + " picture.bmp"),
+                  2);
+        EXPECT_TRUE(out.empty()) << out;
+        EXPECT_NE(err.find(std::string("unknown option ") + wrong), std::string::npos) << err;
+        EXPECT_NE(err.find("usage: mirell"), std::string::npos) << err;
+    }
+}
+
 TEST_F(Conventions, EveryCommandAnswersHelpWithItsUsage) {
     const auto names = CommandNames();
     ASSERT_GE(names.size(), 10u);
@@ -98,12 +111,17 @@ TEST_F(Conventions, DesktopEntryAndMetainfoValidate) {
     // The same release as the programs, launching the desktop entry that ships.
     EXPECT_NE(meta.find(std::string("<release version=\"") + MIRELL_VERSION + "\""),
               std::string::npos);
-    EXPECT_NE(meta.find("<launchable type=\"desktop-id\">mirell.desktop</launchable>"),
+    // Software centres find the desktop entry by the component's id.
+    const std::regex idTag("<id>([^<]+)</id>");
+    std::smatch id;
+    ASSERT_TRUE(std::regex_search(meta, id, idTag));
+    const std::string desktopId = id[1].str() + ".desktop";
+    EXPECT_NE(meta.find("<launchable type=\"desktop-id\">" + desktopId + "</launchable>"),
               std::string::npos);
-    EXPECT_TRUE(platform::FileExists(Source("resources/mirell.desktop")));
+    EXPECT_TRUE(platform::FileExists(Source("resources/" + desktopId))) << desktopId;
     if (!Have("desktop-file-validate") || !Have("appstreamcli"))
         GTEST_SKIP() << "desktop-file-utils or appstream is not installed";
-    EXPECT_EQ(Run("desktop-file-validate '" + Source("resources/mirell.desktop") + "'"), 0)
+    EXPECT_EQ(Run("desktop-file-validate '" + Source("resources/" + desktopId) + "'"), 0)
         << out << err;
     EXPECT_EQ(out.find("error"), std::string::npos) << out;
     EXPECT_EQ(Run("appstreamcli validate --no-net '" + metaPath + "'"), 0) << out << err;

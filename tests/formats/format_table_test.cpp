@@ -23,8 +23,8 @@ std::set<std::string> Split(const std::string& list) {
 }
 
 TEST(FormatTable, DesktopFileOffersExactlyTheReadableTypes) {
-    std::ifstream in(std::string(MIRELL_SOURCE_DIR) + "/resources/mirell.desktop");
-    ASSERT_TRUE(in) << "resources/mirell.desktop";
+    std::ifstream in(std::string(MIRELL_SOURCE_DIR) + "/resources/io.github.mirell.Mirell.desktop");
+    ASSERT_TRUE(in) << "resources/io.github.mirell.Mirell.desktop";
     std::string line, listed;
     while (std::getline(in, line))
         if (line.rfind("MimeType=", 0) == 0) listed = line.substr(9);

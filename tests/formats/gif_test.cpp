@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -443,6 +444,72 @@ TEST_F(GifWriteTest, RoundTripsThroughOurReaderAndGiftopnm) {
         image::ClearImage(rec_);
     }
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// The first image's LZW data: its minimum code size, then the bytes of its
+// sub-blocks joined (encoders may cut them differently).
+std::string LzwStream(const std::string& gif) {
+    auto u8 = [&](std::size_t i) { return i < gif.size() ? std::uint8_t(gif[i]) : 0; };
+    std::size_t at = 13;
+    if (u8(10) & 0x80) at += 3u << ((u8(10) & 7) + 1);
+    while (at < gif.size() && u8(at) == '!') {  // extensions
+        at += 2;
+        while (u8(at)) at += u8(at) + 1;
+        ++at;
+    }
+    if (u8(at) != ',') return {};
+    const std::uint8_t flags = u8(at + 9);
+    at += 10;
+    if (flags & 0x80) at += 3u << ((flags & 7) + 1);
+    std::string out(1, char(u8(at++)));
+    while (at < gif.size() && u8(at)) {
+        out += gif.substr(at + 1, u8(at));
+        at += u8(at) + 1;
+    }
+    return out;
+}
+
+TEST_F(GifWriteTest, CodeStreamMatchesGiflibsForTheSameIndices) {
+    // giflib's encoder (through gifbuild) is the reference: given the palette
+    // and the indices our file holds, its LZW codes must be ours byte for byte
+    // (code widths growing at the same points, clear codes when the table is
+    // full, the end code and the last partial byte).
+    if (!testenv::HaveTool("gifbuild")) GTEST_SKIP() << "gifbuild (giflib-tools) missing";
+    struct Case {
+        const char* what;
+        int w, h;
+        std::function<ColorRef(int, int)> colour;
+        bool interlace;
+    } const cases[] = {
+        {"one pixel", 1, 1, [](int, int) { return MakeRgb(9, 8, 7); }, false},
+        {"flat, long runs", 97, 13, [](int, int) { return MakeRgb(200, 10, 10); }, false},
+        {"two colours in stripes", 31, 7, [](int x, int) { return MakeRgb(x % 3 ? 255 : 0, 0, 0); },
+         false},
+        {"fine detail: the table fills and clears", 301, 203,
+         [](int x, int y) {
+             return MakeRgb((x * 7 + y * 13) & 0xFF, (x * x + y) & 0xFF, (x ^ y) & 0xFF);
+         },
+         false},
+        {"interlaced", 45, 29, [](int x, int y) { return MakeRgb(x * 5, y * 8, (x + y) * 3); },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testenv::MakeImage(src_, c.w, c.h, c.colour);
+        const std::string ours = TempPath("ours.gif"), text = TempPath("ours.txt"),
+                          ref = TempPath("ref.gif");
+        ASSERT_EQ(formats::WriteGif(ours, src_, c.interlace), formats::FileResult::Ok);
+        ASSERT_EQ(testenv::Run("gifbuild -d " + ours + " > " + text), 0);
+        ASSERT_EQ(testenv::Run("gifbuild " + text + " > " + ref), 0);
+        const std::string a = LzwStream(fmttest::Bytes(ours)), b = LzwStream(fmttest::Bytes(ref));
+        ASSERT_FALSE(b.empty());
+        EXPECT_EQ(std::uint8_t(a[0]), 8);
+        EXPECT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << "first difference at byte "
+                            << std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first -
+                                   a.begin();
+        image::ClearImage(src_);
+    }
 }
 
 TEST_F(GifWriteTest, OneColourUsesOneEntryPlusSpareBlack) {

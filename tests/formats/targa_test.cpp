@@ -130,6 +130,49 @@ TEST_F(TargaTest, RunLengthPacketsRepeatAndCrossRowEnds) {
                                                             MakeRgb(15, 14, 13)}));
 }
 
+TEST_F(TargaTest, PacketsOfOnePixel) {
+    // Packet headers with count 0 hold one pixel: a run of one (0x80) and a
+    // literal of one (0x00), alone, beside longer packets and at a row's end.
+    const std::string A("\x01\x02\x03", 3), B("\x04\x05\x06", 3), C("\x07\x08\x09", 3),
+        D("\x0A\x0B\x0C", 3);
+    const ColorRef a = MakeRgb(3, 2, 1), b = MakeRgb(6, 5, 4), c = MakeRgb(9, 8, 7),
+                   d = MakeRgb(12, 11, 10);
+    struct Case {
+        const char* what;
+        int width, height;
+        std::string data;
+        std::vector<ColorRef> pixels;
+    } const cases[] = {
+        {"run of one", 1, 1, "\x80" + A, {a}},
+        {"literal of one", 1, 1, std::string(1, '\0') + A, {a}},
+        {"runs of one side by side", 3, 1, "\x80" + A + "\x80" + B + "\x80" + C, {a, b, c}},
+        {"run of one, literal of one, run of two",
+         4,
+         1,
+         "\x80" + A + std::string(1, '\0') + B + "\x81" + C,
+         {a, b, c, c}},
+        {"run of one ends the first row",
+         2,
+         2,
+         std::string(1, '\0') + A + "\x80" + B + "\x81" + D,
+         {a, b, d, d}},
+        {"literal of one starts the second row",
+         2,
+         2,
+         "\x81" + C + std::string(1, '\0') + A + "\x80" + B,
+         {c, c, a, b}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Header h;
+        h.type = 10;
+        h.width = k.width;
+        h.height = k.height;
+        ASSERT_TRUE(Read(Build(h, k.data)));
+        EXPECT_EQ(testenv::Pixels(rec_), k.pixels);
+    }
+}
+
 TEST_F(TargaTest, ColourMappedAndGrey) {
     Header h;
     h.mapType = 1;

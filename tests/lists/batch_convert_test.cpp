@@ -2,6 +2,9 @@
 // run over a list with its questions, checked by the files it leaves.
 #include "lists/batch_convert.h"
 
+#include <deque>
+#include <filesystem>
+
 #include "formats/bmp.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
@@ -105,6 +108,34 @@ TEST_F(BatchConvert, ConvertsSelectedEntriesKeepingNames) {
     EXPECT_TRUE(messages.messages.empty()) << messages.Texts()[0];
 }
 
+// Before any file is read: a target that is one of the sources (a.jpeg and
+// a.jpg converted to jpg into their own folder), or the target of two
+// sources, stops the run with a message naming both; nothing is written.
+TEST_F(BatchConvert, ATargetThatIsASourceOrSharedStopsTheRunBeforeAnyFile) {
+    const std::string jpeg = Picture("a.jpeg", 6, 6), jpg = Picture("a.jpg", 3, 3);
+    platform::MakeDirectories(src + "/other");
+    const std::string twin = platform::JoinPath(src + "/other", "a.jpeg");
+    platform::CopyFile(jpeg, twin, true);
+    const std::string jpgBytes = Bytes(jpg);
+    struct Case {
+        std::vector<std::string> list;
+        std::string folder;
+        std::string named;  // the other file the message names
+    };
+    for (const Case& c : {Case{{jpeg, jpg}, src, jpg}, Case{{jpeg, twin}, out, jpeg}}) {
+        messages.Clear();
+        const lists::BatchSummary s =
+            lists::RunBatchConversion(c.list, {}, c.folder, 1, options, progress);
+        EXPECT_EQ(s.written, 0);
+        EXPECT_TRUE(s.stopped);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(c.named), std::string::npos)
+            << messages.messages[0].text;
+        EXPECT_EQ(Bytes(jpg), jpgBytes);
+        EXPECT_TRUE(platform::ListDirectory(out).empty());
+    }
+}
+
 TEST_F(BatchConvert, NothingSelectedConvertsNothing) {
     const std::vector<std::string> list = {Picture("a.bmp")};
     lists::RunBatchConversion(list, {false}, out, 0, options, progress);
@@ -129,6 +160,77 @@ TEST_F(BatchConvert, OverwriteQuestion) {
     EXPECT_EQ(r.width, 9);
     image::ClearImage(r);
     EXPECT_EQ(progress.positions, (std::vector<int>{2}));
+}
+
+TEST_F(BatchConvert, ConvertFileItselfNeverReplacesWithoutLeave) {
+    // The one-file step, without the batch around it: an existing target, a
+    // link in its place, or a dangling link are replaced only when allowed.
+    const std::string source = Picture("a.bmp");
+    const std::string old = "not a picture, kept";
+    const std::string other = TempPath("other.bin");
+    struct Case {
+        const char* what;
+        lists::Overwrite overwrite;
+        std::deque<MsgResult> answers;
+        const char* target;  // "file", "link", "dangling"
+        lists::ConvertResult result;
+        int questions;
+    } const cases[] = {
+        {"never, a file", lists::Overwrite::Never, {}, "file", lists::ConvertResult::Skipped, 0},
+        {"never, a link", lists::Overwrite::Never, {}, "link", lists::ConvertResult::Skipped, 0},
+        {"never, a dangling link",
+         lists::Overwrite::Never,
+         {},
+         "dangling",
+         lists::ConvertResult::Skipped,
+         0},
+        {"asked, no",
+         lists::Overwrite::Ask,
+         {MsgResult::No},
+         "file",
+         lists::ConvertResult::Skipped,
+         1},
+        {"asked, no, a link",
+         lists::Overwrite::Ask,
+         {MsgResult::No},
+         "link",
+         lists::ConvertResult::Skipped,
+         1},
+        {"asked, yes",
+         lists::Overwrite::Ask,
+         {MsgResult::Yes},
+         "file",
+         lists::ConvertResult::Written,
+         1},
+        {"always", lists::Overwrite::Always, {}, "file", lists::ConvertResult::Written, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = out + "/a.tga";
+        std::filesystem::remove(target);
+        ASSERT_TRUE(platform::WriteWholeFile(other, old.data(), old.size()));
+        const std::string kind = c.target;
+        if (kind == "file") ASSERT_TRUE(platform::WriteWholeFile(target, old.data(), old.size()));
+        if (kind == "link") std::filesystem::create_symlink(other, target);
+        if (kind == "dangling") std::filesystem::create_symlink(TempPath("gone"), target);
+        messages.messages.clear();
+        messages.answers = c.answers;
+        lists::ConvertOptions o = options;
+        o.overwrite = c.overwrite;
+        EXPECT_EQ(lists::ConvertFile(source, target, o), c.result);
+        EXPECT_EQ(int(messages.Texts().size()), c.questions);
+        // Whatever was linked to is never written through.
+        EXPECT_EQ(Bytes(other), old);
+        if (c.result == lists::ConvertResult::Skipped) {
+            EXPECT_EQ(std::filesystem::is_symlink(target), kind != "file");
+            if (kind == "file") EXPECT_EQ(Bytes(target), old);
+        } else {
+            image::ImageRecord r;
+            ASSERT_TRUE(formats::LoadImage(target, r, false));
+            EXPECT_EQ(r.width, 6);
+            image::ClearImage(r);
+        }
+    }
 }
 
 TEST_F(BatchConvert, FailureAsksWhetherToStopAndTheBatchGoesOn) {

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 #include "platform/files.h"
@@ -72,6 +74,78 @@ TEST_F(Trash, NoTrashWhereNoneCanBeMadeAndNothingMovedOnFailure) {
     // A file that is not there is not trashed.
     setenv("XDG_DATA_HOME", TempPath("data").c_str(), 1);
     EXPECT_EQ(platform::MoveToTrash(TempPath("gone.bmp")), platform::TrashResult::Failed);
+}
+
+TEST_F(Trash, AMountTrashIsTheSharedOneOnlyWhenItIsAStickyFolder) {
+    // A folder standing for the top of another file system.
+    const std::string top = TempPath("mnt");
+    const std::string uid = std::to_string(::getuid());
+    ASSERT_TRUE(platform::MakeDirectories(top + "/photos"));
+    ASSERT_TRUE(platform::MakeDirectories(TempPath("elsewhere")));
+    struct Case {
+        const char* shared;  // what stands at top/.Trash
+        const char* trash;   // the trash the file goes to, below top
+    } const cases[] = {
+        {"none", ".Trash-"},
+        {"plain folder", ".Trash-"},
+        {"link to a sticky folder", ".Trash-"},
+        {"sticky folder", ".Trash/"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shared);
+        const std::string shared = top + "/.Trash";
+        std::filesystem::remove_all(shared);
+        const std::string what = c.shared;
+        if (what == "plain folder") ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+        if (what == "sticky folder") {
+            ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+        }
+        if (what == "link to a sticky folder") {
+            const std::string real = TempPath("elsewhere/sticky");
+            ASSERT_EQ(::mkdir(real.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(real.c_str(), 01777), 0);
+            ASSERT_EQ(::symlink(real.c_str(), shared.c_str()), 0);
+        }
+        const std::string name = "p" + std::to_string(++n) + ".bmp";
+        const std::string path = top + "/photos/" + name;
+        ASSERT_TRUE(platform::WriteWholeFile(path, "x", 1));
+        std::string as;
+        ASSERT_EQ(platform::MoveToMountTrash(path, top, &as), platform::TrashResult::Trashed);
+        const std::string trash = top + "/" + c.trash + uid;
+        EXPECT_EQ(as, trash + "/files/" + name);
+        EXPECT_FALSE(platform::FileExists(path));
+        // The info names the file relative to the top of its file system.
+        EXPECT_NE(Read(trash + "/info/" + name + ".trashinfo").find("\nPath=photos/" + name + "\n"),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(platform::FileExists(TempPath("elsewhere/sticky/" + uid)));
+}
+
+TEST_F(Trash, TheMountTopIsTheHighestFolderOfTheSameFileSystem) {
+    struct stat root, shm;
+    ASSERT_EQ(::stat("/", &root), 0);
+    EXPECT_EQ(platform::MountTopOf("/"), "/");
+    EXPECT_EQ(platform::MountTopOf(TempPath("no/such/folder")), "");
+    // The test folder lies on some file system; its top is an ancestor on
+    // that device whose parent is on another one (or the root).
+    const std::string top = platform::MountTopOf(TempDir());
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(TempDir().compare(0, top.size(), top), 0) << top;
+    struct stat here, t;
+    ASSERT_EQ(::stat(TempDir().c_str(), &here), 0);
+    ASSERT_EQ(::stat(top.c_str(), &t), 0);
+    EXPECT_EQ(t.st_dev, here.st_dev);
+    if (top != "/") {
+        struct stat up;
+        ASSERT_EQ(::stat(platform::SplitPath(top).dir.c_str(), &up), 0);
+        EXPECT_NE(up.st_dev, here.st_dev);
+    }
+    // A mount of its own inside the tree: /dev/shm is tmpfs where it exists.
+    if (::stat("/dev/shm", &shm) == 0 && shm.st_dev != root.st_dev) {
+        EXPECT_EQ(platform::MountTopOf("/dev/shm"), "/dev/shm");
+    }
 }
 
 }  // namespace

@@ -13,16 +13,7 @@ py=/usr/bin/python3
 [ -x "$py" ] || py=$(command -v python3)
 "$py" -c 'import numpy' 2>/dev/null || { echo "skip: numpy missing"; exit 77; }
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xvfb_lib.sh"
 
 # 64 × 64 pixels, black and white by turns, as a 24-bit BMP.
 "$py" - "$tmp/checker.bmp" <<'PY'
@@ -42,11 +33,7 @@ info = struct.pack('<IiiHHIIiiII', 40, w, h, 1, 24, 0, len(pixels), 2835, 2835, 
 open(sys.argv[1], 'wb').write(head + info + pixels)
 PY
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "skip: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(cat "$tmp/display")"
+start_xvfb 1024x768
 
 # The single-pixel squares of the screenshot: how many points differ from
 # their right and lower neighbours in black and white, and the box they span.

@@ -9,27 +9,14 @@ for tool in Xvfb import convert xdotool python3; do
   command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
 done
 
-tmp=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/xvfb_lib.sh"
 
 # Four 80 × 60 quarters: red, green / blue, yellow.
 convert -size 80x60 xc:'#ff0000' xc:'#00ff00' +append "$tmp/top.ppm"
 convert -size 80x60 xc:'#0000ff' xc:'#ffff00' +append "$tmp/bottom.ppm"
 convert "$tmp/top.ppm" "$tmp/bottom.ppm" -append -type TrueColor BMP3:"$tmp/quarters.bmp"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
-[ -s "$tmp/display" ] || { echo "skip: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(cat "$tmp/display")"
+start_xvfb 1280x1024
 
 mkdir -p "$tmp/config" "$tmp/work" "$tmp/xdg"
 export XDG_CONFIG_HOME="$tmp/xdg"

@@ -1,0 +1,11 @@
+# Runs in the package's staging folder before cpack packs it (CPACK_PRE_BUILD_SCRIPTS).
+file(GLOB_RECURSE pages "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/man*/*.[0-9]")
+foreach(page ${pages})
+  execute_process(COMMAND gzip -9nf "${page}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+file(GLOB docs LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/mirell")
+foreach(doc ${docs})
+  if(EXISTS "${doc}/changelog")
+    execute_process(COMMAND gzip -9nf "${doc}/changelog" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
