@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/source.h"
 #include "image/image_record.h"
@@ -21,22 +22,26 @@ int RunInfo(const cli::Args& args) {
     image::ImageRecord rec;
     formats::FileResult result;
     std::string format;
+    image::Metadata md;
     if (formats::IsStandardStream(path)) {
         std::unique_ptr<formats::Source> in = formats::OpenInput(path);
         formats::ReadRequest request;
         request.name = path;
         formats::ReadReport report;
         request.report = &report;
+        request.metadata = &md;
         result = formats::ReadImage(*in, request, rec);
         format = report.format;
     } else {
-        formats::LoadImage(path, rec, false, &result);
+        formats::LoadImage(path, rec, false, &result, &md);
         format = formats::FormatOfPath(path);
     }
     // The reader said why.
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
     std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
                 rec.width, rec.height, rec.srcPaletteSize);
+    const std::string profile = formats::ProfileDescription(md.icc);
+    std::printf("profile: %s\n", profile.empty() ? "(unreadable)" : profile.c_str());
     image::ClearImage(rec);
     return 0;
 }
