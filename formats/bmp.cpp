@@ -567,10 +567,9 @@ FileResult ReadWhole(Source& f, const BmpPlan& plan, const ReadRequest& request,
     // bytes is whole.
     const std::size_t need = std::size_t(std::min(keep, plan.nominal));
     for (std::int64_t r = 0; r < height; ++r) {
-        if (r % kProgressRows == 0 && r > 0 && !request.KeepGoing(r, height)) {
-            image::ClearImage(rec);
+        // The caller clears the record once the pixels are unlocked.
+        if (r % kProgressRows == 0 && r > 0 && !request.KeepGoing(r, height))
             return FileResult::Cancelled;
-        }
         std::int64_t mem = info.topDown ? rec.bufHeight - 1 - r : rec.bufHeight - height + r;
         std::uint8_t* dst = px.get() + std::size_t(mem) * rowBytes;
         if (info.bits == 24) {
@@ -626,6 +625,7 @@ FileResult ReadBmpAt(Source& f, const ReadRequest& request, ImageRecord& rec, co
     const FileResult r = step > 1 ? ReadSubsampled(f, plan.info, rec, plan.width, plan.height,
                                                    plan.rowLen, step, request.report)
                                   : ReadWhole(f, plan, request, rec);
+    if (r == FileResult::Cancelled) image::ClearImage(rec);
     if (r == FileResult::Ok) {
         if (fullWidth) *fullWidth = int(plan.width);
         if (fullHeight) *fullHeight = int(plan.height);

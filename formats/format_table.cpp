@@ -41,9 +41,8 @@ FileResult FormatWriter::operator()(const std::string& path, const image::ImageR
 
 namespace {
 
-// Readers and writers that still open their file by name: a source that
-// is no named file goes through a private temporary copy.
-using PathReader = FileResult (*)(const std::string&, image::ImageRecord&, bool);
+// Writers that still create their file by name: a sink that is no file
+// gets the bytes through a private temporary file.
 using PathWriter = FileResult (*)(const std::string&, const image::ImageRecord&,
                                   const WriteOptions&);
 
@@ -63,34 +62,6 @@ struct TempFile {
     }
 };
 
-using PathMetadataReader = MetadataReader;
-
-[[maybe_unused]] FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& in,
-                                       const ReadRequest& request, image::ImageRecord& rec) {
-    auto call = [&](const std::string& path) {
-        if (request.metadata && withMetadata)
-            return withMetadata(path, rec, request.withBackup, request.metadata);
-        return read(path, rec, request.withBackup);
-    };
-    if (!in.Path().empty()) {
-        // The source would not open a FIFO, socket or device; nor may the
-        // library that opens the name itself, which would wait forever.
-        if (RefuseNonRegular(in.Path())) return FileResult::CannotOpen;
-        return call(in.Path());
-    }
-    TempFile temp;
-    std::vector<std::uint8_t> bytes;
-    if (in.Seek(0) == 0) {
-        std::uint8_t block[65536];
-        for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
-            bytes.insert(bytes.end(), block, block + got);
-    }
-    if (temp.path.empty() || in.Failed() ||
-        !platform::WriteWholeFile(temp.path, bytes.data(), bytes.size()))
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    return call(temp.path);
-}
-
 FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
                        const image::ImageRecord& rec) {
     if (auto* file = dynamic_cast<FileSink*>(&out))
@@ -108,10 +79,6 @@ FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
     return FileResult::Ok;
 }
 
-template <PathReader Read, PathMetadataReader WithMetadata = nullptr>
-FileResult FromBytes(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
-    return ReadByPath(Read, WithMetadata, in, request, rec);
-}
 template <PathWriter Write>
 FileResult IntoSink(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
     return WriteByPath(Write, out, request, rec);

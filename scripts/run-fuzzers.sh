@@ -51,10 +51,25 @@ run_one() {
     return 1
   fi
   # The corpus folder comes first so that new inputs go there, never into
-  # the seed folders of the repository.
-  if ! TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" "$f" -max_total_time="$seconds" \
-        -rss_limit_mb=2048 -timeout=10 "${dict[@]}" -artifact_prefix="$work/" "$work/corpus" \
-        "${seeds[@]}" >"$work/log" 2>&1 </dev/null; then
+  # the seed folders of the repository. Most of the time goes to pictures
+  # of at most 2^16 pixels (the harness's cap); a tenth each to pictures up
+  # to the readers' own limits and to runs in which one allocation of every
+  # read fails (fuzz/harness.h).
+  local tenth=$(( seconds / 10 > 0 ? seconds / 10 : 1 ))
+  local most=$(( seconds - 2 * tenth > 0 ? seconds - 2 * tenth : 1 ))
+  local failed=0 phase time
+  for phase in "MIRELL_FUZZ_PIXELS= $most" "MIRELL_FUZZ_PIXELS=full $tenth" \
+               "MIRELL_FUZZ_MEM_FAIL=1 $tenth"; do
+    time="${phase##* }"
+    if ! env "${phase% *}" TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+          LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
+          "$f" -max_total_time="$time" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" \
+          -artifact_prefix="$work/" "$work/corpus" "${seeds[@]}" >>"$work/log" 2>&1 </dev/null; then
+      failed=1
+      break
+    fi
+  done
+  if [ $failed -eq 1 ]; then
     {
       echo "== $name FAILED"
       tail -n 60 "$work/log"

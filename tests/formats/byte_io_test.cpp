@@ -283,6 +283,7 @@ TEST_F(ByteIoTest, APartialPictureIsReportedAsCutShort) {
     EXPECT_EQ(formats::ReadImage(half, request, back_), FileResult::Ok);
     EXPECT_TRUE(report.cutShort);
     EXPECT_EQ(messages.messages.size(), 1u);
+    image::ClearImage(back_);
 
     formats::MemorySource whole(bytes.data(), bytes.size());
     formats::ReadReport fine;

@@ -411,6 +411,7 @@ TEST_F(LosslessTurn, SizesWithoutWholeBlocksAndChangedSourcesAreEncoded) {
     ASSERT_TRUE(formats::SaveImage(out, rec_, false, 50, nullptr, nullptr, &md_));
     ASSERT_TRUE(formats::LoadImage(out, back, false, nullptr, &backMd));
     image::ClearImage(back);
+    image::ClearImage(turned);
     EXPECT_EQ(backMd.source.jpegQuality, 50);
 }
 
