@@ -120,7 +120,7 @@ TiffMetadataTags TiffTagsFor(const image::Metadata& md) {
 void ReadTiffMetadata(const std::string& path, image::Metadata& md) {
     InitMetadataLibrary();
     try {
-        Exiv2::Image::AutoPtr img = Exiv2::ImageFactory::open(path);
+        auto img = Exiv2::ImageFactory::open(path);
         if (!img.get()) return;
         img->readMetadata();
         Exiv2::ExifData ed = img->exifData();

@@ -20,6 +20,10 @@ d=$(mktemp -d /tmp/mirell-cluster.XXXXXX)
 chmod 755 "$d"
 stop() { "$cluster"/single-node-slurm.sh stop "$d/slurm"; rm -rf "$d"; }
 trap stop EXIT
+# GNU parallel keeps its state under $HOME unless told otherwise; a test
+# leaves the home it was given alone.
+export PARALLEL_HOME="$d/parallel-home"
+mkdir -p "$PARALLEL_HOME"
 fail() { echo "FAIL: $*"; exit 1; }
 
 # 300 photos on three "cards" whose file names repeat (IMG_0001.JPG on each),
