@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "formats/codec_support.h"
@@ -910,8 +911,22 @@ FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& 
         ShowIOError(kCutShortMessage);
         if (request.report) request.report->cutShort = true;
     }
-    if (request.headerOnly) return FileResult::Ok;
-    return OrientRecord(rec, orient ? orientation : 0) ? FileResult::Ok : FileResult::OutOfMemory;
+    if (request.headerOnly && rec.Empty()) {
+        // The size as the whole read gives it: upright.
+        if (request.report && orient && orientation >= 5 && orientation <= 8)
+            std::swap(request.report->width, request.report->height);
+        return FileResult::Ok;
+    }
+    if (!OrientRecord(rec, orient ? orientation : 0)) return FileResult::OutOfMemory;
+    if (request.headerOnly) {
+        // libtiff read what the own reader refused, pixels and all.
+        if (request.report) {
+            request.report->width = rec.width;
+            request.report->height = rec.height;
+        }
+        image::ClearImage(rec);
+    }
+    return FileResult::Ok;
 }
 
 }  // namespace formats
