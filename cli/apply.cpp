@@ -6,7 +6,9 @@
 #include <ctime>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
+#include "platform/files.h"
 #include "processing/bands.h"
 #include "processing/registry.h"
 #include "processing/rng.h"
@@ -74,7 +76,11 @@ int Apply(const cli::Args& args) {
     processing::TextOptions params(opt.extra.begin(), opt.extra.end());
     const std::string rectText = opt.Text("--rect"), outlineText = opt.Text("--outline");
     const bool haveRect = opt.Has("--rect"), haveOutline = opt.Has("--outline");
-    if (positional.size() != 3) return cli::UsageError(kApply, "needs OP IN OUT");
+    const bool inPlace = opt.Has("--in-place");
+    if (positional.size() != (inPlace ? 1u : 3u))
+        return cli::UsageError(kApply, "needs OP IN OUT or OP --in-place FILE");
+    const std::string in = inPlace ? opt.Text("--in-place") : positional[1];
+    const std::string out = inPlace ? in : positional[2];
     const processing::OperationInfo* op = processing::FindOperation(positional[0]);
     if (!op)
         return cli::UsageError(
@@ -85,6 +91,16 @@ int Apply(const cli::Args& args) {
         return cli::RunInCompanion();
     // Undeclared, missing and out-of-range options end here, before any file is read.
     if (const std::string e = op->check(params); !e.empty()) return cli::UsageError(kApply, e);
+
+    // Every file the operation reads besides the picture (a table) is an
+    // input the output may not be.
+    std::vector<std::string> inputs;
+    if (!inPlace) inputs.push_back(in);
+    for (const auto& [name, value] : params)
+        if (platform::FileExists(value)) inputs.push_back(value);
+    if (const int refused =
+            cli::CheckSingleOutput("apply", inputs, out, opt.Flag("--follow-links")))
+        return refused;
 
     if (opt.Has("--seed")) {
         const auto seed = std::uint32_t(opt.Int("--seed"));
@@ -97,7 +113,8 @@ int Apply(const cli::Args& args) {
     formats::FileResult result;
     // The undo copy is only loaded when the operation or the mask reads it.
     const bool withBackup = op->readsBackup || haveOutline;
-    if (!formats::LoadImage(positional[1], doc.image, withBackup, &result))
+    image::Metadata metadata;
+    if (!formats::LoadImage(in, doc.image, withBackup, &result, inPlace ? &metadata : nullptr))
         return cli::ExitStatus(result);
     const int w = doc.image.width, h = doc.image.height;
     processing::ProcessingRegion region;
@@ -141,7 +158,9 @@ int Apply(const cli::Args& args) {
     bool ok = op->runText(ctx, params);
     if (!ctx.error.empty()) return cli::UsageError(kApply, ctx.error);
     if (!ok) return cli::kExitFailed;
-    if (!formats::SaveImage(positional[2], doc.image, false, 75, nullptr, &result))
+    if (inPlace) metadata.source.pixelsChanged = true;
+    if (!formats::SaveImage(out, doc.image, false, 75, nullptr, &result,
+                            inPlace ? &metadata : nullptr))
         return cli::ExitStatus(result);
     return cli::kExitOk;
 }

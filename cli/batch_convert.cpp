@@ -1,8 +1,10 @@
 // mirell-cli batch-convert: the list window's batch conversion for scripts.
 // Each FILE is written into DIR under its own name with the new extension,
-// several files at once (--jobs, default one per core). Nothing is replaced
-// without --overwrite; a file that fails gets a line on standard error and
-// the batch goes on; the exit status is 1 when any file was not written.
+// several files at once (--jobs, default one per core). No output may be a
+// source or shared by two sources (the run is refused, exit 2). Nothing is
+// replaced without --overwrite (an existing result is skipped with a line,
+// which alone keeps the exit status 0); a file that fails gets a line on
+// standard error and the batch goes on, the exit status then 1.
 #include "lists/batch_convert.h"
 
 #include <algorithm>
@@ -10,15 +12,27 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <mutex>
 #include <thread>
 
 #include "cli/command.h"
+#include "cli/interrupt.h"
+#include "cli/outputs.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/temporaries.h"
 
 namespace {
+
+bool ConvertOne(const std::string& file, const std::string& target,
+                const lists::ConvertOptions& given, bool overwrite, bool followLinks) {
+    lists::ConvertOptions options = given;
+    options.overwrite = lists::Overwrite::Always;  // the staged name is new
+    return cli::WriteBatchResult(
+        "batch-convert", file, target, overwrite, followLinks, [&](const std::string& staged) {
+            return lists::ConvertFile(file, staged, options) == lists::ConvertResult::Written;
+        });
+}
 
 int Run(const cli::Args& args);
 const cli::CliCommand kBatchConvert("batch-convert", Run);
@@ -29,8 +43,8 @@ int Run(const cli::Args& args) {
     const std::vector<std::string>& files = opt.operands;
     const std::string outDir = opt.Text("--out");
     lists::ConvertOptions options;
-    options.overwrite =
-        opt.Flag("--overwrite") ? lists::Overwrite::Always : lists::Overwrite::Never;
+    const bool overwrite = opt.Flag("--overwrite");
+    const bool followLinks = opt.Flag("--follow-links");
     options.interlace = opt.Flag("--interlace");
     options.quality = int(opt.Int("--quality"));
     options.rawPreview = opt.Flag("--raw-preview");
@@ -50,44 +64,25 @@ int Run(const cli::Args& args) {
 
     const std::string ext = lists::ConvertFormats()[std::size_t(format)].ext;
     std::vector<std::string> targets(files.size());
-    std::vector<bool> refused(files.size(), false);
-    std::map<std::string, std::size_t> first;  // two sources, one target: the first wins
+    std::vector<cli::PlannedOutput> planned;
     for (std::size_t k = 0; k < files.size(); ++k) {
         targets[k] = lists::ConvertTargetPath(outDir, files[k], ext);
-        auto [it, fresh] = first.emplace(platform::AbsolutePath(targets[k]), k);
-        if (!fresh) {
-            refused[k] = true;
-            std::fprintf(stderr,
-                         "mirell-cli batch-convert: %s: not converted, %s is the target of %s\n",
-                         files[k].c_str(), targets[k].c_str(), files[it->second].c_str());
-        }
+        planned.push_back({targets[k], files[k]});
     }
+    if (const int refused = cli::GuardOutputs("batch-convert", files, planned)) {
+        platform::SetMessageSink(old);
+        return refused;
+    }
+    platform::RemoveStaleTemporaries(outDir);
+    const cli::InterruptHandling interrupts;
 
     std::atomic<std::size_t> next{0};
     std::atomic<int> failures{0};
     auto work = [&] {
-        for (std::size_t k; (k = next++) < files.size();) {
-            if (refused[k]) {
-                ++failures;
-                continue;
-            }
+        for (std::size_t k; !cli::InterruptHandling::Stopping() && (k = next++) < files.size();) {
             cli::FileMessageSink::SetCurrentFile(&files[k]);
-            // A folder of the target's name gets the conversion's own message.
-            if (options.overwrite == lists::Overwrite::Never && platform::FileExists(targets[k])) {
-                std::lock_guard<std::mutex> lock(cli::OutputLock());
-                std::fprintf(stderr,
-                             "mirell-cli batch-convert: %s: %s exists (--overwrite replaces it)\n",
-                             files[k].c_str(), targets[k].c_str());
-                ++failures;
-                continue;
-            }
-            if (lists::ConvertFile(files[k], targets[k], options) ==
-                lists::ConvertResult::Written) {
-                std::lock_guard<std::mutex> lock(cli::OutputLock());
-                std::printf("%s → %s\n", files[k].c_str(), targets[k].c_str());
-            } else {
-                ++failures;
-            }
+            const bool written = ConvertOne(files[k], targets[k], options, overwrite, followLinks);
+            failures += written ? 0 : 1;
             cli::FileMessageSink::SetCurrentFile(nullptr);
         }
     };
@@ -98,6 +93,10 @@ int Run(const cli::Args& args) {
     for (auto& t : pool) t.join();
     std::fflush(stdout);
     platform::SetMessageSink(old);
+    if (cli::InterruptHandling::Stopping()) {
+        cli::SayInterrupted("batch-convert", std::min(next.load(), files.size()), files.size());
+        return cli::kExitInterrupted;
+    }
     return failures.load() ? 1 : 0;
 }
 

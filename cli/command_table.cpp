@@ -64,6 +64,8 @@ constexpr Option kThumbQuality{.name = "--quality",
 constexpr Option kInterlace{.name = "--interlace",
                             .help = "interlaced GIF and PNG, progressive JPEG"};
 constexpr Option kOverwrite{.name = "--overwrite", .help = "replace results that exist"};
+constexpr Option kFollowLinks{.name = "--follow-links",
+                              .help = "write through a symbolic link in a result's place"};
 constexpr Option kOutDir{.name = "--out",
                          .kind = Kind::Text,
                          .value = "DIR",
@@ -146,7 +148,12 @@ constexpr Option kBandJobs{.name = "--jobs",
                            .def = "one per core",
                            .help = "threads for operations that run in bands (same result)"};
 constexpr Option kList{.name = "--list", .help = "list every operation with its options"};
-constexpr auto kApplyOptions = std::array<O, 5>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList};
+constexpr Option kInPlace{.name = "--in-place",
+                          .kind = Kind::Text,
+                          .value = "FILE",
+                          .help = "retouch FILE itself (in place of IN OUT), its metadata kept"};
+constexpr auto kApplyOptions =
+    std::array<O, 7>{&kRect, &kOutline, &kSeed, &kBandJobs, &kList, &kInPlace, &kFollowLinks};
 
 // batch-convert
 constexpr Option kConvertTo{.name = "--to",
@@ -160,8 +167,9 @@ constexpr Option kRawPreview{
     .help =
         "camera RAW files: the embedded preview instead of a development (copied as it is "
         "into JPEG)"};
-constexpr auto kBatchConvertOptions = std::array<O, 7>{
-    &kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs, &kRawPreview};
+constexpr auto kBatchConvertOptions =
+    std::array<O, 8>{&kConvertTo, &kOutDir, &kQuality,    &kInterlace,
+                     &kOverwrite, &kJobs,   &kRawPreview, &kFollowLinks};
 
 // calendar
 constexpr Option kYear{.name = "--year",
@@ -206,8 +214,8 @@ constexpr Option kDesk{.name = "--desk",
                        .hi = 3,
                        .help = "desk calendar in this style"};
 constexpr auto kCalendarOptions =
-    Join(std::array<O, 12>{&kYear, &kMonth, &kKind, &kEnglish, &kSaturday, &kLandscape, &kImage,
-                           &kMonths, &kOverImage, &kOneRow, &kDesk, &kPdf},
+    Join(std::array<O, 13>{&kYear, &kMonth, &kKind, &kEnglish, &kSaturday, &kLandscape, &kImage,
+                           &kMonths, &kOverImage, &kOneRow, &kDesk, &kPdf, &kFollowLinks},
          kPageRows);
 
 // catalogue
@@ -223,7 +231,7 @@ constexpr Option kCatalogueOut{.name = "--out",
                                .value = "LIST.BMP",
                                .help = "the catalogue file",
                                .flags = kRequired};
-constexpr auto kCatalogueOptions = std::array<O, 3>{&kCell, &kJobs, &kCatalogueOut};
+constexpr auto kCatalogueOptions = std::array<O, 4>{&kCell, &kJobs, &kCatalogueOut, &kFollowLinks};
 
 // resize-all and correct-all
 constexpr Option kWidth{.name = "--width",
@@ -329,7 +337,8 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
-constexpr auto kConvertOptions = std::array<O, 3>{&kConvertQuality, &kInterlace, &kConvertFormat};
+constexpr auto kConvertOptions =
+    std::array<O, 4>{&kConvertQuality, &kInterlace, &kConvertFormat, &kFollowLinks};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -337,7 +346,7 @@ constexpr Option kCopies{.name = "--copies",
                          .choices = "4|8|16|32",
                          .help = "copies on the sheet (4 and 16 landscape)",
                          .flags = kRequired};
-constexpr auto kSheetOptions = Join(std::array<O, 2>{&kCopies, &kPdf}, kPageRows);
+constexpr auto kSheetOptions = Join(std::array<O, 3>{&kCopies, &kPdf, &kFollowLinks}, kPageRows);
 constexpr Option kPerPage{.name = "--per-page",
                           .kind = Kind::Choice,
                           .choices = "4|6|24",
@@ -345,7 +354,7 @@ constexpr Option kPerPage{.name = "--per-page",
                           .help = "pictures on a page"};
 constexpr Option kNames{.name = "--names", .help = "file names under the pictures"};
 constexpr auto kListOptions =
-    Join(std::array<O, 4>{&kPerPage, &kNames, &kLandscape, &kPdf}, kPageRows);
+    Join(std::array<O, 5>{&kPerPage, &kNames, &kLandscape, &kPdf, &kFollowLinks}, kPageRows);
 constexpr Option kText{.name = "--text",
                        .kind = Kind::Text,
                        .value = "FILE",
@@ -357,7 +366,7 @@ constexpr Option kAlign{.name = "--align",
                         .def = "left",
                         .help = "alignment of the text"};
 constexpr auto kReportOptions =
-    Join(std::array<O, 4>{&kText, &kAlign, &kLandscape, &kPdf}, kPageRows);
+    Join(std::array<O, 5>{&kText, &kAlign, &kLandscape, &kPdf, &kFollowLinks}, kPageRows);
 
 // rename
 constexpr Option kRenameBase{.name = "--base",
@@ -384,16 +393,18 @@ constexpr Option kSize{.name = "--size",
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
 constexpr auto kThumbnailOptions =
-    std::array<O, 5>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir};
+    std::array<O, 6>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks};
 
 const CommandEntry kTable[] = {
     {"apply", "OP IN OUT [op options]",
      "runs one retouching operation inside a rectangle or an outline", kApplyOptions,
      "The operations and their own options: mirell-cli apply --list.", true},
     {"batch-convert", "FILE...", "converts the files into another format", kBatchConvertOptions,
-     "Each FILE becomes DIR/name.ext. Nothing is replaced without --overwrite and no source is "
-     "written over; a file that fails gets a line on standard error, the rest are converted and "
-     "the exit status is 1."},
+     "Each FILE becomes DIR/name.ext. A result that is a source, or the result of two sources, "
+     "refuses the run (exit status 2). Nothing is replaced without --overwrite: an existing "
+     "result is \"exists, skipped\" and alone keeps the exit status 0; a file that fails gets a "
+     "line on standard error, the rest are converted and the exit status is 1; Ctrl+C stops "
+     "with 130."},
     {"calendar", "", "prints a calendar page in the Japanese manner into a PDF file",
      kCalendarOptions, "--months, --over-image, --one-row and --desk need --kind 5."},
     {"catalogue", "FILE...", "writes the image list window's thumbnail catalogue",
@@ -429,7 +440,9 @@ const CommandEntry kTable[] = {
      "No file is ever replaced; listed files may trade names. Files that kept their names go to "
      "standard error and make the exit status 1."},
     {"thumbnails", "FILE...", "writes a JPEG thumbnail of each file as DIR/name.jpg",
-     kThumbnailOptions, "Nothing is replaced without --overwrite."},
+     kThumbnailOptions,
+     "As batch-convert: a thumbnail that is a source refuses the run (2); nothing is replaced "
+     "without --overwrite (\"exists, skipped\", exit status 0)."},
 };
 
 }  // namespace

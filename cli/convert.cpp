@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
@@ -95,6 +96,9 @@ int RunConvert(const cli::Args& args) {
 
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
+    if (const int refused =
+            cli::CheckSingleOutput("convert", {files[0]}, target, opt.Flag("--follow-links")))
+        return refused;
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
     formats::FileResult result = formats::FileResult::Ok;
     std::string written;

@@ -2,6 +2,7 @@
 
 #include "formats/bmp.h"
 #include "formats/dispatch.h"
+#include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/raw.h"
 #include "formats/targa.h"
@@ -29,6 +30,7 @@ bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFo
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
                        int minHeight, int* fullWidth, int* fullHeight) {
+    if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "RAW")
         return RawCovering(
             path, rec,
@@ -48,6 +50,7 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                        int* fullWidth, int* fullHeight) {
+    if (RefuseNonRegular(path)) return false;
     const std::string format = FormatOfPath(path);
     if (format == "JPEG")
         return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;

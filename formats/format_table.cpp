@@ -72,7 +72,12 @@ FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& 
             return withMetadata(path, rec, request.withBackup, request.metadata);
         return read(path, rec, request.withBackup);
     };
-    if (!in.Path().empty()) return call(in.Path());
+    if (!in.Path().empty()) {
+        // The source would not open a FIFO, socket or device; nor may the
+        // library that opens the name itself, which would wait forever.
+        if (RefuseNonRegular(in.Path())) return FileResult::CannotOpen;
+        return call(in.Path());
+    }
     TempFile temp;
     std::vector<std::uint8_t> bytes;
     if (in.Seek(0) == 0) {

@@ -1,5 +1,7 @@
 #include "formats/io.h"
 
+#include <sys/stat.h>
+
 #include "platform/message.h"
 
 namespace formats {
@@ -19,6 +21,13 @@ bool WriteBlock(platform::File& f, const void* data, std::size_t n) {
     f.Close();
     ShowIOError(kDiskFullMessage);
     return false;
+}
+
+bool RefuseNonRegular(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return false;
+    ShowIOError(kCannotOpenMessage);
+    return true;
 }
 
 }  // namespace formats

@@ -22,6 +22,11 @@ void ShowIOError(const std::string& text);
 // failure of a reader or writer.
 FileResult IOFailure(FileResult code, const std::string& text);
 
+// True, after the cannot-open message, when `path` names a FIFO, socket or
+// device: readers that open a file by name call it first, since such an
+// open would wait for a writer, and such a file may never end.
+bool RefuseNonRegular(const std::string& path);
+
 // Writes n bytes in one call; on a short write closes the file, shows the
 // disk-full message and returns false.
 bool WriteBlock(platform::File& f, const void* data, std::size_t n);

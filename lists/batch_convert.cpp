@@ -15,6 +15,7 @@
 #include "image/image_record.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/output_guard.h"
 #include "platform/settings.h"
 
 namespace lists {
@@ -200,6 +201,25 @@ BatchSummary RunBatchConversion(const std::vector<std::string>& entries,
     auto isSelected = [&](std::size_t k) { return k >= selected.size() || selected[k]; };
     int n = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) n += isSelected(k) ? 1 : 0;
+    // Before any file: no target may be a source, nor the target of two.
+    platform::OutputGuard guard;
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (isSelected(k)) guard.AddInput(entries[k]);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (!isSelected(k)) continue;
+        const std::string target = ConvertTargetPath(folder, entries[k], ext);
+        const platform::OutputGuard::Verdict v = guard.Claim(target, entries[k]);
+        if (v.clash == platform::OutputGuard::Clash::None) continue;
+        if (v.clash == platform::OutputGuard::Clash::IsAnInput)
+            formats::ShowIOError(target + "\nは変換元のﾌｧｲﾙ " + v.other +
+                                 " のため書き込めません。");
+        else
+            formats::ShowIOError(target + "\nには " + v.other + " と " + entries[k] +
+                                 " の両方が変換されるため書き込めません。");
+        s.failed = n;
+        s.stopped = true;
+        return s;
+    }
     int j = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (progress.Cancelled()) {

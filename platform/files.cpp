@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/temporaries.h"
+
 namespace platform {
 
 namespace {
@@ -47,13 +49,20 @@ File File::Open(const std::string& path, Mode mode, Links links) {
             flags |= O_RDWR | O_CREAT;
             break;
     }
+    // A FIFO would block the open itself until a writer came, and a device
+    // may never end: reading opens without waiting and takes regular files
+    // only. (A folder "succeeds" on POSIX; a reader must see a failure.)
+    if (mode == Mode::Read) flags |= O_NONBLOCK;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd >= 0 && mode == Mode::Read) {
         struct stat st;
-        // Opening a folder "succeeds" on POSIX; a reader must see a failure.
-        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             ::close(fd);
             fd = -1;
+            errno = why;
+        } else {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         }
     }
     return File(fd);
@@ -156,9 +165,10 @@ bool AtomicFile::Open(const std::string& target, Links links) {
             return false;
         }
     }
-    std::string tmpl = SplitPath(real).dir + ".mirell-XXXXXX";
+    std::string tmpl = SplitPath(real).dir + kTemporaryPrefix + "XXXXXX";
     int fd = mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    AddTemporary(tmpl);
     if (replacing) {
         // Owner first: a change of owner clears the set-id bits.
         if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
@@ -189,13 +199,17 @@ bool AtomicFile::Commit(bool durable) {
     file_.Close();
     if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) ::unlink(temp_.c_str());
+    DropTemporary(temp_);
     temp_.clear();
     return ok;
 }
 
 void AtomicFile::Abort() {
     file_.Close();
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        DropTemporary(temp_);
+    }
     temp_.clear();
 }
 

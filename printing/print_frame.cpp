@@ -68,6 +68,20 @@ void RememberPdfFolder(const std::string& chosenFile) {
 PageSize PrinterPageSize() { return g_pageSize; }
 void SetPrinterPageSize(int width, int height) { g_pageSize = {width, height}; }
 
+PageSize JobPrinterPageSize() {
+    PageSize size;
+    if (!g_system) return size;
+    std::unique_ptr<PrinterDevice> dc;
+    PrintSettings s;
+    if (LoadPrintSettings(s) && g_system->CreateDevice(s, dc) == DeviceStatus::Ok && dc)
+        return {dc->HorzRes(), dc->VertRes()};
+    PrintSettings def;
+    dc.reset();
+    if (g_system->DefaultPrinter(def) && g_system->CreateDevice(def, dc) == DeviceStatus::Ok && dc)
+        return {dc->HorzRes(), dc->VertRes()};
+    return size;
+}
+
 void RefreshPrinterPageSize() {
     if (!g_system) return;
     std::unique_ptr<PrinterDevice> dc;

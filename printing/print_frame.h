@@ -51,6 +51,11 @@ std::string JobOutputStem(const std::string& picturePath, int year = 0, int mont
 std::string PdfFileProposal(const std::string& port);
 void RememberPdfFolder(const std::string& chosenFile);
 
+// The page the job's printer would have (the saved choice, else the default
+// printer), measured without opening a job: nothing is asked, no file is
+// chosen. 0 × 0 when no printer is known.
+PageSize JobPrinterPageSize();
+
 // "ﾌﾟﾘﾝﾀの設定": the printer dialog in setup form on the saved choice; on OK
 // the choice is saved and the page size taken from the new printer.
 void PrinterSetupCommand();

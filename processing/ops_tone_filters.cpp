@@ -1,8 +1,8 @@
 // Registry entries of the tone, colour and filter operations.
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
+#include "platform/files.h"
 #include "processing/bands.h"
 #include "processing/filters.h"
 #include "processing/operations.h"
@@ -31,14 +31,20 @@ bool ReadTable(OpContext& c, const std::string& name, const std::optional<std::s
     t = ChannelTable{};
     for (int i = 0; i < 256; ++i) t[std::size_t(i)] = i;
     if (!path) return true;
-    std::ifstream in(*path);
-    if (!in) {
+    // 256 numbers of three digits with their separators, and room for
+    // generous spacing; a larger file is no table and is not read.
+    constexpr std::int64_t kMaxTableBytes = 64 * 1024;
+    const std::int64_t size = platform::FileSize(*path);
+    if (size > kMaxTableBytes) {
+        c.error = "--" + name + ": " + *path + " is too large for a table of 256 numbers";
+        return false;
+    }
+    std::string text;
+    // Only a regular file opens: a FIFO or a device is "cannot read" at once.
+    if (size < 0 || !platform::ReadWholeFile(*path, text)) {
         c.error = "--" + name + ": cannot read " + *path;
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
     for (char& ch : text)
         if (ch == ',' || ch == ';') ch = ' ';
     std::istringstream words(text);

@@ -625,17 +625,13 @@ CalendarStyleDialog::CalendarStyleDialog(CMirellDoc& doc, printing::CalendarStat
 QWidget* CalendarStyleDialog::Page() const { return preview_; }
 
 void CalendarStyleDialog::Recompute() {
-    bool refused = false;
-    std::unique_ptr<printing::PrinterDevice> dc = printing::OpenJobPrinter(refused);
-    if (dc) {
-        pageW_ = dc->HorzRes() - 2;
-        pageH_ = dc->VertRes() - 5;
-    } else {
-        const printing::PageSize known = printing::PrinterPageSize();
-        pageW_ = known.width - 2;
-        pageH_ = known.height - 5;
-    }
-    dc.reset();
+    // The page's size is all the preview needs: measured, not printed on, so
+    // the PDF file printer asks for no file here.
+    printing::PageSize page = printing::JobPrinterPageSize();
+    if (!page.Known()) page = printing::PrinterPageSize();
+    const printing::JobOptions job = printing::JobOptionsOf(printing::PrintPath::Calendar);
+    pageW_ = page.width - job.shrinkWidth;
+    pageH_ = page.height - job.shrinkHeight;
     page_ = printing::StylePreviewPage(preview_->width(), preview_->height(), pageW_, pageH_);
 }
 

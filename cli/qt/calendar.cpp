@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
@@ -28,6 +29,10 @@ int RunCalendar(const cli::Args& args) {
     if (!cli::ParseArgs(kCalendar, args, opt)) return cli::kExitUsage;
     if (!opt.operands.empty()) return cli::UsageError(kCalendar, "takes no " + opt.operands[0]);
     const std::string imagePath = opt.Text("--image"), pdf = opt.Text("--pdf");
+    if (const int refused = cli::CheckSingleOutput(
+            "calendar", imagePath.empty() ? std::vector<std::string>{} : std::vector{imagePath},
+            pdf, opt.Flag("--follow-links")))
+        return refused;
     printing::PdfPageOptions page;
     std::string why;
     if (!cli::PageOptionsOf(opt, true, page, why)) return cli::UsageError(kCalendar, why);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "lists/qt/catalogue_image.h"
 #include "platform/message.h"
 #include "processing/qt/gui_app.h"
@@ -27,6 +28,9 @@ int Run(const cli::Args& args) {
     const int cell = int(opt.Int("--cell"));
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs")) : 0;
     if (files.empty()) return cli::UsageError(kCatalogue, "no files");
+    if (const int refused =
+            cli::CheckSingleOutput("catalogue", files, out, opt.Flag("--follow-links")))
+        return refused;
     // The labels are drawn with the desktop's fonts.
     if (!processing::qt::EnsureGuiApplication()) {
         std::fprintf(stderr, "mirell-cli catalogue: no font engine\n");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
@@ -46,6 +47,9 @@ int RunSheet(const cli::Args& args) {
     if (!CommonOf(opt, false, c, why)) return cli::UsageError(kSheet, why);
     const int copies = std::atoi(opt.Text("--copies").c_str());
     if (opt.operands.size() != 1) return cli::UsageError(kSheet);
+    if (const int refused =
+            cli::CheckSingleOutput(kSheet.name, opt.operands, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
     c.page.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
@@ -70,6 +74,9 @@ int RunList(const cli::Args& args) {
     const bool names = opt.Flag("--names");
     if (opt.operands.empty()) return cli::UsageError(kList, "no files");
     const std::vector<std::string>& files = opt.operands;
+    if (const int refused =
+            cli::CheckSingleOutput(kList.name, files, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     const int length = int(files.size());
     return PrintToPdf(kList, c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {
@@ -97,6 +104,11 @@ int RunReport(const cli::Args& args) {
                            : alignName == "right" ? printing::DT_RIGHT
                                                   : printing::DT_LEFT;
     if (opt.operands.size() != 1) return cli::UsageError(kReport);
+    std::vector<std::string> inputs = opt.operands;
+    if (!textFile.empty()) inputs.push_back(textFile);
+    if (const int refused =
+            cli::CheckSingleOutput(kReport.name, inputs, c.pdf, opt.Flag("--follow-links")))
+        return refused;
     printing::ReportText text;
     if (!textFile.empty() && !printing::LoadReportTextFile(textFile, text)) return 1;
     image::ImageRecord picture;

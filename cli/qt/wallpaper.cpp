@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
 #include "processing/qt/gui_app.h"
@@ -40,6 +41,11 @@ int RunWallpaper(const cli::Args& args) {
     if (opt.operands.size() > 1) return cli::UsageError(kWallpaper);
     const std::string file = opt.operands.empty() ? std::string() : opt.operands[0];
     if (file.empty()) return cli::UsageError(kWallpaper);
+    // The wallpaper file has a fixed name: a link planted there is never
+    // written through.
+    if (const int refused =
+            cli::CheckSingleOutput("wallpaper", {file}, wallpaper::WallpaperPath(), false))
+        return refused;
     if (s.screen && screenW == 0) {
         if (processing::qt::EnsureGuiApplication() && QGuiApplication::primaryScreen()) {
             const QSize size = QGuiApplication::primaryScreen()->size();

@@ -1,5 +1,6 @@
 // mirell-cli batch-convert and rename, run as a script would run them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -76,13 +77,15 @@ TEST_F(BatchCli, ConvertsEveryFileToEachFormatOnAnyNumberOfJobs) {
     }
 }
 
+// An existing result is skipped with its line; that alone is no failure, so
+// that a rerun of a finished run exits 0.
 TEST_F(BatchCli, NeverReplacesWithoutOverwrite) {
     const std::string a = Picture("a.bmp", 7, 5), b = Picture("b.bmp", 2, 2);
     const std::string old = "old bytes";
     platform::WriteWholeFile(out + "/a.tga", old.data(), old.size());
-    EXPECT_EQ(Cli("batch-convert --to tga --out '" + out + "' '" + a + "' '" + b + "'"), 1);
+    EXPECT_EQ(Cli("batch-convert --to tga --out '" + out + "' '" + a + "' '" + b + "'"), 0);
     EXPECT_EQ(Bytes(out + "/a.tga"), old);
-    EXPECT_NE(stdErr.find(a + ": " + out + "/a.tga exists (--overwrite replaces it)"),
+    EXPECT_NE(stdErr.find(a + ": " + out + "/a.tga exists, skipped (--overwrite replaces it)"),
               std::string::npos)
         << stdErr;
     EXPECT_TRUE(platform::FileExists(out + "/b.tga"));
@@ -96,23 +99,33 @@ TEST_F(BatchCli, BadFilesGetALineAndTheBatchGoesOn) {
     platform::WriteWholeFile(src + "/cut.bmp", whole.data(), 20);  // inside the header
     platform::WriteWholeFile(src + "/noise.jpg", "\xFF\xD8\xFF\xE0garbage", 12);
     platform::MakeDirectories(out + "/dir.tif");
-    // Two sources with one target name: only the first is written.
-    platform::MakeDirectories(src + "/again");
-    const std::string dup = platform::JoinPath(src + "/again", "good.bmp");
-    platform::CopyFile(good, dup, true);
     const std::string files = "'" + src + "/cut.bmp' '" + src + "/noise.jpg' '" + src +
-                              "/absent.gif' '" + good + "' '" + dup + "' '" +
-                              Picture("dir.bmp", 2, 2) + "'";
+                              "/absent.gif' '" + good + "' '" + Picture("dir.bmp", 2, 2) + "'";
     EXPECT_EQ(Cli("batch-convert --jobs 2 --to tif --out '" + out + "' " + files), 1);
     auto f = Folder(out);
     EXPECT_EQ(f.size(), 2u);  // good.tif and the folder dir.tif
     EXPECT_TRUE(platform::IsDirectory(out + "/dir.tif"));
     for (const char* name : {"cut.bmp:", "noise.jpg:", "absent.gif:", "dir.bmp:"})
         EXPECT_NE(stdErr.find(name), std::string::npos) << name << "\n" << stdErr;
-    EXPECT_NE(stdErr.find(dup + ": not converted, " + out + "/good.tif is the target of " + good),
+    EXPECT_NE(stdErr.find(out + "/dir.tif is a folder"), std::string::npos) << stdErr;
+}
+
+// Two sources with one target name (a.jpeg and a.jpg to jpg into their own
+// folder): the run is refused before anything is written, so neither the
+// other source nor anything else is touched.
+TEST_F(BatchCli, TwoSourcesForOneResultRefuseTheRun) {
+    const std::string good = Picture("good.bmp", 5, 5);
+    platform::MakeDirectories(src + "/again");
+    const std::string dup = platform::JoinPath(src + "/again", "good.bmp");
+    platform::CopyFile(good, dup, true);
+    const std::string other = Picture("other.bmp", 3, 3);
+    EXPECT_EQ(Cli("batch-convert --to tif --out '" + out + "' '" + other + "' '" + good + "' '" +
+                  dup + "'"),
+              2);
+    EXPECT_TRUE(Folder(out).empty());
+    EXPECT_NE(stdErr.find(dup + ": " + out + "/good.tif is also the output of " + good),
               std::string::npos)
         << stdErr;
-    EXPECT_NE(stdErr.find("同じ名前のﾃﾞｨﾚｸﾄﾘｰ"), std::string::npos);
 }
 
 TEST_F(BatchCli, BatchConvertUsageErrors) {
@@ -154,6 +167,50 @@ TEST_F(BatchCli, RenameKeepsFilesWhoseNameIsTaken) {
           std::string("rename --base x --digits 6 a"), std::string("rename --base a/b x"),
           std::string("rename --base x")})
         EXPECT_EQ(Cli(args), 2) << args;
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+C in the middle of a run: the files in flight finish, no new one is
+// started, no temporary file stays, and the exit status says so.
+TEST_F(BatchCli, AnInterruptedRunLeavesCompleteResultsAndNoTemporaries) {
+    const std::string one = Picture("one.bmp", 40, 30);
+    constexpr int kFiles = 2000;
+    std::string list;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = src + "/p" + std::to_string(i) + ".bmp";
+        ASSERT_EQ(::link(one.c_str(), name.c_str()), 0);
+        list += name + "\n";
+    }
+    platform::WriteWholeFile(TempPath("files"), list.data(), list.size());
+    // Started in the background; the signal goes once the first result is there.
+    const std::string script = "mapfile -t f <'" + TempPath("files") + "'; '" +
+                               std::string(MIRELL_CLI) +
+                               "' batch-convert --jobs 2 --to png --out '" + out + "' $(cat '" +
+                               TempPath("files") + "') >/dev/null 2>'" + TempPath("stderr") +
+                               "' & pid=$!; "
+                               "while [ ! -e '" +
+                               out +
+                               "/p0.png' ] && kill -0 $pid 2>/dev/null; do :; done; "
+                               "kill -INT $pid; wait $pid; exit $?";
+    platform::WriteWholeFile(TempPath("run.sh"), script.data(), script.size());
+    const int rc = testenv::Run("bash '" + TempPath("run.sh") + "'");
+    platform::ReadWholeFile(TempPath("stderr"), stdErr);
+    EXPECT_EQ(rc, 130) << stdErr;
+    EXPECT_NE(stdErr.find("interrupted"), std::string::npos) << stdErr;
+    int results = 0;
+    for (const auto& e : platform::ListDirectory(out)) {
+        EXPECT_NE(e.name.rfind(".mirell-", 0), 0u) << e.name << " was left behind";
+        image::ImageRecord r;
+        EXPECT_TRUE(formats::LoadImage(platform::JoinPath(out, e.name), r, false)) << e.name;
+        EXPECT_EQ(r.width, 40) << e.name;
+        image::ClearImage(r);
+        ++results;
+    }
+    EXPECT_GE(results, 1);
+    EXPECT_LT(results, kFiles);
 }
 
 }  // namespace

@@ -108,6 +108,34 @@ TEST_F(BatchConvert, ConvertsSelectedEntriesKeepingNames) {
     EXPECT_TRUE(messages.messages.empty()) << messages.Texts()[0];
 }
 
+// Before any file is read: a target that is one of the sources (a.jpeg and
+// a.jpg converted to jpg into their own folder), or the target of two
+// sources, stops the run with a message naming both; nothing is written.
+TEST_F(BatchConvert, ATargetThatIsASourceOrSharedStopsTheRunBeforeAnyFile) {
+    const std::string jpeg = Picture("a.jpeg", 6, 6), jpg = Picture("a.jpg", 3, 3);
+    platform::MakeDirectories(src + "/other");
+    const std::string twin = platform::JoinPath(src + "/other", "a.jpeg");
+    platform::CopyFile(jpeg, twin, true);
+    const std::string jpgBytes = Bytes(jpg);
+    struct Case {
+        std::vector<std::string> list;
+        std::string folder;
+        std::string named;  // the other file the message names
+    };
+    for (const Case& c : {Case{{jpeg, jpg}, src, jpg}, Case{{jpeg, twin}, out, jpeg}}) {
+        messages.Clear();
+        const lists::BatchSummary s =
+            lists::RunBatchConversion(c.list, {}, c.folder, 1, options, progress);
+        EXPECT_EQ(s.written, 0);
+        EXPECT_TRUE(s.stopped);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.messages[0].text.find(c.named), std::string::npos)
+            << messages.messages[0].text;
+        EXPECT_EQ(Bytes(jpg), jpgBytes);
+        EXPECT_TRUE(platform::ListDirectory(out).empty());
+    }
+}
+
 TEST_F(BatchConvert, NothingSelectedConvertsNothing) {
     const std::vector<std::string> list = {Picture("a.bmp")};
     lists::RunBatchConversion(list, {false}, out, 0, options, progress);

@@ -524,6 +524,23 @@ void CalendarDialogTest::pdfPrintsOfTwoMonthsAreBothKept() {
     QCOMPARE(offered, QStringList({QStringLiteral("IMG_0012_2027-01.pdf"),
                                    QStringLiteral("IMG_0012_2027-02.pdf")}));
     QVERIFY(platform::FileSize(folder_->Path("IMG_0012_2027-01.pdf")) > 0);
+    // The style settings measure the page and ask for no file.
+    printing::SetPrinterSystem(&desktop);
+    offered.clear();
+    accepter.start(30);
+    {
+        app::CalendarPrintDialog dlg(*doc_, frame_.get());
+        app::CalendarStyleDialog style(*doc_, dlg.State(),
+                                       printing::StyleFieldsOf(dlg.State().settings), &dlg);
+        style.show();
+        QTest::qWait(100);
+        QCOMPARE(style.PageRect().Width() > 0, true);
+        style.reject();
+        dlg.reject();
+    }
+    accepter.stop();
+    printing::SetPrinterSystem(&sys_);
+    QVERIFY(offered.isEmpty());
     QVERIFY(platform::FileSize(folder_->Path("IMG_0012_2027-02.pdf")) > 0);
     QVERIFY(!platform::FileExists(c.port));
     QVERIFY(folder_->sink.messages.empty());

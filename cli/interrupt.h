@@ -1,0 +1,24 @@
+// Ctrl+C and SIGTERM for commands that work through many files: the first
+// signal stops the start of new files while the ones in flight finish, so
+// the command can remove what is unfinished, print its summary and exit
+// 130; a second one removes every temporary file at once and exits 130.
+#pragma once
+
+namespace cli {
+
+inline constexpr int kExitInterrupted = 130;
+
+// Installs the handling while it lives (one at a time); the signals'
+// earlier handling comes back afterwards.
+class InterruptHandling {
+  public:
+    InterruptHandling();
+    ~InterruptHandling();
+    InterruptHandling(const InterruptHandling&) = delete;
+    InterruptHandling& operator=(const InterruptHandling&) = delete;
+
+    // True once the first signal came: start no new file.
+    static bool Stopping();
+};
+
+}  // namespace cli
