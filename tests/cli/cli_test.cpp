@@ -66,13 +66,13 @@ std::string Chunk(const std::string& type, const std::string& data) {
     return Be32(std::uint32_t(data.size())) + type + data + Be32(Crc(type + data));
 }
 
-// A 60000 × 60000 picture (10.8 GB of pixels) declared by a sound PNG header
-// in a file of a hundred bytes: info describes it from the header alone,
-// inside an address space far too small for its pixels.
+// A 60000 × 60000 picture (10.8 GB of pixels once read) declared by a sound
+// PNG header in a file of half a megabyte (about what deflate needs for that
+// many one-bit pixels): info describes it from the header alone, inside an
+// address space far too small for its pixels.
 TEST_F(Cli, InfoDescribesAPictureLargerThanMemoryFromItsHeader) {
-    const std::string ihdr = Be32(60000) + Be32(60000) + std::string("\x08\x02\0\0\0", 5);
-    // A zlib stream holding the first row's filter byte and nothing more.
-    const std::string idat("\x78\x01\x63\x00\x00\x00\x01\x00\x01", 9);
+    const std::string ihdr = Be32(60000) + Be32(60000) + std::string("\x01\x00\0\0\0", 5);
+    const std::string idat = std::string("\x78\x01", 2) + std::string(512 * 1024, '\0');
     const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
                             Chunk("IDAT", idat) + Chunk("IEND", "");
     const std::string path = TempPath("huge.png");
