@@ -65,8 +65,8 @@ struct TempFile {
 
 using PathMetadataReader = MetadataReader;
 
-FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& in,
-                      const ReadRequest& request, image::ImageRecord& rec) {
+[[maybe_unused]] FileResult ReadByPath(PathReader read, PathMetadataReader withMetadata, Source& in,
+                                       const ReadRequest& request, image::ImageRecord& rec) {
     auto call = [&](const std::string& path) {
         if (request.metadata && withMetadata)
             return withMetadata(path, rec, request.withBackup, request.metadata);
