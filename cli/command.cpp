@@ -17,6 +17,7 @@ std::vector<const CliCommand*>& Registry() {
 
 std::mutex g_outputLock;
 thread_local const std::string* t_currentFile = nullptr;
+bool g_progressShown = false;
 }  // namespace
 
 bool ParseInt(const std::string& s, int lo, int hi, int& out) {
@@ -34,8 +35,17 @@ bool ParseArgs(const CliCommand& cmd, const Args& args, Parsed& out) {
     return false;
 }
 
+void ProgressLineShown() { g_progressShown = true; }
+
+void ClearProgressLine() {
+    if (!g_progressShown) return;
+    std::fputs("\r\033[K", stderr);
+    g_progressShown = false;
+}
+
 platform::MsgResult FileMessageSink::Show(const platform::Message& m) {
     std::lock_guard<std::mutex> lock(g_outputLock);
+    ClearProgressLine();
     std::fprintf(stderr, "mirell-cli %s: %s: %s: %s\n", command_,
                  t_currentFile ? t_currentFile->c_str() : "-", m.caption.c_str(), m.text.c_str());
     return m.buttons == platform::MsgButtons::Ok ? platform::MsgResult::Ok
@@ -48,6 +58,7 @@ std::mutex& OutputLock() { return g_outputLock; }
 
 void SayAboutFile(const char* command, const std::string& file, const std::string& what) {
     std::lock_guard<std::mutex> lock(g_outputLock);
+    ClearProgressLine();
     std::fprintf(stderr, "mirell-cli %s: %s: %s\n", command, file.c_str(), what.c_str());
 }
 

@@ -64,6 +64,12 @@ class FileMessageSink : public platform::MessageSink {
 // The lock of those lines, for a command's own output lines beside them.
 std::mutex& OutputLock();
 
+// The progress line of a batch run on a terminal stays the last line of
+// standard error: every other line there erases it first, and the run draws
+// it again. Both under the output lock.
+void ProgressLineShown();
+void ClearProgressLine();
+
 // "mirell-cli COMMAND: FILE: WHAT" on standard error, under the same lock.
 void SayAboutFile(const char* command, const std::string& file, const std::string& what);
 

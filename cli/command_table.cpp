@@ -124,6 +124,42 @@ constexpr Option kContinuousTo{.name = "--to",
                                .help = "the format of the copies",
                                .flags = kRequired};
 
+// The batch commands: inputs at scale, resumable runs, progress.
+constexpr Option kFilesFrom{.name = "--files-from",
+                            .kind = Kind::Text,
+                            .value = "LIST",
+                            .help = "also the paths in LIST (- for standard input), one a line"};
+constexpr Option kNull{.name = "--null",
+                       .help = "the paths of --files-from are NUL-separated (find -print0)"};
+constexpr Option kShard{.name = "--shard",
+                        .kind = Kind::Text,
+                        .value = "K/N",
+                        .help = "only every N-th file of the sorted list, from the K-th (from 0)"};
+constexpr Option kBaseDir{.name = "--base-dir",
+                          .kind = Kind::Text,
+                          .value = "DIR",
+                          .def = "the longest common folder of the list",
+                          .help = "with --files-from, results keep the source's folder below DIR"};
+constexpr Option kSkipExisting{
+    .name = "--skip-existing",
+    .help = "leave files whose result exists (the default; --overwrite replaces them)"};
+constexpr Option kManifest{
+    .name = "--manifest",
+    .kind = Kind::Text,
+    .value = "FILE",
+    .help = "add source and result of each written file to FILE; a rerun skips those"};
+constexpr Option kProgress{.name = "--progress",
+                           .kind = Kind::Choice,
+                           .choices = "line|json|none",
+                           .def = "line on a terminal",
+                           .help = "json: one object per finished file on standard output"};
+constexpr Option kQuiet{.name = "--quiet", .help = "no progress line and no summary"};
+constexpr auto kBatchInput = std::array<O, 3>{&kFilesFrom, &kNull, &kShard};
+constexpr auto kBatchReport = std::array<O, 2>{&kProgress, &kQuiet};
+constexpr auto kPerFileResults =
+    Join(kBatchInput, std::array<O, 2>{&kBaseDir, &kSkipExisting}, kBatchReport);
+constexpr auto kNumberedResults = Join(kBatchInput, std::array<O, 1>{&kManifest}, kBatchReport);
+
 // apply
 constexpr Option kRect{.name = "--rect",
                        .kind = Kind::Text,
@@ -168,8 +204,9 @@ constexpr Option kRawPreview{
         "camera RAW files: the embedded preview instead of a development (copied as it is "
         "into JPEG)"};
 constexpr auto kBatchConvertOptions =
-    std::array<O, 8>{&kConvertTo, &kOutDir, &kQuality,    &kInterlace,
-                     &kOverwrite, &kJobs,   &kRawPreview, &kFollowLinks};
+    Join(std::array<O, 8>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
+                          &kRawPreview, &kFollowLinks},
+         kPerFileResults);
 
 // calendar
 constexpr Option kYear{.name = "--year",
@@ -231,7 +268,8 @@ constexpr Option kCatalogueOut{.name = "--out",
                                .value = "LIST.BMP",
                                .help = "the catalogue file",
                                .flags = kRequired};
-constexpr auto kCatalogueOptions = std::array<O, 4>{&kCell, &kJobs, &kCatalogueOut, &kFollowLinks};
+constexpr auto kCatalogueOptions =
+    Join(std::array<O, 4>{&kCell, &kJobs, &kCatalogueOut, &kFollowLinks}, kBatchInput);
 
 // resize-all and correct-all
 constexpr Option kWidth{.name = "--width",
@@ -259,7 +297,7 @@ constexpr Option kMethod{
     .def = "interpolate",
     .help = "interpolate (kept pixels, sharper) or area (area average, cleaner)"};
 constexpr auto kResizeOptions =
-    Join(std::array<O, 4>{&kWidth, &kHeight, &kStretch, &kMethod}, kNumbered);
+    Join(std::array<O, 4>{&kWidth, &kHeight, &kStretch, &kMethod}, kNumbered, kNumberedResults);
 
 constexpr Option kContrast{.name = "--contrast",
                            .kind = Kind::Int,
@@ -297,7 +335,8 @@ constexpr Option kLightness{.name = "--lightness",
                             .def = "0.5",
                             .help = "lightness (0.5 keeps it)"};
 constexpr auto kCorrectOptions =
-    Join(std::array<O, 5>{&kContrast, &kBrightness, &kHue, &kSaturation, &kLightness}, kNumbered);
+    Join(std::array<O, 5>{&kContrast, &kBrightness, &kHue, &kSaturation, &kLightness}, kNumbered,
+         kNumberedResults);
 
 // wallpaper
 constexpr Option kTile{.name = "--tile", .help = "tile the picture"};
@@ -337,8 +376,12 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
+constexpr Option kToSrgb{.name = "--to-srgb",
+                         .help =
+                             "bring the colours from the picture's profile to sRGB and store "
+                             "the sRGB profile"};
 constexpr auto kConvertOptions =
-    std::array<O, 4>{&kConvertQuality, &kInterlace, &kConvertFormat, &kFollowLinks};
+    std::array<O, 5>{&kConvertQuality, &kInterlace, &kConvertFormat, &kFollowLinks, &kToSrgb};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -354,7 +397,8 @@ constexpr Option kPerPage{.name = "--per-page",
                           .help = "pictures on a page"};
 constexpr Option kNames{.name = "--names", .help = "file names under the pictures"};
 constexpr auto kListOptions =
-    Join(std::array<O, 5>{&kPerPage, &kNames, &kLandscape, &kPdf, &kFollowLinks}, kPageRows);
+    Join(std::array<O, 5>{&kPerPage, &kNames, &kLandscape, &kPdf, &kFollowLinks}, kPageRows,
+         kBatchInput);
 constexpr Option kText{.name = "--text",
                        .kind = Kind::Text,
                        .value = "FILE",
@@ -382,7 +426,7 @@ constexpr Option kRenameDigits{
     .hi = lists::kRenameDigitsMax,
     .def = "3",
     .help = "digits of the running number (at least those of the count)"};
-constexpr auto kRenameOptions = std::array<O, 2>{&kRenameBase, &kRenameDigits};
+constexpr auto kRenameOptions = Join(std::array<O, 2>{&kRenameBase, &kRenameDigits}, kBatchInput);
 
 // thumbnails
 constexpr Option kSize{.name = "--size",
@@ -393,18 +437,21 @@ constexpr Option kSize{.name = "--size",
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
 constexpr auto kThumbnailOptions =
-    std::array<O, 6>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks};
+    Join(std::array<O, 6>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks},
+         kPerFileResults);
 
 const CommandEntry kTable[] = {
     {"apply", "OP IN OUT [op options]",
      "runs one retouching operation inside a rectangle or an outline", kApplyOptions,
      "The operations and their own options: mirell-cli apply --list.", true},
     {"batch-convert", "FILE...", "converts the files into another format", kBatchConvertOptions,
-     "Each FILE becomes DIR/name.ext. A result that is a source, or the result of two sources, "
-     "refuses the run (exit status 2). Nothing is replaced without --overwrite: an existing "
-     "result is \"exists, skipped\" and alone keeps the exit status 0; a file that fails gets a "
-     "line on standard error, the rest are converted and the exit status is 1; Ctrl+C stops "
-     "with 130."},
+     "Each FILE becomes DIR/name.ext (with --files-from, below its folder relative to "
+     "--base-dir). No source is written over and nothing is replaced without --overwrite: a "
+     "result that exists is skipped with a line, so that a rerun makes only what is missing. A "
+     "file that fails gets a line on standard error, the rest are converted and the exit status "
+     "is 1. A result that is a source, or the result of two sources, refuses the run (exit "
+     "status 2); Ctrl+C stops with 130. The summary on standard error counts what was "
+     "converted, skipped and failed."},
     {"calendar", "", "prints a calendar page in the Japanese manner into a PDF file",
      kCalendarOptions, "--months, --over-image, --one-row and --desk need --kind 5."},
     {"catalogue", "FILE...", "writes the image list window's thumbnail catalogue",
@@ -412,7 +459,9 @@ const CommandEntry kTable[] = {
      "Four cells to a row, written as the window writes ListImage.BMP. A missing or unreadable "
      "file keeps an empty or crossed cell and makes the exit status 1."},
     {"resize-all", "FILE...", "resizes every file and writes numbered copies into a folder",
-     kResizeOptions},
+     kResizeOptions,
+     "Each file's number is its place in the list (in the sorted whole list with --shard). With "
+     "--manifest a rerun skips the files the manifest names whose copy is still there."},
     {"correct-all", "FILE...",
      "corrects contrast, brightness, hue, saturation and lightness of every file and writes "
      "numbered copies into a folder",
@@ -441,8 +490,9 @@ const CommandEntry kTable[] = {
      "standard error and make the exit status 1."},
     {"thumbnails", "FILE...", "writes a JPEG thumbnail of each file as DIR/name.jpg",
      kThumbnailOptions,
-     "As batch-convert: a thumbnail that is a source refuses the run (2); nothing is replaced "
-     "without --overwrite (\"exists, skipped\", exit status 0)."},
+     "With --files-from, below the source's folder relative to --base-dir. Nothing is replaced "
+     "without --overwrite: a thumbnail that exists is skipped with a line; one that is a source "
+     "refuses the run (2)."},
 };
 
 }  // namespace

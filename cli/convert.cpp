@@ -1,4 +1,4 @@
-// mirell-cli convert IN OUT [--quality N] [--interlace] [--to FORMAT]: reads
+// mirell-cli convert IN OUT [--quality N] [--interlace] [--to FORMAT] [--to-srgb]: reads
 // IN and writes OUT through the dispatch, each chosen by extension (OUT
 // without one is written as OUT.bmp); --to chooses OUT's format whatever its
 // name. IN "-" is standard input, known by its first bytes; OUT "-" is
@@ -14,6 +14,7 @@
 
 #include "cli/command.h"
 #include "cli/outputs.h"
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
@@ -29,7 +30,7 @@ const cli::CliCommand kConvert("convert", RunConvert);
 // The conversion through bytes: standard input or output at either end, or
 // a format named by --to.
 int ConvertBytes(const std::string& in, const std::string& out, const formats::FormatRow& format,
-                 bool interlace, int quality) {
+                 bool interlace, int quality, bool toSrgb) {
     std::unique_ptr<formats::Source> source = formats::OpenInput(in);
     formats::ReadRequest read;
     read.name = in;
@@ -38,6 +39,7 @@ int ConvertBytes(const std::string& in, const std::string& out, const formats::F
     image::ImageRecord rec;
     formats::FileResult result = formats::ReadImage(*source, read, rec);
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
+    if (toSrgb) formats::ConvertToSrgb(rec, md, in);
 
     formats::MetadataPolicy policy;
     policy.path = out;
@@ -62,6 +64,7 @@ int RunConvert(const cli::Args& args) {
     // 100 asks a WebP for lossless; JPEG takes it as 95.
     const int quality = int(opt.Int("--quality"));
     const bool interlace = opt.Flag("--interlace");
+    const bool toSrgb = opt.Flag("--to-srgb");
     if (files.size() != 2) return cli::UsageError(kConvert);
     const std::string& in = files[0];
     const std::string& out = files[1];
@@ -72,7 +75,16 @@ int RunConvert(const cli::Args& args) {
     // A full disk must come back as a short write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
 
-    if (opt.Has("--to") || formats::IsStandardStream(in) || toStream) {
+    // A named output through the bytes path meets the same guard as a
+    // plain conversion: never one of the inputs, never through a link.
+    auto guarded = [&](const std::string& target) {
+        if (formats::IsStandardStream(target)) return 0;
+        std::vector<std::string> inputs;
+        if (!formats::IsStandardStream(in)) inputs.push_back(in);
+        return cli::CheckSingleOutput("convert", inputs, target, opt.Flag("--follow-links"));
+    };
+    // Bringing the colours to sRGB needs the picture and its profile in hand.
+    if (opt.Has("--to") || formats::IsStandardStream(in) || toStream || toSrgb) {
         const formats::FormatRow* format =
             opt.Has("--to") ? formats::WrittenFormatNamed(opt.Text("--to")) : nullptr;
         if (!format && !opt.Has("--to")) {
@@ -88,10 +100,12 @@ int RunConvert(const cli::Args& args) {
                 return cli::ExitStatus(formats::IOFailure(formats::FileResult::Unsupported,
                                                           out + "--ファイル名が不適当です。"));
             const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
-            return ConvertBytes(in, target, *format, interlace, quality);
+            if (const int refused = guarded(target)) return refused;
+            return ConvertBytes(in, target, *format, interlace, quality, toSrgb);
         }
         if (!format) return cli::UsageError(kConvert, "unknown --to format");
-        return ConvertBytes(in, out, *format, interlace, quality);
+        if (const int refused = guarded(out)) return refused;
+        return ConvertBytes(in, out, *format, interlace, quality, toSrgb);
     }
 
     const platform::PathParts pp = platform::SplitPath(out);

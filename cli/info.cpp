@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/command.h"
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
 #include "formats/source.h"
@@ -30,6 +31,8 @@ int RunInfo(const cli::Args& args) {
     request.report = &report;
     formats::FileResult result;
     std::string format;
+    image::Metadata md;
+    request.metadata = &md;
     if (formats::IsStandardStream(path)) {
         std::unique_ptr<formats::Source> in = formats::OpenInput(path);
         result = formats::ReadImage(*in, request, rec);
@@ -47,6 +50,8 @@ int RunInfo(const cli::Args& args) {
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
     std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
                 report.width, report.height, report.paletteSize);
+    const std::string profile = formats::ProfileDescription(md.icc);
+    std::printf("profile: %s\n", profile.empty() ? "(unreadable)" : profile.c_str());
     image::ClearImage(rec);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "lists/batch_rename.h"
 
@@ -18,15 +19,16 @@ const cli::CliCommand kRename("rename", Run);
 int Run(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kRename, args, opt)) return cli::kExitUsage;
-    const std::vector<std::string>& files = opt.operands;
+    cli::BatchInputs in;
+    if (!cli::GatherInputs(kRename, opt, false, in)) return cli::kExitUsage;
+    const std::vector<std::string>& files = in.files;
     const std::string base = opt.Text("--base");
     const int digits = int(opt.Int("--digits"));
-    if (files.empty()) return cli::UsageError(kRename, "no files");
     if (base.size() > lists::kRenameBaseMax || base.find('/') != std::string::npos)
         return cli::UsageError(kRename, "the base name must be a plain name of up to 256 bytes");
 
-    const lists::RenameOutcome r =
-        lists::RenameList(files, base, lists::InitialRenameDigits(digits, int(files.size())));
+    const lists::RenameOutcome r = lists::RenameList(
+        files, base, lists::InitialRenameDigits(digits, int(in.wholeCount)), {}, in.numbers);
     for (const auto& [from, to] : r.renamed) std::printf("%s → %s\n", from.c_str(), to.c_str());
     for (const auto& f : r.failed) {
         std::fprintf(stderr, "mirell-cli rename: %s: %s\n", f.path.c_str(), f.reason.c_str());

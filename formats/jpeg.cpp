@@ -58,6 +58,8 @@ void ShowJpegError(const std::string& text) {
 struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+    // The file as messages name it; set before the jump point.
+    std::string name;
     // What the jump back reports; volatile, as it changes between setjmp and
     // longjmp in the writer's frame.
     volatile FileResult failure = FileResult::Corrupt;
@@ -89,10 +91,21 @@ FileResult ResultOfLibraryError(int code) {
     }
 }
 
-void ShowLibraryMessage(j_common_ptr cinfo) {
+// The library's text after the file's name, as the program's other file
+// messages name their file.
+std::string NamedLibraryText(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    ShowJpegError(text);
+    const std::string& name = reinterpret_cast<const ErrorManager*>(cinfo->err)->name;
+    return name.empty() ? std::string(text) : name + "\n" + text;
+}
+
+void ShowLibraryMessage(j_common_ptr cinfo) { ShowJpegError(NamedLibraryText(cinfo)); }
+
+// A warning while writing (quality tables too coarse for baseline at the
+// lowest qualities) stops nothing: the file is written all the same.
+void NoteLibraryMessage(j_common_ptr cinfo) {
+    platform::Note(NamedLibraryText(cinfo), kJpegErrorCaption);
 }
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -304,6 +317,7 @@ FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::Ima
     j_decompress_ptr cinfo = &r->cinfo;
     cinfo->err = &r->em.pub;
     InstallErrorManager(r->em);
+    r->em.name = request.name;
     if (setjmp(r->em.jump)) {
         const FileResult failure = r->em.failure;
         r->rec = &rec;
@@ -658,6 +672,8 @@ FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested,
     j_compress_ptr cinfo = &w->cinfo;
     cinfo->err = &w->em.pub;
     InstallErrorManager(w->em);
+    w->em.name = path;
+    w->em.pub.output_message = NoteLibraryMessage;
     if (setjmp(w->em.jump)) {
         jpeg_destroy_compress(&w->cinfo);
         af.Abort();

@@ -85,7 +85,7 @@ enum class State { Missing, Done, Blocked, Active };
 }  // namespace
 
 RenameOutcome RenameList(const std::vector<std::string>& paths, const std::string& base, int digits,
-                         const RenameMover& mover) {
+                         const RenameMover& mover, const std::vector<std::size_t>& numbers) {
     const RenameMover move = mover ? mover : RenameMover(platform::RenameNoReplace);
     RenameOutcome out;
     const std::size_t n = paths.size();
@@ -97,7 +97,8 @@ RenameOutcome RenameList(const std::vector<std::string>& paths, const std::strin
 
     std::map<FileId, std::size_t> owner;  // which listed file has this identity
     for (std::size_t i = 0; i < n; ++i) {
-        target[i] = RenamedPath(paths[i], base, int(i) + 1, digits);
+        target[i] =
+            RenamedPath(paths[i], base, numbers.empty() ? int(i) + 1 : int(numbers[i]), digits);
         FileId id;
         bool regular = false;
         if (badBase) {

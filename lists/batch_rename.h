@@ -58,8 +58,11 @@ using RenameMover = std::function<bool(const std::string& from, const std::strin
 // new name is taken by a file outside the list keep their names (and so may
 // block others); missing files fail; a file that already has its new name
 // counts as renamed.
+// `numbers` gives each path its number (empty: 1, 2, … in order), for
+// workers that each rename a part of one list.
 RenameOutcome RenameList(const std::vector<std::string>& paths, const std::string& base, int digits,
-                         const RenameMover& move = {});
+                         const RenameMover& move = {},
+                         const std::vector<std::size_t>& numbers = {});
 
 // The name each of `paths` has after the rename: its new name, the
 // temporary name a failed second step left it under, or its old one. The

@@ -231,40 +231,48 @@ bool CatalogueFitsList(int w, int h, int n) {
 }
 
 bool TransferFile(const std::string& from, const std::string& toFolder) {
+    return Transfer(from, toFolder) == TransferResult::Done;
+}
+
+TransferResult Transfer(const std::string& from, const std::string& toFolder) {
     const std::string to = platform::JoinPath(toFolder, platform::SplitPath(from).name());
     struct stat src {
     }, dst{};
     if (::stat(from.c_str(), &src) != 0) {
         platform::AppMessage("転送元のﾌｧｲﾙ情報を取得できません");
-        return false;
+        return TransferResult::Failed;
     }
     if (::stat(to.c_str(), &dst) == 0) {
         // Copying a file onto itself would truncate it, and a move would then
         // delete the only copy.
-        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return false;
+        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return TransferResult::Failed;
         if (platform::ShowMessage(
                 "ファイルの転送先に既に同じ名前のファイルが存在します\n転送しますか？",
                 platform::kAppTitle, platform::MsgButtons::OkCancel,
                 platform::MsgIcon::Question) != platform::MsgResult::Ok)
-            return false;
+            return TransferResult::Declined;
     }
     // The copy replaces the target only once complete and with the source's
     // times, so a failure at any step leaves an earlier file of that name as
     // it was; nothing here may delete it.
     switch (platform::CopyFileChecked(from, to, {.failIfExists = false, .keepTimes = true})) {
         case platform::CopyResult::Ok:
-            return true;
+            return TransferResult::Done;
         case platform::CopyResult::TimesFailed:
             platform::AppMessage("転送先にﾌｧｲﾙ情報を書き込めません");
-            return false;
+            return TransferResult::Failed;
         default:
             platform::AppMessage("ファイルの転送に失敗しました");
-            return false;
+            return TransferResult::Failed;
     }
 }
 
+// Cancel to the question whether to replace is the user's answer, not a
+// failure: nothing more is said.
 bool MoveListedFile(const std::string& path, const std::string& toFolder) {
-    if (!TransferFile(path, toFolder) || !platform::DeleteFile(path)) {
+    const TransferResult r = Transfer(path, toFolder);
+    if (r == TransferResult::Declined) return false;
+    if (r != TransferResult::Done || !platform::DeleteFile(path)) {
         platform::AppMessage("指定のﾌｧｲﾙを移動できませんでした");
         return false;
     }
@@ -272,7 +280,9 @@ bool MoveListedFile(const std::string& path, const std::string& toFolder) {
 }
 
 bool CopyListedFile(const std::string& path, const std::string& toFolder) {
-    if (!TransferFile(path, toFolder)) {
+    const TransferResult r = Transfer(path, toFolder);
+    if (r == TransferResult::Declined) return false;
+    if (r != TransferResult::Done) {
         platform::AppMessage("指定のﾌｧｲﾙをコピーできませんでした");
         return false;
     }

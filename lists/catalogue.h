@@ -94,6 +94,9 @@ bool ReadCatalogue(const std::string& path, std::vector<std::uint8_t>& pixels, i
 // same name (Cancel fails quietly), then copies bytes and times through a
 // replace-on-commit file, so a failed transfer keeps the source and any
 // earlier file of that name untouched.
+enum class TransferResult { Done, Declined, Failed };
+TransferResult Transfer(const std::string& from, const std::string& toFolder);
+// Transfer() == Done.
 bool TransferFile(const std::string& from, const std::string& toFolder);
 // Move/copy/delete with their questions and messages. True when the entry
 // is now missing (move, delete) or the copy was made.

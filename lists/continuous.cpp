@@ -209,23 +209,27 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
     for (int i = 1; i <= n; ++i) {
         if (progress.Cancelled()) break;
         const std::string& path = job.files[std::size_t(i - 1)];
+        const int number = job.numbers.empty() ? i : int(job.numbers[std::size_t(i - 1)]);
         progress.Status(WithStatus(path, "読み込み中"));
         image::ImageRecord rec, out;
+        std::string name;
         if (formats::LoadImage(path, rec, false)) {
             const image::ImageRecord* result = treat(path, rec, out);
-            std::string name;
             if (result) {
                 // The name is known once it is claimed; say the one aimed at.
                 progress.Status(WithStatus(
-                    NumberedName(job.outDir, job.base, job.digits, i, job.ext), "書き込み中"));
-                if (SaveNumbered(*result, job.outDir, job.base, job.digits, i, job.ext,
+                    NumberedName(job.outDir, job.base, job.digits, number, job.ext), "書き込み中"));
+                if (SaveNumbered(*result, job.outDir, job.base, job.digits, number, job.ext,
                                  job.interlace, job.quality, &name)) {
                     ++done;
                     progress.Position(i);
                     if (written) written->push_back(name);
+                } else {
+                    name.clear();
                 }
             }
         }
+        if (job.finished) job.finished(std::size_t(i - 1), name);
         image::ClearImage(out);
         image::ClearImage(rec);
     }

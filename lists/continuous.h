@@ -10,6 +10,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,13 @@ class ContinuousProgress {
 
 struct ContinuousJob {
     std::vector<std::string> files;
+    // The running number of each file; empty: 1, 2, … in order. Workers
+    // that share one list give each file its place in the whole list, so
+    // that their results never take each other's numbers.
+    std::vector<std::size_t> numbers;
+    // Told after each file, with its index in `files` and the name written
+    // (empty when the file was not written).
+    std::function<void(std::size_t index, const std::string& written)> finished;
     std::string outDir;  // ends in a separator
     std::string base;
     int digits = 4;

@@ -64,6 +64,12 @@ void AppMessage(const std::string& text, MsgIcon icon) {
     ShowMessage(text, kAppTitle, MsgButtons::Ok, icon);
 }
 
+void Note(const std::string& text, const std::string& caption) {
+    Message m{caption, text, MsgButtons::Ok, MsgIcon::None};
+    m.note = true;
+    CurrentMessageSink()->Show(m);
+}
+
 bool AskYesNo(const std::string& text, const std::string& caption, MsgIcon icon) {
     return ShowMessage(text, caption, MsgButtons::YesNo, icon) == MsgResult::Yes;
 }

@@ -21,6 +21,9 @@ struct Message {
     std::string text;
     MsgButtons buttons = MsgButtons::Ok;
     MsgIcon icon = MsgIcon::None;
+    // A remark that stops nothing (a library's warning on a file that was
+    // written all the same): a script prints it, a window shows no box.
+    bool note = false;
 };
 
 class MessageSink {
@@ -39,6 +42,9 @@ MsgResult ShowMessage(const std::string& text, const std::string& caption,
 
 // The application's box: title kAppTitle, OK button.
 void AppMessage(const std::string& text, MsgIcon icon = MsgIcon::None);
+
+// A remark that stops nothing (see Message::note).
+void Note(const std::string& text, const std::string& caption);
 
 // Yes/No question in the application's box; true only for Yes.
 bool AskYesNo(const std::string& text, const std::string& caption = kAppTitle,

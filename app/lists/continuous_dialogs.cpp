@@ -268,11 +268,16 @@ std::string OutputPart::Type() const {
 }
 
 void OutputPart::Rebuild() {
+    // Only the new names change: the selected file stays selected, and what
+    // follows the selection (the correction preview) is not disturbed.
+    const int row = list_->currentRow();
+    const QSignalBlocker block(list_);
     list_->clear();
     const std::string base = Base(), ext = Type();
     const int digits = Digits();
     for (std::size_t i = 0; i < files_.size(); ++i)
         list_->addItem(Q(lists::ListLine(files_[i], base, digits, int(i) + 1, ext)));
+    if (row >= 0 && row < list_->count()) list_->setCurrentRow(row);
     range_->setText(Q(lists::RangeLabel(base, digits, int(files_.size()), ext)));
 }
 

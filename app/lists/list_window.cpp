@@ -154,9 +154,14 @@ CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
     });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { OpenEntry(Current()); });
     connect(scroll_, &QScrollBar::valueChanged, area_, qOverload<>(&QWidget::update));
+    // Written as they change, so that a reload of the list (which reads
+    // them) keeps what the user set.
     connect(seconds_, &QSpinBox::valueChanged, this, [this](int s) {
         if (timer_.isActive()) timer_.start(s * 1000);
+        lists::WriteListSettings(hide_->isChecked() ? 1 : 0, s);
     });
+    connect(hide_, &QCheckBox::toggled, this,
+            [this](bool on) { lists::WriteListSettings(on ? 1 : 0, seconds_->value()); });
     connect(&timer_, &QTimer::timeout, this, [this] { AutoDisplayTick(); });
 
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -219,7 +219,8 @@ void CSlideShowWindow::keyPressEvent(QKeyEvent* e) {
         case Qt::Key_Escape:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            End();
+            // While the last picture holds, the show takes no input.
+            if (!show_.Holding()) End();
             return;
         default:
             QDialog::keyPressEvent(e);

@@ -20,6 +20,8 @@ using platform::MsgIcon;
 using platform::MsgResult;
 
 platform::MsgResult QtMessageSink::Show(const platform::Message& m) {
+    // A remark that stops nothing is no reason to stop the user.
+    if (m.note) return platform::MsgResult::Ok;
     QMessageBox box;
     box.setWindowTitle(Q(m.caption));
     box.setText(Q(m.text));

@@ -477,6 +477,10 @@ void CMirellView::ShowImageList() {
     if (!imageListWindow && ListFactory()) imageListWindow = ListFactory()(*this);
     if (!imageListWindow) return;
     imageListWindow->show();
+    // Made or loaded anew, the list comes to the front of a large main
+    // window, which the closing list folder dialog has just activated.
+    imageListWindow->raise();
+    imageListWindow->activateWindow();
     imageListShown = true;
     QMetaObject::invokeMethod(imageListWindow.data(), "LoadList");
 }

@@ -15,6 +15,7 @@
 #include "app/main_window/main_frame.h"
 #include "app/main_window/view.h"
 #include "image/document.h"
+#include "platform/settings.h"
 #include "resources/commands.h"
 
 namespace app {
@@ -78,11 +79,15 @@ int WallpaperDialog::Tile() const { return tile_->isChecked() ? 1 : centre_->isC
 void RegisterWallpaperCommand() {
     RegisterCommand(cmd::kWallpaper, [](CMainFrame& f, CMirellView& v) {
         const wallpaper::Desktop desktop = wallpaper::CurrentDesktop();
-        WallpaperDialog dlg(wallpaper::LoadWallpaperSettings(), wallpaper::ReadDesktopTile(desktop),
-                            &f);
+        // A desktop without a setting of its own shows the place the user
+        // chose last time.
+        int tile = wallpaper::ReadDesktopTile(desktop);
+        if (tile < 0) tile = platform::ReadSetting(platform::setting::kWallpaperTile);
+        WallpaperDialog dlg(wallpaper::LoadWallpaperSettings(), tile, &f);
         if (dlg.exec() != QDialog::Accepted) return;
         const wallpaper::WallpaperSettings s = dlg.Settings();
         wallpaper::SaveWallpaperSettings(s);
+        platform::WriteSetting(platform::setting::kWallpaperTile, dlg.Tile());
         QScreen* screen = f.screen() ? f.screen() : QGuiApplication::primaryScreen();
         const QSize size = screen ? screen->size() * screen->devicePixelRatio() : QSize();
         QApplication::setOverrideCursor(Qt::WaitCursor);

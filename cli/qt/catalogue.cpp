@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/outputs.h"
 #include "lists/qt/catalogue_image.h"
@@ -23,11 +24,12 @@ const cli::CliCommand kCatalogue("catalogue", Run);
 int Run(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kCatalogue, args, opt)) return cli::kExitUsage;
-    const std::vector<std::string>& files = opt.operands;
+    cli::BatchInputs in;
+    if (!cli::GatherInputs(kCatalogue, opt, false, in)) return cli::kExitUsage;
+    const std::vector<std::string>& files = in.files;
     std::string out = opt.Text("--out");
     const int cell = int(opt.Int("--cell"));
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs")) : 0;
-    if (files.empty()) return cli::UsageError(kCatalogue, "no files");
     if (const int refused =
             cli::CheckSingleOutput("catalogue", files, out, opt.Flag("--follow-links")))
         return refused;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/outputs.h"
 #include "cli/qt/page_options.h"
@@ -72,8 +73,9 @@ int RunList(const cli::Args& args) {
     if (!CommonOf(opt, true, c, why)) return cli::UsageError(kList, why);
     const int perPage = std::atoi(opt.Text("--per-page").c_str());
     const bool names = opt.Flag("--names");
-    if (opt.operands.empty()) return cli::UsageError(kList, "no files");
-    const std::vector<std::string>& files = opt.operands;
+    cli::BatchInputs in;
+    if (!cli::GatherInputs(kList, opt, false, in)) return cli::kExitUsage;
+    const std::vector<std::string>& files = in.files;
     if (const int refused =
             cli::CheckSingleOutput(kList.name, files, c.pdf, opt.Flag("--follow-links")))
         return refused;

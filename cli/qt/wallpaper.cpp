@@ -29,7 +29,10 @@ int RunWallpaper(const cli::Args& args) {
         return cli::UsageError(kWallpaper, "--tile or --centre, not both");
     if (opt.Flag("--tile")) tile = 1;
     if (opt.Flag("--centre")) tile = 0;
-    if (opt.Flag("--fit-screen")) s.screen = 1;
+    // Scaling is this run's option only: a script's --fit-screen is not
+    // remembered, and the dialog's setting does not scale a run without it.
+    const int storedScreen = s.screen;
+    s.screen = opt.Flag("--fit-screen") ? 1 : 0;
     if (opt.Has("--colours")) s.colorCount = opt.Text("--colours") == "full" ? 1 : 0;
     if (opt.Has("--screen")) {
         const std::string v = opt.Text("--screen");
@@ -59,6 +62,7 @@ int RunWallpaper(const cli::Args& args) {
                                               wallpaper::CurrentDesktop());
     image::ClearImage(picture);
     if (ok) {
+        s.screen = storedScreen;
         wallpaper::SaveWallpaperSettings(s);
         std::printf("%s\n", wallpaper::WallpaperPath().c_str());
     }

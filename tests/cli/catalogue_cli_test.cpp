@@ -130,7 +130,8 @@ TEST_F(CatalogueCli, ThumbnailsReplaceNothingUnaskedAndGoOnAfterABadFile) {
                   Picture("c.bmp", 20, 20)),
               1);
     EXPECT_EQ(Bytes(out + "/a.jpg"), "keep");
-    EXPECT_NE(stdErr.find("--overwrite"), std::string::npos) << stdErr;
+    EXPECT_NE(stdErr.find(out + "/a.jpg exists, skipped"), std::string::npos) << stdErr;
+    EXPECT_NE(stdErr.find("1 made, 1 skipped (exist), 1 failed"), std::string::npos) << stdErr;
     EXPECT_NE(stdErr.find("bad.jpg"), std::string::npos) << stdErr;
     EXPECT_FALSE(platform::FileExists(out + "/bad.jpg"));
     EXPECT_TRUE(platform::FileExists(out + "/c.jpg"));

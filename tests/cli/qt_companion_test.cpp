@@ -4,12 +4,14 @@
 // installed layout, and say so plainly when the companion is missing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/bmp.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -202,6 +204,39 @@ TEST_F(QtCompanion, CompanionIsFoundThroughALinkAndWhenInstalled) {
     EXPECT_EQ(o.rc, 0) << o.err;
     EXPECT_EQ(o.out.rfind("usage: mirell-cli print-report ", 0), 0u) << o.out;
     EXPECT_TRUE(platform::FileExists(prefix + "/share/man/man1/mirell-cli.1"));
+}
+
+}  // namespace
+
+namespace {
+
+// --fit-screen scales that run's wallpaper only: it is not remembered, and
+// the dialog's stored "scale" does not scale a run without it.
+TEST_F(QtCompanion, WallpaperFitScreenIsForThatRunOnly) {
+    unsetenv("XDG_CURRENT_DESKTOP");  // no desktop of the user's is told anything
+    const std::string pic = Picture();
+    auto wallpaperWidth = [&](const std::string& options) {
+        const Outcome o = Run(MIRELL_CLI, "wallpaper " + options + " " + Q(pic));
+        EXPECT_EQ(o.rc, 0) << o.err;
+        std::string path = o.out;
+        while (!path.empty() && path.back() == '\n') path.pop_back();
+        image::ImageRecord r;
+        EXPECT_EQ(formats::ReadBmp(path, r, false), formats::FileResult::Ok) << path;
+        const int w = r.width;
+        image::ClearImage(r);
+        return w;
+    };
+    EXPECT_EQ(wallpaperWidth("--fit-screen --screen 40x30"), 40);
+    EXPECT_EQ(wallpaperWidth("--screen 40x30"), 30);
+    std::string ini;
+    platform::ReadWholeFile(platform::ProfilePath(), ini);
+    EXPECT_EQ(ini.find("Screen=1"), std::string::npos) << ini;
+
+    // Stored by the dialog, the setting stays as it was.
+    platform::ProfileWriteString("WallPaper", "Screen", "1");
+    EXPECT_EQ(wallpaperWidth("--screen 40x30"), 30);
+    platform::ProfileForgetCache();
+    EXPECT_EQ(platform::ProfileGetInt("WallPaper", "Screen", 0), 1);
 }
 
 }  // namespace

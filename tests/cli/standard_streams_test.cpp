@@ -91,7 +91,7 @@ TEST_F(StandardStreams, InfoReadsStandardInput) {
     ASSERT_EQ(Shell("\"$CLI\" info - < '" + in_ + "' > '" + out + "'"), 0) << err;
     std::string text;
     platform::ReadWholeFile(out, text);
-    EXPECT_EQ(text, "file: -\nformat: BMP\nsize: 13 x 7\npalette: 0\n");
+    EXPECT_EQ(text, "file: -\nformat: BMP\nsize: 13 x 7\npalette: 0\nprofile: sRGB\n");
 }
 
 TEST_F(StandardStreams, RefusalsSayWhy) {

@@ -207,7 +207,7 @@ struct RequestRow {
     bool stopped;  // the progress callback can stop the read
 };
 const RequestRow kRequestRows[] = {
-    {"BMP", true, true}, {"GIF", false, true},  {"TGA", true, true},  {"JPEG", false, true},
+    {"BMP", true, true}, {"GIF", false, true},  {"TGA", true, true},   {"JPEG", false, true},
     {"PNG", true, true}, {"WEBP", false, true}, {"TIFF", false, false}};
 
 const formats::FormatRow& RowNamed(const char* name) {

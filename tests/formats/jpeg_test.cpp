@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "formats/dispatch.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/test_env.h"
@@ -119,6 +120,36 @@ TEST_F(JpegTest, TruncatedFileWarnsAndKeepsWhatWasDecoded) {
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption, kJpegCaption);
     EXPECT_NE(messages.messages[0].text.find("Premature end of JPEG file"), std::string::npos);
+}
+
+// The library's own texts name the file they are about, before the text.
+TEST_F(JpegTest, LibraryMessagesNameTheirFile) {
+    const std::string good = fmttest::Bytes(Fixture("jpeg_cjpeg_101x50.jpg"));
+    const std::string cut = TempPath("cut short.jpg");
+    ASSERT_TRUE(platform::WriteWholeFile(cut, good.data(), good.size() / 2));
+    ASSERT_TRUE(formats::LoadImage(cut, rec_, false));
+    ASSERT_EQ(messages.Texts(), std::vector<std::string>{cut + "\nPremature end of JPEG file"});
+    EXPECT_FALSE(messages.messages[0].note);
+}
+
+// At the lowest quality libjpeg warns that its tables are too coarse for
+// baseline JPEG, and writes the file all the same: a remark naming the
+// file (a script prints it), no error box.
+TEST_F(JpegTest, CoarseTablesAtQualityFiveAreARemarkNotAnError) {
+    image::ImageRecord rec;
+    testenv::MakeImage(
+        rec, 16, 16, [](int x, int y) { return MakeRgb(x * 16, y * 16, 0); }, false);
+    const std::string out = TempPath("q5.jpg");
+    ASSERT_TRUE(formats::SaveImage(out, rec, false, 5));
+    image::ClearImage(rec);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].note);
+    EXPECT_EQ(messages.messages[0].text,
+              out + "\nCaution: quantization tables are too coarse for baseline JPEG");
+    image::ImageRecord back;
+    EXPECT_TRUE(formats::LoadImage(out, back, false));
+    EXPECT_EQ(back.width, 16);
+    image::ClearImage(back);
 }
 
 // 65000 × 65000 in a file of a few hundred bytes: refused before allocating.

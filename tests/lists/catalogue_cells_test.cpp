@@ -207,7 +207,7 @@ TEST_F(CellWorkersTest, SameCellsAndMessagesInListOrderOnAnyNumberOfThreads) {
     // The cut-short file speaks first, the unknown name last; the missing
     // entry is not read at all.
     ASSERT_EQ(one.said.size(), 3u);
-    EXPECT_EQ(one.said[0], "Premature end of JPEG file");
+    EXPECT_EQ(one.said[0], TempPath("cut.jpg") + "\nPremature end of JPEG file");
     EXPECT_NE(one.said[2].find("odd.pcx"), std::string::npos) << one.said[2];
     for (int threads : {2, 3, 16}) {
         const Result many = Build(threads);

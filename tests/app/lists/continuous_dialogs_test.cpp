@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <cstdlib>
 
@@ -140,6 +141,24 @@ TEST_F(ContinuousDialogs, CancellingASubDialogBringsBackTheValuesAndThePreview) 
     dlg.reject();
     EXPECT_EQ(platform::ProfileGetString("STREEM", "H", ""), "120.0");
     EXPECT_EQ(platform::ProfileGetString("STREEM", "L", ""), "0.800");
+}
+
+// Typing a base name or choosing another file type renames the results
+// only: the selected file and its preview stay.
+TEST_F(ContinuousDialogs, CorrectionPreviewStaysWhileTheNamesChange) {
+    app::ContinuousCorrectionDialog dlg({Picture("a.bmp", 300, 200), Picture("b.bmp", 30, 20)});
+    dlg.show();
+    dlg.Output()->List()->setCurrentRow(1);
+    const QImage shown = dlg.PreviewImage();
+    ASSERT_FALSE(shown.isNull());
+    QTest::keyClicks(dlg.Output()->BaseEdit(), "trip");
+    EXPECT_EQ(dlg.Output()->List()->currentRow(), 1);
+    EXPECT_EQ(dlg.PreviewImage(), shown);
+    dlg.Output()->TypeBox()->setCurrentIndex(2);
+    EXPECT_EQ(dlg.Output()->List()->currentRow(), 1);
+    EXPECT_EQ(dlg.PreviewImage(), shown);
+    EXPECT_TRUE(dlg.Output()->List()->item(1)->text().contains(QStringLiteral("trip")));
+    dlg.reject();
 }
 
 TEST_F(ContinuousDialogs, AJpegPreviewDecodedSmallLooksLikeTheWholeDecodeScaled) {

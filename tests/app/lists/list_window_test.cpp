@@ -4,10 +4,12 @@
 #include "app/lists/list_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -371,6 +373,64 @@ TEST_F(ListWindowTest, OpensMovesAndRefusesMissing) {
     EXPECT_TRUE(w->Missing(3));
     EXPECT_TRUE(platform::FileExists(dest + "/p3.bmp"));
     EXPECT_FALSE(platform::FileExists(paths[3]));
+}
+
+// Cancel to the question whether to replace a file of the same name is the
+// user's answer: the copy is not made and no failure follows.
+TEST_F(ListWindowTest, CopyDeclinedAtTheOverwriteQuestionSaysNothingMore) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    const std::string dest = TempPath("dest");
+    platform::MakeDirectories(dest);
+    ASSERT_TRUE(platform::WriteWholeFile(dest + "/p0.bmp", "mine", 4));
+    w->chooseFolder = [&](const QString&) { return QString::fromStdString(dest); };
+    for (bool move : {false, true}) {
+        SCOPED_TRACE(move ? "move" : "copy");
+        messages.Clear();
+        messages.answers = {platform::MsgResult::Cancel};
+        move ? w->MoveEntry(0) : w->CopyEntry(0);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{
+                      "ファイルの転送先に既に同じ名前のファイルが存在します\n転送しますか？"});
+        std::string kept;
+        ASSERT_TRUE(platform::ReadWholeFile(dest + "/p0.bmp", kept));
+        EXPECT_EQ(kept, "mine");
+        EXPECT_TRUE(platform::FileExists(paths[0]));
+        EXPECT_FALSE(w->Missing(0));
+    }
+}
+
+// What the user set in the window survives a reload of the list.
+TEST_F(ListWindowTest, ReloadKeepsTheSecondsAndTheHideBox) {
+    MakeList();
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    auto* seconds = w->findChild<QSpinBox*>();
+    auto* hide = w->findChild<QCheckBox*>();
+    ASSERT_TRUE(seconds && hide);
+    seconds->setValue(1);
+    hide->setChecked(!hide->isChecked());
+    const bool hidden = hide->isChecked();
+    w->LoadList();
+    EXPECT_EQ(seconds->value(), 1);
+    EXPECT_EQ(hide->isChecked(), hidden);
+}
+
+// A 16-bit TIFF is read by libtiff after the own reader declines it: the
+// catalogue, built on worker threads, says nothing about the refusal, as
+// the main window says nothing when it opens the file.
+TEST_F(ListWindowTest, PicturesReadOnTheSecondTryBringNoMessage) {
+    const std::string tiff = DataPath("tiff/libtiff-rgb16.tif");
+    for (int k = 0; k < 4; ++k) lists::SetListEntry(k, tiff);
+    platform::ProfileWriteInt("IMAGE", "ListFiles", 4);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    w->catalogueThreads = 2;
+    messages.Clear();
+    ASSERT_TRUE(w->BuildCatalogue());
+    EXPECT_TRUE(messages.Texts().empty()) << ::testing::PrintToString(messages.Texts());
+    EXPECT_NE(At(w, 50, 50), QColor(192, 192, 192));  // the thumbnail is there
 }
 
 TEST_F(ListWindowTest, AutoDisplayOverMissingEntriesStopsAtOnce) {

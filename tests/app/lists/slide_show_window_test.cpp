@@ -70,6 +70,10 @@ TEST_F(SlideShowWindow, TimerModeChangesOnTheIntervalAndPreparesAhead) {
     EXPECT_EQ(w.Pending(), -1);
     w.Click(true, false);  // the last picture holds: no input
     EXPECT_FALSE(w.Ended());
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(&w, k);
+        EXPECT_FALSE(w.Ended()) << k;
+    }
     now = 2010;
     w.Tick();
     EXPECT_TRUE(w.Ended());
@@ -95,6 +99,20 @@ TEST_F(SlideShowWindow, ManualModeClicksAndKeys) {
     QTest::keyClick(&w, Qt::Key_Escape);
     EXPECT_TRUE(w.Ended());
     EXPECT_TRUE(messages.messages.empty());
+}
+
+// Read by libtiff after the own reader declined it: the show says nothing.
+TEST_F(SlideShowWindow, PicturesReadOnTheSecondTryBringNoMessage) {
+    lists::SlideSettings s;
+    s.timer = false;
+    s.fileDisp = false;
+    const std::string tiff = DataPath("tiff/libtiff-rgb16.tif");
+    app::CSlideShowWindow w(nullptr, s, {tiff, tiff}, screen);
+    w.Begin();
+    w.Click(true, false);
+    EXPECT_EQ(w.Shown(), 1);
+    EXPECT_TRUE(messages.Texts().empty()) << ::testing::PrintToString(messages.Texts());
+    EXPECT_NE(w.Frame().pixelColor(512, 384), QColor(0, 0, 0));
 }
 
 TEST_F(SlideShowWindow, DestinationsOnTheScreen) {

@@ -60,7 +60,7 @@ PY
 
 for scale in 1 2; do
   mkdir -p "$tmp/config$scale" "$tmp/work$scale"
-  (cd "$tmp/work$scale" && MIRELL_CONFIG_DIR="$tmp/config$scale" XDG_CONFIG_HOME="$tmp/xdg" \
+  (cd "$tmp/work$scale" && MIRELL_CONFIG_DIR="$tmp/config$scale" XDG_CONFIG_HOME="$tmp/xdg" XDG_DATA_HOME="$tmp/data" \
     QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale exec "$mirell" "$tmp/checker.bmp") \
     >"$tmp/mirell$scale.log" 2>&1 &
   app_pid=$!
