@@ -10,9 +10,11 @@
 #include "cli/command.h"
 #include "formats/colour.h"
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
 #include "formats/metadata/summary.h"
 #include "formats/source.h"
 #include "image/image_record.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -50,10 +52,10 @@ const char* UnitName(image::Resolution::Unit u) {
     return "(aspect only)";
 }
 
-void PrintText(const std::string& path, const std::string& format, const image::ImageRecord& rec,
+void PrintText(const std::string& path, const std::string& format, const formats::ReadReport& header,
                const formats::PhotoSummary& s) {
     std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
-                rec.width, rec.height, rec.srcPaletteSize);
+                header.width, header.height, header.paletteSize);
     std::printf("profile: %s\n", s.profile.c_str());
     if (!s.dateTaken.empty()) std::printf("date taken: %s\n", s.dateTaken.c_str());
     const std::string camera = formats::CameraText(s);
@@ -68,12 +70,12 @@ void PrintText(const std::string& path, const std::string& format, const image::
     if (s.hasRating) std::printf("rating: %d\n", s.rating);
 }
 
-void PrintJson(const std::string& path, const std::string& format, const image::ImageRecord& rec,
+void PrintJson(const std::string& path, const std::string& format, const formats::ReadReport& header,
                const formats::PhotoSummary& s) {
     std::string out = "{\"file\": " + Json(path) + ", \"format\": " + Json(format) +
-                      ", \"width\": " + std::to_string(rec.width) +
-                      ", \"height\": " + std::to_string(rec.height) +
-                      ", \"palette\": " + std::to_string(rec.srcPaletteSize);
+                      ", \"width\": " + std::to_string(header.width) +
+                      ", \"height\": " + std::to_string(header.height) +
+                      ", \"palette\": " + std::to_string(header.paletteSize);
     auto text = [&out](const char* key, const std::string& v) {
         if (!v.empty()) out += std::string(", \"") + key + "\": " + Json(v);
     };
@@ -105,22 +107,30 @@ int RunInfo(const cli::Args& args) {
     if (!cli::ParseArgs(kInfo, args, opt)) return cli::kExitUsage;
     if (opt.operands.size() != 1) return cli::UsageError(kInfo);
     const std::string& path = opt.operands[0];
+    // The header says all that is printed: no pixel is decoded or allocated,
+    // so a picture larger than memory is described as quickly as a small one.
     image::ImageRecord rec;
-    image::Metadata md;
+    formats::ReadRequest request;
+    request.name = path;
+    request.headerOnly = true;
+    formats::ReadReport report;
+    request.report = &report;
     formats::FileResult result;
     std::string format;
+    image::Metadata md;
+    request.metadata = &md;
     if (formats::IsStandardStream(path)) {
         std::unique_ptr<formats::Source> in = formats::OpenInput(path);
-        formats::ReadRequest request;
-        request.name = path;
-        formats::ReadReport report;
-        request.report = &report;
-        request.metadata = &md;
         result = formats::ReadImage(*in, request, rec);
         format = report.format;
-    } else {
-        formats::LoadImage(path, rec, false, &result, &md);
+    } else if (formats::FormatForExtension(platform::SplitPath(path).ext)) {
+        formats::FileSource in(path);
+        result = formats::ReadImage(in, request, rec);
         format = formats::FormatOfPath(path);
+    } else {
+        // No reader for the name: said as such, without opening the file.
+        formats::MemorySource none(nullptr, 0);
+        result = formats::ReadImage(none, request, rec);
     }
     // The reader said why.
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
@@ -129,9 +139,9 @@ int RunInfo(const cli::Args& args) {
     s.profile = formats::ProfileDescription(md.icc);
     if (s.profile.empty()) s.profile = "(unreadable)";
     if (opt.Flag("--json"))
-        PrintJson(path, format, rec, s);
+        PrintJson(path, format, report, s);
     else
-        PrintText(path, format, rec, s);
+        PrintText(path, format, report, s);
     image::ClearImage(rec);
     return 0;
 }

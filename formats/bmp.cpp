@@ -518,10 +518,13 @@ constexpr std::int64_t kProgressRows = 64;
 // The whole picture, after its plan: the record and the work blocks, then
 // the rows in file order. A file that ends before its picture does shows
 // what it holds (the rest stays black) and says so once.
+// The palette the record keeps: 4- and 8-bit pictures keep theirs.
+int PaletteSize(const BmpInfo& info) { return info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0; }
+
 FileResult ReadWhole(Source& f, const BmpPlan& plan, const ReadRequest& request, ImageRecord& rec) {
     const BmpInfo& info = plan.info;
     const std::int64_t width = plan.width, height = plan.height;
-    const int paletteSize = info.bits == 4 ? 16 : info.bits == 8 ? 256 : 0;
+    const int paletteSize = PaletteSize(info);
     if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), request.withBackup,
                              paletteSize) != image::AllocResult::Ok)
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
@@ -611,6 +614,7 @@ FileResult ReadBmpAt(Source& f, const ReadRequest& request, ImageRecord& rec, co
     if (request.report) {
         request.report->width = int(plan.width);
         request.report->height = int(plan.height);
+        request.report->paletteSize = PaletteSize(plan.info);
     }
     if (request.headerOnly) return FileResult::Ok;
 

@@ -378,12 +378,13 @@ FileResult ReadGif(Source& f, const ReadRequest& request, image::ImageRecord& re
         return FileResult::CutShort;
     if (request.limits.Refuses(width, height))
         return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
+    const int paletteSize = tableLength <= 16 ? 16 : 256;
     if (request.report) {
         request.report->width = width;
         request.report->height = height;
+        request.report->paletteSize = paletteSize;
     }
     if (request.headerOnly) return FileResult::Ok;
-    const int paletteSize = tableLength <= 16 ? 16 : 256;
     if (image::AllocateImage(rec, width, height, request.withBackup, paletteSize) !=
         image::AllocResult::Ok)
         return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);

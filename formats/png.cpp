@@ -175,7 +175,8 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     if (RefuseTooShort(ihdr.width, ihdr.height, std::max<std::int64_t>(in.Size(), 0),
                        std::int64_t(LeastPngBytes(ihdr))))
         return FileResult::CutShort;
-    if (RecordTooLarge(ihdr.width, ihdr.height, withBackup) ||
+    // A header-only read makes no record, so only the caller's limits hold.
+    if ((!request.headerOnly && RecordTooLarge(ihdr.width, ihdr.height, withBackup)) ||
         request.limits.Refuses(ihdr.width, ihdr.height))
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     if (request.report) {

@@ -47,6 +47,8 @@ struct ReadReport {
     // header-only read gives it without pixels).
     int width = 0;
     int height = 0;
+    // Entries of the palette the picture keeps (16 or 256), 0 for none.
+    int paletteSize = 0;
     // The file ended (or broke) before its picture did and the part that
     // was read is kept: the read succeeded with a partial picture.
     bool cutShort = false;

@@ -183,6 +183,7 @@ FileResult ReadTargaAt(Source& f, const ReadRequest& request, image::ImageRecord
     if (request.report) {
         request.report->width = width;
         request.report->height = height;
+        request.report->paletteSize = paletteSize;
     }
     if (request.headerOnly) return FileResult::Ok;
     const bool topDown = (desc & 0x20) != 0;

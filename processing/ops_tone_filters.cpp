@@ -189,15 +189,25 @@ std::vector<OperationInfo> ToneFilterOperations() {
     v.push_back(
         Plain(OpId::Invert, "invert", "階調反転: every byte becomes 255 minus itself", Invert));
     v.back().readsBackup = false;  // it turns the pixels in place
+    // Each pixel of these depends on that pixel alone, so the picture can be
+    // its own source.
+    const auto inPlace = [&v] { v.back().readsBackup = false; };
     v.push_back(gradation.Info());
+    inPlace();
     v.push_back(colourTable.Info());
+    inPlace();
     v.push_back(contrast.Info());
+    inPlace();
     v.push_back(lookup.Info());
+    inPlace();
     v.push_back(hls.Info());
     v.push_back(Plain(OpId::Grey, "grey", "通常の白黒化: grey from the luminance", Grey));
+    inPlace();
     v.push_back(Plain(OpId::Sepia, "sepia", "ｾﾋﾟｱ風: sepia from the luminance", Sepia));
+    inPlace();
     v.push_back(
         Plain(OpId::BlueTone, "blue-tone", "ﾌﾞﾙｰ調: blue tone from the luminance", BlueTone));
+    inPlace();
     v.push_back(ops::WhiteBalance().Info());
     v.push_back(Plain(OpId::SharpenStrong, "sharpen-strong", "ｼｬｰﾌﾟ　強", SharpenStrong));
     v.push_back(Plain(OpId::SharpenWeak, "sharpen-weak", "ｼｬｰﾌﾟ　弱", SharpenWeak));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "processing/frame.h"
 #include "processing/pixels.h"
@@ -27,13 +28,24 @@ namespace {
 
 // Visits the clipped rectangle row by row with the backup row (source) and
 // the pixel row (destination), both already offset to the left column.
+// A picture without its undo copy (the command line) is its own source: one
+// row copied aside keeps the row routines' source and destination apart.
 template <typename Fn>
 void ForRows(CMirellDoc& doc, int left, int top, int right, int bottom, Fn&& fn) {
     auto& im = doc.image;
-    if (!im.backup || !ClipToPicture(im, left, top, right, bottom)) return;
+    if (!ClipToPicture(im, left, top, right, bottom)) return;
     MemLockGuard<> px(im.pixels);
-    MemLockGuard<> bk(im.backup);
     int n = right - left + 1;
+    if (!im.backup) {
+        std::vector<std::uint8_t> source(std::size_t(n) * 3);
+        for (int y = top; y <= bottom; ++y) {
+            std::uint8_t* d = image::RowPtr(px.get(), im, y) + 3 * left;
+            std::memcpy(source.data(), d, source.size());
+            fn(static_cast<const std::uint8_t*>(source.data()), d, n);
+        }
+        return;
+    }
+    MemLockGuard<> bk(im.backup);
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t* s = image::RowPtr(bk.get(), im, y) + 3 * left;
         std::uint8_t* d = image::RowPtr(px.get(), im, y) + 3 * left;

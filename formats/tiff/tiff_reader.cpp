@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "formats/codec_support.h"
@@ -920,12 +921,23 @@ FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& 
         md->source.format = "TIFF";
         md->source.turnedUpright = orient && md->source.storedOrientation > 1;
     };
-    if (request.headerOnly) {
+    if (request.headerOnly && rec.Empty()) {
+        // The size as the whole read gives it: upright.
+        if (request.report && orient && orientation >= 5 && orientation <= 8)
+            std::swap(request.report->width, request.report->height);
         keep();
         return FileResult::Ok;
     }
     if (!OrientRecord(rec, orient ? orientation : 0)) return FileResult::OutOfMemory;
     keep();
+    if (request.headerOnly) {
+        // libtiff read what the own reader refused, pixels and all.
+        if (request.report) {
+            request.report->width = rec.width;
+            request.report->height = rec.height;
+        }
+        image::ClearImage(rec);
+    }
     return FileResult::Ok;
 }
 

@@ -37,12 +37,69 @@ TEST_F(Cli, InfoPrintsFormatSizeAndSourcePalette) {
     EXPECT_NE(out.find("palette: 0\n"), std::string::npos) << out;
 }
 
+// Under the sanitizers the shadow memory needs more address space than the
+// cap below leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+std::uint32_t Crc(const std::string& bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string Be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    return Be32(std::uint32_t(data.size())) + type + data + Be32(Crc(type + data));
+}
+
+// A 60000 × 60000 picture (10.8 GB of pixels once read) declared by a sound
+// PNG header in a file of half a megabyte (about what deflate needs for that
+// many one-bit pixels): info describes it from the header alone, inside an
+// address space far too small for its pixels.
+TEST_F(Cli, InfoDescribesAPictureLargerThanMemoryFromItsHeader) {
+    const std::string ihdr = Be32(60000) + Be32(60000) + std::string("\x01\x00\0\0\0", 5);
+    const std::string idat = std::string("\x78\x01", 2) + std::string(512 * 1024, '\0');
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
+                            Chunk("IDAT", idat) + Chunk("IEND", "");
+    const std::string path = TempPath("huge.png");
+    ASSERT_TRUE(platform::WriteWholeFile(path, png.data(), png.size()));
+    const std::string cap = kSanitized ? "" : "ulimit -v 2097152; ";
+    ASSERT_EQ(Cli_("info " + Q(path), cap), 0) << err;
+    const std::string said = "file: " + path + "\nformat: PNG\nsize: 60000 x 60000\npalette: 0\n";
+    EXPECT_EQ(out.substr(0, said.size()), said);
+    EXPECT_TRUE(err.empty()) << err;
+    // Reading the pixels is another matter: the same file does not convert.
+    if (!kSanitized) {
+        EXPECT_NE(Cli_("convert " + Q(path) + " " + Q(TempPath("huge.bmp")), cap), 0);
+        EXPECT_FALSE(platform::FileExists(TempPath("huge.bmp")));
+    }
+}
+
 // A picture read in part is still a picture, but the user hears of it.
 TEST_F(Cli, CutShortFileIsToldOnStandardError) {
     const std::string cut =
         std::string(MIRELL_SOURCE_DIR) + "/tests/crashers/bmp/bmp-7x5-cut-in-third-row.bmp";
+    // info reads the header alone, which is whole.
     ASSERT_EQ(Cli_("info " + Q(cut)), 0) << err;
     EXPECT_NE(out.find("size: 7 x 5\n"), std::string::npos) << out;
+    EXPECT_TRUE(err.empty()) << err;
+    const std::string kept = TempPath("kept.bmp");
+    ASSERT_EQ(Cli_("convert " + Q(cut) + " " + Q(kept)), 0) << err;
+    EXPECT_TRUE(platform::FileExists(kept));
     EXPECT_EQ(err,
               "画像ﾌｧｲﾙI/Oｴﾗｰ: "
               "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。\n");
@@ -115,6 +172,9 @@ TEST_F(Cli, EachKindOfFileFailureHasItsOwnStatus) {
         const char* name;
         std::string bytes;
         int status;
+        // The header alone is sound and the picture only fails when read:
+        // info, which reads no further, describes it.
+        bool headerSound = false;
     };
     const std::string gifScreen = std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0", 13);
     const Case cases[] = {
@@ -128,15 +188,15 @@ TEST_F(Cli, EachKindOfFileFailureHasItsOwnStatus) {
          4},
         // 65535 × 65535 in a file that could hold it (1.6 MB of LZW codes
         // could): the 12.8 GB buffer is more than any memory.
-        {"huge.gif", gifScreen + std::string(1600000, '\0'), 6},
+        {"huge.gif", gifScreen + std::string(1600000, '\0'), 6, true},
         // The same screen in 13 bytes: refused before allocating.
         {"huge-in-13-bytes.gif", gifScreen, 5},
     };
     for (const Case& c : cases) {
         const std::string path = TempPath(c.name);
         ASSERT_TRUE(platform::WriteWholeFile(path, c.bytes.data(), c.bytes.size()));
-        EXPECT_EQ(Cli_("info " + Q(path)), c.status) << c.name << ": " << err;
-        EXPECT_FALSE(err.empty()) << c.name;
+        EXPECT_EQ(Cli_("info " + Q(path)), c.headerSound ? 0 : c.status) << c.name << ": " << err;
+        EXPECT_EQ(err.empty(), c.headerSound) << c.name;
         EXPECT_EQ(Cli_("convert " + Q(path) + " " + Q(TempPath("out.bmp"))), c.status) << c.name;
         EXPECT_FALSE(platform::FileExists(TempPath("out.bmp"))) << c.name;
     }

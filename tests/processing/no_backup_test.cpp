@@ -2,6 +2,7 @@
 // operation never reads it.
 #include <gtest/gtest.h>
 
+#include "platform/memory.h"
 #include "processing/registry.h"
 #include "processing/tone.h"
 #include "tests/processing/effect_fixture.h"
@@ -17,11 +18,60 @@ class NoBackupTest : public effecttest::EffectTest {
         region.SetWhole(23, 19);
         hooks.allowNoBackup = !withBackup;
         OpContext ctx{doc, region, hooks, undo, {}};
+        const long blocks = platform::MemLiveBlocks();
         EXPECT_TRUE(op.run(ctx)) << op.name << ": " << ctx.error;
         EXPECT_EQ(undo, withBackup) << op.name;
+        if (!withBackup) {
+            // No undo copy was made on the way: no block outlives the run.
+            EXPECT_FALSE(doc.image.backup) << op.name;
+            EXPECT_EQ(platform::MemLiveBlocks(), blocks) << op.name;
+        }
         return Bytes();
     }
 };
+
+TEST_F(NoBackupTest, PointOperationsNeverReadTheBackup) {
+    for (const char* name : {"invert", "gradation", "colour-table", "contrast", "lookup", "grey",
+                             "sepia", "blue-tone"}) {
+        const OperationInfo* op = FindOperation(name);
+        ASSERT_NE(op, nullptr) << name;
+        EXPECT_FALSE(op->readsBackup) << name;
+    }
+}
+
+TEST_F(NoBackupTest, PointOperationsWithParametersGiveTheSameBytesWithout) {
+    const struct {
+        const char* name;
+        TextOptions params;
+    } cases[] = {
+        {"gradation", {{"count", "5"}}},
+        {"colour-table", {{"red", "-40"}, {"green", "17"}, {"blue", "255"}}},
+        {"contrast", {{"contrast", "-70"}, {"brightness", "33"}}},
+        {"contrast", {{"contrast", "128"}, {"brightness", "-255"}}},
+    };
+    for (const auto& c : cases) {
+        const OperationInfo* op = FindOperation(c.name);
+        ASSERT_NE(op, nullptr) << c.name;
+        std::vector<std::uint8_t> bytes[2];
+        for (bool withBackup : {true, false}) {
+            testenv::MakeImage(doc.image, 37, 11, effecttest::Busy, withBackup);
+            region.SetWhole(37, 11);
+            region.left = 3;
+            region.right = 30;
+            region.top = 1;
+            hooks.allowNoBackup = !withBackup;
+            OpContext ctx{doc, region, hooks, undo, {}};
+            const long blocks = platform::MemLiveBlocks();
+            EXPECT_TRUE(op->runText(ctx, c.params)) << c.name << ": " << ctx.error;
+            if (!withBackup) {
+                EXPECT_FALSE(doc.image.backup) << c.name;
+                EXPECT_EQ(platform::MemLiveBlocks(), blocks) << c.name;
+            }
+            bytes[withBackup] = Bytes();
+        }
+        EXPECT_EQ(bytes[0], bytes[1]) << c.name;
+    }
+}
 
 TEST_F(NoBackupTest, OperationsThatNeverReadTheBackupGiveTheSameBytesWithout) {
     int count = 0;
