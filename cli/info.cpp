@@ -52,8 +52,8 @@ const char* UnitName(image::Resolution::Unit u) {
     return "(aspect only)";
 }
 
-void PrintText(const std::string& path, const std::string& format, const formats::ReadReport& header,
-               const formats::PhotoSummary& s) {
+void PrintText(const std::string& path, const std::string& format,
+               const formats::ReadReport& header, const formats::PhotoSummary& s) {
     std::printf("file: %s\nformat: %s\nsize: %d x %d\npalette: %d\n", path.c_str(), format.c_str(),
                 header.width, header.height, header.paletteSize);
     std::printf("profile: %s\n", s.profile.c_str());
@@ -70,8 +70,8 @@ void PrintText(const std::string& path, const std::string& format, const formats
     if (s.hasRating) std::printf("rating: %d\n", s.rating);
 }
 
-void PrintJson(const std::string& path, const std::string& format, const formats::ReadReport& header,
-               const formats::PhotoSummary& s) {
+void PrintJson(const std::string& path, const std::string& format,
+               const formats::ReadReport& header, const formats::PhotoSummary& s) {
     std::string out = "{\"file\": " + Json(path) + ", \"format\": " + Json(format) +
                       ", \"width\": " + std::to_string(header.width) +
                       ", \"height\": " + std::to_string(header.height) +
@@ -127,6 +127,16 @@ int RunInfo(const cli::Args& args) {
         formats::FileSource in(path);
         result = formats::ReadImage(in, request, rec);
         format = formats::FormatOfPath(path);
+        // These readers take the metadata from chunks that may follow the
+        // picture, which a header-only pass does not reach.
+        if (result == formats::FileResult::Ok && md.Empty() &&
+            (format == "PNG" || format == "WEBP" || format == "HEIF")) {
+            formats::FileSource again(path);
+            formats::ReadRequest whole = request;
+            whole.headerOnly = false;
+            result = formats::ReadImage(again, whole, rec);
+            image::ClearImage(rec);
+        }
     } else {
         // No reader for the name: said as such, without opening the file.
         formats::MemorySource none(nullptr, 0);
