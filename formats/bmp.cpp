@@ -321,7 +321,7 @@ struct WorkBlocks {
     }
 };
 
-FileResult Refuse(ImageRecord& rec, FileResult code, const char* message) {
+FileResult Refuse(ImageRecord& rec, FileResult code, const std::string& message) {
     image::ClearImage(rec);
     return IOFailure(code, message);
 }
@@ -414,9 +414,11 @@ FileResult PlanBmp(Source& f, const ReadRequest& request, ImageRecord& rec, BmpP
     // Both show the memory message, as they always have.
     if (info.width <= 0 || info.height <= 0)
         return Refuse(rec, FileResult::Corrupt, kNoMemoryMessage);
-    if (info.width > image::kMaxDimension || info.height > image::kMaxDimension ||
-        request.limits.Refuses(info.width, info.height))
+    if (info.width > image::kMaxDimension || info.height > image::kMaxDimension)
         return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
+    if (request.limits.Refuses(info.width, info.height))
+        return Refuse(rec, FileResult::OutOfMemory,
+                      TooLargeText(request.name, info.width, info.height));
     const std::int64_t width = info.width, height = info.height;
 
     if (!trueColour) ReadColourTable(f, fileSize, info, plan.lut);
@@ -525,9 +527,11 @@ FileResult ReadWhole(Source& f, const BmpPlan& plan, const ReadRequest& request,
     const BmpInfo& info = plan.info;
     const std::int64_t width = plan.width, height = plan.height;
     const int paletteSize = PaletteSize(info);
-    if (image::AllocateImage(rec, std::int32_t(width), std::int32_t(height), request.withBackup,
-                             paletteSize) != image::AllocResult::Ok)
-        return Refuse(rec, FileResult::OutOfMemory, kNoMemoryMessage);
+    if (const image::AllocResult got = image::AllocateImage(
+            rec, std::int32_t(width), std::int32_t(height), request.withBackup, paletteSize);
+        got != image::AllocResult::Ok)
+        return Refuse(rec, FileResult::OutOfMemory,
+                      AllocFailureText(got, request.name, width, height));
 
     const std::int64_t bw = rec.bufWidth;
     const std::size_t rowBytes = std::size_t(bw) * 3;
@@ -696,6 +700,7 @@ FileResult WriteBmpRows(const std::string& path, RowSource& src) {
     const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::uint32_t fill = w % 4;
     const std::size_t rowOut = std::size_t(3) * w + fill;
+    if (std::uint64_t(rowOut) * h + 2 + 54 > kMaxFileBytes32) return TooLargeForFormat(path, "BMP");
     const std::uint32_t pixelBytes = std::uint32_t(rowOut * h + (fill ? 2 : 0));
 
     std::uint8_t hdr[54] = {};
@@ -828,6 +833,7 @@ FileResult WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
     if (!UsableRecord(rec)) return FileResult::Corrupt;
     const std::uint32_t bw = std::uint32_t(rec.bufWidth), h = std::uint32_t(rec.height);
     const std::size_t indexBytes = std::size_t(bw) * h;
+    if (std::uint64_t(indexBytes) + 1078 > kMaxFileBytes32) return TooLargeForFormat(path, "BMP");
 
     platform::AtomicFile out;
     if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);

@@ -16,24 +16,21 @@ void ShowCodecError(const std::string& text) {
                           platform::MsgIcon::Error);
 }
 
-namespace {
-std::int64_t BufferBytes(std::int64_t width, std::int64_t height) {
-    return ((width + 3) & ~std::int64_t(3)) * 3 * ((height + 3) & ~std::int64_t(3));
-}
-}  // namespace
+using image::BufferBytes;
 
 bool RecordTooLarge(std::int64_t width, std::int64_t height, bool withBackup) {
-    if (width <= 0 || height <= 0 || width > image::kMaxDimension || height > image::kMaxDimension)
-        return true;
     const std::int64_t size = BufferBytes(width, height);
-    if (size > image::kMaxBufferBytes || std::uint64_t(size) > platform::MemLimit()) return true;
+    if (size < 0 || std::uint64_t(size) > platform::MemLimit()) return true;
     (void)withBackup;  // each block is checked on its own, as AllocateImage does
     return false;
 }
 
 bool TooSmallForPicture(std::uint64_t fileBytes, std::int64_t width, std::int64_t height,
                         std::uint64_t leastBytes) {
-    return BufferBytes(width, height) > kPlausibilityFloor && fileBytes < leastBytes;
+    if (width <= 0 || height <= 0 || fileBytes >= leastBytes) return false;
+    // Sides past any record's are large whatever their product.
+    if (width > image::kMaxDimension || height > image::kMaxDimension) return true;
+    return BufferBytes(width, height) > kPlausibilityFloor;
 }
 
 void RgbRowToRecord(const std::uint8_t* s, std::uint8_t* d, int width) {

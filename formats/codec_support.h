@@ -27,7 +27,7 @@ inline constexpr std::int64_t kPlausibilityFloor = std::int64_t(64) << 20;
 
 // True when a record of width × height would be refused by AllocateImage
 // for its size (either side beyond kMaxDimension, the buffer beyond the
-// signed 32-bit size or the memory limit), so that a reader can refuse
+// memory limit), so that a reader can refuse
 // before the library allocates anything of its own.
 bool RecordTooLarge(std::int64_t width, std::int64_t height, bool withBackup);
 

@@ -377,7 +377,7 @@ FileResult ReadGif(Source& f, const ReadRequest& request, image::ImageRecord& re
                        LeastLzwBytes(std::int64_t(width) * height)))
         return FileResult::CutShort;
     if (request.limits.Refuses(width, height))
-        return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
+        return messages.Fail(FileResult::OutOfMemory, TooLargeText(request.name, width, height));
     const int paletteSize = tableLength <= 16 ? 16 : 256;
     if (request.report) {
         request.report->width = width;
@@ -385,9 +385,11 @@ FileResult ReadGif(Source& f, const ReadRequest& request, image::ImageRecord& re
         request.report->paletteSize = paletteSize;
     }
     if (request.headerOnly) return FileResult::Ok;
-    if (image::AllocateImage(rec, width, height, request.withBackup, paletteSize) !=
-        image::AllocResult::Ok)
-        return messages.Fail(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (const image::AllocResult got =
+            image::AllocateImage(rec, width, height, request.withBackup, paletteSize);
+        got != image::AllocResult::Ok)
+        return messages.Fail(FileResult::OutOfMemory,
+                             AllocFailureText(got, request.name, width, height));
 
     FileResult result = FileResult::Ok;
     // Enough to fill the whole picture once with what images leave out.

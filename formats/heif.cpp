@@ -277,14 +277,14 @@ FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& 
     const int sh = lib.image_handle_get_ispe_height(handle.get());
     if (RecordTooLarge(w, h, withBackup) || request.limits.Refuses(w, h) ||
         ((sw > 0 || sh > 0) && RecordTooLarge(sw, sh, withBackup))) {
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return TooLargeFailure(path, std::max(w, sw), std::max(h, sh));
     }
     // A grid is decoded at the size of its own record, which must be the
     // size the image declares; it is checked as that one is.
     const HeifGrid grid = PrimaryGrid(bytes, size);
     if (grid.kind == HeifGridKind::Grid) {
         if (RecordTooLarge(grid.width, grid.height, withBackup))
-            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+            return TooLargeFailure(path, grid.width, grid.height);
         if ((sw > 0 || sh > 0) && (grid.width != sw || grid.height != sh)) {
             ShowCodecError("HEIF grid of " + std::to_string(grid.width) + "x" +
                            std::to_string(grid.height) + " in an image of " + std::to_string(sw) +
@@ -323,8 +323,9 @@ FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& 
                        ", declared at " + std::to_string(w) + "x" + std::to_string(h));
         return FileResult::Corrupt;
     }
-    if (image::AllocateImage(rec, iw, ih, withBackup) != image::AllocResult::Ok) {
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (const image::AllocResult got = image::AllocateImage(rec, iw, ih, withBackup);
+        got != image::AllocResult::Ok) {
+        return AllocFailure(got, path, iw, ih);
     }
     platform::MemLockGuard<> px(rec.pixels);
     for (int y = 0; y < ih; ++y) {

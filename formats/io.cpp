@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "platform/message.h"
 
 namespace formats {
@@ -14,6 +16,51 @@ void ShowIOError(const std::string& text) {
 FileResult IOFailure(FileResult code, const std::string& text) {
     ShowIOError(text);
     return code;
+}
+
+std::string TooLargeText(const std::string& name, std::int64_t width, std::int64_t height) {
+    std::string text = name.empty() ? std::string() : name + "--";
+    text += kTooLargeMessage;
+    char size[96];
+    const std::int64_t bytes = image::BufferBytes(width, height);
+    const double mb = double(bytes) / double(1 << 20);
+    if (bytes < 0)
+        std::snprintf(size, sizeof size, "\n(%lld x %lld)", static_cast<long long>(width),
+                      static_cast<long long>(height));
+    else if (mb >= 1024)
+        std::snprintf(size, sizeof size, "\n(%lld x %lld, %.1f GB)", static_cast<long long>(width),
+                      static_cast<long long>(height), mb / 1024);
+    else
+        std::snprintf(size, sizeof size, "\n(%lld x %lld, %.0f MB)", static_cast<long long>(width),
+                      static_cast<long long>(height), mb);
+    return text + size;
+}
+
+FileResult TooLargeFailure(const std::string& name, std::int64_t width, std::int64_t height) {
+    return IOFailure(FileResult::OutOfMemory, TooLargeText(name, width, height));
+}
+
+std::string AllocFailureText(image::AllocResult r, const std::string& name, std::int64_t width,
+                             std::int64_t height) {
+    // A small block that could not be had says memory ran out; a picture's
+    // block of tens of megabytes that could not be had is the picture not
+    // fitting.
+    constexpr std::int64_t kPictureSized = std::int64_t(64) << 20;
+    if (r == image::AllocResult::TooLarge ||
+        (r != image::AllocResult::NoHeader && image::BufferBytes(width, height) >= kPictureSized))
+        return TooLargeText(name, width, height);
+    return kNoMemoryMessage;
+}
+
+FileResult AllocFailure(image::AllocResult r, const std::string& name, std::int64_t width,
+                        std::int64_t height) {
+    return IOFailure(FileResult::OutOfMemory, AllocFailureText(r, name, width, height));
+}
+
+FileResult TooLargeForFormat(const std::string& path, const char* format) {
+    return IOFailure(
+        FileResult::CannotOpen,
+        path + "--画像が大きすぎてこの形式では保存できません。\n(" + format + ": 4 GB)");
 }
 
 bool WriteBlock(platform::File& f, const void* data, std::size_t n) {

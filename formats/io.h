@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "formats/file_result.h"
+#include "image/image_record.h"
 #include "platform/files.h"
 
 namespace formats {
@@ -14,6 +16,10 @@ inline constexpr const char* kDiskFullMessage =
     "転送先のドライブはいっぱいです。\n保存は失敗しました。";
 inline constexpr const char* kNoMemoryMessage = "メモリが確保できません。";
 inline constexpr const char* kCannotOpenMessage = "ファイルが開けません。";
+// A picture whose pixel block the machine (or the limit set for it) cannot
+// give: said with the file and the picture's size, since nothing else ran
+// short.
+inline constexpr const char* kTooLargeMessage = "画像が大きすぎてﾒﾓﾘｰに入りません";
 
 // Message box without owner, caption "画像ﾌｧｲﾙI/Oｴﾗｰ", OK button.
 void ShowIOError(const std::string& text);
@@ -21,6 +27,27 @@ void ShowIOError(const std::string& text);
 // Shows `text` in that box and returns `code`: the one line of every
 // failure of a reader or writer.
 FileResult IOFailure(FileResult code, const std::string& text);
+
+// "<name>--画像が大きすぎてﾒﾓﾘｰに入りません\n(W x H, size)"; without the
+// name when there is none.
+std::string TooLargeText(const std::string& name, std::int64_t width, std::int64_t height);
+// Shows TooLargeText in the I/O error box; returns FileResult::OutOfMemory.
+FileResult TooLargeFailure(const std::string& name, std::int64_t width, std::int64_t height);
+// The failure of image::AllocateImage for a picture of width × height:
+// a size beyond the limits, or a picture-sized block (64 MB and more) that
+// could not be had, says the picture is too large; a smaller block that
+// failed says memory ran short.
+FileResult AllocFailure(image::AllocResult r, const std::string& name, std::int64_t width,
+                        std::int64_t height);
+// The text AllocFailure shows.
+std::string AllocFailureText(image::AllocResult r, const std::string& name, std::int64_t width,
+                             std::int64_t height);
+
+// A store the format's own size fields cannot describe, said before a byte
+// is written: "<path>--画像が大きすぎてこの形式では保存できません。\n(BMP: 4 GB)".
+FileResult TooLargeForFormat(const std::string& path, const char* format);
+// Largest file the 32-bit size and offset fields of BMP and TIFF can describe.
+inline constexpr std::uint64_t kMaxFileBytes32 = 0xFFFFFFFFull;
 
 // True, after the cannot-open message, when `path` names a FIFO, socket or
 // device: readers that open a file by name call it first, since such an

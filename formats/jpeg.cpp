@@ -393,14 +393,14 @@ FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::Ima
     if (request.limits.Refuses(cinfo->output_width, cinfo->output_height)) {
         r->Abandon();
         st_.reset();
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return TooLargeFailure(request.name, cinfo->output_width, cinfo->output_height);
     }
-    if (image::AllocateImage(rec, std::int32_t(cinfo->output_width),
-                             std::int32_t(cinfo->output_height),
-                             withBackup) != image::AllocResult::Ok) {
+    if (const image::AllocResult got = image::AllocateImage(
+            rec, std::int32_t(cinfo->output_width), std::int32_t(cinfo->output_height), withBackup);
+        got != image::AllocResult::Ok) {
         r->Abandon();
         st_.reset();
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return AllocFailure(got, request.name, cinfo->output_width, cinfo->output_height);
     }
     r->rec = &rec;
     return FileResult::Ok;

@@ -178,7 +178,7 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     // A header-only read makes no record, so only the caller's limits hold.
     if ((!request.headerOnly && RecordTooLarge(ihdr.width, ihdr.height, withBackup)) ||
         request.limits.Refuses(ihdr.width, ihdr.height))
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return TooLargeFailure(request.name, ihdr.width, ihdr.height);
     if (request.report) {
         request.report->width = int(ihdr.width);
         request.report->height = int(ihdr.height);
@@ -212,9 +212,10 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     } catch (const std::bad_alloc&) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    if (image::AllocateImage(rec, std::int32_t(ihdr.width), std::int32_t(ihdr.height),
-                             withBackup) != image::AllocResult::Ok) {
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (const image::AllocResult got = image::AllocateImage(rec, std::int32_t(ihdr.width),
+                                                            std::int32_t(ihdr.height), withBackup);
+        got != image::AllocResult::Ok) {
+        return AllocFailure(got, request.name, ihdr.width, ihdr.height);
     }
 
     const int w = rec.width;

@@ -309,7 +309,7 @@ FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
     o.height = swap ? rw : rh;
     if (request.limits.Refuses(o.width, o.height) ||
         RecordTooLarge(o.width, o.height, request.withBackup))
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return TooLargeFailure(request.name, o.width, o.height);
     d.params.use_camera_wb = 1;
     d.params.output_bps = 8;
     if (lib.omp_set_num_threads) lib.omp_set_num_threads(1);
@@ -323,9 +323,12 @@ FileResult ToRecord(const libraw_processed_image_t& p, const ReadRequest& reques
         std::uint64_t(p.width) * p.height * p.colors > p.data_size)
         return IOFailure(FileResult::Corrupt,
                          Unsupported(request.name, "RAW picture of an unknown layout"));
-    if (request.limits.Refuses(p.width, p.height) ||
-        image::AllocateImage(rec, p.width, p.height, request.withBackup) != image::AllocResult::Ok)
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (request.limits.Refuses(p.width, p.height))
+        return TooLargeFailure(request.name, p.width, p.height);
+    if (const image::AllocResult got =
+            image::AllocateImage(rec, p.width, p.height, request.withBackup);
+        got != image::AllocResult::Ok)
+        return AllocFailure(got, request.name, p.width, p.height);
     platform::MemLockGuard<> px(rec.pixels);
     const std::size_t stride = std::size_t(p.width) * p.colors;
     std::vector<std::uint8_t> rgb(p.colors == 1 ? std::size_t(p.width) * 3 : 0);

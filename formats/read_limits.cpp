@@ -4,6 +4,7 @@
 
 #include "formats/io.h"
 #include "formats/request.h"
+#include "platform/memory.h"
 
 namespace formats {
 
@@ -14,6 +15,12 @@ bool RefuseTooShort(std::int64_t width, std::int64_t height, std::int64_t availa
         return false;
     ShowIOError(kTooShortMessage);
     return true;
+}
+
+std::int64_t DefaultMaxPixels() {
+    static const std::int64_t pixels = std::int64_t(
+        std::min<std::uint64_t>(platform::PhysicalMemory() / 4, std::uint64_t(1) << 32));
+    return pixels;
 }
 
 bool ReadLimits::Refuses(std::int64_t width, std::int64_t height) const {

@@ -15,6 +15,10 @@
 
 namespace formats {
 
+// Pixels a read may produce unless its caller says otherwise: a quarter of
+// the machine's physical memory, at most 2^32.
+std::int64_t DefaultMaxPixels();
+
 // The largest picture a read may produce, set by the caller (a fuzzer, a
 // thumbnail job, a server) in the manner of libspng's image limits. A
 // picture beyond them is refused as one beyond the record's own limits is,
@@ -22,9 +26,8 @@ namespace formats {
 struct ReadLimits {
     std::int64_t maxWidth = image::kMaxDimension;
     std::int64_t maxHeight = image::kMaxDimension;
-    // width × height; the default lets through every picture whose buffer
-    // the record can hold.
-    std::int64_t maxPixels = std::int64_t(1) << 32;
+    // width × height.
+    std::int64_t maxPixels = DefaultMaxPixels();
     // Bytes of one pixel block; 0: no limit beyond the allocator's own
     // (platform::MemLimit()).
     std::uint64_t maxMemory = 0;

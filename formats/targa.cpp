@@ -178,8 +178,7 @@ FileResult ReadTargaAt(Source& f, const ReadRequest& request, image::ImageRecord
     const std::int64_t least = rle ? LeastRunLengthBytes(std::int64_t(width) * height, 128, 1 + bpp)
                                    : std::int64_t(rawRow);
     if (RefuseTooShort(width, height, std::int64_t(in.Left()), least)) return FileResult::CutShort;
-    if (request.limits.Refuses(width, height))
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (request.limits.Refuses(width, height)) return TooLargeFailure(request.name, width, height);
     if (request.report) {
         request.report->width = width;
         request.report->height = height;
@@ -207,9 +206,10 @@ FileResult ReadTargaAt(Source& f, const ReadRequest& request, image::ImageRecord
         if (fullHeight) *fullHeight = height;
         return FileResult::Ok;
     }
-    if (image::AllocateImage(rec, width, height, request.withBackup, paletteSize) !=
-        image::AllocResult::Ok)
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (const image::AllocResult got =
+            image::AllocateImage(rec, width, height, request.withBackup, paletteSize);
+        got != image::AllocResult::Ok)
+        return AllocFailure(got, request.name, width, height);
 
     std::vector<std::uint8_t> raw(rawRow);
     RleSource source(in, bpp);

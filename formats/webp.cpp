@@ -122,7 +122,7 @@ FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& 
         };
         if (RecordTooLarge(u24(24) + 1, u24(27) + 1, withBackup) ||
             request.limits.Refuses(u24(24) + 1, u24(27) + 1)) {
-            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+            return TooLargeFailure(request.name, u24(24) + 1, u24(27) + 1);
         }
     }
     WebPBitstreamFeatures f;
@@ -137,15 +137,16 @@ FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& 
             request.name + "--この形式のファイルはサポートしていません。\n(animated WebP)");
     if (RecordTooLarge(f.width, f.height, withBackup) ||
         request.limits.Refuses(f.width, f.height)) {
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        return TooLargeFailure(request.name, f.width, f.height);
     }
     if (request.report) {
         request.report->width = f.width;
         request.report->height = f.height;
     }
     if (request.headerOnly) return FileResult::Ok;
-    if (image::AllocateImage(rec, f.width, f.height, withBackup) != image::AllocResult::Ok) {
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    if (const image::AllocResult got = image::AllocateImage(rec, f.width, f.height, withBackup);
+        got != image::AllocResult::Ok) {
+        return AllocFailure(got, request.name, f.width, f.height);
     }
     const bool alpha = f.has_alpha != 0;
     const std::size_t rowBytes = image::RowBytes(rec);

@@ -34,7 +34,7 @@ bool CMirellDoc::Restore(int left, int top, int right, int bottom) {
         image.pixels = MemFree(image.pixels);
         delete image.display;
         image.display = nullptr;
-        image.pixels = MemAllocChecked(std::size_t(std::max(savedBufSize, 0)),
+        image.pixels = MemAllocChecked(std::size_t(std::max<std::int64_t>(savedBufSize, 0)),
                                        "元の画像ｻｲｽﾞのﾒﾓﾘｰがｱﾛｹｰﾄできません",
                                        "元の画像ｻｲｽﾞのﾒﾓﾘｰが確保できません");
         if (!image.pixels) return false;
@@ -47,12 +47,12 @@ bool CMirellDoc::Restore(int left, int top, int right, int bottom) {
             MemLockGuard<image::BitmapInfoHeader> h(image.header);
             h.get()->biWidth = image.bufWidth;
             h.get()->biHeight = image.bufHeight;
-            h.get()->biSizeImage = std::uint32_t(image.bufSize);
+            h.get()->biSizeImage = image::SizeImageField(image.bufSize);
         }
     }
     if (!image.pixels) return false;
-    std::size_t bytes = std::min(
-        {std::size_t(std::max(image.bufSize, 0)), MemSize(image.pixels), MemSize(image.backup)});
+    std::size_t bytes = std::min({std::size_t(std::max<std::int64_t>(image.bufSize, 0)),
+                                  MemSize(image.pixels), MemSize(image.backup)});
     MemLockGuard<> src(image.backup);
     MemLockGuard<> dst(image.pixels);
     if (wholeImage ||

@@ -73,7 +73,7 @@ class CMirellDoc {
     bool sizeChanged = false;
     std::int32_t savedBufWidth = 0, savedBufHeight = 0;
     std::int32_t savedWidth = 0, savedHeight = 0;
-    std::int32_t savedBufSize = 0;
+    std::int64_t savedBufSize = 0;
     // Set by merge placement: undo restores and repaints the whole picture.
     bool wholeImage = false;
 };

@@ -69,7 +69,7 @@ void WriteStandardHeader(ImageRecord& r) {
     h->biPlanes = 1;
     h->biBitCount = 24;
     h->biCompression = 0;
-    h->biSizeImage = std::uint32_t(r.bufSize);
+    h->biSizeImage = SizeImageField(r.bufSize);
     MemUnlock(r.header);
 }
 
@@ -110,7 +110,7 @@ AllocResult AllocateImage(ImageRecord& r, std::int32_t width, std::int32_t heigh
     r.header = hd;
     r.bufWidth = std::int32_t(bw);
     r.bufHeight = bufHeight;
-    r.bufSize = std::int32_t(size);
+    r.bufSize = size;
     r.width = width;
     r.height = height;
     r.srcPaletteSize = paletteSize;

@@ -30,7 +30,7 @@ struct ImageRecord {
     BitmapInfoHeader* headerAddr = nullptr;      // while locked
     std::int32_t bufWidth = 0;
     std::int32_t bufHeight = 0;
-    std::int32_t bufSize = 0;           // bufWidth · 3 · bufHeight
+    std::int64_t bufSize = 0;           // bufWidth · 3 · bufHeight
     DisplaySurface* display = nullptr;  // null: the view builds one
     std::int32_t srcPaletteSize = 0;    // 0, 16 or 256
     std::int32_t originX = 0;           // where the view last placed the picture
@@ -41,15 +41,34 @@ struct ImageRecord {
     bool Empty() const { return pixels == nullptr; }
 };
 
-// Largest buffer size a record may have: the size field is signed 32-bit.
-inline constexpr std::int64_t kMaxBufferBytes = 0x7FFFFFFF;
+// Largest width/height any reader accepts (each side).
+inline constexpr std::int32_t kMaxDimension = 65535;
 
-inline std::int32_t RoundUp4(std::int32_t v) { return (v + 3) & ~3; }
+constexpr std::int32_t RoundUp4(std::int32_t v) { return (v + 3) & ~3; }
+
+// Largest buffer a record may have: the sides bound it, the memory the
+// machine gives (platform::MemLimit) decides below that.
+inline constexpr std::int64_t kMaxBufferBytes =
+    std::int64_t(RoundUp4(kMaxDimension)) * 3 * RoundUp4(kMaxDimension);
+
+// Bytes of a buffer of width × height pixels as the record lays it out
+// (both sides rounded up to a multiple of 4); -1 for a side that is not
+// positive or beyond kMaxDimension, so that no product can overflow.
+inline std::int64_t BufferBytes(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension) return -1;
+    return ((width + 3) & ~std::int64_t(3)) * 3 * ((height + 3) & ~std::int64_t(3));
+}
+
+// The 32-bit size field of a bitmap header for a buffer of `bytes`: 0 (which
+// uncompressed bitmaps allow) when the size does not fit.
+inline std::uint32_t SizeImageField(std::int64_t bytes) {
+    return bytes >= 0 && bytes <= std::int64_t(0xFFFFFFFF) ? std::uint32_t(bytes) : 0;
+}
 
 // Byte offset of pixel (x, y) in a buffer of the given width and size.
-inline std::int64_t PixelOffset(std::int32_t bufWidth, std::int32_t bufSize, std::int32_t x,
+inline std::int64_t PixelOffset(std::int32_t bufWidth, std::int64_t bufSize, std::int32_t x,
                                 std::int32_t y) {
-    return std::int64_t(bufSize) - std::int64_t(3) * bufWidth * (y + 1) + std::int64_t(3) * x;
+    return bufSize - std::int64_t(3) * bufWidth * (y + 1) + std::int64_t(3) * x;
 }
 inline std::int64_t PixelOffset(const ImageRecord& r, std::int32_t x, std::int32_t y) {
     return PixelOffset(r.bufWidth, r.bufSize, x, y);
@@ -84,8 +103,8 @@ DisplayFactory* CurrentDisplayFactory();
 enum class AllocResult { Ok, TooLarge, NoHeader, NoPixels, NoBackup };
 
 // What every producer does to fill a record: computes the buffer size with
-// checked arithmetic (refusing sizes beyond kMaxBufferBytes or the memory
-// limit before allocating), allocates the zero-filled pixel buffer, the
+// checked 64-bit arithmetic (refusing sizes beyond the memory limit before
+// allocating), allocates the zero-filled pixel buffer, the
 // backup when asked, the header block (40 + 4 × paletteSize bytes) with the
 // record's standard 24-bit header, and sets every dimension. bufHeight is
 // normally RoundUp4(height). On failure everything allocated is freed and the
@@ -100,7 +119,5 @@ inline AllocResult AllocateImage(ImageRecord& r, std::int32_t width, std::int32_
 // Writes the standard 24-bit header for the record's current buffer size into
 // its header block.
 void WriteStandardHeader(ImageRecord& r);
-// Largest width/height any reader accepts (each side).
-inline constexpr std::int32_t kMaxDimension = 65535;
 
 }  // namespace image

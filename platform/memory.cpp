@@ -1,13 +1,17 @@
 #include "platform/memory.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 
 #include "platform/message.h"
+#include "platform/settings.h"
 
 namespace platform {
 
@@ -19,7 +23,8 @@ struct MemBlock {
 };
 
 namespace {
-std::size_t g_limit = std::size_t(3) << 30;
+// 0 until decided or set.
+std::atomic<std::size_t> g_limit{0};
 std::atomic<long> g_live{0};
 int g_failCountdown = 0;
 MemFault g_failKind = MemFault::Fail;
@@ -38,8 +43,43 @@ void AskForLargePages(void* p, std::size_t size) {
 }
 }  // namespace
 
-void SetMemLimit(std::size_t bytes) { g_limit = bytes; }
-std::size_t MemLimit() { return g_limit; }
+void SetMemLimit(std::size_t bytes) { g_limit.store(bytes); }
+
+std::uint64_t PhysicalMemory() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::uint64_t(4) << 30;
+    return std::uint64_t(pages) * std::uint64_t(page);
+}
+
+std::size_t DefaultMemLimit() {
+    constexpr std::uint64_t kMaxMb = std::uint64_t(1) << 40;
+    std::uint64_t mb = 0;
+    if (const char* env = std::getenv("MIRELL_MEMORY_LIMIT_MB"); env && *env) {
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long v = std::strtoull(env, &end, 10);
+        if (errno == 0 && end && *end == '\0' && env[0] != '-')
+            mb = std::min<std::uint64_t>(v, kMaxMb);
+    }
+    if (mb == 0) {
+        const int stored = ReadSetting(setting::kMemoryLimit);
+        if (stored > 0) mb = std::uint64_t(stored);
+    }
+    const std::uint64_t bytes = mb > 0 ? mb << 20 : PhysicalMemory();
+    return std::size_t(std::min<std::uint64_t>(bytes, SIZE_MAX));
+}
+
+std::size_t MemLimit() {
+    std::size_t v = g_limit.load(std::memory_order_relaxed);
+    if (v == 0) {
+        // Threads that race here decide alike; the first store stands.
+        std::size_t expected = 0;
+        const std::size_t decided = DefaultMemLimit();
+        if (!g_limit.compare_exchange_strong(expected, decided)) return expected;
+        v = decided;
+    }
+    return v;
+}
 long MemLiveBlocks() { return g_live.load(); }
 
 void MemFailAt(int n, MemFault kind) {
@@ -53,7 +93,7 @@ MemHandle MemAlloc(std::size_t bytes) {
         if (g_failKind == MemFault::Fail) return nullptr;
         shortBlock = true;
     }
-    if (bytes > g_limit) return nullptr;
+    if (bytes > MemLimit()) return nullptr;
     std::size_t size = bytes;
     if (shortBlock && size > 0) --size;
     // calloc: large blocks come straight from the kernel already zeroed.

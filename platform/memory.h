@@ -30,9 +30,16 @@ std::size_t MemSize(MemHandle h);
 // back shorter than `bytes` (freed first).
 MemHandle MemAllocChecked(std::size_t bytes, const char* noHandle, const char* tooSmall);
 
-// Largest single block MemAlloc will try (default 3 GiB). Fuzzers lower it.
+// Largest single block MemAlloc will try. Until it is set (fuzzers and
+// tests lower it) it is decided once: MIRELL_MEMORY_LIMIT_MB from the
+// environment, else [IMAGEPARA] MemoryLimitMB of Mirell.INI, else the
+// machine's physical memory (a shared machine sets one of the first two).
 void SetMemLimit(std::size_t bytes);
 std::size_t MemLimit();
+// What MemLimit decides when nothing set it, read afresh.
+std::size_t DefaultMemLimit();
+// Bytes of physical memory (4 GiB when the system does not say).
+std::uint64_t PhysicalMemory();
 
 // Blocks currently allocated, for leak checks in tests.
 long MemLiveBlocks();

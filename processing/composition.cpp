@@ -168,7 +168,7 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
     }
     hdr.biWidth = bw;
     hdr.biHeight = hc;
-    hdr.biSizeImage = std::uint32_t(bytes);
+    hdr.biSizeImage = image::SizeImageField(std::int64_t(bytes));
     {
         MemLockGuard<> h(hd);
         image::SerializeInfoHeader(hdr, h.get());
@@ -184,7 +184,7 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
     out.width = wc;
     out.bufWidth = bw;
     out.bufHeight = out.height = hc;
-    out.bufSize = std::int32_t(bytes);
+    out.bufSize = std::int64_t(bytes);
     return true;
 }
 

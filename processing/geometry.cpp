@@ -524,7 +524,7 @@ void TakeResampled(image::ImageRecord& im, MemHandle px, int w2, int h2, std::in
     im.pixels = px;
     im.bufWidth = bw2;
     im.bufHeight = bh2;
-    im.bufSize = std::int32_t(size2);
+    im.bufSize = size2;
     im.width = w2;
     im.height = h2;
 }
@@ -564,7 +564,7 @@ int Resize(CMirellDoc& doc, double xs, double ys, ResizeMethod method) {
     if (hd) {
         hd.get()->biWidth = bw2;
         hd.get()->biHeight = bh2;
-        hd.get()->biSizeImage = std::uint32_t(size2);
+        hd.get()->biSizeImage = image::SizeImageField(size2);
     }
     return 1;
 }

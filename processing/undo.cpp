@@ -58,7 +58,7 @@ bool PutBackSavedSize(CMirellDoc& doc) {
     im.width = doc.savedWidth;
     im.height = doc.savedHeight;
     im.bufSize = doc.savedBufSize;
-    std::size_t bytes = std::size_t(std::max(im.bufSize, 0));
+    std::size_t bytes = std::size_t(std::max<std::int64_t>(im.bufSize, 0));
     MemHandle h = MemAlloc(bytes);
     if (h && MemSize(h) < bytes) h = MemFree(h);
     if (!h) {
@@ -75,7 +75,7 @@ bool PutBackSavedSize(CMirellDoc& doc) {
         MemLockGuard<image::BitmapInfoHeader> hd(im.header);
         hd.get()->biWidth = im.bufWidth;
         hd.get()->biHeight = im.bufHeight;
-        hd.get()->biSizeImage = std::uint32_t(im.bufSize);
+        hd.get()->biSizeImage = image::SizeImageField(im.bufSize);
     }
     return true;
 }

@@ -46,7 +46,7 @@ const QtDisplaySurface* DisplayOf(const image::ImageRecord& rec) {
                          std::int64_t(rec.bufWidth) * 3 * rec.bufHeight == rec.bufSize;
     if (current) return s;
     if (s->BufferWidth() != rec.bufWidth || s->BufferHeight() != rec.bufHeight ||
-        platform::MemSize(rec.pixels) < std::size_t(std::max(rec.bufSize, 0)) ||
+        platform::MemSize(rec.pixels) < std::size_t(std::max<std::int64_t>(rec.bufSize, 0)) ||
         std::int64_t(rec.bufWidth) * 3 * rec.bufHeight != rec.bufSize)
         return nullptr;
     image::BitmapInfoHeader h{};

@@ -216,6 +216,7 @@ class Reader {
         return false;
     }
     bool withBackup_ = false;
+    std::string name_;
     bool kindRefused_ = false;
     FileResult failure_ = FileResult::Corrupt;
     bool stripCut_ = false;  // a strip's count ran past the end of the file
@@ -733,9 +734,9 @@ bool Reader::Decode(image::ImageRecord& rec) {
         return Because(FileResult::OutOfMemory);
     }
     BuildGammaTable(gamma_.data());
-    if (image::AllocateImage(rec, w, h, withBackup_) != image::AllocResult::Ok) {
-        ShowIOError(kNoMemoryMessage);
-        return Because(FileResult::OutOfMemory);
+    if (const image::AllocResult got = image::AllocateImage(rec, w, h, withBackup_);
+        got != image::AllocResult::Ok) {
+        return Because(AllocFailure(got, name_, w, h));
     }
 
     Converter cv;
@@ -815,30 +816,26 @@ bool Reader::Decode(image::ImageRecord& rec) {
 bool Reader::Run(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
     if (!ReadHeader(in, request.name) || !ReadDirectory() || !ReadFields() || !Classify())
         return false;
-    // A picture too large for a record is refused before any buffer sized
-    // from its width is allocated.
-    {
-        // The sides are judged before they are multiplied: two of 32 bits
-        // overflow even 64.
-        const bool tooWide = width_ > std::uint32_t(image::kMaxDimension) ||
-                             height_ > std::uint32_t(image::kMaxDimension);
-        std::int64_t bw = (std::int64_t(width_) + 3) & ~std::int64_t(3);
-        std::int64_t bh = (std::int64_t(height_) + 3) & ~std::int64_t(3);
-        const std::int64_t size = tooWide ? 0 : bw * 3 * bh;
-        if (tooWide || size > image::kMaxBufferBytes ||
-            std::uint64_t(size) > platform::MemLimit() || request.limits.Refuses(width_, height_)) {
-            ShowIOError(kNoMemoryMessage);
-            return Because(FileResult::OutOfMemory);
-        }
+    // Sides beyond any record are refused before anything is multiplied by
+    // them; the rest of the picture's size after the file was found to hold
+    // enough for it, before any buffer sized from its width is allocated.
+    const std::int64_t size = image::BufferBytes(width_, height_);
+    if (size < 0) {
+        ShowIOError(kNoMemoryMessage);
+        return Because(FileResult::OutOfMemory);
     }
     if (!BuildTables() || !ReadStripTable()) return false;
     if (TooShort()) return Because(FileResult::CutShort);
+    if ((!request.headerOnly && std::uint64_t(size) > platform::MemLimit()) ||
+        request.limits.Refuses(width_, height_))
+        return Because(TooLargeFailure(request.name, width_, height_));
     if (request.report) {
         request.report->width = int(width_);
         request.report->height = int(height_);
     }
     if (request.headerOnly) return true;
     withBackup_ = request.withBackup;
+    name_ = request.name;
     return Decode(rec);
 }
 

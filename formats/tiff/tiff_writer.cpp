@@ -204,6 +204,12 @@ FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
                      const std::string& software, const image::Metadata* md) {
     if (rec.Empty() || rec.width <= 0 || rec.height <= 0)
         return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
+    // One strip at 32-bit offsets, the directory and metadata after it:
+    // room is kept for the largest metadata a photo carries.
+    constexpr std::uint64_t kTagRoom = std::uint64_t(64) << 20;
+    if (std::uint64_t(rec.width) * std::uint64_t(rec.height) * 3 + kPixelsAt + kTagRoom >
+        kMaxFileBytes32)
+        return TooLargeForFormat(path, "TIFF");
     if (md && !md->Empty()) return WriteTiffTagged(path, rec, software, *md);
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;

@@ -28,6 +28,7 @@ namespace {
 using formats::FileResult;
 
 constexpr const char* kNoMemory = "メモリが確保できません。";
+constexpr const char* kTooLarge = "画像が大きすぎてﾒﾓﾘｰに入りません";
 // Huge pictures declared by files far too small to hold them.
 constexpr const char* kTooShort = "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
 
@@ -520,7 +521,7 @@ std::vector<HostileCase> Cases() {
         add("PngChunkCrcWrong", ".png", bad, Expect::Either);
     }
     add("WebpCanvas100000Square", ".webp", Fixture("../webp/bomb-vp8x-100000x100000.webp"),
-        Expect::Fail, kNoMemory, FileResult::OutOfMemory);
+        Expect::Fail, kTooLarge, FileResult::OutOfMemory);
     add("WebpRiffOnly", ".webp", "RIFF" + U32(4) + "WEBP", Expect::Fail);
     add("WebpIsAJpeg", ".webp", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
     add("HeicIsAJpeg", ".heic", Fixture("jpeg_cjpeg_101x50.jpg"), Expect::Fail);
@@ -567,8 +568,12 @@ class HostileReaders : public testenv::MirellTest {
         else
             ExpectEmptyWithReason();
         if (message) {
+            // The message, or the message of this file ("<path>--message…").
             const auto texts = messages.Texts();
-            EXPECT_NE(std::find(texts.begin(), texts.end(), message), texts.end())
+            const std::string named = path + "--" + message;
+            EXPECT_TRUE(std::any_of(
+                texts.begin(), texts.end(),
+                [&](const std::string& t) { return t == message || t.rfind(named, 0) == 0; }))
                 << "missing message: " << message;
         }
         image::ClearImage(rec_);

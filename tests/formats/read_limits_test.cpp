@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/dispatch.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* kTooShort = "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
 constexpr const char* kCutShort =
     "ファイルが途中で終わっているか壊れています。\n読み込めた部分だけを表示します。";
-constexpr const char* kNoMemory = "メモリが確保できません。";
+constexpr const char* kTooLarge = "画像が大きすぎてﾒﾓﾘｰに入りません";
 
 std::string Reproducer(const std::string& name) {
     return std::string(MIRELL_SOURCE_DIR) + "/tests/crashers/" + name;
@@ -111,6 +112,15 @@ std::string Bmp3000() {
 std::string Tga3000() {
     return std::string("\0\0\2", 3) + std::string(9, '\0') + U16(3000) + U16(3000) + "\x18\x20";
 }
+// An uncompressed grey TIFF of 3000 × 3000 whose one strip holds a byte.
+std::string Tif3000() {
+    auto entry = [](unsigned tag, unsigned type, std::uint32_t value) {
+        return U16(tag) + U16(type) + U32(1) + U32(value);
+    };
+    return std::string("II*\0", 4) + U32(8) + U16(7) + entry(256, 4, 3000) + entry(257, 4, 3000) +
+           entry(258, 3, 8) + entry(259, 3, 1) + entry(262, 3, 1) + entry(273, 4, 98) +
+           entry(279, 4, 1) + U32(0) + std::string(1, '\0');
+}
 std::string Gif3000() {
     return "GIF89a" + U16(3000) + U16(3000) + std::string("\x80\0\0\0\0\0\xff\xff\xff", 9) + ";";
 }
@@ -136,15 +146,40 @@ TEST_P(SmallPictureOverMemoryLimit, SaysMemory) {
     image::ImageRecord rec;
     EXPECT_FALSE(formats::LoadImage(path, rec, true));
     EXPECT_TRUE(rec.Empty());
-    const auto texts = messages.Texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), kNoMemory), texts.end());
-    EXPECT_EQ(std::find(texts.begin(), texts.end(), kTooShort), texts.end());
+    // Said as what it is, with the file and the picture's size: nothing
+    // else ran short.
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{path + "--" + kTooLarge + "\n(3000 x 3000, 26 MB)"});
+    EXPECT_EQ(messages.messages[0].caption, "画像ﾌｧｲﾙI/Oｴﾗｰ");
+}
+
+// The caller's limits decide what a file may claim, whatever memory the
+// machine has: the same few bytes open under a larger limit.
+TEST_P(SmallPictureOverMemoryLimit, CallersPixelLimitDecidesBeforeMemory) {
+    platform::SetMemLimit(oldLimit_);
+    const std::string path = TempPath(std::string("small") + GetParam().ext);
+    fmttest::WriteBytes(path, GetParam().bytes);
+    image::ImageRecord rec;
+    formats::ReadRequest request;
+    request.name = path;
+    request.limits.maxPixels = 3000 * 3000 - 1;
+    formats::FileSource in(path);
+    EXPECT_EQ(formats::ReadImage(in, request, rec), formats::FileResult::OutOfMemory);
+    EXPECT_TRUE(rec.Empty());
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{path + "--" + kTooLarge + "\n(3000 x 3000, 26 MB)"});
+    messages.Clear();
+    request.limits.maxPixels = 3000 * 3000;
+    formats::FileSource again(path);
+    EXPECT_NE(formats::ReadImage(again, request, rec), formats::FileResult::OutOfMemory);
+    image::ClearImage(rec);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SmallPictureOverMemoryLimit,
                          ::testing::Values(MemoryCase{"Bmp", ".bmp", Bmp3000()},
                                            MemoryCase{"Targa", ".tga", Tga3000()},
-                                           MemoryCase{"Gif", ".gif", Gif3000()}),
+                                           MemoryCase{"Gif", ".gif", Gif3000()},
+                                           MemoryCase{"Tiff", ".tif", Tif3000()}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -595,13 +595,15 @@ const std::vector<FaultCase>& Faults() {
              return b.Build();
          },
          {{kTiffBox, "ColorMapが読み込めません"}}},
-        {"TooLargeForMemory",
+        // Ten gigabytes of picture in a few bytes: whatever memory the
+        // machine has, the file is refused for holding too little.
+        {"HugeInAFewBytes",
          [] {
              Builder b;
              b.Long(256, {60000}).Long(257, {60000}).Short(258, {8}).Short(262, {1}).Strip({0});
              return b.Build();
          },
-         {{kIOBox, "メモリが確保できません。"}}},
+         {{kIOBox, "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。"}}},
         {"WiderThanAnyRecord",
          [] {
              Builder b;

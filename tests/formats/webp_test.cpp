@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr const char* kNoMemory = "メモリが確保できません。";
-
 class WebpTest : public testenv::MirellTest {
   protected:
     void TearDown() override {
@@ -95,10 +93,13 @@ TEST_F(WebpTest, LowerQualityIsLossyAndCloseAndSmallerAtLowerQuality) {
 
 TEST_F(WebpTest, HugeCanvasIsRefusedBeforeAllocating) {
     const long live = platform::MemLiveBlocks();
-    EXPECT_FALSE(formats::LoadImage(DataPath("webp/bomb-vp8x-100000x100000.webp"), rec_, true));
+    const std::string bomb = DataPath("webp/bomb-vp8x-100000x100000.webp");
+    EXPECT_FALSE(formats::LoadImage(bomb, rec_, true));
     EXPECT_TRUE(rec_.Empty());
     EXPECT_EQ(platform::MemLiveBlocks(), live);
-    EXPECT_EQ(messages.Texts(), std::vector<std::string>{kNoMemory});
+    EXPECT_EQ(
+        messages.Texts(),
+        std::vector<std::string>{bomb + "--画像が大きすぎてﾒﾓﾘｰに入りません\n(100000 x 100000)"});
 }
 
 TEST_F(WebpTest, CutFileShowsTheRowsItHoldsWithAWarning) {

@@ -1,5 +1,6 @@
-// What the GIF, Targa, JPEG, PNG and WebP writers share: a write that fails part-way
-// leaves the file that was there untouched and no temporary behind.
+// What the writers share: a write that fails part-way leaves the file that
+// was there untouched and no temporary behind (GIF, Targa, JPEG, PNG, WebP),
+// and a picture past a format's size fields is refused before writing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/bmp.h"
 #include "formats/dispatch.h"
+#include "formats/row_source.h"
+#include "formats/tiff/tiff.h"
+#include "image/image_record.h"
 #include "platform/files.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/file_size_limit.h"
@@ -133,5 +138,52 @@ INSTANTIATE_TEST_SUITE_P(Formats, SaveTarget,
 INSTANTIATE_TEST_SUITE_P(Formats, WriterTest,
                          ::testing::Values(".gif", ".tga", ".jpg", ".png", ".webp"),
                          [](const auto& info) { return std::string(info.param + 1); });
+
+}  // namespace
+
+namespace {
+
+// The 32-bit size and offset fields of BMP and TIFF cannot describe a file
+// past 4 GB: such a store is refused before a byte is written, instead of
+// leaving a file whose header lies about its size.
+class PastFourGigabytes : public testenv::MirellTest {};
+
+class NoRowsEver final : public formats::RowSource {
+  public:
+    NoRowsEver(int w, int h) : RowSource(w, h) {}
+    bool Rows(int, int, const std::uint8_t**) override {
+        ++asked;
+        return false;
+    }
+    int asked = 0;
+};
+
+TEST_F(PastFourGigabytes, BmpAndTiffRefuseBeforeWriting) {
+    const std::string bmp = TempPath("huge.bmp");
+    NoRowsEver rows(40000, 40000);
+    EXPECT_EQ(formats::WriteBmpRows(bmp, rows), formats::FileResult::CannotOpen);
+    EXPECT_EQ(rows.asked, 0);
+    EXPECT_FALSE(platform::FileExists(bmp));
+
+    // A record that claims the size; the writer must not read its pixels.
+    image::ImageRecord rec;
+    ASSERT_EQ(image::AllocateImage(rec, 4, 4, false), image::AllocResult::Ok);
+    rec.width = rec.height = 40000;
+    const std::string tif = TempPath("huge.tif");
+    EXPECT_EQ(formats::WriteTiff(tif, rec, "Mirell"), formats::FileResult::CannotOpen);
+    rec.width = rec.height = 4;
+    image::ClearImage(rec);
+    EXPECT_FALSE(platform::FileExists(tif));
+
+    EXPECT_EQ(messages.Texts(),
+              (std::vector<std::string>{
+                  bmp + "--画像が大きすぎてこの形式では保存できません。\n(BMP: 4 GB)",
+                  tif + "--画像が大きすぎてこの形式では保存できません。\n(TIFF: 4 GB)"}));
+    // The largest BMP that fits is still written (here only its refusal
+    // of the missing rows is seen).
+    NoRowsEver fits(37000, 38000);
+    EXPECT_NE(formats::WriteBmpRows(TempPath("fits.bmp"), fits), formats::FileResult::Ok);
+    EXPECT_EQ(fits.asked, 1);
+}
 
 }  // namespace

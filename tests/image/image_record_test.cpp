@@ -34,14 +34,75 @@ TEST(ImageRecord, OneByOneGetsAFourByFourBuffer) {
     ClearImage(r);
 }
 
-TEST(ImageRecord, RefusesSizesBeyondTheBufferFieldBeforeAllocating) {
+TEST(ImageRecord, RefusesSizesBeyondTheSidesOrTheMemoryLimitBeforeAllocating) {
     ImageRecord r;
     long live = platform::MemLiveBlocks();
+    const std::size_t old = platform::MemLimit();
+    platform::SetMemLimit(std::size_t(1) << 30);
     EXPECT_EQ(AllocateImage(r, 65535, 65535, true), AllocResult::TooLarge);
+    // One byte past the limit is refused, the limit itself is not judged
+    // too large (64 × 64 × 3 = 12288).
+    platform::SetMemLimit(12287);
+    EXPECT_EQ(AllocateImage(r, 64, 64, false), AllocResult::TooLarge);
+    platform::SetMemLimit(12288);
+    EXPECT_EQ(AllocateImage(r, 64, 64, false), AllocResult::Ok);
+    ClearImage(r);
+    platform::SetMemLimit(old);
     EXPECT_EQ(AllocateImage(r, 0, 10, true), AllocResult::TooLarge);
     EXPECT_EQ(AllocateImage(r, 70000, 1, true), AllocResult::TooLarge);
     EXPECT_EQ(platform::MemLiveBlocks(), live);
     EXPECT_TRUE(r.Empty());
+}
+
+// Pictures past 2^31 bytes (700 megapixels and more) are addressed in 64
+// bits: no size, offset or header field wraps.
+TEST(ImageRecord, SizesAndOffsetsOfPicturesPastTwoGigabytes) {
+    const struct {
+        std::int64_t w, h, bytes;
+    } cases[] = {
+        {5, 3, 96},
+        {26755, 26755, std::int64_t(26756) * 3 * 26756},  // just past 2^31
+        {30000, 30000, std::int64_t(30000) * 3 * 30000},
+        {65535, 65535, std::int64_t(65536) * 3 * 65536},  // past 2^32 too
+        {65536, 1, -1},
+        {1, 0, -1},
+        {-4, 4, -1},
+        {std::int64_t(1) << 40, std::int64_t(1) << 40, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BufferBytes(c.w, c.h), c.bytes) << c.w << " x " << c.h;
+    EXPECT_EQ(kMaxBufferBytes, BufferBytes(kMaxDimension, kMaxDimension));
+
+    ImageRecord r;
+    r.bufWidth = 30000;
+    r.bufHeight = 30000;
+    r.bufSize = BufferBytes(30000, 30000);
+    EXPECT_EQ(PixelOffset(r, 0, 0), std::int64_t(2699910000));
+    EXPECT_EQ(PixelOffset(r, 29999, 29999), std::int64_t(29999) * 3);
+    EXPECT_EQ(PixelOffset(r, 0, 29999), 0);
+
+    EXPECT_EQ(SizeImageField(96), 96u);
+    EXPECT_EQ(SizeImageField(std::int64_t(0xFFFFFFFF)), 0xFFFFFFFFu);
+    EXPECT_EQ(SizeImageField(std::int64_t(0xFFFFFFFF) + 1), 0u);
+}
+
+// A record past 2^31 bytes is made and written to at its far end; only the
+// pages touched are ever given memory, so this costs next to nothing.
+TEST(ImageRecord, RecordPastTwoGigabytesHoldsItsTopRow) {
+    ImageRecord r;
+    ASSERT_EQ(AllocateImage(r, 26755, 26755, false), AllocResult::Ok);
+    EXPECT_GT(r.bufSize, std::int64_t(1) << 31);
+    EXPECT_EQ(platform::MemSize(r.pixels), std::size_t(r.bufSize));
+    {
+        platform::MemLockGuard<> px(r.pixels);
+        std::uint8_t* top = RowPtr(px.get(), r, 0);
+        EXPECT_EQ(top + 3 * std::size_t(r.bufWidth), px.get() + r.bufSize);
+        top[3 * 26754 + 2] = 0x5A;
+        EXPECT_EQ(px.get()[r.bufSize - 3 * std::size_t(r.bufWidth - 26754) + 2], 0x5A);
+    }
+    platform::MemLockGuard<BitmapInfoHeader> h(r.header);
+    EXPECT_EQ(h.get()->biSizeImage, std::uint32_t(r.bufSize));
+    EXPECT_EQ(h.get()->biWidth, 26756);
+    ClearImage(r);
 }
 
 TEST(ImageRecord, FailedAllocationsFreeEverything) {

@@ -2,10 +2,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/settings.h"
 #include "platform/sjis.h"
 #include "tests/support/test_env.h"
 
@@ -70,6 +73,42 @@ TEST(Memory, RefusesBlocksBeyondTheLimit) {
     EXPECT_NE(ok, nullptr);
     MemFree(ok);
     SetMemLimit(old);
+}
+
+// A shared machine limits pictures by the environment or Mirell.INI; with
+// neither, a picture may take what the machine has.
+class MemoryLimit : public testenv::MirellTest {
+  protected:
+    void SetUp() override {
+        MirellTest::SetUp();
+        if (const char* e = std::getenv("MIRELL_MEMORY_LIMIT_MB")) saved_ = e;
+        ::unsetenv("MIRELL_MEMORY_LIMIT_MB");
+    }
+    void TearDown() override {
+        if (saved_.empty())
+            ::unsetenv("MIRELL_MEMORY_LIMIT_MB");
+        else
+            ::setenv("MIRELL_MEMORY_LIMIT_MB", saved_.c_str(), 1);
+        MirellTest::TearDown();
+    }
+    std::string saved_;
+};
+
+TEST_F(MemoryLimit, EnvironmentThenSettingThenPhysicalMemory) {
+    EXPECT_EQ(DefaultMemLimit(), PhysicalMemory());
+    EXPECT_GT(PhysicalMemory(), std::uint64_t(1) << 28);
+    ASSERT_TRUE(WriteSetting(setting::kMemoryLimit, 700));
+    EXPECT_EQ(DefaultMemLimit(), std::size_t(700) << 20);
+    ::setenv("MIRELL_MEMORY_LIMIT_MB", "1500", 1);
+    EXPECT_EQ(DefaultMemLimit(), std::size_t(1500) << 20);
+    // What is no count of megabytes leaves the decision to the next source.
+    for (const char* bad : {"", "12x", "-5", "0"}) {
+        ::setenv("MIRELL_MEMORY_LIMIT_MB", bad, 1);
+        EXPECT_EQ(DefaultMemLimit(), std::size_t(700) << 20) << bad;
+    }
+    ASSERT_TRUE(WriteSetting(setting::kMemoryLimit, 0));
+    ::unsetenv("MIRELL_MEMORY_LIMIT_MB");
+    EXPECT_EQ(DefaultMemLimit(), PhysicalMemory());
 }
 
 TEST(ShiftJis, RoundTripsJapaneseIncludingHalfWidthKatakana) {

@@ -2,6 +2,7 @@
 // operation never reads it.
 #include <gtest/gtest.h>
 
+#include "image/image_record.h"
 #include "platform/memory.h"
 #include "processing/registry.h"
 #include "processing/tone.h"
@@ -82,6 +83,36 @@ TEST_F(NoBackupTest, OperationsThatNeverReadTheBackupGiveTheSameBytesWithout) {
         EXPECT_EQ(Result(op, false), with) << op.name;
     }
     EXPECT_GT(count, 0);
+}
+
+// A picture past 2^31 bytes: an operation on its top rows (the far end of
+// the block) lands exactly there. Only the pages touched get memory.
+TEST_F(NoBackupTest, PointOperationReachesTheTopRowsOfAPicturePastTwoGigabytes) {
+    const int side = 26755;
+    ASSERT_EQ(image::AllocateImage(doc.image, side, side, false), image::AllocResult::Ok);
+    ASSERT_GT(doc.image.bufSize, std::int64_t(1) << 31);
+    region.SetWhole(side, side);
+    region.left = side - 5;
+    region.right = side - 2;
+    region.top = 0;
+    region.bottom = 1;
+    hooks.allowNoBackup = true;
+    const OperationInfo* op = FindOperation("invert");
+    ASSERT_NE(op, nullptr);
+    OpContext ctx{doc, region, hooks, undo, {}};
+    EXPECT_TRUE(op->run(ctx)) << ctx.error;
+    platform::MemLockGuard<> px(doc.image.pixels);
+    const std::uint8_t* top = image::RowPtr(px.get(), doc.image, 0);
+    const std::uint8_t* next = image::RowPtr(px.get(), doc.image, 1);
+    const std::uint8_t* third = image::RowPtr(px.get(), doc.image, 2);
+    for (int x = side - 6; x <= side - 1; ++x) {
+        const int want = x >= side - 5 && x <= side - 2 ? 255 : 0;
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_EQ(top[3 * x + ch], want) << x;
+            EXPECT_EQ(next[3 * x + ch], want) << x;
+            EXPECT_EQ(third[3 * x + ch], 0) << x;
+        }
+    }
 }
 
 TEST_F(NoBackupTest, WithoutPermissionTheFrameStillRefusesAMissingBackup) {
