@@ -192,6 +192,13 @@ bool Decoder::Rows(std::uint8_t* out, std::size_t rows) {
     return false;
 }
 
+bool Decoder::WholeStrip(std::uint8_t* out, std::size_t rows) {
+    const std::size_t n = rows * lineBytes_;
+    // Places in the strip are kept in 32 bits.
+    if (c_ == Compression::Lzw && n <= 0xFFFFFFFFu) return LzwWhole(out, n);
+    return Rows(out, rows);
+}
+
 bool Decoder::Copy(std::uint8_t* out, std::size_t n) { return src_->Take(out, n) == n; }
 
 bool Decoder::PackBits(std::uint8_t* out, std::size_t n) {
@@ -354,6 +361,128 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
     next_ = next;
     prev_ = prev;
     return ok;
+}
+
+namespace {
+
+// Copies the string of `len` bytes at out[at] to out[o] (at < o, o + len
+// ≤ n). A string one byte longer than its distance is the previous string
+// followed by its own first byte (the code being named as it is made).
+inline void CopyWritten(std::uint8_t* out, std::size_t o, std::size_t at, std::size_t len,
+                        std::size_t n) {
+    const std::size_t d = o - at;
+    if (len > d) {
+        std::memcpy(out + o, out + at, d);
+        out[o + d] = out[at];
+        return;
+    }
+    if (len <= 8 && n - o >= 8) {
+        // Most strings are short: one load and one store (the bytes past
+        // the string are written over by what follows).
+        std::uint64_t v;
+        std::memcpy(&v, out + at, 8);
+        std::memcpy(out + o, &v, 8);
+        return;
+    }
+    if (len <= 16 && n - o >= 16) {
+        std::uint64_t v[2];
+        std::memcpy(v, out + at, 16);
+        std::memcpy(out + o, v, 16);
+        return;
+    }
+    std::memcpy(out + o, out + at, len);
+}
+
+}  // namespace
+
+bool Decoder::LzwWhole(std::uint8_t* out, std::size_t n) {
+    // The whole strip goes into one buffer, so every string a code stands
+    // for is already there, where it was first written: a new code is the
+    // previous string, one byte longer, at the previous string's place.
+    // Making a code costs one store and reading one a copy, with no chain
+    // of prefixes to walk.
+    if (written_.empty()) written_.assign(2 * 4096, 0);
+    std::uint32_t* tab = written_.data();
+    std::uint64_t bitBuf = 0;
+    int bitCount = 0;
+    int codeLen = 9;
+    int next = 258;
+    bool havePrev = false;
+    std::size_t prevAt = 0, prevLen = 0;
+    std::size_t o = 0;
+    while (o < n) {
+        if (bitCount < codeLen) {
+            std::size_t k = std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount) / 8);
+            if (src_->Buffered() >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, src_->Peek(), 8);
+                word = __builtin_bswap64(word);
+                bitBuf = k == 8 ? word : (bitBuf << (8 * k)) | (word >> (64 - 8 * k));
+                src_->Skip(k);
+                bitCount += int(8 * k);
+            } else if (k > 0) {
+                const std::uint8_t* p = src_->Peek();
+                for (std::size_t i = 0; i < k; ++i) bitBuf = (bitBuf << 8) | p[i];
+                src_->Skip(k);
+                bitCount += int(8 * k);
+            }
+            bool ended = false;
+            while (bitCount < codeLen) {
+                std::uint8_t b;
+                if (!src_->Next(b)) {
+                    ended = true;
+                    break;
+                }
+                bitBuf = (bitBuf << 8) | b;
+                bitCount += 8;
+            }
+            if (ended) return false;
+        }
+        const int code = int((bitBuf >> (bitCount - codeLen)) & ((1u << codeLen) - 1));
+        bitCount -= codeLen;
+        if (code == 256) {
+            next = 258;
+            codeLen = 9;
+            havePrev = false;
+            continue;
+        }
+        if (code == 257) return false;
+        if (!havePrev) {
+            if (code > 255) return false;  // a string code right after a clear
+            prevAt = o;
+            prevLen = 1;
+            out[o++] = std::uint8_t(code);
+            havePrev = true;
+            continue;
+        }
+        if (code > next || (code == next && next >= 4096)) return false;  // past the table
+        std::size_t at = 0, len = 1;
+        if (code >= 256) {
+            if (code < next) {
+                at = tab[2 * code];
+                len = tab[2 * code + 1];
+            } else {
+                at = prevAt;
+                len = prevLen + 1;
+            }
+        }
+        if (next < 4096) {
+            tab[2 * next] = std::uint32_t(prevAt);
+            tab[2 * next + 1] = std::uint32_t(prevLen + 1);
+            ++next;
+            if (next >= (1 << codeLen) - 1 && codeLen < 12) ++codeLen;
+        }
+        prevAt = o;
+        prevLen = len;
+        if (code < 256) {
+            out[o++] = std::uint8_t(code);
+            continue;
+        }
+        const std::size_t k = std::min(len, n - o);
+        CopyWritten(out, o, at, k, n);
+        o += k;
+    }
+    return true;
 }
 
 // --- CCITT one-dimensional runs --------------------------------------------

@@ -133,11 +133,15 @@ class Decoder {
     // Decodes the next `rows` rows into `out` (rows × lineBytes bytes).
     // False when the strip's data is bad or ends before the rows are full.
     bool Rows(std::uint8_t* out, std::size_t rows);
+    // Rows, for all `rows` of the strip at once, right after Begin: the same
+    // bytes, and the same verdict on bad data.
+    bool WholeStrip(std::uint8_t* out, std::size_t rows);
 
   private:
     bool Copy(std::uint8_t* out, std::size_t n);
     bool PackBits(std::uint8_t* out, std::size_t n);
     bool Lzw(std::uint8_t* out, std::size_t n);
+    bool LzwWhole(std::uint8_t* out, std::size_t n);
     bool FaxRow(std::uint8_t* row, bool eolFirst);
     // CCITT bit reader.
     bool Fill(int bits);
@@ -170,6 +174,9 @@ class Decoder {
     // byte: a string of up to eight bytes is written in one store.
     std::vector<std::uint64_t> head_;
     std::array<std::uint8_t, 4096> pending_{};
+    // For a whole strip: each code's string as a place in the strip and a
+    // length (at, len).
+    std::vector<std::uint32_t> written_;
     std::size_t pendPos_ = 0, pendLen_ = 0;
 
     // CCITT bits: left-aligned in a 64-bit accumulator.

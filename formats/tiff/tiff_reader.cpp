@@ -775,7 +775,7 @@ bool Reader::Decode(image::ImageRecord& rec) {
         dec.Begin(comp, &src, lineBytes, width_, fillOrder_ == 2);
         bool ok = true;
         if (inMemory) {
-            ok = dec.Rows(decoded_.data(), n);
+            ok = dec.WholeStrip(decoded_.data(), n);
         } else {
             ok = temp.Seek(0, SEEK_SET) == 0;
             for (std::uint32_t r = 0; ok && r < n; r += std::uint32_t(chunkRows)) {

@@ -187,7 +187,8 @@ TEST_F(Cli, EachKindOfFileFailureHasItsOwnStatus) {
              std::string("\x28\0\0\0\x02\0\0\0\x02\0\0\0\x01\0\x40\0", 16) + std::string(24, '\0'),
          4},
         // 65535 × 65535 in a file that could hold it (1.6 MB of LZW codes
-        // could): the 12.8 GB buffer is more than any memory.
+        // could): the 12.8 GB buffer is more than the machine allows (the
+        // limit a shared machine sets, below).
         {"huge.gif", gifScreen + std::string(1600000, '\0'), 6, true},
         // The same screen in 13 bytes: refused before allocating.
         {"huge-in-13-bytes.gif", gifScreen, 5},
@@ -197,7 +198,10 @@ TEST_F(Cli, EachKindOfFileFailureHasItsOwnStatus) {
         ASSERT_TRUE(platform::WriteWholeFile(path, c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(Cli_("info " + Q(path)), c.headerSound ? 0 : c.status) << c.name << ": " << err;
         EXPECT_EQ(err.empty(), c.headerSound) << c.name;
-        EXPECT_EQ(Cli_("convert " + Q(path) + " " + Q(TempPath("out.bmp"))), c.status) << c.name;
+        EXPECT_EQ(Cli_("convert " + Q(path) + " " + Q(TempPath("out.bmp")),
+                       "MIRELL_MEMORY_LIMIT_MB=2048 "),
+                  c.status)
+            << c.name;
         EXPECT_FALSE(platform::FileExists(TempPath("out.bmp"))) << c.name;
     }
 }
