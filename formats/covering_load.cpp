@@ -4,6 +4,7 @@
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "formats/jpeg.h"
+#include "formats/partial_reads.h"
 #include "formats/raw.h"
 #include "formats/targa.h"
 
@@ -26,10 +27,8 @@ bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFo
     return ok;
 }
 
-}  // namespace
-
-bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                       int minHeight, int* fullWidth, int* fullHeight) {
+bool CoverAtLeast(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
+                  int* fullWidth, int* fullHeight) {
     if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "RAW")
         return RawCovering(
@@ -48,8 +47,8 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
     return ok;
 }
 
-bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                       int* fullWidth, int* fullHeight) {
+bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                 int* fullWidth, int* fullHeight) {
     if (RefuseNonRegular(path)) return false;
     const std::string format = FormatOfPath(path);
     if (format == "JPEG")
@@ -63,6 +62,33 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const C
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;
     return ok;
+}
+
+// A covering read that kept only part of its picture, where partial pictures
+// are refused: dropped, as LoadImage drops them.
+bool Kept(bool ok, unsigned long cutBefore, image::ImageRecord& rec, int* fullWidth,
+          int* fullHeight) {
+    if (!ok || !PartialPicturesRefused() || CutShortReads() == cutBefore) return ok;
+    image::ClearImage(rec);
+    if (fullWidth) *fullWidth = 0;
+    if (fullHeight) *fullHeight = 0;
+    return false;
+}
+
+}  // namespace
+
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                       int minHeight, int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    return Kept(CoverAtLeast(path, rec, minWidth, minHeight, fullWidth, fullHeight), cutBefore, rec,
+                fullWidth, fullHeight);
+}
+
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                       int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    return Kept(CoverShaped(path, rec, cover, fullWidth, fullHeight), cutBefore, rec, fullWidth,
+                fullHeight);
 }
 
 }  // namespace formats
