@@ -129,7 +129,7 @@ TEST_F(ColourCli, EveryWritingCommandBringsTheColoursToSrgb) {
         {"batch-convert --to bmp", nullptr},
         {"batch-convert --strip --to tga", nullptr},
         {"correct-all --to-srgb --to tif --base c", "sRGB built-in\n"},
-        {"correct-all --to gif --base c", nullptr},
+        {"correct-all --to bmp --base c", nullptr},
         {"resize-all --to-srgb --to png --width 24 --height 16 --base r", "sRGB built-in\n"},
     };
     int k = 0;
