@@ -67,6 +67,10 @@ constexpr Option kKeepGps{.name = "--keep-gps", .help = "keep the place the phot
 constexpr Option kKeepPartial{
     .name = "--keep-partial",
     .help = "write a result from a file cut short too (the part that could be read)"};
+constexpr Option kToSrgb{.name = "--to-srgb",
+                         .help =
+                             "bring the colours from the picture's profile to sRGB and store "
+                             "the sRGB profile"};
 constexpr Option kThumbKeepGps{.name = "--keep-gps",
                                .help =
                                    "keep the place the photo was taken (GPS); without it "
@@ -221,10 +225,10 @@ constexpr Option kRawPreview{
     .help =
         "camera RAW files: the embedded preview instead of a development (copied as it is "
         "into JPEG)"};
-constexpr auto kBatchConvertOptions =
-    Join(std::array<O, 11>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
-                           &kRawPreview, &kFollowLinks, &kStrip, &kKeepGps, &kKeepPartial},
-         kPerFileResults);
+constexpr auto kBatchConvertOptions = Join(
+    std::array<O, 12>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
+                      &kRawPreview, &kFollowLinks, &kStrip, &kKeepGps, &kToSrgb, &kKeepPartial},
+    kPerFileResults);
 
 // calendar
 constexpr Option kYear{.name = "--year",
@@ -307,8 +311,8 @@ constexpr Option kHeight{.name = "--height",
 constexpr Option kStretch{.name = "--stretch",
                           .help = "stretch to the size instead of fitting inside it"};
 constexpr auto kNumbered =
-    std::array<O, 9>{&kContinuousTo, &kQuality, &kInterlace, &kBase,       &kDigits,
-                     &kOutDir,       &kStrip,   &kKeepGps,   &kKeepPartial};
+    std::array<O, 10>{&kContinuousTo, &kQuality, &kInterlace, &kBase,   &kDigits,
+                      &kOutDir,       &kStrip,   &kKeepGps,   &kToSrgb, &kKeepPartial};
 constexpr Option kMethod{
     .name = "--method",
     .kind = Kind::Choice,
@@ -395,10 +399,6 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
-constexpr Option kToSrgb{.name = "--to-srgb",
-                         .help =
-                             "bring the colours from the picture's profile to sRGB and store "
-                             "the sRGB profile"};
 constexpr auto kConvertOptions =
     std::array<O, 8>{&kConvertQuality, &kInterlace,   &kConvertFormat, &kStrip,
                      &kKeepGps,        &kFollowLinks, &kToSrgb,        &kKeepPartial};
@@ -456,9 +456,13 @@ constexpr Option kSize{.name = "--size",
                        .hi = 65535,
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
+constexpr Option kThumbToSrgb{.name = "--to-srgb",
+                              .help =
+                                  "always so: thumbnails are brought to sRGB and carry the sRGB "
+                                  "profile, as the web expects"};
 constexpr auto kThumbnailOptions =
-    Join(std::array<O, 9>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks,
-                          &kStrip, &kThumbKeepGps, &kKeepPartial},
+    Join(std::array<O, 10>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks,
+                           &kStrip, &kThumbKeepGps, &kThumbToSrgb, &kKeepPartial},
          kPerFileResults);
 
 // info
