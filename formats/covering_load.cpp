@@ -54,6 +54,21 @@ bool CoverAtLeast(const std::string& path, image::ImageRecord& rec, int minWidth
     return ok;
 }
 
+FileResult CoverFromSource(Source& in, const ReadRequest& given, image::ImageRecord& rec,
+                           const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    const std::string format = FormatOfPath(given.name);
+    if (format == "JPEG") return ReadJpegCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "BMP") return ReadBmpCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "TGA") return ReadTargaCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "RAW") return RawCovering(in, given, rec, cover, fullWidth, fullHeight);
+    ReadRequest request = given;
+    request.withBackup = false;
+    const FileResult r = ReadImage(in, request, rec);
+    if (fullWidth) *fullWidth = r == FileResult::Ok ? rec.width : 0;
+    if (fullHeight) *fullHeight = r == FileResult::Ok ? rec.height : 0;
+    return r;
+}
+
 bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                  int* fullWidth, int* fullHeight) {
     if (RefuseNonRegular(path)) return false;
@@ -66,22 +81,7 @@ bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFo
     FileSource in(path);
     ReadRequest request;
     request.name = path;
-    return ReadImageCovering(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-}
-
-FileResult ReadImageCovering(Source& in, const ReadRequest& given, image::ImageRecord& rec,
-                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
-    const std::string format = FormatOfPath(given.name);
-    if (format == "JPEG") return ReadJpegCovering(in, given, rec, cover, fullWidth, fullHeight);
-    if (format == "BMP") return ReadBmpCovering(in, given, rec, cover, fullWidth, fullHeight);
-    if (format == "TGA") return ReadTargaCovering(in, given, rec, cover, fullWidth, fullHeight);
-    if (format == "RAW") return RawCovering(in, given, rec, cover, fullWidth, fullHeight);
-    ReadRequest request = given;
-    request.withBackup = false;
-    const FileResult r = ReadImage(in, request, rec);
-    if (fullWidth) *fullWidth = r == FileResult::Ok ? rec.width : 0;
-    if (fullHeight) *fullHeight = r == FileResult::Ok ? rec.height : 0;
-    return r;
+    return CoverFromSource(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
 }
 
 // A covering read that kept only part of its picture, where partial pictures
@@ -109,6 +109,14 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const C
     const unsigned long cutBefore = CutShortReads();
     return Kept(CoverShaped(path, rec, cover, fullWidth, fullHeight), cutBefore, rec, fullWidth,
                 fullHeight);
+}
+
+FileResult ReadImageCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    const FileResult r = CoverFromSource(in, request, rec, cover, fullWidth, fullHeight);
+    if (r != FileResult::Ok || Kept(true, cutBefore, rec, fullWidth, fullHeight)) return r;
+    return FileResult::CutShort;
 }
 
 }  // namespace formats
