@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "processing/bands.h"
+#include "processing/geometry.h"
 #include "processing/registry.h"
 #include "processing/rng.h"
 #include "processing/text_stamp.h"
@@ -74,27 +75,6 @@ std::string OperationName(const std::string& name) {
     return name;
 }
 
-// The turn an operation over the whole picture makes, for the lossless store.
-formats::Turn WholeTurn(processing::OpId id, const processing::ProcessingRegion& region, int w,
-                        int h) {
-    const bool whole = !region.mask && region.left == 0 && region.top == 0 &&
-                       region.right == w - 1 && region.bottom == h - 1;
-    switch (id) {
-        case processing::OpId::Rotate90Cw:
-            return formats::Turn::Rotate90;
-        case processing::OpId::Rotate90Ccw:
-            return formats::Turn::Rotate270;
-        case processing::OpId::Rotate180:
-            return whole ? formats::Turn::Rotate180 : formats::Turn::None;
-        case processing::OpId::MirrorHorizontal:
-            return whole ? formats::Turn::MirrorH : formats::Turn::None;
-        case processing::OpId::MirrorVertical:
-            return whole ? formats::Turn::MirrorV : formats::Turn::None;
-        default:
-            return formats::Turn::None;
-    }
-}
-
 int Apply(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kApply, args, opt)) return cli::kExitUsage;
@@ -143,8 +123,12 @@ int Apply(const cli::Args& args) {
     formats::FileResult result;
     // The undo copy is only loaded when the operation or the mask reads it.
     const bool withBackup = op->readsBackup || haveOutline;
-    if (!formats::LoadImage(in, doc.image, withBackup, &result, &doc.metadata))
-        return cli::ExitStatus(result);
+    {
+        // A picture read only in part is no retouch of the photo.
+        cli::CutShortRule partial(opt.Flag("--keep-partial"));
+        const bool loaded = formats::LoadImage(in, doc.image, withBackup, &result, &doc.metadata);
+        if (partial.Refused("apply", in) || !loaded) return cli::ExitStatus(result);
+    }
     const int w = doc.image.width, h = doc.image.height;
     processing::ProcessingRegion region;
     region.SetWhole(w, h);
@@ -184,7 +168,7 @@ int Apply(const cli::Args& args) {
     hooks.allowNoBackup = !withBackup;
     bool undo = false;
     processing::OpContext ctx{doc, region, hooks, undo, {}};
-    const formats::Turn turn = WholeTurn(op->id, region, w, h);
+    const formats::Turn turn = processing::WholePictureTurn(op->id, region, w, h);
     bool ok = op->runText(ctx, params);
     if (!ctx.error.empty()) return cli::UsageError(kApply, ctx.error);
     if (!ok) return cli::kExitFailed;

@@ -4,6 +4,7 @@
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "formats/jpeg.h"
+#include "formats/partial_reads.h"
 #include "formats/raw.h"
 #include "formats/targa.h"
 
@@ -13,23 +14,28 @@ namespace {
 
 // A camera file's embedded preview where it covers, so that a catalogue
 // of RAW files costs about what one of their JPEGs would.
+FileResult RawCovering(Source& in, const ReadRequest& given, image::ImageRecord& rec,
+                       const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    ReadRequest request = given;
+    request.withBackup = false;
+    ReadReport report;
+    if (!request.report) request.report = &report;
+    const FileResult r = ReadRawCovering(in, request, rec, cover);
+    if (fullWidth) *fullWidth = r == FileResult::Ok ? request.report->width : 0;
+    if (fullHeight) *fullHeight = r == FileResult::Ok ? request.report->height : 0;
+    return r;
+}
+
 bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                  int* fullWidth, int* fullHeight) {
     FileSource in(path);
     ReadRequest request;
     request.name = path;
-    ReadReport report;
-    request.report = &report;
-    const bool ok = ReadRawCovering(in, request, rec, cover) == FileResult::Ok;
-    if (fullWidth) *fullWidth = ok ? report.width : 0;
-    if (fullHeight) *fullHeight = ok ? report.height : 0;
-    return ok;
+    return RawCovering(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
 }
 
-}  // namespace
-
-bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                       int minHeight, int* fullWidth, int* fullHeight) {
+bool CoverAtLeast(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
+                  int* fullWidth, int* fullHeight) {
     if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "RAW")
         return RawCovering(
@@ -48,21 +54,69 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
     return ok;
 }
 
+FileResult CoverFromSource(Source& in, const ReadRequest& given, image::ImageRecord& rec,
+                           const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    const std::string format = FormatOfPath(given.name);
+    if (format == "JPEG") return ReadJpegCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "BMP") return ReadBmpCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "TGA") return ReadTargaCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "RAW") return RawCovering(in, given, rec, cover, fullWidth, fullHeight);
+    ReadRequest request = given;
+    request.withBackup = false;
+    const FileResult r = ReadImage(in, request, rec);
+    if (fullWidth) *fullWidth = r == FileResult::Ok ? rec.width : 0;
+    if (fullHeight) *fullHeight = r == FileResult::Ok ? rec.height : 0;
+    return r;
+}
+
+bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                 int* fullWidth, int* fullHeight) {
+    if (RefuseNonRegular(path)) return false;
+    if (FormatOfPath(path).empty()) {
+        // No reader for the name: LoadImage's message, without opening it.
+        if (fullWidth) *fullWidth = 0;
+        if (fullHeight) *fullHeight = 0;
+        return LoadImage(path, rec, false);
+    }
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    return CoverFromSource(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+}
+
+// A covering read that kept only part of its picture, where partial pictures
+// are refused: dropped, as LoadImage drops them.
+bool Kept(bool ok, unsigned long cutBefore, image::ImageRecord& rec, int* fullWidth,
+          int* fullHeight) {
+    if (!ok || !PartialPicturesRefused() || CutShortReads() == cutBefore) return ok;
+    image::ClearImage(rec);
+    if (fullWidth) *fullWidth = 0;
+    if (fullHeight) *fullHeight = 0;
+    return false;
+}
+
+}  // namespace
+
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                       int minHeight, int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    return Kept(CoverAtLeast(path, rec, minWidth, minHeight, fullWidth, fullHeight), cutBefore, rec,
+                fullWidth, fullHeight);
+}
+
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                        int* fullWidth, int* fullHeight) {
-    if (RefuseNonRegular(path)) return false;
-    const std::string format = FormatOfPath(path);
-    if (format == "JPEG")
-        return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-    if (format == "BMP")
-        return ReadBmpCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-    if (format == "TGA")
-        return ReadTargaCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-    if (format == "RAW") return RawCovering(path, rec, cover, fullWidth, fullHeight);
-    const bool ok = LoadImage(path, rec, false);
-    if (fullWidth) *fullWidth = ok ? rec.width : 0;
-    if (fullHeight) *fullHeight = ok ? rec.height : 0;
-    return ok;
+    const unsigned long cutBefore = CutShortReads();
+    return Kept(CoverShaped(path, rec, cover, fullWidth, fullHeight), cutBefore, rec, fullWidth,
+                fullHeight);
+}
+
+FileResult ReadImageCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    const FileResult r = CoverFromSource(in, request, rec, cover, fullWidth, fullHeight);
+    if (r != FileResult::Ok || Kept(true, cutBefore, rec, fullWidth, fullHeight)) return r;
+    return FileResult::CutShort;
 }
 
 }  // namespace formats

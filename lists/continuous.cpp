@@ -1,5 +1,6 @@
 #include "lists/continuous.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
+#include "platform/temporaries.h"
 #include "processing/geometry.h"
 #include "processing/tone.h"
 
@@ -68,6 +71,9 @@ StreemSettings LoadStreemSettings() {
     s.height = std::clamp(platform::ReadSetting(platform::setting::kStreemHeight), kMinTargetSide,
                           kMaxTargetSide);
     s.fitting = platform::ReadSetting(platform::setting::kStreemFitting) ? 1 : 0;
+    s.method = platform::ReadSetting(platform::setting::kStreemMethod) == 1
+                   ? processing::ResizeMethod::Area
+                   : processing::ResizeMethod::Interpolate;
     s.contrast = std::clamp(platform::ReadSetting(platform::setting::kStreemContrast), -128, 128);
     s.brightness =
         std::clamp(platform::ReadSetting(platform::setting::kStreemBrightness), -255, 255);
@@ -82,6 +88,8 @@ void SaveStreemSettings(const StreemSettings& s) {
     platform::WriteSetting(platform::setting::kStreemWidth, s.width);
     platform::WriteSetting(platform::setting::kStreemHeight, s.height);
     platform::WriteSetting(platform::setting::kStreemFitting, s.fitting != 0);
+    platform::WriteSetting(platform::setting::kStreemMethod,
+                           s.method == processing::ResizeMethod::Area ? 1 : 0);
     platform::WriteSetting(platform::setting::kStreemContrast, s.contrast);
     platform::WriteSetting(platform::setting::kStreemBrightness, s.brightness);
     platform::WriteSetting(platform::setting::kStreemHue, s.hue);
@@ -155,30 +163,40 @@ bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const s
     // The temporary name keeps the extension so that the writer is chosen
     // by it; its folder is the target's, so the final move stays on one
     // file system.
-    std::string temp = (dir.empty() ? std::string("./") : dir) + ".mirell-XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const std::string suffix = "." + ext;
+    std::string temp =
+        (dir.empty() ? std::string("./") : dir) + platform::kTemporaryPrefix + "XXXXXX" + suffix;
+    const int fd = ::mkostemps(temp.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         formats::ShowIOError(formats::kCannotOpenMessage);
         return false;
     }
-    close(fd);
-    std::remove(temp.c_str());
-    temp += "." + ext;
+    ::close(fd);
+    // The writer makes the file anew under the name the empty one reserved;
+    // until it takes its final name an interrupted run removes it.
+    ::unlink(temp.c_str());
+    platform::AddTemporary(temp);
+    struct Staged {
+        const std::string& path;
+        bool committed = false;
+        ~Staged() {
+            if (!committed) ::unlink(path.c_str());
+            platform::DropTemporary(path);
+        }
+    } staged{temp};
     formats::MetadataPolicy named = policy;
     if (named.path.empty()) named.path = NumberedName(dir, base, digits, number, ext, 0);
-    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named)) {
-        std::remove(temp.c_str());
+    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named))
         return false;
-    }
     for (int counter = 0; counter < 100000; ++counter) {
         const std::string name = NumberedName(dir, base, digits, number, ext, counter);
         if (platform::RenameNoReplace(temp, name)) {
+            staged.committed = true;
             if (written) *written = name;
             return true;
         }
         if (errno != EEXIST) break;
     }
-    std::remove(temp.c_str());
     formats::ShowIOError(formats::kCannotOpenMessage);
     return false;
 }
@@ -209,23 +227,31 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
                  std::vector<std::string>* written, Treat treat) {
     int done = 0;
     const int n = int(job.files.size());
+    // What runs killed outright left in the folder.
+    platform::RemoveStaleTemporaries(job.outDir.empty() ? std::string(".") : job.outDir);
     for (int i = 1; i <= n; ++i) {
         if (progress.Cancelled()) break;
         const std::string& path = job.files[std::size_t(i - 1)];
+        if (job.starting) job.starting(std::size_t(i - 1));
         const int number = job.numbers.empty() ? i : int(job.numbers[std::size_t(i - 1)]);
         progress.Status(WithStatus(path, "読み込み中"));
         image::ImageRecord rec, out;
         std::string name;
+        // Read even when none is written: the profile says what the colours are.
         image::Metadata md;
         image::Metadata* keep = job.metadata.strip ? nullptr : &md;
-        if (formats::LoadImage(path, rec, false, nullptr, keep)) {
+        if (formats::LoadImage(path, rec, false, nullptr, &md)) {
             const image::ImageRecord* result = treat(path, rec, out);
             // Resized or corrected: the file's coefficients are not the copy's.
             md.source.pixelsChanged = true;
             if (result) {
+                const std::string aim =
+                    NumberedName(job.outDir, job.base, job.digits, number, job.ext);
+                // After the treatment, on what is usually the smaller picture.
+                formats::ColoursForStore(result == &out ? out : rec, md, path,
+                                         formats::FormatOfPath(aim), job.toSrgb);
                 // The name is known once it is claimed; say the one aimed at.
-                progress.Status(WithStatus(
-                    NumberedName(job.outDir, job.base, job.digits, number, job.ext), "書き込み中"));
+                progress.Status(WithStatus(aim, "書き込み中"));
                 if (SaveNumbered(*result, job.outDir, job.base, job.digits, number, job.ext,
                                  job.interlace, job.quality, &name, keep, job.metadata)) {
                     ++done;

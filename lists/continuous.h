@@ -38,6 +38,7 @@ struct StreemSettings {
     int width = 160;
     int height = 120;
     int fitting = 0;  // 0 keep the aspect ratio inside the size, 1 stretch to it
+    processing::ResizeMethod method = processing::ResizeMethod::Interpolate;
     int contrast = 0;
     int brightness = 0;
     double hue = 0;
@@ -108,6 +109,8 @@ struct ContinuousJob {
     // that share one list give each file its place in the whole list, so
     // that their results never take each other's numbers.
     std::vector<std::size_t> numbers;
+    // Told before each file, with its index in `files`.
+    std::function<void(std::size_t index)> starting;
     // Told after each file, with its index in `files` and the name written
     // (empty when the file was not written).
     std::function<void(std::size_t index, const std::string& written)> finished;
@@ -119,6 +122,9 @@ struct ContinuousJob {
     int quality = 95;
     // Each file's metadata goes to its copy, as this says.
     formats::MetadataPolicy metadata;
+    // The copies' colours go from each file's profile to sRGB, which the
+    // copies then carry.
+    bool toSrgb = false;
     // Set from another thread to stop inside a long file, when given.
     const std::atomic<bool>* stop = nullptr;
 };

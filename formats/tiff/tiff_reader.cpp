@@ -907,7 +907,7 @@ FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& 
     }
     if (second == LibtiffResult::ReadCutShort) {
         ShowIOError(kCutShortMessage);
-        if (request.report) request.report->cutShort = true;
+        NoteCutShort(request.report);
     }
     // The metadata is read by exiv2 from the file itself (a source that is
     // no named file keeps none).

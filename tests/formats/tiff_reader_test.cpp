@@ -70,8 +70,11 @@ class TiffReader : public testenv::MirellTest {
         WriteBytes(p, b);
         return formats::ReadTiff(p, rec, true) == formats::FileResult::Ok;
     }
-    // Expects failure with exactly these messages and an empty record.
+    // Expects failure with exactly these messages ("<file>" standing for the
+    // file's path) and an empty record.
     void ExpectRefused(const Bytes& b, std::vector<Shown> want) {
+        for (Shown& s : want)
+            if (s.text.rfind("<file>", 0) == 0) s.text = TempPath("t.tif") + s.text.substr(6);
         image::ImageRecord rec;
         long live = platform::MemLiveBlocks();
         EXPECT_FALSE(ReadBytes(b, rec));
@@ -595,9 +598,17 @@ const std::vector<FaultCase>& Faults() {
              return b.Build();
          },
          {{kTiffBox, "ColorMapが読み込めません"}}},
-        // Ten gigabytes of picture in a few bytes: whatever memory the
-        // machine has, the file is refused for holding too little.
-        {"HugeInAFewBytes",
+        // Ten gigabytes, more than the test allows (below).
+        {"TooLargeForMemory",
+         [] {
+             // Not too short: its one strip holds a whole row.
+             Builder b;
+             b.Long(256, {60000}).Long(257, {60000}).Short(258, {8}).Short(262, {1});
+             b.Strip(std::vector<std::uint8_t>(60000, 7));
+             return b.Build();
+         },
+         {{kIOBox, "<file>--画像が大きすぎてﾒﾓﾘｰに入りません\n(60000 x 60000, 10.1 GB)"}}},
+        {"FewBytesDeclaringAHugePicture",
          [] {
              Builder b;
              b.Long(256, {60000}).Long(257, {60000}).Short(258, {8}).Short(262, {1}).Strip({0});
@@ -690,11 +701,15 @@ const std::vector<FaultCase>& Faults() {
 }
 
 TEST_F(TiffReader, FaultsEndWithTheirMessageAndAnEmptyRecord) {
+    // The machine's own memory must not decide what a case shows.
+    const std::size_t old = platform::MemLimit();
+    platform::SetMemLimit(std::size_t(1) << 30);
     for (const FaultCase& c : Faults()) {
         SCOPED_TRACE(c.name);
         messages.Clear();
         ExpectRefused(c.make(), c.want);
     }
+    platform::SetMemLimit(old);
 }
 
 // Hand-made kinds the own reader refuses ("この形式はサポートしていません。")
