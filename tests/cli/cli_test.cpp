@@ -97,8 +97,9 @@ TEST_F(Cli, CutShortFileIsToldOnStandardError) {
     ASSERT_EQ(Cli_("info " + Q(cut)), 0) << err;
     EXPECT_NE(out.find("size: 7 x 5\n"), std::string::npos) << out;
     EXPECT_TRUE(err.empty()) << err;
+    // Converting it keeps the part read when asked to.
     const std::string kept = TempPath("kept.bmp");
-    ASSERT_EQ(Cli_("convert " + Q(cut) + " " + Q(kept)), 0) << err;
+    ASSERT_EQ(Cli_("convert --keep-partial " + Q(cut) + " " + Q(kept)), 0) << err;
     EXPECT_TRUE(platform::FileExists(kept));
     EXPECT_EQ(err,
               "画像ﾌｧｲﾙI/Oｴﾗｰ: "
