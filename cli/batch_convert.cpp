@@ -14,6 +14,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -35,6 +36,7 @@ int Run(const cli::Args& args) {
     options.quality = int(opt.Int("--quality"));
     options.metadata.strip = opt.Flag("--strip");
     options.rawPreview = opt.Flag("--raw-preview");
+    options.stop = &cli::InterruptHandling::InFlightStop();
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
                                        : int(std::max(1u, std::thread::hardware_concurrency()));
     const int format = lists::FindConvertFormat(opt.Text("--to"));

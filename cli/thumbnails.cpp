@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "formats/dispatch.h"
 #include "lists/batch_convert.h"
 #include "lists/catalogue.h"
@@ -58,7 +59,8 @@ int Run(const cli::Args& args) {
                 md.source.pixelsChanged = true;
             }
             ok = ok &&
-                 formats::SaveImage(result, rec, false, quality, nullptr, nullptr, &md, policy);
+                 formats::SaveImage(result, rec, false, quality, nullptr, nullptr, &md, policy,
+                                    formats::StopWhenSet(&cli::InterruptHandling::InFlightStop()));
             image::ClearImage(rec);
             return ok;
         });

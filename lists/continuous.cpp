@@ -151,7 +151,7 @@ void ResizeFactors(int fitting, int width, int height, int targetWidth, int targ
 bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const std::string& base,
                   int digits, int number, const std::string& ext, bool interlace, int quality,
                   std::string* written, const image::Metadata* md,
-                  const formats::MetadataPolicy& policy) {
+                  const formats::MetadataPolicy& policy, const formats::Progress& progress) {
     // The temporary name keeps the extension so that the writer is chosen
     // by it; its folder is the target's, so the final move stays on one
     // file system.
@@ -166,7 +166,7 @@ bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const s
     temp += "." + ext;
     formats::MetadataPolicy named = policy;
     if (named.path.empty()) named.path = NumberedName(dir, base, digits, number, ext, 0);
-    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named)) {
+    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named, progress)) {
         std::remove(temp.c_str());
         return false;
     }
@@ -209,6 +209,7 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
                  std::vector<std::string>* written, Treat treat) {
     int done = 0;
     const int n = int(job.files.size());
+    const formats::Progress stop = formats::StopWhenSet(job.stop);
     for (int i = 1; i <= n; ++i) {
         if (progress.Cancelled()) break;
         const std::string& path = job.files[std::size_t(i - 1)];
@@ -218,7 +219,7 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
         std::string name;
         image::Metadata md;
         image::Metadata* keep = job.metadata.strip ? nullptr : &md;
-        if (formats::LoadImage(path, rec, false, nullptr, keep)) {
+        if (formats::LoadImage(path, rec, false, nullptr, keep, stop)) {
             const image::ImageRecord* result = treat(path, rec, out);
             // Resized or corrected: the file's coefficients are not the copy's.
             md.source.pixelsChanged = true;
@@ -227,7 +228,7 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
                 progress.Status(WithStatus(
                     NumberedName(job.outDir, job.base, job.digits, number, job.ext), "書き込み中"));
                 if (SaveNumbered(*result, job.outDir, job.base, job.digits, number, job.ext,
-                                 job.interlace, job.quality, &name, keep, job.metadata)) {
+                                 job.interlace, job.quality, &name, keep, job.metadata, stop)) {
                     ++done;
                     progress.Position(i);
                     if (written) written->push_back(name);
