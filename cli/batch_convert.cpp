@@ -36,6 +36,7 @@ int Run(const cli::Args& args) {
     options.quality = int(opt.Int("--quality"));
     options.metadata.strip = opt.Flag("--strip");
     options.rawPreview = opt.Flag("--raw-preview");
+    options.toSrgb = opt.Flag("--to-srgb");
     options.stop = &cli::InterruptHandling::InFlightStop();
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
                                        : int(std::max(1u, std::thread::hardware_concurrency()));
