@@ -21,6 +21,8 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
 // files read whole). `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
                              const CoverFor& cover, int* fullWidth, int* fullHeight);
+FileResult ReadTargaCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight);
 // Into a sink, asking request.progress between row bands (see bmp.h).
 FileResult WriteTarga(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec);
