@@ -21,6 +21,7 @@ struct sigaction g_oldInt, g_oldTerm;
 // of the handling.
 sem_t g_wake;
 std::atomic<bool> g_ending{false};
+std::atomic<bool> g_deadline{true};
 std::atomic<bool> g_giveUp{false};
 std::thread g_watchdog;
 
@@ -55,7 +56,7 @@ bool EndWithinASecond() {
 void Watch() {
     while (sem_wait(&g_wake) != 0 && errno == EINTR) {
     }
-    if (g_ending) return;
+    if (g_ending || !g_deadline) return;
     if (EndWithinASecond()) return;
     g_giveUp = true;
     if (!EndWithinASecond()) Abort();
@@ -63,9 +64,10 @@ void Watch() {
 
 }  // namespace
 
-InterruptHandling::InterruptHandling() {
+InterruptHandling::InterruptHandling(bool deadline) {
     g_signals = 0;
     g_ending = false;
+    g_deadline = deadline;
     g_giveUp = false;
     sem_init(&g_wake, 0, 0);
     g_watchdog = std::thread(Watch);
