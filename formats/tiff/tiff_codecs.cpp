@@ -232,6 +232,39 @@ bool Decoder::PackBits(std::uint8_t* out, std::size_t n) {
     return true;
 }
 
+namespace {
+
+// Tops up the LZW bit buffer to at least `codeLen` bits: as many whole
+// bytes as the word holds, from the window at hand; only an empty window
+// makes the source read on. False when the strip ends first.
+inline bool LzwRefill(StripSource& src, std::uint64_t& bitBuf, int& bitCount, int codeLen) {
+    std::size_t k = std::min<std::size_t>(src.Buffered(), std::size_t(64 - bitCount) / 8);
+    if (src.Buffered() >= 8) {
+        // Eight bytes in one load; the k of them wanted join the bits left
+        // (k is 6 to 8, as fewer than 12 bits are left).
+        std::uint64_t word;
+        std::memcpy(&word, src.Peek(), 8);
+        word = __builtin_bswap64(word);
+        bitBuf = k == 8 ? word : (bitBuf << (8 * k)) | (word >> (64 - 8 * k));
+        src.Skip(k);
+        bitCount += int(8 * k);
+    } else if (k > 0) {
+        const std::uint8_t* p = src.Peek();
+        for (std::size_t i = 0; i < k; ++i) bitBuf = (bitBuf << 8) | p[i];
+        src.Skip(k);
+        bitCount += int(8 * k);
+    }
+    while (bitCount < codeLen) {
+        std::uint8_t b;
+        if (!src.Next(b)) return false;
+        bitBuf = (bitBuf << 8) | b;
+        bitCount += 8;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
     std::size_t o = 0;
     if (pendPos_ < pendLen_) {
@@ -257,37 +290,10 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
             ok = false;
             break;
         }
-        if (bitCount < codeLen) {
-            // As many whole bytes as the word holds, from the window at hand.
-            std::size_t k = std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount) / 8);
-            if (src_->Buffered() >= 8) {
-                // Eight bytes in one load; the k of them wanted join the
-                // bits left (k is 6 to 8, as fewer than 12 bits are left).
-                std::uint64_t word;
-                std::memcpy(&word, src_->Peek(), 8);
-                word = __builtin_bswap64(word);
-                bitBuf = k == 8 ? word : (bitBuf << (8 * k)) | (word >> (64 - 8 * k));
-                src_->Skip(k);
-                bitCount += int(8 * k);
-            } else if (k > 0) {
-                const std::uint8_t* p = src_->Peek();
-                for (std::size_t i = 0; i < k; ++i) bitBuf = (bitBuf << 8) | p[i];
-                src_->Skip(k);
-                bitCount += int(8 * k);
-            }
-            while (bitCount < codeLen) {
-                std::uint8_t b;
-                if (!src_->Next(b)) {
-                    ended_ = true;
-                    break;
-                }
-                bitBuf = (bitBuf << 8) | b;
-                bitCount += 8;
-            }
-            if (ended_) {
-                ok = false;
-                break;
-            }
+        if (bitCount < codeLen && !LzwRefill(*src_, bitBuf, bitCount, codeLen)) {
+            ended_ = true;
+            ok = false;
+            break;
         }
         int code = int((bitBuf >> (bitCount - codeLen)) & ((1u << codeLen) - 1));
         bitCount -= codeLen;
@@ -411,33 +417,7 @@ bool Decoder::LzwWhole(std::uint8_t* out, std::size_t n) {
     std::size_t prevAt = 0, prevLen = 0;
     std::size_t o = 0;
     while (o < n) {
-        if (bitCount < codeLen) {
-            std::size_t k = std::min<std::size_t>(src_->Buffered(), std::size_t(64 - bitCount) / 8);
-            if (src_->Buffered() >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, src_->Peek(), 8);
-                word = __builtin_bswap64(word);
-                bitBuf = k == 8 ? word : (bitBuf << (8 * k)) | (word >> (64 - 8 * k));
-                src_->Skip(k);
-                bitCount += int(8 * k);
-            } else if (k > 0) {
-                const std::uint8_t* p = src_->Peek();
-                for (std::size_t i = 0; i < k; ++i) bitBuf = (bitBuf << 8) | p[i];
-                src_->Skip(k);
-                bitCount += int(8 * k);
-            }
-            bool ended = false;
-            while (bitCount < codeLen) {
-                std::uint8_t b;
-                if (!src_->Next(b)) {
-                    ended = true;
-                    break;
-                }
-                bitBuf = (bitBuf << 8) | b;
-                bitCount += 8;
-            }
-            if (ended) return false;
-        }
+        if (bitCount < codeLen && !LzwRefill(*src_, bitBuf, bitCount, codeLen)) return false;
         const int code = int((bitBuf >> (bitCount - codeLen)) & ((1u << codeLen) - 1));
         bitCount -= codeLen;
         if (code == 256) {
