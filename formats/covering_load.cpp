@@ -29,7 +29,9 @@ bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFo
 }  // namespace
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                       int minHeight, int* fullWidth, int* fullHeight) {
+                       int minHeight, int* fullWidth, int* fullHeight, image::Metadata* md) {
+    // Camera files come developed to sRGB, BMP and Targa carry nothing.
+    if (md) md->Clear();
     if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "RAW")
         return RawCovering(
@@ -40,26 +42,27 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
             },
             fullWidth, fullHeight);
     if (FormatOfPath(path) == "JPEG")
-        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight) ==
+        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight, md) ==
                FileResult::Ok;
-    const bool ok = LoadImage(path, rec, false);
+    const bool ok = LoadImage(path, rec, false, nullptr, md);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;
     return ok;
 }
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                       int* fullWidth, int* fullHeight) {
+                       int* fullWidth, int* fullHeight, image::Metadata* md) {
+    if (md) md->Clear();
     if (RefuseNonRegular(path)) return false;
     const std::string format = FormatOfPath(path);
     if (format == "JPEG")
-        return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+        return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight, md) == FileResult::Ok;
     if (format == "BMP")
         return ReadBmpCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
     if (format == "TGA")
         return ReadTargaCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
     if (format == "RAW") return RawCovering(path, rec, cover, fullWidth, fullHeight);
-    const bool ok = LoadImage(path, rec, false);
+    const bool ok = LoadImage(path, rec, false, nullptr, md);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;
     return ok;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/colour.h"
 #include "formats/covering_load.h"
 #include "formats/dispatch.h"
 
@@ -10,6 +11,7 @@ namespace lists {
 bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool reduced) {
     out = CellPicture{};
     image::ImageRecord rec;
+    image::Metadata md;
     bool ok;
     if (reduced) {
         // The place follows the picture's proportions, so the size to cover
@@ -21,9 +23,9 @@ bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool redu
                 minW = std::max(r.w, 1);
                 minH = std::max(r.h, 1);
             },
-            &out.width, &out.height);
+            &out.width, &out.height, &md);
     } else {
-        ok = formats::LoadImage(path, rec, false);
+        ok = formats::LoadImage(path, rec, false, nullptr, &md);
         out.width = rec.width;
         out.height = rec.height;
     }
@@ -33,6 +35,9 @@ bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool redu
         return false;
     }
     out.loaded = true;
+    // The catalogue is one picture of many sources: its cells are sRGB,
+    // which the window brings to the monitor's colours as a whole.
+    formats::ConvertToSrgb(rec, md, path);
     out.place = ThumbnailRect(out.width, out.height, d);
     if (out.place.w > 0 && out.place.h > 0) {
         out.rgb.assign(std::size_t(out.place.w) * std::size_t(out.place.h) * 3, 0);
