@@ -8,27 +8,55 @@
 
 namespace lists {
 
+namespace {
+
+// The place follows the picture's proportions, so the size to cover is
+// known only once the header has been read.
+formats::CoverFor CellCover(int d) {
+    return [d](int w, int h, int& minW, int& minH) {
+        const Rect r = ThumbnailRect(w, h, d);
+        minW = std::max(r.w, 1);
+        minH = std::max(r.h, 1);
+    };
+}
+
+// The picture read (`ok`) into its place, in sRGB; the record is released.
+bool PlaceCellPicture(bool ok, image::ImageRecord& rec, image::Metadata& md,
+                      const std::string& name, int d, CellPicture& out);
+
+}  // namespace
+
 bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool reduced) {
     out = CellPicture{};
     image::ImageRecord rec;
     image::Metadata md;
     bool ok;
     if (reduced) {
-        // The place follows the picture's proportions, so the size to cover
-        // is known only once the header has been read.
-        ok = formats::LoadImageCovering(
-            path, rec,
-            [d](int w, int h, int& minW, int& minH) {
-                const Rect r = ThumbnailRect(w, h, d);
-                minW = std::max(r.w, 1);
-                minH = std::max(r.h, 1);
-            },
-            &out.width, &out.height, &md);
+        ok = formats::LoadImageCovering(path, rec, CellCover(d), &out.width, &out.height, &md);
     } else {
         ok = formats::LoadImage(path, rec, false, nullptr, &md);
         out.width = rec.width;
         out.height = rec.height;
     }
+    return PlaceCellPicture(ok, rec, md, path, d, out);
+}
+
+bool MakeCellPicture(formats::Source& in, const formats::ReadRequest& request, int d,
+                     CellPicture& out) {
+    out = CellPicture{};
+    image::ImageRecord rec;
+    image::Metadata md;
+    formats::ReadRequest withProfile = request;
+    withProfile.metadata = &md;
+    const bool ok = formats::ReadImageCovering(in, withProfile, rec, CellCover(d), &out.width,
+                                               &out.height) == formats::FileResult::Ok;
+    return PlaceCellPicture(ok, rec, md, request.name, d, out);
+}
+
+namespace {
+
+bool PlaceCellPicture(bool ok, image::ImageRecord& rec, image::Metadata& md,
+                      const std::string& name, int d, CellPicture& out) {
     if (!ok) {
         image::ClearImage(rec);
         out = CellPicture{};
@@ -37,7 +65,7 @@ bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool redu
     out.loaded = true;
     // The catalogue is one picture of many sources: its cells are sRGB,
     // which the window brings to the monitor's colours as a whole.
-    formats::ConvertToSrgb(rec, md, path);
+    formats::ConvertToSrgb(rec, md, name);
     out.place = ThumbnailRect(out.width, out.height, d);
     if (out.place.w > 0 && out.place.h > 0) {
         out.rgb.assign(std::size_t(out.place.w) * std::size_t(out.place.h) * 3, 0);
@@ -47,6 +75,8 @@ bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool redu
     image::ClearImage(rec);
     return true;
 }
+
+}  // namespace
 
 Rect ThumbnailSize(int W, int H, int size) {
     if (W <= 0 || H <= 0 || size <= 0) return {};

@@ -38,6 +38,7 @@ struct StreemSettings {
     int width = 160;
     int height = 120;
     int fitting = 0;  // 0 keep the aspect ratio inside the size, 1 stretch to it
+    processing::ResizeMethod method = processing::ResizeMethod::Interpolate;
     int contrast = 0;
     int brightness = 0;
     double hue = 0;
@@ -119,6 +120,9 @@ struct ContinuousJob {
     int quality = 95;
     // Each file's metadata goes to its copy, as this says.
     formats::MetadataPolicy metadata;
+    // The copies' colours go from each file's profile to sRGB, which the
+    // copies then carry.
+    bool toSrgb = false;
     // Set from another thread to stop inside a long file, when given.
     const std::atomic<bool>* stop = nullptr;
 };
