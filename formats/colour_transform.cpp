@@ -1,43 +1,21 @@
 #include "formats/colour_transform.h"
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
+
+#include "formats/lcms_handles.h"
 
 namespace formats {
 
 namespace {
 
-struct ContextFree {
-    void operator()(cmsContext c) const { cmsDeleteContext(c); }
-};
-struct ProfileFree {
-    void operator()(void* p) const { cmsCloseProfile(p); }
-};
-struct TransformFree {
-    void operator()(void* t) const { cmsDeleteTransform(t); }
-};
-struct CurveFree {
-    void operator()(cmsToneCurve* c) const { cmsFreeToneCurve(c); }
-};
-using Context = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextFree>;
-using Profile = std::unique_ptr<void, ProfileFree>;
-using LcmsHandle = std::unique_ptr<void, TransformFree>;
-using Curve = std::unique_ptr<cmsToneCurve, CurveFree>;
-
-void Quiet(cmsContext, cmsUInt32Number, const char*) {}
-
-// Its own context per transform: lcms2 reports and keeps its alarm codes
-// there, and transforms are made for several windows and threads.
-Context NewContext() {
-    Context ctx(cmsCreateContext(nullptr, nullptr));
-    if (ctx) cmsSetLogErrorHandlerTHR(ctx.get(), Quiet);
-    return ctx;
-}
+using lcms::Context;
+using lcms::Curve;
+using lcms::NewContext;
+using lcms::Profile;
+using LcmsHandle = lcms::Transform;
 
 Profile OpenOrSrgb(cmsContext ctx, const std::vector<std::uint8_t>* icc) {
     if (!icc || icc->empty()) return Profile(cmsCreate_sRGBProfileTHR(ctx));
