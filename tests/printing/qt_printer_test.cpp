@@ -33,28 +33,9 @@ using namespace printing;
 
 namespace {
 
+using printtest::Ppm;
+
 constexpr const char* kQueue = "MirellPDF";
-
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-    int Grey(double fx, double fy) const {
-        const int x = int(fx * width), y = int(fy * height);
-        const std::size_t o = (std::size_t(y) * width + x) * 3;
-        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
-    }
-};
-
-bool ReadPpm(const std::string& path, Ppm& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255)
-        return false;
-    f.get();
-    out.rgb.resize(std::size_t(out.width) * out.height * 3);
-    return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
-}
 
 std::string Slurp(const std::string& path) {
     std::string s;
@@ -111,7 +92,7 @@ class QtPrinters : public testenv::MirellTest {
         if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" +
                          prefix + "'") != 0)
             return false;
-        return ReadPpm(prefix + ".ppm", ppm);
+        return printtest::ReadPpm(prefix + ".ppm", ppm);
     }
     static void ExpectA4(const std::string& info) {
         std::smatch m;

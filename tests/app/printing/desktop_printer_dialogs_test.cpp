@@ -49,15 +49,7 @@ PageRoutine Drawn(int pages, int* width, int* height) {
 }
 PageRoutine OnePage(int* width, int* height) { return Drawn(1, width, height); }
 
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-    int Grey(double fx, double fy) const {
-        const int x = int(fx * width), y = int(fy * height);
-        const std::size_t o = (std::size_t(y) * width + x) * 3;
-        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
-    }
-};
+using printtest::Ppm;
 
 class DesktopPrinterDialogs : public testenv::MirellTest {
   protected:
@@ -95,13 +87,7 @@ class DesktopPrinterDialogs : public testenv::MirellTest {
         if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" +
                          prefix + "'") != 0)
             return false;
-        std::ifstream f(prefix + ".ppm", std::ios::binary);
-        std::string magic;
-        int maxval = 0;
-        if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6") return false;
-        f.get();
-        out.rgb.resize(std::size_t(out.width) * out.height * 3);
-        return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
+        return printtest::ReadPpm(prefix + ".ppm", out);
     }
 
     QtPrinterSystem sys_;
