@@ -3,8 +3,6 @@
 #pragma once
 
 #include <QApplication>
-#include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,30 +10,12 @@
 #include "printing/print_settings.h"
 #include "printing/printer_system.h"
 #include "printing/qt/raster_device.h"
+#include "tests/support/ppm.h"
 
 namespace printtest {
 
-// A page rendered by pdftoppm (binary PPM, 8 bits).
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-    int Grey(double fx, double fy) const {
-        const int x = int(fx * width), y = int(fy * height);
-        const std::size_t o = (std::size_t(y) * width + x) * 3;
-        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
-    }
-};
-
-inline bool ReadPpm(const std::string& path, Ppm& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255)
-        return false;
-    f.get();
-    out.rgb.resize(std::size_t(out.width) * out.height * 3);
-    return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
-}
+using testenv::Ppm;
+using testenv::ReadPpm;
 
 // One QApplication for the whole test program (fonts, printers, dialogs).
 inline void EnsureQtApp() {
