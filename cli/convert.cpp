@@ -30,7 +30,7 @@ const cli::CliCommand kConvert("convert", RunConvert);
 // The conversion through bytes: standard input or output at either end, or
 // a format named by --to.
 int ConvertBytes(const std::string& in, const std::string& out, const formats::FormatRow& format,
-                 bool interlace, int quality, bool toSrgb) {
+                 bool interlace, int quality, bool toSrgb, formats::MetadataPolicy policy) {
     std::unique_ptr<formats::Source> source = formats::OpenInput(in);
     formats::ReadRequest read;
     read.name = in;
@@ -41,7 +41,6 @@ int ConvertBytes(const std::string& in, const std::string& out, const formats::F
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
     if (toSrgb) formats::ConvertToSrgb(rec, md, in);
 
-    formats::MetadataPolicy policy;
     policy.path = out;
     const image::Metadata kept = PrepareForStore(md, rec.width, rec.height, policy);
     formats::WriteRequest write;
@@ -83,6 +82,9 @@ int RunConvert(const cli::Args& args) {
         if (!formats::IsStandardStream(in)) inputs.push_back(in);
         return cli::CheckSingleOutput("convert", inputs, target, opt.Flag("--follow-links"));
     };
+    // The picture's metadata goes along unless it is to go.
+    formats::MetadataPolicy policy;
+    policy.strip = opt.Flag("--strip");
     // Bringing the colours to sRGB needs the picture and its profile in hand.
     if (opt.Has("--to") || formats::IsStandardStream(in) || toStream || toSrgb) {
         const formats::FormatRow* format =
@@ -101,11 +103,11 @@ int RunConvert(const cli::Args& args) {
                                                           out + "--ファイル名が不適当です。"));
             const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
             if (const int refused = guarded(target)) return refused;
-            return ConvertBytes(in, target, *format, interlace, quality, toSrgb);
+            return ConvertBytes(in, target, *format, interlace, quality, toSrgb, policy);
         }
         if (!format) return cli::UsageError(kConvert, "unknown --to format");
         if (const int refused = guarded(out)) return refused;
-        return ConvertBytes(in, out, *format, interlace, quality, toSrgb);
+        return ConvertBytes(in, out, *format, interlace, quality, toSrgb, policy);
     }
 
     const platform::PathParts pp = platform::SplitPath(out);
@@ -116,9 +118,6 @@ int RunConvert(const cli::Args& args) {
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
     formats::FileResult result = formats::FileResult::Ok;
     std::string written;
-    // The picture's metadata goes along unless it is to go.
-    formats::MetadataPolicy policy;
-    policy.strip = opt.Flag("--strip");
     if (!formats::ConvertImage(in, out, interlace, quality, &written, &result, policy)) {
         // Writers replace the target only when complete; this catches one
         // that did not.

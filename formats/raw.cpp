@@ -24,7 +24,9 @@
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 #include "formats/io.h"
+#include "formats/metadata/metadata_store.h"
 #include "formats/orientation.h"
+#include "formats/raw_guard.h"
 #include "formats/read_limits.h"
 #include "platform/memory.h"
 
@@ -192,6 +194,7 @@ void PutGps(Exiv2::ExifData& ed, const char* key, const float dms[3]) {
 // the camera's own block holds its sensor layout besides, which no stored
 // picture should repeat.
 std::vector<std::uint8_t> ExifOf(const libraw_data_t& d) {
+    InitMetadataLibrary();
     try {
         Exiv2::ExifData ed;
         if (d.idata.make[0]) ed["Exif.Image.Make"] = std::string(d.idata.make);
@@ -278,6 +281,10 @@ FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
     if (!TakeBytes(in, o.copy, data, size))
         return in.Failed() ? IOFailure(FileResult::CannotOpen, kCannotOpenMessage)
                            : IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    // The system's LibRaw would end the whole program on these, not fail.
+    if (RawCameraNamesOverflow(data, size))
+        return IOFailure(FileResult::Corrupt,
+                         Unsupported(request.name, "camera name fields longer than any camera's"));
     o.raw.reset(lib.init(0));
     if (!o.raw) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     libraw_data_t& d = *o.raw;

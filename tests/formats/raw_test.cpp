@@ -13,6 +13,7 @@
 #include "formats/covering_load.h"
 #include "formats/dispatch.h"
 #include "formats/exif.h"
+#include "formats/raw_guard.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/test_env.h"
@@ -179,6 +180,33 @@ INSTANTIATE_TEST_SUITE_P(Damaged, BadRaw,
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+// Camera names on which the system's LibRaw aborts the process: refused
+// before LibRaw sees them, as a damaged file, while the names a Hasselblad
+// really writes still open (tests/data/raw/make-hasselblad-names.sh).
+TEST_F(RawTest, CameraNamesThatWouldAbortLibRawAreRefusedAsDamaged) {
+    for (const char* crasher :
+         {"hasselblad-model-past-libraw-buffer.dng", "hasselblad-model-60-bytes.dng"}) {
+        SCOPED_TRACE(crasher);
+        messages.Clear();
+        const std::string path = DataPath(std::string("../crashers/raw/") + crasher);
+        const std::string bytes = fmttest::Bytes(path);
+        EXPECT_TRUE(formats::RawCameraNamesOverflow(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        formats::FileResult result = formats::FileResult::Ok;
+        EXPECT_FALSE(formats::LoadImage(path, rec_, true, &result));
+        EXPECT_EQ(result, formats::FileResult::Corrupt);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.Texts()[0].find(crasher), std::string::npos) << messages.Texts()[0];
+    }
+    messages.Clear();
+    image::Metadata md;
+    formats::FileResult result;
+    ASSERT_TRUE(formats::LoadImage(Raw("hasselblad-x1d.dng"), rec_, false, &result, &md))
+        << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(rec_.width, 96);
+    EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
+}
 
 TEST_F(RawTest, AStoredJpegKeepsTheCameraAndExposure) {
     if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";
