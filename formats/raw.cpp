@@ -285,6 +285,21 @@ FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
     if (RawCameraNamesOverflow(data, size))
         return IOFailure(FileResult::Corrupt,
                          Unsupported(request.name, "camera name fields longer than any camera's"));
+    // Whatever else would end the program inside LibRaw's identify ends a
+    // copy of it instead; a copy that cannot tell leaves the read as it was.
+    const ChildOutcome probe = RunInChild(
+        [&] {
+            libraw_data_t* d = lib.init(0);
+            if (!d) return;
+            lib.set_dataerror_handler(
+                d, [](void*, const char*, const int) {}, nullptr);
+            lib.open_buffer(d, const_cast<std::uint8_t*>(data), size);
+            lib.close(d);
+        },
+        std::chrono::seconds(5));
+    if (probe == ChildOutcome::Died)
+        return IOFailure(FileResult::Corrupt,
+                         Unsupported(request.name, "LibRaw cannot take this file apart"));
     o.raw.reset(lib.init(0));
     if (!o.raw) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     libraw_data_t& d = *o.raw;

@@ -1,7 +1,16 @@
 #include "formats/raw_guard.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -131,6 +140,57 @@ bool RawCameraNamesOverflow(const std::uint8_t* data, std::size_t size) {
         todo.push_back(b.U32(dir + 2 + 12 * std::uint64_t(entries)));
     }
     return names.hasselblad && names.longestModel > kLongestName;
+}
+
+ChildOutcome RunInChild(const std::function<void()>& work, std::chrono::milliseconds limit) {
+    const pid_t pid = ::fork();
+    if (pid < 0) return ChildOutcome::Unknown;
+    if (pid == 0) {
+        // What the library or the C library says as it dies is not the
+        // program's to show.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        for (const int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) std::signal(sig, SIG_DFL);
+        work();
+        ::_exit(0);
+    }
+    // The child's end is seen at once through a process descriptor; where
+    // the kernel has none, by looking again after ever longer pauses.
+    const int pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    long pauseNs = 20000;
+    for (;;) {
+        int status = 0;
+        const pid_t got = ::waitpid(pid, &status, WNOHANG);
+        if (got == pid) {
+            if (pidfd >= 0) ::close(pidfd);
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildOutcome::Finished
+                                                                 : ChildOutcome::Died;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if ((got < 0 && errno != EINTR) || now > deadline) {
+            if (got == 0) {
+                ::kill(pid, SIGKILL);
+                while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+                }
+            }
+            if (pidfd >= 0) ::close(pidfd);
+            return ChildOutcome::Unknown;
+        }
+        if (pidfd >= 0) {
+            pollfd p{pidfd, POLLIN, 0};
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            ::poll(&p, 1, int(std::min<long long>(left + 1, 1000)));
+        } else {
+            const timespec pause{0, pauseNs};
+            ::nanosleep(&pause, nullptr);
+            pauseNs = std::min(pauseNs * 2, 10000000L);
+        }
+    }
 }
 
 }  // namespace formats

@@ -5,7 +5,10 @@
 #include "formats/raw.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -199,6 +202,16 @@ TEST_F(RawTest, CameraNamesThatWouldAbortLibRawAreRefusedAsDamaged) {
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_NE(messages.Texts()[0].find(crasher), std::string::npos) << messages.Texts()[0];
     }
+    // One the bytes give no sign of: LibRaw crashes on it in a copy of
+    // the program.
+    messages.Clear();
+    const std::string segv = DataPath("../crashers/raw/identify-segv-parse-tiff-ifd.dng");
+    formats::FileResult refused = formats::FileResult::Ok;
+    EXPECT_FALSE(formats::LoadImage(segv, rec_, true, &refused));
+    EXPECT_EQ(refused, formats::FileResult::Corrupt);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("identify-segv-parse-tiff-ifd.dng"), std::string::npos);
+
     messages.Clear();
     image::Metadata md;
     formats::FileResult result;
@@ -206,6 +219,19 @@ TEST_F(RawTest, CameraNamesThatWouldAbortLibRawAreRefusedAsDamaged) {
         << testing::PrintToString(messages.Texts());
     EXPECT_EQ(rec_.width, 96);
     EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
+}
+
+// A child that returns, crashes, aborts or hangs: only the first counts as
+// finished, and a hang ends at the limit.
+TEST(RawGuard, AChildsEndIsTold) {
+    using formats::ChildOutcome;
+    const auto limit = std::chrono::milliseconds(2000);
+    EXPECT_EQ(formats::RunInChild([] {}, limit), ChildOutcome::Finished);
+    EXPECT_EQ(formats::RunInChild([] { std::abort(); }, limit), ChildOutcome::Died);
+    EXPECT_EQ(formats::RunInChild([] { std::raise(SIGSEGV); }, limit), ChildOutcome::Died);
+    EXPECT_EQ(formats::RunInChild([] { ::_exit(3); }, limit), ChildOutcome::Died);
+    EXPECT_EQ(formats::RunInChild([] { ::pause(); }, std::chrono::milliseconds(50)),
+              ChildOutcome::Unknown);
 }
 
 TEST_F(RawTest, AStoredJpegKeepsTheCameraAndExposure) {
