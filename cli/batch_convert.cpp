@@ -35,6 +35,7 @@ int Run(const cli::Args& args) {
     options.quality = int(opt.Int("--quality"));
     options.metadata.strip = opt.Flag("--strip");
     options.rawPreview = opt.Flag("--raw-preview");
+    options.toSrgb = opt.Flag("--to-srgb");
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
                                        : int(std::max(1u, std::thread::hardware_concurrency()));
     const int format = lists::FindConvertFormat(opt.Text("--to"));

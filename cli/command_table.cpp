@@ -64,6 +64,10 @@ constexpr Option kThumbQuality{.name = "--quality",
 constexpr Option kStrip{.name = "--strip",
                         .help = "write no metadata (EXIF, XMP, IPTC, colour profile, resolution)"};
 constexpr Option kKeepGps{.name = "--keep-gps", .help = "keep the place the photo was taken (GPS)"};
+constexpr Option kToSrgb{.name = "--to-srgb",
+                         .help =
+                             "bring the colours from the picture's profile to sRGB and store "
+                             "the sRGB profile"};
 constexpr Option kThumbKeepGps{.name = "--keep-gps",
                                .help =
                                    "keep the place the photo was taken (GPS); without it "
@@ -219,8 +223,8 @@ constexpr Option kRawPreview{
         "camera RAW files: the embedded preview instead of a development (copied as it is "
         "into JPEG)"};
 constexpr auto kBatchConvertOptions =
-    Join(std::array<O, 10>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
-                           &kRawPreview, &kFollowLinks, &kStrip, &kKeepGps},
+    Join(std::array<O, 11>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
+                           &kRawPreview, &kFollowLinks, &kStrip, &kKeepGps, &kToSrgb},
          kPerFileResults);
 
 // calendar
@@ -303,8 +307,9 @@ constexpr Option kHeight{.name = "--height",
                          .flags = kRequired};
 constexpr Option kStretch{.name = "--stretch",
                           .help = "stretch to the size instead of fitting inside it"};
-constexpr auto kNumbered = std::array<O, 8>{&kContinuousTo, &kQuality, &kInterlace, &kBase,
-                                            &kDigits,       &kOutDir,  &kStrip,     &kKeepGps};
+constexpr auto kNumbered =
+    std::array<O, 9>{&kContinuousTo, &kQuality, &kInterlace, &kBase,  &kDigits,
+                     &kOutDir,       &kStrip,   &kKeepGps,   &kToSrgb};
 constexpr Option kMethod{
     .name = "--method",
     .kind = Kind::Choice,
@@ -391,10 +396,6 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
-constexpr Option kToSrgb{.name = "--to-srgb",
-                         .help =
-                             "bring the colours from the picture's profile to sRGB and store "
-                             "the sRGB profile"};
 constexpr auto kConvertOptions = std::array<O, 7>{
     &kConvertQuality, &kInterlace, &kConvertFormat, &kStrip, &kKeepGps, &kFollowLinks, &kToSrgb};
 
@@ -451,9 +452,13 @@ constexpr Option kSize{.name = "--size",
                        .hi = 65535,
                        .help = "longer side at most, in pixels (never enlarged)",
                        .flags = kRequired};
+constexpr Option kThumbToSrgb{.name = "--to-srgb",
+                              .help =
+                                  "always so: thumbnails are brought to sRGB and carry the sRGB "
+                                  "profile, as the web expects"};
 constexpr auto kThumbnailOptions =
-    Join(std::array<O, 8>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks,
-                          &kStrip, &kThumbKeepGps},
+    Join(std::array<O, 9>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks,
+                          &kStrip, &kThumbKeepGps, &kThumbToSrgb},
          kPerFileResults);
 
 // info

@@ -42,6 +42,7 @@ lists::ContinuousJob JobOf(const cli::Parsed& opt) {
     for (char& ch : job.ext) ch = char(std::toupper(static_cast<unsigned char>(ch)));
     job.quality = int(opt.Int("--quality"));
     job.metadata.strip = opt.Flag("--strip");
+    job.toSrgb = opt.Flag("--to-srgb");
     job.interlace = opt.Flag("--interlace");
     job.base = opt.Text("--base");
     job.digits = int(opt.Int("--digits"));

@@ -30,7 +30,7 @@ const cli::CliCommand kConvert("convert", RunConvert);
 // The conversion through bytes: standard input or output at either end, or
 // a format named by --to.
 int ConvertBytes(const std::string& in, const std::string& out, const formats::FormatRow& format,
-                 bool interlace, int quality, bool toSrgb, formats::MetadataPolicy policy) {
+                 bool interlace, int quality, bool toSrgb, bool strip) {
     std::unique_ptr<formats::Source> source = formats::OpenInput(in);
     formats::ReadRequest read;
     read.name = in;
@@ -39,9 +39,11 @@ int ConvertBytes(const std::string& in, const std::string& out, const formats::F
     image::ImageRecord rec;
     formats::FileResult result = formats::ReadImage(*source, read, rec);
     if (result != formats::FileResult::Ok) return cli::ExitStatus(result);
-    if (toSrgb) formats::ConvertToSrgb(rec, md, in);
+    formats::ColoursForStore(rec, md, in, format.name, toSrgb);
 
+    formats::MetadataPolicy policy;
     policy.path = out;
+    policy.strip = strip;
     const image::Metadata kept = PrepareForStore(md, rec.width, rec.height, policy);
     formats::WriteRequest write;
     write.name = out;
@@ -64,6 +66,7 @@ int RunConvert(const cli::Args& args) {
     const int quality = int(opt.Int("--quality"));
     const bool interlace = opt.Flag("--interlace");
     const bool toSrgb = opt.Flag("--to-srgb");
+    const bool strip = opt.Flag("--strip");
     if (files.size() != 2) return cli::UsageError(kConvert);
     const std::string& in = files[0];
     const std::string& out = files[1];
@@ -82,9 +85,6 @@ int RunConvert(const cli::Args& args) {
         if (!formats::IsStandardStream(in)) inputs.push_back(in);
         return cli::CheckSingleOutput("convert", inputs, target, opt.Flag("--follow-links"));
     };
-    // The picture's metadata goes along unless it is to go.
-    formats::MetadataPolicy policy;
-    policy.strip = opt.Flag("--strip");
     // Bringing the colours to sRGB needs the picture and its profile in hand.
     if (opt.Has("--to") || formats::IsStandardStream(in) || toStream || toSrgb) {
         const formats::FormatRow* format =
@@ -103,11 +103,11 @@ int RunConvert(const cli::Args& args) {
                                                           out + "--ファイル名が不適当です。"));
             const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
             if (const int refused = guarded(target)) return refused;
-            return ConvertBytes(in, target, *format, interlace, quality, toSrgb, policy);
+            return ConvertBytes(in, target, *format, interlace, quality, toSrgb, strip);
         }
         if (!format) return cli::UsageError(kConvert, "unknown --to format");
         if (const int refused = guarded(out)) return refused;
-        return ConvertBytes(in, out, *format, interlace, quality, toSrgb, policy);
+        return ConvertBytes(in, out, *format, interlace, quality, toSrgb, strip);
     }
 
     const platform::PathParts pp = platform::SplitPath(out);
@@ -118,6 +118,9 @@ int RunConvert(const cli::Args& args) {
     const bool existed = platform::FileExists(target) || platform::IsDirectory(target);
     formats::FileResult result = formats::FileResult::Ok;
     std::string written;
+    // The picture's metadata goes along unless it is to go.
+    formats::MetadataPolicy policy;
+    policy.strip = strip;
     if (!formats::ConvertImage(in, out, interlace, quality, &written, &result, policy)) {
         // Writers replace the target only when complete; this catches one
         // that did not.

@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "lists/batch_convert.h"
 #include "lists/catalogue.h"
@@ -53,9 +54,12 @@ int Run(const cli::Args& args) {
             image::Metadata md;
             bool ok = lists::MakeThumbnail(source, size, rgb, w, h) &&
                       lists::CatalogueRecord({rgb.data(), std::ptrdiff_t(w) * 3, w, h}, rec);
-            if (ok && !policy.strip) {
+            // Read even when none is written: the profile says what the
+            // colours are, and thumbnails are for the web, which takes sRGB.
+            if (ok) {
                 formats::ReadMetadataOnly(source, md);
                 md.source.pixelsChanged = true;
+                formats::ColoursForStore(rec, md, source, "JPEG", true);
             }
             ok = ok &&
                  formats::SaveImage(result, rec, false, quality, nullptr, nullptr, &md, policy);

@@ -21,6 +21,11 @@ std::string ProfileDescription(const std::vector<std::uint8_t>& icc);
 // The sRGB profile (lcms2's own, D65, v4 parametric curves).
 const std::vector<std::uint8_t>& SrgbProfile();
 
+// Whether the profile means sRGB: bringing colours from it to sRGB moves
+// none by more than 2 levels (what sRGB profiles of different makers
+// differ by). True for no profile; false for one lcms2 refuses.
+bool ProfileIsSrgb(const std::vector<std::uint8_t>& icc);
+
 enum class ColourResult { Converted, AlreadySrgb, BadProfile };
 
 // Converts the record's rows from md.icc to sRGB (perceptual intent, as
@@ -29,5 +34,28 @@ enum class ColourResult { Converted, AlreadySrgb, BadProfile };
 // A profile lcms2 refuses leaves the pixels as they are (taken as sRGB),
 // drops the profile and says so once, naming `name`.
 ColourResult ConvertToSrgb(image::ImageRecord& rec, image::Metadata& md, const std::string& name);
+
+// BMP, GIF and Targa have no place for a profile: readers take their
+// numbers as sRGB. `format` is a format table name ("BMP").
+bool FormatHoldsProfile(const std::string& format);
+
+// Before a store of a record the caller owns into `format` (a table name;
+// empty, as FormatOfPath gives for a name without extension: BMP): the
+// colours go to sRGB when `toSrgb` asks or when the format holds no
+// profile, so that they look the same in the stored file; a profile that
+// means sRGB already is kept with its numbers. `source` names the picture
+// in messages.
+void ColoursForStore(image::ImageRecord& rec, image::Metadata& md, const std::string& source,
+                     const std::string& format, bool toSrgb);
+
+// The same for a record the store may not change (the open document),
+// when the format of table row `format` holds no profile: Converted, with
+// `out` a copy of `rec` in sRGB, for a picture in another space; AsItIs
+// when `rec` can go as it is (no profile, sRGB, one lcms2 refuses — said
+// once, naming `name`); NoMemory when the copy cannot be made.
+enum class StoreCopy { AsItIs, Converted, NoMemory };
+StoreCopy SrgbCopyForStore(const image::ImageRecord& rec, const image::Metadata& md,
+                           const std::string& format, const std::string& name,
+                           image::ImageRecord& out);
 
 }  // namespace formats

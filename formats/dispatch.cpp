@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/bmp.h"
+#include "formats/colour.h"
 #include "formats/format_table.h"
 #include "formats/io.h"
 #include "formats/jpeg.h"
@@ -100,6 +101,12 @@ const FormatRow* WrittenFormatNamed(const std::string& name) {
 
 namespace {
 
+// The sRGB copy a store makes of a picture it may not change.
+struct ConvertedCopy {
+    image::ImageRecord rec;
+    ~ConvertedCopy() { image::ClearImage(rec); }
+};
+
 // The read of a source whose row is known: the metadata record cleared
 // first, and on success given the source facts of the file.
 FileResult ReadWithRow(const FormatRow* row, Source& in, const ReadRequest& request,
@@ -158,6 +165,12 @@ FileResult WriteImage(Sink& out, const WriteRequest& request, const FormatRow& f
     if (request.messages) redirect.emplace(request.messages);
     if (!format.writer)
         return IOFailure(FileResult::Unsupported, request.name + "--ファイル名が不適当です。");
+    ConvertedCopy srgb;
+    if (const image::Metadata* md = request.options.metadata) {
+        const StoreCopy c = SrgbCopyForStore(rec, *md, format.name, request.name, srgb.rec);
+        if (c == StoreCopy::NoMemory) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        if (c == StoreCopy::Converted) return format.writer(out, request, srgb.rec);
+    }
     return format.writer(out, request, rec);
 }
 
@@ -204,8 +217,17 @@ FileResult Save(const std::string& path, const image::ImageRecord& rec, bool int
     image::Metadata kept;
     if (carry) kept = PrepareForStore(*md, rec.width, rec.height, policy);
     WriteOptions options{interlace, quality, carry && !kept.Empty() ? &kept : nullptr};
-    if (bare) return WriteBmp(target, rec);
-    return row->writer(target, rec, options);
+    ConvertedCopy srgb;
+    const image::ImageRecord* pixels = &rec;
+    if (md) {
+        const StoreCopy c =
+            SrgbCopyForStore(rec, *md, bare ? "BMP" : row->name,
+                             md->source.path.empty() ? target : md->source.path, srgb.rec);
+        if (c == StoreCopy::NoMemory) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+        if (c == StoreCopy::Converted) pixels = &srgb.rec;
+    }
+    if (bare) return WriteBmp(target, *pixels);
+    return row->writer(target, *pixels, options);
 }
 
 }  // namespace
@@ -240,10 +262,12 @@ bool ConvertImage(const std::string& in, const std::string& out, bool interlace,
     if (from && writer && std::strcmp(from->name, "BMP") == 0) rows = OpenBmpRows(in);
     if (!rows) {
         image::ImageRecord rec;
+        // Read even when none is written: the profile says what the colours are.
         image::Metadata md;
         image::Metadata* keep = policy.strip ? nullptr : &md;
-        bool ok = LoadImage(in, rec, false, result, keep) &&
-                  SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy);
+        bool ok = LoadImage(in, rec, false, result, &md);
+        if (ok) ColoursForStore(rec, md, in, FormatOfPath(out), false);
+        ok = ok && SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy);
         image::ClearImage(rec);
         return ok;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "formats/codec_support.h"
+#include "formats/colour_facts.h"
 #include "formats/exif.h"
 #include "formats/heif_grid.h"
 #include "formats/io.h"
@@ -57,7 +58,10 @@ struct Heif {
     decltype(&::heif_image_handle_get_metadata) metadata = nullptr;
     decltype(&::heif_image_handle_get_raw_color_profile_size) icc_size = nullptr;
     decltype(&::heif_image_handle_get_raw_color_profile) icc = nullptr;
+    decltype(&::heif_image_handle_get_nclx_color_profile) nclx = nullptr;
+    decltype(&::heif_nclx_color_profile_free) nclx_free = nullptr;
     bool metadataOk = false;
+    bool nclxOk = false;
     bool ok = false;
 };
 
@@ -106,6 +110,8 @@ const Heif& Lib() {
             Symbol(so, "heif_image_handle_get_metadata", h.metadata) &&
             Symbol(so, "heif_image_handle_get_raw_color_profile_size", h.icc_size) &&
             Symbol(so, "heif_image_handle_get_raw_color_profile", h.icc);
+        h.nclxOk = Symbol(so, "heif_image_handle_get_nclx_color_profile", h.nclx) &&
+                   Symbol(so, "heif_nclx_color_profile_free", h.nclx_free);
         // The handle stays open for the life of the program.
         if (h.ok) h.init(nullptr);
         return h;
@@ -190,6 +196,18 @@ void KeepMetadata(const Heif& lib, const heif_image_handle* handle, const std::s
         md.icc.resize(icc);
         if (lib.icc(handle, md.icc.data()).code != heif_error_Ok) md.icc.clear();
     }
+    // Without a profile the colour box may name the space by its code points.
+    heif_color_profile_nclx* nclx = nullptr;
+    if (md.icc.empty() && lib.nclxOk && lib.nclx(handle, &nclx).code == heif_error_Ok && nclx) {
+        // Copied as numbers: the file may hold any 16-bit value, which the
+        // library's enum types do not name.
+        std::uint32_t primaries = 0, transfer = 0;
+        static_assert(sizeof nclx->color_primaries == sizeof primaries);
+        std::memcpy(&primaries, &nclx->color_primaries, sizeof primaries);
+        std::memcpy(&transfer, &nclx->transfer_characteristics, sizeof transfer);
+        md.icc = NclxColourProfile(primaries, transfer);
+    }
+    if (nclx) lib.nclx_free(nclx);
 }
 
 // The most pixels a picture may have; libheif takes one bound for each side.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "formats/codec_support.h"
+#include "formats/colour_facts.h"
 #include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
 #include "formats/output_buffer.h"
@@ -104,10 +105,25 @@ void KeepMetadata(spng_ctx* ctx, const std::string& path, image::Metadata& md) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(exif.data);
         KeepExif(md, std::vector<std::uint8_t>(p, p + exif.length), path);
     }
+    // The colours, as PNG ranks what it says of them: the profile, else
+    // sRGB, else the file's gamma and primaries.
     spng_iccp iccp{};
+    std::uint8_t intent = 0;
+    std::uint32_t gama = 0;
+    spng_chrm_int chrm{};
     if (spng_get_iccp(ctx, &iccp) == 0 && iccp.profile && iccp.profile_len > 0) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(iccp.profile);
         md.icc.assign(p, p + iccp.profile_len);
+    } else if (spng_get_srgb(ctx, &intent) != 0) {
+        const bool haveGama = spng_get_gama_int(ctx, &gama) == 0;
+        const bool haveChrm = spng_get_chrm_int(ctx, &chrm) == 0;
+        const auto at = [](std::uint32_t x, std::uint32_t y) {
+            return Chromaticity{x / 100000.0, y / 100000.0};
+        };
+        const RgbPrimaries points{at(chrm.white_point_x, chrm.white_point_y),
+                                  at(chrm.red_x, chrm.red_y), at(chrm.green_x, chrm.green_y),
+                                  at(chrm.blue_x, chrm.blue_y)};
+        md.icc = PngColourProfile(haveGama ? gama : 0, haveChrm ? &points : nullptr);
     }
     spng_phys phys{};
     if (spng_get_phys(ctx, &phys) == 0 && phys.ppu_x > 0 && phys.ppu_y > 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
 #include "formats/io.h"
@@ -166,10 +167,11 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
         if (const auto copied = CopyRawPreview(source, target, options)) return *copied;
     }
     image::ImageRecord rec;
+    // Read even when none is written: the profile says what the colours are.
     image::Metadata md;
     image::Metadata* keep = options.metadata.strip ? nullptr : &md;
     if (!(raw && options.rawPreview ? LoadRawPreview(source, rec)
-                                    : formats::LoadImage(source, rec, false, nullptr, keep)))
+                                    : formats::LoadImage(source, rec, false, nullptr, &md)))
         return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;
     if (stopped()) {
         image::ClearImage(rec);
@@ -186,6 +188,7 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
             return ConvertResult::Skipped;
         }
     }
+    formats::ColoursForStore(rec, md, source, formats::FormatOfPath(target), options.toSrgb);
     const bool ok = formats::SaveImage(target, rec, options.interlace, options.quality, nullptr,
                                        nullptr, keep, options.metadata);
     image::ClearImage(rec);

@@ -58,6 +58,9 @@ struct ConvertOptions {
     // Camera RAW files give their embedded preview (its own bytes when the
     // target is JPEG) instead of being developed.
     bool rawPreview = false;
+    // The colours go from each file's profile to sRGB, which the result
+    // then carries.
+    bool toSrgb = false;
 };
 
 // One file: refuses a target that is a folder, the source itself or in a

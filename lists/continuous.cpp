@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "image/document.h"
@@ -216,16 +217,21 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
         progress.Status(WithStatus(path, "読み込み中"));
         image::ImageRecord rec, out;
         std::string name;
+        // Read even when none is written: the profile says what the colours are.
         image::Metadata md;
         image::Metadata* keep = job.metadata.strip ? nullptr : &md;
-        if (formats::LoadImage(path, rec, false, nullptr, keep)) {
+        if (formats::LoadImage(path, rec, false, nullptr, &md)) {
             const image::ImageRecord* result = treat(path, rec, out);
             // Resized or corrected: the file's coefficients are not the copy's.
             md.source.pixelsChanged = true;
             if (result) {
+                const std::string aim =
+                    NumberedName(job.outDir, job.base, job.digits, number, job.ext);
+                // After the treatment, on what is usually the smaller picture.
+                formats::ColoursForStore(result == &out ? out : rec, md, path,
+                                         formats::FormatOfPath(aim), job.toSrgb);
                 // The name is known once it is claimed; say the one aimed at.
-                progress.Status(WithStatus(
-                    NumberedName(job.outDir, job.base, job.digits, number, job.ext), "書き込み中"));
+                progress.Status(WithStatus(aim, "書き込み中"));
                 if (SaveNumbered(*result, job.outDir, job.base, job.digits, number, job.ext,
                                  job.interlace, job.quality, &name, keep, job.metadata)) {
                     ++done;

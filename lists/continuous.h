@@ -119,6 +119,9 @@ struct ContinuousJob {
     int quality = 95;
     // Each file's metadata goes to its copy, as this says.
     formats::MetadataPolicy metadata;
+    // The copies' colours go from each file's profile to sRGB, which the
+    // copies then carry.
+    bool toSrgb = false;
     // Set from another thread to stop inside a long file, when given.
     const std::atomic<bool>* stop = nullptr;
 };

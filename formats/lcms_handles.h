@@ -1,0 +1,57 @@
+// Little CMS 2 objects that free themselves, and a context of their own per
+// call: lcms2 reports through the context, and conversions may run on
+// several batch threads at once.
+#pragma once
+
+#include <lcms2.h>
+
+#include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+namespace formats::lcms {
+
+struct ContextFree {
+    void operator()(cmsContext c) const { cmsDeleteContext(c); }
+};
+struct ProfileFree {
+    void operator()(void* p) const { cmsCloseProfile(p); }
+};
+struct TransformFree {
+    void operator()(void* t) const { cmsDeleteTransform(t); }
+};
+struct CurveFree {
+    void operator()(cmsToneCurve* c) const { cmsFreeToneCurve(c); }
+};
+struct MluFree {
+    void operator()(cmsMLU* m) const { cmsMLUfree(m); }
+};
+using Context = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextFree>;
+using Profile = std::unique_ptr<void, ProfileFree>;
+using Transform = std::unique_ptr<void, TransformFree>;
+using Curve = std::unique_ptr<cmsToneCurve, CurveFree>;
+using Mlu = std::unique_ptr<cmsMLU, MluFree>;
+
+// lcms2 complains about hostile profiles through this; the caller says
+// what it means for the picture, once.
+inline void Quiet(cmsContext, cmsUInt32Number, const char*) {}
+
+inline Context NewContext() {
+    Context ctx(cmsCreateContext(nullptr, nullptr));
+    if (ctx) cmsSetLogErrorHandlerTHR(ctx.get(), Quiet);
+    return ctx;
+}
+
+// The profile's bytes as a file carries them; empty when lcms2 cannot
+// write it.
+inline std::vector<std::uint8_t> Save(cmsHPROFILE p) {
+    std::vector<std::uint8_t> out;
+    cmsUInt32Number n = 0;
+    if (!p || !cmsSaveProfileToMem(p, nullptr, &n) || n == 0) return out;
+    out.resize(n);
+    if (!cmsSaveProfileToMem(p, out.data(), &n)) out.clear();
+    return out;
+}
+
+}  // namespace formats::lcms
