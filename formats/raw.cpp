@@ -194,6 +194,8 @@ void PutGps(Exiv2::ExifData& ed, const char* key, const float dms[3]) {
 // the camera's own block holds its sensor layout besides, which no stored
 // picture should repeat.
 std::vector<std::uint8_t> ExifOf(const libraw_data_t& d) {
+    // The library's own warnings would reach standard error past the
+    // program's messages: the first use routes them.
     InitMetadataLibrary();
     try {
         Exiv2::ExifData ed;
