@@ -42,6 +42,10 @@ Profile Open(cmsContext ctx, const std::vector<std::uint8_t>& icc) {
     return Profile(cmsOpenProfileFromMemTHR(ctx, icc.data(), cmsUInt32Number(icc.size())));
 }
 
+std::uint32_t Be32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
 }  // namespace
 
 std::string ProfileDescription(const std::vector<std::uint8_t>& icc) {
@@ -77,10 +81,13 @@ ColourResult ConvertToSrgb(image::ImageRecord& rec, image::Metadata& md, const s
     Context ctx = NewContext();
     Profile in = ctx ? Open(ctx.get(), md.icc) : nullptr;
     Profile out = ctx ? Profile(cmsCreate_sRGBProfileTHR(ctx.get())) : nullptr;
-    const cmsColorSpaceSignature space = in ? cmsGetColorSpace(in.get()) : cmsSigRgbData;
-    const bool grey = space == cmsSigGrayData;
+    // The header's own four bytes, not lcms2's enum: a file may name a space the
+    // enum does not list, and such an enum value is undefined behaviour in C++.
+    const std::uint32_t space =
+        in && md.icc.size() >= 20 ? Be32(md.icc.data() + 16) : std::uint32_t(cmsSigRgbData);
+    const bool grey = space == std::uint32_t(cmsSigGrayData);
     Transform t;
-    if (in && out && (grey || space == cmsSigRgbData))
+    if (in && out && (grey || space == std::uint32_t(cmsSigRgbData)))
         t.reset(cmsCreateTransformTHR(ctx.get(), in.get(), grey ? TYPE_GRAY_8 : TYPE_BGR_8,
                                       out.get(), TYPE_BGR_8, INTENT_PERCEPTUAL, 0));
     if (!t) {

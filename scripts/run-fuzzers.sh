@@ -9,6 +9,12 @@
 #
 #   scripts/run-fuzzers.sh [BUILD] [SECONDS] [JOBS]
 #
+# The random seed is fixed (MIRELL_FUZZ_SEED, default 1), so a run repeats the
+# mutations of an earlier one with the same sources: a finding is reproduced
+# by running again, and a longer run here covers what a shorter one will meet.
+# Set MIRELL_FUZZ_SEED=0 for a fresh seed each run (the long runs of
+# fuzz/README.md).
+#
 # JOBS targets run at once (default 1). Each target's last figures
 # (executions, coverage, features, corpus) are printed when it ends; a failing
 # target prints the tail of its log and copies its reproducer to
@@ -18,6 +24,7 @@ set -euo pipefail
 build="${1:-build/asan}"
 seconds="${2:-20}"
 jobs="${3:-1}"
+export MIRELL_FUZZ_SEED="${MIRELL_FUZZ_SEED:-1}"
 cd "$(dirname "$0")/.."
 shopt -s nullglob
 
@@ -63,7 +70,7 @@ run_one() {
     time="${phase##* }"
     if ! env "${phase% *}" TMPDIR="$work/tmp" ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
           LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0" \
-          "$f" -max_total_time="$time" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" \
+          "$f" -seed="$MIRELL_FUZZ_SEED" -max_total_time="$time" -rss_limit_mb=2048 -timeout=10 "${dict[@]}" \
           -artifact_prefix="$work/" "$work/corpus" "${seeds[@]}" >>"$work/log" 2>&1 </dev/null; then
       failed=1
       break

@@ -1,5 +1,6 @@
 #include "formats/metadata/summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -129,18 +130,21 @@ PhotoSummary Summarize(const image::Metadata& md) {
             s.lens = Text(ed, "Exif.Photo.LensModel");
             auto t = ed.findKey(Exiv2::ExifKey("Exif.Photo.ExposureTime"));
             if (t != ed.end() && t->count() > 0) {
-                const Exiv2::Rational r = t->toRational(0);
-                if (r.second > 0 && r.first > 0)
+                // Widened: a file may hold any 32-bit pair, and rounding adds to it.
+                const Exiv2::Rational q = t->toRational(0);
+                const std::int64_t num = q.first, den = q.second;
+                if (den > 0 && num > 0)
                     s.exposureTime =
-                        r.first == 1 || r.first >= r.second
-                            ? (r.first % r.second == 0
-                                   ? std::to_string(r.first / r.second)
-                                   : std::to_string(r.first) + "/" + std::to_string(r.second))
-                            : "1/" + std::to_string((r.second + r.first / 2) / r.first);
+                        num == 1 || num >= den
+                            ? (num % den == 0 ? std::to_string(num / den)
+                                              : std::to_string(num) + "/" + std::to_string(den))
+                            : "1/" + std::to_string((den + num / 2) / num);
             }
             Number(ed, "Exif.Photo.FNumber", s.fNumber);
             double iso = 0;
-            if (Number(ed, "Exif.Photo.ISOSpeedRatings", iso)) s.iso = int(iso);
+            // A converted double out of int's range is undefined; no camera reaches it.
+            if (Number(ed, "Exif.Photo.ISOSpeedRatings", iso) && iso >= 0 && iso <= 1e9)
+                s.iso = int(iso);
             Number(ed, "Exif.Photo.FocalLength", s.focalLength);
             s.latitude =
                 Degrees(ed, "Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef", 'S');
@@ -157,7 +161,7 @@ PhotoSummary Summarize(const image::Metadata& md) {
             if (Exiv2::XmpParser::decode(xd, md.xmp) == 0) {
                 auto it = xd.findKey(Exiv2::XmpKey("Xmp.xmp.Rating"));
                 if (it != xd.end()) {
-                    s.rating = int(it->toLong());
+                    s.rating = int(std::clamp<long>(it->toLong(), -1, 5));
                     s.hasRating = true;
                 }
             }

@@ -82,3 +82,11 @@ write('icc-chunk-of-missing-three.jpg', build(icc, rest))
 ext = b'http://ns.adobe.com/xmp/extension/\0' + b'0' * 32 + struct.pack('>II', 0xFFFFFFF0, 0) + b'x' * 64
 ps = b'Photoshop 3.0\0' + b'8BIM\x04\x04\0\0' + struct.pack('>I', 0x7FFFFFFF) + b'\x1c\x02'
 write('xmp-extension-4gb-and-8bim-past-end.jpg', build(segs + [(0xE1, ext), (0xED, ps)], rest))
+
+# A bare EXIF block (what the metadata fuzz target takes): II, 42, IFD0 at 8
+# pointing at an EXIF directory whose ExposureTime is 1852270964/1969513978 s;
+# rounding its reciprocal passed 2^31 in 32-bit arithmetic.
+ifd0 = struct.pack('<H', 1) + struct.pack('<HHII', 0x8769, 4, 1, 26) + struct.pack('<I', 0)
+sub = struct.pack('<H', 1) + struct.pack('<HHII', 0x829A, 5, 1, 44) + struct.pack('<I', 0)
+write('exif-exposure-rounding-past-int.tif',
+      b'II*\x00' + struct.pack('<I', 8) + ifd0 + sub + struct.pack('<II', 1852270964, 1969513978))
