@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/settings.h"
 #include "processing/bands.h"
+#include "processing/geometry.h"
 #include "processing/registry.h"
 #include "processing/rng.h"
 #include "processing/text_stamp.h"
@@ -72,27 +73,6 @@ std::string OperationName(const std::string& name) {
     if (name == "mirror-h") return "mirror-horizontal";
     if (name == "mirror-v") return "mirror-vertical";
     return name;
-}
-
-// The turn an operation over the whole picture makes, for the lossless store.
-formats::Turn WholeTurn(processing::OpId id, const processing::ProcessingRegion& region, int w,
-                        int h) {
-    const bool whole = !region.mask && region.left == 0 && region.top == 0 &&
-                       region.right == w - 1 && region.bottom == h - 1;
-    switch (id) {
-        case processing::OpId::Rotate90Cw:
-            return formats::Turn::Rotate90;
-        case processing::OpId::Rotate90Ccw:
-            return formats::Turn::Rotate270;
-        case processing::OpId::Rotate180:
-            return whole ? formats::Turn::Rotate180 : formats::Turn::None;
-        case processing::OpId::MirrorHorizontal:
-            return whole ? formats::Turn::MirrorH : formats::Turn::None;
-        case processing::OpId::MirrorVertical:
-            return whole ? formats::Turn::MirrorV : formats::Turn::None;
-        default:
-            return formats::Turn::None;
-    }
 }
 
 int Apply(const cli::Args& args) {
@@ -184,7 +164,7 @@ int Apply(const cli::Args& args) {
     hooks.allowNoBackup = !withBackup;
     bool undo = false;
     processing::OpContext ctx{doc, region, hooks, undo, {}};
-    const formats::Turn turn = WholeTurn(op->id, region, w, h);
+    const formats::Turn turn = processing::WholePictureTurn(op->id, region, w, h);
     bool ok = op->runText(ctx, params);
     if (!ctx.error.empty()) return cli::UsageError(kApply, ctx.error);
     if (!ok) return cli::kExitFailed;

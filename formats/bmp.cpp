@@ -165,10 +165,34 @@ struct BmpInfo {
 
 enum class HeaderResult { Ok, NotBitmap };
 
-HeaderResult ParseHeaders(Source& f, std::int64_t fileSize, BmpInfo& info) {
-    std::uint8_t fh[kFileHeaderSize] = {};
-    if (f.Read(fh, sizeof fh) < 2 || fh[0] != 'B' || fh[1] != 'M') return HeaderResult::NotBitmap;
-    info.offBits = GetU32(fh + 10);
+// How the bytes begin: with the 14-byte file header of a BMP file, or with
+// the info header itself (a packed DIB, as the clipboard carries it, whose
+// colour table and pixel rows follow the header without a gap).
+enum class Layout { File, PackedDib };
+
+// Where a packed DIB's pixel rows begin: after the header, the bit-field
+// masks a 40-byte header leaves outside itself, and the colour table.
+std::uint32_t PackedPixelOffset(const BmpInfo& info, std::int64_t headerSize) {
+    std::uint64_t at = std::uint64_t(headerSize);
+    if (info.compression == 3 && headerSize < 52) at += 12;
+    // A core header has no count: its table is as long as the depth allows.
+    std::uint64_t entries = info.core ? 0 : info.clrUsed;
+    if (info.bits <= 8 && entries == 0) entries = std::uint64_t(1) << info.bits;
+    at += entries * std::uint64_t(info.entrySize);
+    // Beyond any block: the reader then refuses it as it refuses a file
+    // whose pixels lie past its end.
+    return std::uint32_t(std::min<std::uint64_t>(at, 0xFFFFFFFFu));
+}
+
+HeaderResult ParseHeaders(Source& f, std::int64_t fileSize, BmpInfo& info,
+                          Layout layout = Layout::File) {
+    const std::int64_t base = layout == Layout::File ? std::int64_t(kFileHeaderSize) : 0;
+    if (layout == Layout::File) {
+        std::uint8_t fh[kFileHeaderSize] = {};
+        if (f.Read(fh, sizeof fh) < 2 || fh[0] != 'B' || fh[1] != 'M')
+            return HeaderResult::NotBitmap;
+        info.offBits = GetU32(fh + 10);
+    }
 
     // Up to a V5 header; whatever the file does not hold reads as zero.
     std::uint8_t ih[124] = {};
@@ -181,7 +205,8 @@ HeaderResult ParseHeaders(Source& f, std::int64_t fileSize, BmpInfo& info) {
         info.height = GetU16(ih + 6);
         info.bits = GetU16(ih + 10);
         info.entrySize = 3;
-        info.tableOffset = kFileHeaderSize + 12;
+        info.tableOffset = base + 12;
+        if (layout == Layout::PackedDib) info.offBits = PackedPixelOffset(info, 12);
         return HeaderResult::Ok;
     }
     // Sizes no header has are read as the common 40-byte header.
@@ -195,7 +220,8 @@ HeaderResult ParseHeaders(Source& f, std::int64_t fileSize, BmpInfo& info) {
     info.compression = GetU32(ih + 16);
     info.sizeImage = GetU32(ih + 20);
     info.clrUsed = GetU32(ih + 32);
-    info.tableOffset = std::int64_t(kFileHeaderSize) + headerSize;
+    info.tableOffset = base + headerSize;
+    if (layout == Layout::PackedDib) info.offBits = PackedPixelOffset(info, headerSize);
     if (info.compression == 3) {
         if (headerSize >= 52) {
             info.masks = {GetU32(ih + 40), GetU32(ih + 44), GetU32(ih + 48)};
@@ -385,12 +411,13 @@ struct BmpPlan {
 
 // Reads the headers and the colour table and checks the declared picture;
 // Ok, or the refusal (shown, the record cleared).
-FileResult PlanBmp(Source& f, const ReadRequest& request, ImageRecord& rec, BmpPlan& plan) {
+FileResult PlanBmp(Source& f, const ReadRequest& request, ImageRecord& rec, BmpPlan& plan,
+                   Layout layout) {
     if (f.Failed()) return Refuse(rec, FileResult::CannotOpen, kCannotOpenMessage);
     const std::int64_t fileSize = f.Size();
 
     BmpInfo& info = plan.info;
-    if (ParseHeaders(f, fileSize, info) != HeaderResult::Ok)
+    if (ParseHeaders(f, fileSize, info, layout) != HeaderResult::Ok)
         return Refuse(rec, FileResult::Unsupported, kNotBitmap);
     const bool trueColour = info.bits == 16 || info.bits == 24 || info.bits == 32;
     // Bit fields are converted for the depths that carry them; anything else
@@ -603,11 +630,11 @@ FileResult ReadWhole(Source& f, const BmpPlan& plan, const ReadRequest& request,
 }
 
 FileResult ReadBmpAt(Source& f, const ReadRequest& request, ImageRecord& rec, const CoverFor& cover,
-                     int* fullWidth, int* fullHeight) {
+                     int* fullWidth, int* fullHeight, Layout layout = Layout::File) {
     if (fullWidth) *fullWidth = 0;
     if (fullHeight) *fullHeight = 0;
     BmpPlan plan;
-    if (const FileResult r = PlanBmp(f, request, rec, plan); r != FileResult::Ok) return r;
+    if (const FileResult r = PlanBmp(f, request, rec, plan, layout); r != FileResult::Ok) return r;
     if (request.report) {
         request.report->width = int(plan.width);
         request.report->height = int(plan.height);
@@ -639,6 +666,10 @@ FileResult ReadBmp(Source& in, const ReadRequest& request, ImageRecord& rec) {
     return ReadBmpAt(in, request, rec, nullptr, nullptr, nullptr);
 }
 
+FileResult ReadPackedDib(Source& in, const ReadRequest& request, ImageRecord& rec) {
+    return ReadBmpAt(in, request, rec, nullptr, nullptr, nullptr, Layout::PackedDib);
+}
+
 FileResult ReadBmp(const std::string& path, ImageRecord& rec, bool withBackup) {
     FileSource in(path);
     ReadRequest request;
@@ -652,7 +683,14 @@ FileResult ReadBmpCovering(const std::string& path, image::ImageRecord& rec, con
     FileSource in(path);
     ReadRequest request;
     request.name = path;
-    return ReadBmpAt(in, request, rec, cover, fullWidth, fullHeight);
+    return ReadBmpCovering(in, request, rec, cover, fullWidth, fullHeight);
+}
+
+FileResult ReadBmpCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                           const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    ReadRequest covering = request;
+    covering.withBackup = false;
+    return ReadBmpAt(in, covering, rec, cover, fullWidth, fullHeight);
 }
 
 namespace {

@@ -16,12 +16,18 @@ namespace formats {
 
 FileResult ReadBmp(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadBmp(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// A packed DIB (the clipboard's CF_DIB block): the info header, the colour
+// table and the rows, without the file header; read as a file that holds
+// them is, with the same limits, messages and results.
+FileResult ReadPackedDib(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 // For pictures shown much smaller than they are, without backup: a plain
 // 24-bit file keeps only every n-th row and column, n the largest step whose
 // picture still covers four times the size `cover` asks for (other files read
 // whole). `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadBmpCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                            int* fullWidth, int* fullHeight);
+FileResult ReadBmpCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                           const CoverFor& cover, int* fullWidth, int* fullHeight);
 FileResult WriteBmp(const std::string& path, const image::ImageRecord& rec);
 FileResult WriteReducedBmp(const std::string& path, const image::ImageRecord& rec);
 

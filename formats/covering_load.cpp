@@ -13,17 +13,24 @@ namespace {
 
 // A camera file's embedded preview where it covers, so that a catalogue
 // of RAW files costs about what one of their JPEGs would.
+FileResult RawCovering(Source& in, const ReadRequest& given, image::ImageRecord& rec,
+                       const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    ReadRequest request = given;
+    request.withBackup = false;
+    ReadReport report;
+    if (!request.report) request.report = &report;
+    const FileResult r = ReadRawCovering(in, request, rec, cover);
+    if (fullWidth) *fullWidth = r == FileResult::Ok ? request.report->width : 0;
+    if (fullHeight) *fullHeight = r == FileResult::Ok ? request.report->height : 0;
+    return r;
+}
+
 bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                  int* fullWidth, int* fullHeight) {
     FileSource in(path);
     ReadRequest request;
     request.name = path;
-    ReadReport report;
-    request.report = &report;
-    const bool ok = ReadRawCovering(in, request, rec, cover) == FileResult::Ok;
-    if (fullWidth) *fullWidth = ok ? report.width : 0;
-    if (fullHeight) *fullHeight = ok ? report.height : 0;
-    return ok;
+    return RawCovering(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
 }
 
 }  // namespace
@@ -51,18 +58,31 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                        int* fullWidth, int* fullHeight) {
     if (RefuseNonRegular(path)) return false;
-    const std::string format = FormatOfPath(path);
-    if (format == "JPEG")
-        return ReadJpegCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-    if (format == "BMP")
-        return ReadBmpCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-    if (format == "TGA")
-        return ReadTargaCovering(path, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-    if (format == "RAW") return RawCovering(path, rec, cover, fullWidth, fullHeight);
-    const bool ok = LoadImage(path, rec, false);
-    if (fullWidth) *fullWidth = ok ? rec.width : 0;
-    if (fullHeight) *fullHeight = ok ? rec.height : 0;
-    return ok;
+    if (FormatOfPath(path).empty()) {
+        // No reader for the name: LoadImage's message, without opening it.
+        if (fullWidth) *fullWidth = 0;
+        if (fullHeight) *fullHeight = 0;
+        return LoadImage(path, rec, false);
+    }
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    return ReadImageCovering(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+}
+
+FileResult ReadImageCovering(Source& in, const ReadRequest& given, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    const std::string format = FormatOfPath(given.name);
+    if (format == "JPEG") return ReadJpegCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "BMP") return ReadBmpCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "TGA") return ReadTargaCovering(in, given, rec, cover, fullWidth, fullHeight);
+    if (format == "RAW") return RawCovering(in, given, rec, cover, fullWidth, fullHeight);
+    ReadRequest request = given;
+    request.withBackup = false;
+    const FileResult r = ReadImage(in, request, rec);
+    if (fullWidth) *fullWidth = r == FileResult::Ok ? rec.width : 0;
+    if (fullHeight) *fullHeight = r == FileResult::Ok ? rec.height : 0;
+    return r;
 }
 
 }  // namespace formats

@@ -8,7 +8,10 @@
 
 #include <string>
 
+#include "formats/file_result.h"
 #include "formats/jpeg.h"
+#include "formats/request.h"
+#include "formats/source.h"
 #include "image/image_record.h"
 
 namespace formats {
@@ -24,5 +27,11 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
 // size, for destinations whose shape follows the picture's.
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
                        int* fullWidth = nullptr, int* fullHeight = nullptr);
+// The same from bytes: the extension of `request.name` picks the reader as
+// it picks LoadImage's (the record gets no backup, whatever the request
+// says), with the request's limits, report and messages.
+FileResult ReadImageCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth = nullptr,
+                             int* fullHeight = nullptr);
 
 }  // namespace formats

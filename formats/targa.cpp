@@ -264,7 +264,14 @@ FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
     FileSource in(path);
     ReadRequest request;
     request.name = path;
-    return ReadTargaAt(in, request, rec, cover, fullWidth, fullHeight);
+    return ReadTargaCovering(in, request, rec, cover, fullWidth, fullHeight);
+}
+
+FileResult ReadTargaCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    ReadRequest covering = request;
+    covering.withBackup = false;
+    return ReadTargaAt(in, covering, rec, cover, fullWidth, fullHeight);
 }
 
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {

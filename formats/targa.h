@@ -20,6 +20,8 @@ FileResult ReadTarga(const std::string& path, image::ImageRecord& rec, bool with
 // files read whole). `fullWidth`/`fullHeight` receive the stored size.
 FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
                              const CoverFor& cover, int* fullWidth, int* fullHeight);
+FileResult ReadTargaCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight);
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec);
 // The same file from picture rows.
 FileResult WriteTargaRows(const std::string& path, RowSource& rows);

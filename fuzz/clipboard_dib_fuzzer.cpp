@@ -1,12 +1,12 @@
-// The clipboard bitmap decoder, as the paste command meets it: any bytes
-// another program put on the clipboard.
+// The clipboard bitmap as the paste command meets it: any bytes another
+// program put on the clipboard, as a bare CF_DIB block or (beginning "BM")
+// a BMP file, through the BMP reader.
 #include <cstddef>
 #include <cstdint>
 
 #include "image/document.h"
 #include "platform/memory.h"
 #include "platform/message.h"
-#include "processing/clipboard_dib.h"
 #include "processing/composition.h"
 
 namespace {

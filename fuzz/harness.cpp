@@ -158,6 +158,24 @@ int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* exte
     return 0;
 }
 
+int ReadFromMemory(
+    const std::uint8_t* data, std::size_t size, const char* extension,
+    const std::function<void(formats::Source& in, const formats::ReadRequest&)>& read) {
+    Prepare();
+    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
+    const long liveBefore = platform::MemLiveBlocks();
+    {
+        formats::MemorySource in(data, size);
+        formats::ReadRequest request;
+        request.name = std::string("input") + extension;
+        request.limits.maxPixels = PixelCap();
+        InjectedFailure failure(data, size);
+        read(in, request);
+    }
+    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
+    return 0;
+}
+
 int ProbeThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
     Prepare();
     platform::SetWorkDirectory("/nonexistent/mirell-fuzz");

@@ -17,6 +17,9 @@
 #include <functional>
 #include <string>
 
+#include "formats/request.h"
+#include "formats/source.h"
+
 namespace fuzz {
 
 // Returns 0 always (libFuzzer's convention).
@@ -25,6 +28,14 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
 // The header alone, with the metadata: size and metadata or a refusal, no
 // pixel block.
 int ProbeThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension);
+
+// For callers that read a Source of their own: the input in memory, with
+// the same sink and caps, and a request named "input" + extension whose
+// limits hold this run's picture cap; afterwards no memory block may be
+// left allocated.
+int ReadFromMemory(
+    const std::uint8_t* data, std::size_t size, const char* extension,
+    const std::function<void(formats::Source& in, const formats::ReadRequest&)>& read);
 
 // For callers that take a path: the input written to one reused file with
 // the given extension in a private temporary folder, with the same sink and

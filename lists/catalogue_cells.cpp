@@ -7,26 +7,49 @@
 
 namespace lists {
 
+namespace {
+
+// The place follows the picture's proportions, so the size to cover is
+// known only once the header has been read.
+formats::CoverFor CellCover(int d) {
+    return [d](int w, int h, int& minW, int& minH) {
+        const Rect r = ThumbnailRect(w, h, d);
+        minW = std::max(r.w, 1);
+        minH = std::max(r.h, 1);
+    };
+}
+
+// The picture read (`ok`) into its place; the record is released.
+bool PlaceCellPicture(bool ok, image::ImageRecord& rec, int d, CellPicture& out);
+
+}  // namespace
+
 bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool reduced) {
     out = CellPicture{};
     image::ImageRecord rec;
     bool ok;
     if (reduced) {
-        // The place follows the picture's proportions, so the size to cover
-        // is known only once the header has been read.
-        ok = formats::LoadImageCovering(
-            path, rec,
-            [d](int w, int h, int& minW, int& minH) {
-                const Rect r = ThumbnailRect(w, h, d);
-                minW = std::max(r.w, 1);
-                minH = std::max(r.h, 1);
-            },
-            &out.width, &out.height);
+        ok = formats::LoadImageCovering(path, rec, CellCover(d), &out.width, &out.height);
     } else {
         ok = formats::LoadImage(path, rec, false);
         out.width = rec.width;
         out.height = rec.height;
     }
+    return PlaceCellPicture(ok, rec, d, out);
+}
+
+bool MakeCellPicture(formats::Source& in, const formats::ReadRequest& request, int d,
+                     CellPicture& out) {
+    out = CellPicture{};
+    image::ImageRecord rec;
+    const bool ok = formats::ReadImageCovering(in, request, rec, CellCover(d), &out.width,
+                                               &out.height) == formats::FileResult::Ok;
+    return PlaceCellPicture(ok, rec, d, out);
+}
+
+namespace {
+
+bool PlaceCellPicture(bool ok, image::ImageRecord& rec, int d, CellPicture& out) {
     if (!ok) {
         image::ClearImage(rec);
         out = CellPicture{};
@@ -42,6 +65,8 @@ bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool redu
     image::ClearImage(rec);
     return true;
 }
+
+}  // namespace
 
 Rect ThumbnailSize(int W, int H, int size) {
     if (W <= 0 || H <= 0 || size <= 0) return {};

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "formats/request.h"
+#include "formats/source.h"
 #include "lists/catalogue.h"
 #include "platform/message.h"
 
@@ -32,6 +34,10 @@ struct CellPicture {
 // false reads the whole picture first. Messages go to the current sink.
 // False when the file cannot be read.
 bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool reduced = true);
+// The same from bytes, decoded no larger than the place needs; `request`
+// names them (its extension picks the reader) and may set limits.
+bool MakeCellPicture(formats::Source& in, const formats::ReadRequest& request, int d,
+                     CellPicture& out);
 
 // The size of a thumbnail of at most `size` × `size` pixels keeping the
 // picture's proportions (the longer side `size`, never enlarged); 0 × 0 for

@@ -69,6 +69,9 @@ StreemSettings LoadStreemSettings() {
     s.height = std::clamp(platform::ReadSetting(platform::setting::kStreemHeight), kMinTargetSide,
                           kMaxTargetSide);
     s.fitting = platform::ReadSetting(platform::setting::kStreemFitting) ? 1 : 0;
+    s.method = platform::ReadSetting(platform::setting::kStreemMethod) == 1
+                   ? processing::ResizeMethod::Area
+                   : processing::ResizeMethod::Interpolate;
     s.contrast = std::clamp(platform::ReadSetting(platform::setting::kStreemContrast), -128, 128);
     s.brightness =
         std::clamp(platform::ReadSetting(platform::setting::kStreemBrightness), -255, 255);
@@ -83,6 +86,8 @@ void SaveStreemSettings(const StreemSettings& s) {
     platform::WriteSetting(platform::setting::kStreemWidth, s.width);
     platform::WriteSetting(platform::setting::kStreemHeight, s.height);
     platform::WriteSetting(platform::setting::kStreemFitting, s.fitting != 0);
+    platform::WriteSetting(platform::setting::kStreemMethod,
+                           s.method == processing::ResizeMethod::Area ? 1 : 0);
     platform::WriteSetting(platform::setting::kStreemContrast, s.contrast);
     platform::WriteSetting(platform::setting::kStreemBrightness, s.brightness);
     platform::WriteSetting(platform::setting::kStreemHue, s.hue);

@@ -38,6 +38,7 @@ struct StreemSettings {
     int width = 160;
     int height = 120;
     int fitting = 0;  // 0 keep the aspect ratio inside the size, 1 stretch to it
+    processing::ResizeMethod method = processing::ResizeMethod::Interpolate;
     int contrast = 0;
     int brightness = 0;
     double hue = 0;

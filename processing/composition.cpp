@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "formats/bmp.h"
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
+#include "formats/sink.h"
+#include "formats/source.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/message.h"
 #include "platform/settings.h"
-#include "processing/clipboard_dib.h"
 #include "processing/pixels.h"
 
 namespace processing {
@@ -51,7 +53,7 @@ int LoadMergeSourceFromFile(CMirellDoc& doc, const std::string& path) {
 
 int LoadMergeSourceFromClipboard(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size) {
     image::ClearImage(doc.merge);
-    if (DecodeClipboardBitmap(dib, size, doc.merge, false) != DibResult::Ok) {
+    if (DecodeClipboardBitmap(dib, size, doc.merge, false) != formats::FileResult::Ok) {
         image::ClearImage(doc.merge);
         platform::AppMessage("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが利用できません");
         return 0;
@@ -120,8 +122,7 @@ bool PlaceMerge(CMirellDoc& doc, const ProcessingRegion& region, const FrameHook
 
 bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size) {
     image::ImageRecord fresh;
-    DibResult r = DecodeClipboardBitmap(dib, size, fresh, true);
-    if (r != DibResult::Ok) {
+    if (DecodeClipboardBitmap(dib, size, fresh, true) != formats::FileResult::Ok) {
         image::ClearImage(fresh);
         platform::AppMessage("ｸﾘｯﾌﾟﾎﾞｰﾄﾞが利用できません");
         return false;
@@ -186,6 +187,53 @@ bool CopyRectangle(const CMirellDoc& doc, int l, int t, int r, int b, image::Ima
     out.bufHeight = out.height = hc;
     out.bufSize = std::int32_t(bytes);
     return true;
+}
+
+bool BuildClipboardBitmap(const CMirellDoc& doc, int l, int t, int r, int b,
+                          std::vector<std::uint8_t>& bmp) {
+    bmp.clear();
+    if (!doc.image.pixels) return false;
+    if (ClipRect(doc.image, l, t, r, b).Empty()) return true;
+    image::ImageRecord copy;
+    if (!CopyRectangle(doc, l, t, r, b, copy)) return false;
+    const formats::FormatRow* row = formats::WrittenFormatNamed("bmp");
+    formats::MemorySink sink;
+    formats::WriteRequest request;
+    request.name = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ";
+    platform::MessageCollector said;
+    request.messages = &said;
+    const bool written =
+        row && formats::WriteImage(sink, request, *row, copy) == formats::FileResult::Ok &&
+        sink.committed;
+    image::ClearImage(copy);
+    if (!written) return false;
+    bmp = std::move(sink.bytes);
+    return true;
+}
+
+formats::FileResult DecodeClipboardBitmap(const std::uint8_t* data, std::size_t size,
+                                          image::ImageRecord& rec, bool withBackup) {
+    image::ClearImage(rec);
+    static const std::uint8_t kNothing = 0;
+    if (!data) size = 0;
+    formats::MemorySource in(data ? data : &kNothing, size);
+    formats::ReadRequest request;
+    request.name = "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ";
+    request.withBackup = withBackup;
+    formats::ReadReport report;
+    request.report = &report;
+    platform::MessageCollector said;
+    formats::FileResult result;
+    {
+        platform::ThreadMessageSink quiet(&said);
+        const bool file = size >= 2 && data[0] == 'B' && data[1] == 'M';
+        result =
+            file ? formats::ReadBmp(in, request, rec) : formats::ReadPackedDib(in, request, rec);
+    }
+    if (result == formats::FileResult::Ok && report.cutShort)
+        result = formats::FileResult::CutShort;
+    if (result != formats::FileResult::Ok) image::ClearImage(rec);
+    return result;
 }
 
 bool CopyExtensionAccepted(const std::string& ext) {

@@ -1,13 +1,20 @@
 // Composition: merging a second picture (from a file or the clipboard) onto
 // the current one with one of five rules, pasting a clipboard picture as the
 // current image, and copying the processing rectangle out (to the clipboard
-// block or into a file).
+// bitmap or into a file).
+//
+// The clipboard bitmap is BMP: the BMP writer makes it and the BMP reader
+// reads it, as a whole BMP file (what desktops carry as image/bmp) or as the
+// bare CF_DIB block (the info header, colour table and rows, without the
+// 14-byte file header) that other programs put there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "formats/file_result.h"
 #include "image/document.h"
 #include "processing/frame.h"
 #include "processing/region.h"
@@ -28,8 +35,8 @@ void SaveMergeSettings(const MergeSettings& s);
 // Loads the merge source from an image file (the caller's open dialog chose
 // it). 1 when usable: not larger than the picture in both directions.
 int LoadMergeSourceFromFile(CMirellDoc& doc, const std::string& path);
-// Decodes a CF_DIB block into the merge source; 0 (with a message) when it is
-// wider or taller than the picture.
+// Decodes a clipboard bitmap into the merge source; 0 (with a message) when
+// it is wider or taller than the picture.
 int LoadMergeSourceFromClipboard(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size);
 
 // Places the merge source with its top-left at (x0, y0), in place on the
@@ -43,9 +50,25 @@ void Merge(CMirellDoc& doc, int x0, int y0, bool transparent, ColorRef key, int 
 bool PlaceMerge(CMirellDoc& doc, const ProcessingRegion& region, const FrameHooks& hooks, int x0,
                 int y0, const MergeSettings& s, bool& undoAvailable);
 
-// Replaces the current image by a CF_DIB block ("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", with backup).
-// The current image is given up only once the block has been decoded.
+// Replaces the current image by a clipboard bitmap ("ｸﾘｯﾌﾟﾎﾞｰﾄﾞ", with
+// backup). The current image is given up only once the bitmap has been
+// decoded.
 bool PasteClipboardBitmap(CMirellDoc& doc, const std::uint8_t* dib, std::size_t size);
+
+// The rectangle as a 24-bit BMP file, bottom row first, as the BMP writer
+// stores it; its bytes after the first 14 are the CF_DIB block. False when
+// it cannot be made (no picture, no memory; no message: the caller words
+// it); an empty rectangle gives true and no bytes.
+bool BuildClipboardBitmap(const CMirellDoc& doc, int left, int top, int right, int bottom,
+                          std::vector<std::uint8_t>& bmp);
+
+// A clipboard bitmap (a BMP file, or a CF_DIB block when it does not begin
+// with "BM") into `rec`, through the BMP reader with its limits. The
+// reader's messages are kept back, since the caller says the clipboard is
+// unusable; a bitmap that ends before its picture does is refused
+// (CutShort) rather than pasted in part.
+formats::FileResult DecodeClipboardBitmap(const std::uint8_t* data, std::size_t size,
+                                          image::ImageRecord& rec, bool withBackup);
 
 // A new record holding the rectangle at its own size, the buffer width
 // rounded up to a multiple of 4. False when it cannot be made.

@@ -18,6 +18,26 @@
 
 namespace processing {
 
+formats::Turn WholePictureTurn(OpId op, const ProcessingRegion& region, int width, int height) {
+    const bool whole = !region.mask && region.left == 0 && region.top == 0 &&
+                       region.right == width - 1 && region.bottom == height - 1;
+    switch (op) {
+        // Quarter turns take the whole picture whatever the region.
+        case OpId::Rotate90Cw:
+            return formats::Turn::Rotate90;
+        case OpId::Rotate90Ccw:
+            return formats::Turn::Rotate270;
+        case OpId::Rotate180:
+            return whole ? formats::Turn::Rotate180 : formats::Turn::None;
+        case OpId::MirrorHorizontal:
+            return whole ? formats::Turn::MirrorH : formats::Turn::None;
+        case OpId::MirrorVertical:
+            return whole ? formats::Turn::MirrorV : formats::Turn::None;
+        default:
+            return formats::Turn::None;
+    }
+}
+
 using platform::MemAlloc;
 using platform::MemAllocChecked;
 using platform::MemFree;

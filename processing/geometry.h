@@ -3,9 +3,11 @@
 // resize with its own separable forward interpolation.
 #pragma once
 
+#include "formats/metadata/turn.h"
 #include "image/document.h"
 #include "image/image_record.h"
 #include "processing/frame.h"
+#include "processing/op_id.h"
 #include "processing/region.h"
 
 namespace processing {
@@ -23,6 +25,12 @@ void MirrorTopBottom(CMirellDoc& doc, int left, int top, int right, int bottom);
 // cannot be turned (no picture, or a buffer height that is not a multiple
 // of 4 and so could not become a row length).
 bool TurnPicture(CMirellDoc& doc, bool clockwise);
+
+// The whole-picture turn or mirror that operation `op` over `region` of a
+// width × height picture makes, or None. A JPEG that since it was read was
+// only turned so can be stored by turning its coefficients (the window's
+// commands and mirell-cli's apply ask the same).
+formats::Turn WholePictureTurn(OpId op, const ProcessingRegion& region, int width, int height);
 
 // The quarter-turn command: text commit, backup, turn, display rebuilt,
 // region the whole new picture, backup taken again and undo withdrawn, since

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a release build and checks it: lintian
-# finds no error, every file lies where the file system hierarchy puts it,
+# finds no error, the copyright file is machine-readable and lintian has
+# nothing to say about it, every file lies where the file system hierarchy puts it,
 # the dependencies name libheif (opened at run time, so dpkg-shlibdeps cannot
 # see it), and the programs start from the unpacked package. The package is
 # unpacked into a temporary folder, never installed into this machine.
@@ -17,8 +18,27 @@ deb=$(ls "$build"/mirell_*.deb)
 echo "package: $deb"
 
 # (lintian's own note about running as root is no finding)
-lintian --fail-on error "$deb" 2>&1 | { grep -v 'running with root privileges' || true; } \
-  ; [ "${PIPESTATUS[0]}" = 0 ] || fail "lintian reports errors"
+status=0
+findings=$(lintian --fail-on error --display-info "$deb" 2>&1) || status=$?
+findings=$(grep -v 'running with root privileges' <<<"$findings" || true)
+[ -z "$findings" ] || echo "$findings"
+[ "$status" = 0 ] || fail "lintian reports errors"
+# The copyright file: machine-readable (Debian's copyright format 1.0, read
+# by python3-debian's strict parser), every file under a licence whose text
+# it holds, and nothing lintian says about it at any level.
+! grep -qiE 'copyright|dep5|licen[cs]e' <<<"$findings" || fail "lintian finds fault with the copyright file"
+dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/mirell/copyright | /usr/bin/python3 -c '
+import sys
+from debian import copyright
+c = copyright.Copyright(sys.stdin, strict=True)
+assert c.header.current_format(), "Format: " + str(c.header.format)
+texts = {p.license.synopsis for p in c.all_license_paragraphs()}
+files = list(c.all_files_paragraphs())
+assert files and files[0].files == ("*",), "no Files: * paragraph first"
+for p in files:
+    assert p.copyright, "Files: %s has no Copyright" % " ".join(p.files)
+    assert p.license.text or p.license.synopsis in texts, "no text for licence " + p.license.synopsis
+' || fail "copyright file is not machine-readable"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
 ! grep -v '^\./usr/' <<<"$files" | grep -qv '^\./$' || fail "files outside /usr"

@@ -293,6 +293,16 @@ ContinuousResizeDialog::ContinuousResizeDialog(std::vector<std::string> files, Q
     keep_ = new QRadioButton(QStringLiteral("指定の大きさに縦横比を保存して変換"), this);
     stretch_ = new QRadioButton(QStringLiteral("指定の大きさに完全にフィットさせる"), this);
     (settings_.fitting == 1 ? stretch_ : keep_)->setChecked(true);
+    // The area method, as the single picture's resize dialog offers it.
+    auto* method = new QGroupBox(QStringLiteral("変倍の方法"), this);
+    auto* methods = new QVBoxLayout(method);
+    interpolate_ = new QRadioButton(QStringLiteral("補間（元の画素を残す　よりｼｬｰﾌﾟ）"), method);
+    area_ = new QRadioButton(QStringLiteral("面積平均（縮小でﾓｱﾚが出ない　よりきれい）"), method);
+    interpolate_->setObjectName(QStringLiteral("interpolate"));
+    area_->setObjectName(QStringLiteral("area"));
+    (settings_.method == processing::ResizeMethod::Area ? area_ : interpolate_)->setChecked(true);
+    methods->addWidget(interpolate_);
+    methods->addWidget(area_);
     start_ = new QPushButton(QStringLiteral("変換開始"), this);
     auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
     start_->setDefault(true);
@@ -307,6 +317,7 @@ ContinuousResizeDialog::ContinuousResizeDialog(std::vector<std::string> files, Q
     top->addLayout(size);
     top->addWidget(keep_);
     top->addWidget(stretch_);
+    top->addWidget(method);
     top->addWidget(output_);
     top->addLayout(buttons);
     connect(start_, &QPushButton::clicked, this, [this] { Start(); });
@@ -316,6 +327,8 @@ ContinuousResizeDialog::ContinuousResizeDialog(std::vector<std::string> files, Q
 void ContinuousResizeDialog::Store() {
     settings_.digits = output_->Digits();
     settings_.fitting = stretch_->isChecked() ? 1 : 0;
+    settings_.method =
+        area_->isChecked() ? processing::ResizeMethod::Area : processing::ResizeMethod::Interpolate;
     lists::SaveStreemSettings(settings_);
 }
 
@@ -339,7 +352,8 @@ void ContinuousResizeDialog::Start() {
     settings_.height = h;
     Store();
     const std::optional<int> written = RunJob(this, *output_, files_, [&](auto& job, auto& report) {
-        return lists::RunContinuousResize(job, w, h, settings_.fitting, report);
+        return lists::RunContinuousResize(job, w, h, settings_.fitting, report, nullptr,
+                                          settings_.method);
     });
     if (!written) return;
     written_ = *written;

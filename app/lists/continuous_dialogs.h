@@ -81,6 +81,7 @@ class ContinuousResizeDialog : public QDialog {
     QLineEdit* WidthEdit() const { return width_; }
     QLineEdit* HeightEdit() const { return height_; }
     QRadioButton* StretchButton() const { return stretch_; }
+    QRadioButton* AreaButton() const { return area_; }
     QPushButton* StartButton() const { return start_; }
     int Written() const { return written_; }
     void reject() override;
@@ -95,6 +96,8 @@ class ContinuousResizeDialog : public QDialog {
     QLineEdit* height_ = nullptr;
     QRadioButton* keep_ = nullptr;
     QRadioButton* stretch_ = nullptr;
+    QRadioButton* interpolate_ = nullptr;
+    QRadioButton* area_ = nullptr;
     QPushButton* start_ = nullptr;
     int written_ = 0;
 };

@@ -42,6 +42,7 @@
 #include "platform/message.h"
 #include "platform/settings.h"
 #include "printing/print_frame.h"
+#include "processing/geometry.h"
 #include "processing/operations.h"
 #include "processing/registry.h"
 #include "resources/commands.h"
@@ -524,29 +525,6 @@ void CMainFrame::OnCommand(int id) {
 
 namespace {
 
-// The whole-picture turn or mirror an operation over `region` makes, or
-// None: a JPEG that only had these since it was read is stored by turning
-// its coefficients.
-formats::Turn WholeTurnOf(processing::OpId op, const processing::ProcessingRegion& region,
-                          const image::ImageRecord& rec) {
-    const bool whole = !region.mask && region.left == 0 && region.top == 0 &&
-                       region.right == rec.width - 1 && region.bottom == rec.height - 1;
-    switch (op) {
-        case processing::OpId::Rotate90Cw:
-            return formats::Turn::Rotate90;
-        case processing::OpId::Rotate90Ccw:
-            return formats::Turn::Rotate270;
-        case processing::OpId::Rotate180:
-            return whole ? formats::Turn::Rotate180 : formats::Turn::None;
-        case processing::OpId::MirrorHorizontal:
-            return whole ? formats::Turn::MirrorH : formats::Turn::None;
-        case processing::OpId::MirrorVertical:
-            return whole ? formats::Turn::MirrorV : formats::Turn::None;
-        default:
-            return formats::Turn::None;
-    }
-}
-
 void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec) {
     const processing::OperationInfo* op = processing::FindOperation(spec.op);
     if (!op) return;
@@ -561,7 +539,8 @@ void RunThroughFrame(CMainFrame& f, CMirellView& v, const app::CommandSpec& spec
         v.regionTools.regionSet = false;
     }
     processing::OpContext ctx{doc, region, hooks, v.undoAvailable, {}};
-    const formats::Turn turn = WholeTurnOf(spec.op, region, doc.image);
+    const formats::Turn turn =
+        processing::WholePictureTurn(spec.op, region, doc.image.width, doc.image.height);
     const bool clean =
         turn != formats::Turn::None && formats::PixelsAsRecorded(doc.metadata, doc.image);
     // Mosaic and invert-glass take the view's grid step.

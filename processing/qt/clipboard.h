@@ -1,8 +1,8 @@
 // The system clipboard for the three clipboard commands. Pictures go out as
-// image/png and image/bmp (a BMP file made from the CF_DIB block), so that
+// image/png and image/bmp (the BMP writer's file of the rectangle), so that
 // other programs on the desktop can paste them; pictures copied by other
-// programs come in through whatever image format they offer and are turned
-// into the 24-bit clipboard block before decoding.
+// programs come in as a BMP the BMP reader takes, or else through whatever
+// image format they offer, turned into a 24-bit BMP first.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,8 @@ namespace processing::qt {
 // "ｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ": the rectangle's CF_DIB block onto the clipboard.
 bool CopyToClipboard(const CMirellDoc& doc, int left, int top, int right, int bottom);
 
-// The clipboard's picture as a CF_DIB block; empty when it holds none.
-std::vector<std::uint8_t> ClipboardDib();
+// The clipboard's picture as a BMP file; empty when it holds none.
+std::vector<std::uint8_t> ClipboardBitmap();
 
 // "ｸﾘｯﾌﾟﾎﾞｰﾄﾞから読み込み": the clipboard's picture becomes the current image.
 bool ReadFromClipboard(CMirellDoc& doc);
@@ -26,7 +26,8 @@ bool ReadFromClipboard(CMirellDoc& doc);
 // The merge source from the clipboard; 1 when usable.
 int LoadMergeSourceFromSystemClipboard(CMirellDoc& doc);
 
-// A 24-bit bottom-up CF_DIB block of a picture (transparency laid on white).
-std::vector<std::uint8_t> DibFromImage(const QImage& img);
+// A 24-bit BMP file of a picture (transparency laid on white); empty when
+// it cannot be made.
+std::vector<std::uint8_t> BitmapFromImage(const QImage& img);
 
 }  // namespace processing::qt

@@ -27,6 +27,7 @@
 #include "printing/qt/qt_printer_system.h"
 #include "printing/report.h"
 #include "tests/printing/printing_test_util.h"
+#include "tests/printing/qt_printers_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace printing;
@@ -35,32 +36,9 @@ namespace {
 
 constexpr const char* kQueue = "MirellPDF";
 
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-    int Grey(double fx, double fy) const {
-        const int x = int(fx * width), y = int(fy * height);
-        const std::size_t o = (std::size_t(y) * width + x) * 3;
-        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
-    }
-};
-
-bool ReadPpm(const std::string& path, Ppm& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255)
-        return false;
-    f.get();
-    out.rgb.resize(std::size_t(out.width) * out.height * 3);
-    return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
-}
-
-std::string Slurp(const std::string& path) {
-    std::string s;
-    platform::ReadWholeFile(path, s);
-    return s;
-}
+using printtest::Ppm;
+using printtest::ReadPpm;
+using printtest::Slurp;
 
 // Draws `pages` pages, each with a black rectangle over the page's second
 // quarter (page i moves it i quarters to the right).
@@ -83,36 +61,8 @@ PageRoutine QuarterRectangles(int pages, int* width, int* height) {
     };
 }
 
-class QtPrinters : public testenv::MirellTest {
+class QtPrinters : public printtest::QtPrintersTest {
   protected:
-    void SetUp() override {
-        MirellTest::SetUp();
-        printtest::EnsureQtApp();
-        SetPrinterPageSize(0, 0);
-        old_ = SetPrinterSystem(&sys_);
-    }
-    void TearDown() override {
-        SetPrinterSystem(old_);
-        SetPrinterPageSize(0, 0);
-        MirellTest::TearDown();
-    }
-    void Choose(const PrinterChoice& c) { ASSERT_TRUE(SavePrintSettings(EncodePrinterChoice(c))); }
-    static bool HavePoppler() {
-        return testenv::HaveTool("pdfinfo") && testenv::HaveTool("pdftoppm");
-    }
-    std::string PdfInfo(const std::string& pdf) {
-        const std::string out = TempPath("info.txt");
-        if (testenv::Run("pdfinfo '" + pdf + "' > '" + out + "' 2>/dev/null") != 0) return {};
-        return Slurp(out);
-    }
-    bool Render(const std::string& pdf, int page, Ppm& ppm) {
-        const std::string prefix = TempPath("page");
-        const std::string p = std::to_string(page);
-        if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" +
-                         prefix + "'") != 0)
-            return false;
-        return ReadPpm(prefix + ".ppm", ppm);
-    }
     static void ExpectA4(const std::string& info) {
         std::smatch m;
         ASSERT_TRUE(
@@ -120,11 +70,6 @@ class QtPrinters : public testenv::MirellTest {
             << info;
         EXPECT_NEAR(std::stod(m[1]), 595.3, 1.5) << info;
         EXPECT_NEAR(std::stod(m[2]), 841.9, 1.5) << info;
-    }
-    static int Pages(const std::string& info) {
-        std::smatch m;
-        return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1])
-                                                                              : -1;
     }
     // The files of a spool folder with their times, taken before a job.
     using Spool = std::map<std::string, std::filesystem::file_time_type>;
@@ -162,9 +107,6 @@ class QtPrinters : public testenv::MirellTest {
         }
         return pdf;
     }
-
-    QtPrinterSystem sys_;
-    PrinterSystem* old_ = nullptr;
 };
 
 TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {

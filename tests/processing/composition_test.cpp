@@ -11,11 +11,11 @@
 #include "formats/dispatch.h"
 #include "platform/files.h"
 #include "platform/profile.h"
-#include "processing/clipboard_dib.h"
 #include "tests/processing/effect_fixture.h"
 
 using namespace processing;
 using effecttest::Busy;
+using formats::FileResult;
 
 namespace {
 
@@ -24,17 +24,15 @@ class CompositionTest : public effecttest::EffectTest {
     void LoadSource(int w, int h, const std::function<ColorRef(int, int)>& fn) {
         testenv::MakeImage(doc.merge, w, h, fn, false);
     }
+    // The CF_DIB block: the clipboard's BMP file after its file header.
     std::vector<std::uint8_t> Block(int l, int t, int r, int b) {
-        platform::MemHandle h = BuildClipboardBitmap(doc, l, t, r, b);
-        EXPECT_NE(h, nullptr);
-        std::vector<std::uint8_t> out;
-        if (!h) return out;
-        {
-            platform::MemLockGuard<> p(h);
-            out.assign(p.get(), p.get() + platform::MemSize(h));
-        }
-        platform::MemFree(h);
-        return out;
+        std::vector<std::uint8_t> file;
+        EXPECT_TRUE(BuildClipboardBitmap(doc, l, t, r, b, file));
+        EXPECT_GT(file.size(), 54u);
+        if (file.size() <= 14) return {};
+        EXPECT_EQ(file[0], 'B');
+        EXPECT_EQ(image::GetU32(file.data() + 10), 54u);  // the rows follow the header
+        return std::vector<std::uint8_t>(file.begin() + 14, file.end());
     }
 };
 
@@ -132,7 +130,9 @@ TEST_F(CompositionTest, MergeSettingsLiveInImageSection) {
 TEST_F(CompositionTest, ClipboardBlockOfTenBySevenKeepsItsWidthBottomRowFirst) {
     Load(20, 12);
     const auto blk = Block(3, 2, 12, 8);
-    ASSERT_EQ(blk.size(), 40u + 32 * 7);  // rows of 30 bytes padded to 32
+    // Rows of 30 bytes padded to 32, and the BMP writer's two closing bytes
+    // after rows with fill.
+    ASSERT_EQ(blk.size(), 40u + 32 * 7 + 2);
     const image::BitmapInfoHeader h = image::ParseInfoHeader(blk.data());
     EXPECT_EQ(h.biSize, 40u);
     EXPECT_EQ(h.biWidth, 10);
@@ -140,7 +140,7 @@ TEST_F(CompositionTest, ClipboardBlockOfTenBySevenKeepsItsWidthBottomRowFirst) {
     EXPECT_EQ(h.biPlanes, 1);
     EXPECT_EQ(h.biBitCount, 24);
     EXPECT_EQ(h.biCompression, 0u);
-    EXPECT_EQ(h.biSizeImage, 224u);
+    EXPECT_EQ(h.biSizeImage, 0u);  // uncompressed rows may leave it to the width
     for (int r = 0; r < 7; ++r) {
         for (int i = 0; i < 10; ++i) {
             const std::uint8_t* p = blk.data() + 40 + 32 * r + 3 * i;
@@ -164,16 +164,17 @@ TEST_F(CompositionTest, ClipboardBlockOfAnyWidthKeepsEveryColumn) {
         const int w = c.right - c.left + 1;
         SCOPED_TRACE(w);
         const auto blk = Block(c.left, 2, c.right, 8);
-        ASSERT_EQ(blk.size(), 40 + c.stride * 7);
+        const bool fill = w % 4 != 0;
+        ASSERT_EQ(blk.size(), 40 + c.stride * 7 + (fill ? 2 : 0));
         const image::BitmapInfoHeader h = image::ParseInfoHeader(blk.data());
         EXPECT_EQ(h.biWidth, w);
-        EXPECT_EQ(h.biSizeImage, c.stride * 7);
+        EXPECT_EQ(h.biSizeImage, fill ? 0 : c.stride * 7);
         // The last column of the top row, read as another program reads a DIB.
         const std::uint8_t* p = blk.data() + 40 + c.stride * 6 + 3 * (w - 1);
         EXPECT_EQ(MakeRgb(p[2], p[1], p[0]), Busy(c.right, 2));
         // And back through the decoder of pasted pictures.
         image::ImageRecord rec;
-        ASSERT_EQ(DecodeClipboardBitmap(blk.data(), blk.size(), rec, false), DibResult::Ok);
+        ASSERT_EQ(DecodeClipboardBitmap(blk.data(), blk.size(), rec, false), FileResult::Ok);
         EXPECT_EQ(rec.width, w);
         for (int x = 0; x < w; ++x) ASSERT_EQ(testenv::PixelAt(rec, x, 0), Busy(c.left + x, 2));
         image::ClearImage(rec);
@@ -208,7 +209,7 @@ TEST_F(CompositionTest, DecodedFiveByThreeFillsTheTopLeftOfAnEightByFourBuffer) 
     }
     const auto d = Dib(5, 3, 24, 0, 0, {}, rows);
     image::ImageRecord rec;
-    ASSERT_EQ(DecodeClipboardBitmap(d.data(), d.size(), rec, true), DibResult::Ok);
+    ASSERT_EQ(DecodeClipboardBitmap(d.data(), d.size(), rec, true), FileResult::Ok);
     EXPECT_EQ(rec.bufWidth, 8);
     EXPECT_EQ(rec.bufHeight, 4);
     EXPECT_EQ(rec.width, 5);
@@ -236,7 +237,7 @@ TEST_F(CompositionTest, DecodesPalettedBlocks) {
     const std::vector<std::uint8_t> table4 = {10, 20, 30, 0, 40, 50, 60, 0};
     const auto d4 = Dib(3, 1, 4, 2, 0, table4, {0x01, 0x10, 0, 0});
     image::ImageRecord rec;
-    ASSERT_EQ(DecodeClipboardBitmap(d4.data(), d4.size(), rec, false), DibResult::Ok);
+    ASSERT_EQ(DecodeClipboardBitmap(d4.data(), d4.size(), rec, false), FileResult::Ok);
     EXPECT_EQ(testenv::PixelAt(rec, 0, 0), MakeRgb(30, 20, 10));
     EXPECT_EQ(testenv::PixelAt(rec, 1, 0), MakeRgb(60, 50, 40));
     EXPECT_EQ(testenv::PixelAt(rec, 2, 0), MakeRgb(60, 50, 40));
@@ -245,7 +246,7 @@ TEST_F(CompositionTest, DecodesPalettedBlocks) {
     const std::vector<std::uint8_t> table8 = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};
     // Row 0 (bottom): 2, 0; row 1 (top): 1, 200 (beyond the table: black).
     const auto d8 = Dib(2, 2, 8, 3, 0, table8, {2, 0, 0, 0, 1, 200, 0, 0});
-    ASSERT_EQ(DecodeClipboardBitmap(d8.data(), d8.size(), rec, false), DibResult::Ok);
+    ASSERT_EQ(DecodeClipboardBitmap(d8.data(), d8.size(), rec, false), FileResult::Ok);
     EXPECT_EQ(testenv::PixelAt(rec, 0, 1), MakeRgb(9, 8, 7));
     EXPECT_EQ(testenv::PixelAt(rec, 1, 1), MakeRgb(3, 2, 1));
     EXPECT_EQ(testenv::PixelAt(rec, 0, 0), MakeRgb(6, 5, 4));
@@ -258,7 +259,7 @@ TEST_F(CompositionTest, HeightFromSizeWhenTheHeaderGivesNone) {
     std::vector<std::uint8_t> rows(4 * 3 * 2, 0x55);
     const auto d = Dib(4, 0, 24, 0, 24, {}, rows);
     image::ImageRecord rec;
-    ASSERT_EQ(DecodeClipboardBitmap(d.data(), d.size(), rec, false), DibResult::Ok);
+    ASSERT_EQ(DecodeClipboardBitmap(d.data(), d.size(), rec, false), FileResult::Ok);
     EXPECT_EQ(rec.height, 2);
     image::ClearImage(rec);
 }
@@ -266,26 +267,31 @@ TEST_F(CompositionTest, HeightFromSizeWhenTheHeaderGivesNone) {
 TEST_F(CompositionTest, DecoderNeverReadsPastTheBlock) {
     struct Case {
         std::vector<std::uint8_t> block;
-        DibResult want;
+        FileResult want;
     } cases[] = {
-        {Dib(100, 100, 24, 0, 0, {}, std::vector<std::uint8_t>(100)), DibResult::Truncated},
+        {Dib(100, 100, 24, 0, 0, {}, std::vector<std::uint8_t>(100)), FileResult::CutShort},
+        // Rows for half the picture: refused, not pasted in part.
+        {Dib(4, 4, 24, 0, 0, {}, std::vector<std::uint8_t>(24)), FileResult::CutShort},
         {Dib(4, 2, 8, 0, 0, std::vector<std::uint8_t>(16), {}),
-         DibResult::Truncated},  // 256-entry table missing
-        {Dib(4, 2, 8, 0xFFFFFFFF, 0, {}, {}), DibResult::Truncated},
+         FileResult::Corrupt},  // 256-entry table missing
+        {Dib(4, 2, 8, 0xFFFFFFFF, 0, {}, {}), FileResult::Corrupt},
         {Dib(4, 1, 24, 0, 0xFFFFFFF0, {}, std::vector<std::uint8_t>(12)),
-         DibResult::Ok},  // size field ignored
-        {Dib(0, 4, 24, 0, 0, {}, {}), DibResult::Unsupported},
-        {Dib(4, 0, 24, 0, 0, {}, {}), DibResult::Unsupported},
-        {Dib(4, 4, 16, 0, 0, {}, std::vector<std::uint8_t>(64)), DibResult::Unsupported},
-        {Dib(4, 4, 1, 0, 0, {}, std::vector<std::uint8_t>(64)), DibResult::Unsupported},
-        {std::vector<std::uint8_t>(39), DibResult::Truncated},
+         FileResult::Ok},  // size field ignored
+        {Dib(0, 4, 24, 0, 0, {}, {}), FileResult::Corrupt},
+        {Dib(4, 0, 24, 0, 0, {}, {}), FileResult::Corrupt},
+        // 5-5-5 rows, as the BMP reader takes them from a file.
+        {Dib(4, 4, 16, 0, 0, {}, std::vector<std::uint8_t>(64)), FileResult::Ok},
+        {Dib(4, 4, 1, 0, 0, {}, std::vector<std::uint8_t>(64)), FileResult::Unsupported},
+        {std::vector<std::uint8_t>(39), FileResult::Unsupported},
     };
     for (auto& c : cases) {
         // Copy into an exact-size heap block so that ASan sees any overread.
         std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.block.size()]);
         std::memcpy(exact.get(), c.block.data(), c.block.size());
         image::ImageRecord rec;
-        EXPECT_EQ(DecodeClipboardBitmap(exact.get(), c.block.size(), rec, false), c.want);
+        EXPECT_EQ(DecodeClipboardBitmap(exact.get(), c.block.size(), rec, false), c.want)
+            << &c - cases;
+        EXPECT_EQ(rec.Empty(), c.want != FileResult::Ok);
         image::ClearImage(rec);
     }
 }
@@ -411,38 +417,43 @@ namespace {
 class ForeignDibTest : public effecttest::EffectTest {};
 
 TEST_F(ForeignDibTest, BlocksFromAnotherEncoderDecodeAsItReadsThem) {
-    for (const char* name : {"im_d24", "im_d4", "im_d8"}) {
+    for (const char* name : {"im_d24", "im_d4", "im_d8", "im_rle8"}) {
         std::string dib, txt;
         ASSERT_TRUE(
             platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".dib"), dib));
         ASSERT_TRUE(
             platform::ReadWholeFile(DataPath(std::string("clipboard/") + name + ".txt"), txt));
-        image::ImageRecord rec;
-        ASSERT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(dib.data()),
-                                        dib.size(), rec, false),
-                  DibResult::Ok)
-            << name;
-        int checked = 0;
-        std::istringstream lines(txt);
-        std::string pos, hex;
-        while (lines >> pos >> hex) {
-            int x = 0, y = 0;
-            ASSERT_EQ(std::sscanf(pos.c_str(), "%d,%d:", &x, &y), 2);
-            unsigned rgb = std::stoul(hex.substr(1, 6), nullptr, 16);
-            ASSERT_EQ(testenv::PixelAt(rec, x, y),
-                      MakeRgb(int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)))
-                << name << " " << x << "," << y;
-            ++checked;
+        // The same block behind a file header decodes the same: what a
+        // desktop clipboard carries as image/bmp.
+        std::string file = "BM" + std::string(12, '\0') + dib;
+        image::PutU32(reinterpret_cast<std::uint8_t*>(file.data()) + 2, std::uint32_t(file.size()));
+        const image::BitmapInfoHeader h =
+            image::ParseInfoHeader(reinterpret_cast<const std::uint8_t*>(dib.data()));
+        const std::uint32_t table =
+            h.biBitCount <= 8 ? 4 * (h.biClrUsed ? h.biClrUsed : 1u << h.biBitCount) : 0;
+        image::PutU32(reinterpret_cast<std::uint8_t*>(file.data()) + 10, 14 + 40 + table);
+        for (const std::string* bytes : {&dib, &file}) {
+            SCOPED_TRACE(std::string(name) + (bytes == &file ? " as a file" : ""));
+            image::ImageRecord rec;
+            ASSERT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                            bytes->size(), rec, false),
+                      FileResult::Ok);
+            int checked = 0;
+            std::istringstream lines(txt);
+            std::string pos, hex;
+            while (lines >> pos >> hex) {
+                int x = 0, y = 0;
+                ASSERT_EQ(std::sscanf(pos.c_str(), "%d,%d:", &x, &y), 2);
+                unsigned rgb = std::stoul(hex.substr(1, 6), nullptr, 16);
+                ASSERT_EQ(testenv::PixelAt(rec, x, y),
+                          MakeRgb(int(rgb >> 16), int((rgb >> 8) & 255), int(rgb & 255)))
+                    << x << "," << y;
+                ++checked;
+            }
+            EXPECT_EQ(checked, rec.width * rec.height);
+            image::ClearImage(rec);
         }
-        EXPECT_EQ(checked, rec.width * rec.height) << name;
-        image::ClearImage(rec);
     }
-    std::string rle;
-    ASSERT_TRUE(platform::ReadWholeFile(DataPath("clipboard/im_rle8_refused.dib"), rle));
-    image::ImageRecord rec;
-    EXPECT_EQ(DecodeClipboardBitmap(reinterpret_cast<const std::uint8_t*>(rle.data()), rle.size(),
-                                    rec, false),
-              DibResult::Unsupported);
 }
 
 }  // namespace

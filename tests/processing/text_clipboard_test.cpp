@@ -14,7 +14,6 @@
 #include "platform/qt/font_families.h"
 #include "platform/sjis.h"
 #include "platform/workdir.h"
-#include "processing/clipboard_dib.h"
 #include "processing/qt/clipboard.h"
 #include "processing/qt/gui_app.h"
 #include "processing/qt/text_render.h"

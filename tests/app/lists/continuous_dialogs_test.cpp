@@ -103,6 +103,56 @@ TEST_F(ContinuousDialogs, ResizingWritesNumberedFilesOfTheTargetSize) {
     EXPECT_EQ(platform::ProfileGetInt("STREEM", "Digit", 0), 4);
 }
 
+TEST_F(ContinuousDialogs, ResizingTakesTheChosenAreaMethodAndKeepsIt) {
+    // One-pixel black and white columns, a quarter of their size: picked
+    // pixels stay black or white, area averages are the grey between.
+    image::ImageRecord r;
+    testenv::MakeImage(
+        r, 64, 48, [](int x, int) { return x % 2 ? MakeRgb(255, 255, 255) : MakeRgb(0, 0, 0); },
+        false);
+    const std::string stripes = TempPath("stripes.bmp");
+    ASSERT_EQ(formats::WriteBmp(stripes, r), formats::FileResult::Ok);
+    image::ClearImage(r);
+    struct Case {
+        bool area;
+        bool areaBefore;  // what the dialog opens with: the last run's choice
+    } cases[] = {{true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area ? "area" : "interpolate");
+        app::ContinuousResizeDialog dlg({stripes});
+        auto* area = dlg.findChild<QRadioButton*>(QStringLiteral("area"));
+        auto* interpolate = dlg.findChild<QRadioButton*>(QStringLiteral("interpolate"));
+        ASSERT_TRUE(area && interpolate);
+        // Interpolation at first, as before the choice existed.
+        EXPECT_EQ(area->isChecked(), c.areaBefore);
+        EXPECT_EQ(interpolate->isChecked(), !c.areaBefore);
+        dlg.show();
+        dlg.Output()->SetFolder(TempPath("out"));
+        dlg.Output()->BaseEdit()->setText(QString::fromUtf8(c.area ? "area" : "picked"));
+        dlg.WidthEdit()->setText(QStringLiteral("16"));
+        dlg.HeightEdit()->setText(QStringLiteral("12"));
+        QTest::mouseClick(c.area ? area : interpolate, Qt::LeftButton);
+        ASSERT_EQ(area->isChecked(), c.area);
+        dlg.StartButton()->click();
+        ASSERT_EQ(dlg.Written(), 1);
+        EXPECT_EQ(platform::ProfileGetInt("STREEM", "Method", -1), c.area ? 1 : 0);
+        image::ImageRecord out;
+        const std::string written =
+            TempPath(std::string("out/") + (c.area ? "area" : "picked") + "0001.BMP");
+        ASSERT_TRUE(formats::LoadImage(written, out, false));
+        ASSERT_EQ(out.width, 16);
+        int others = 0;  // pixels neither the grey between nor black or white
+        for (int y = 0; y < out.height; ++y)
+            for (int x = 0; x < out.width; ++x) {
+                const int red = int(GetR(testenv::PixelAt(out, x, y)));
+                const bool grey = red == 127 || red == 128, picked = red == 0 || red == 255;
+                others += c.area ? !grey : !picked;
+            }
+        image::ClearImage(out);
+        EXPECT_EQ(others, 0);
+    }
+}
+
 TEST_F(ContinuousDialogs, CancellingASubDialogBringsBackTheValuesAndThePreview) {
     app::ContinuousCorrectionDialog dlg({Picture("a.bmp", 300, 200), Picture("b.bmp", 30, 20)});
     dlg.show();

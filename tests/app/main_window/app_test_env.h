@@ -6,9 +6,16 @@
 #include <QtTest>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialog_runners.h"
+#include "app/main_window/extensions.h"
+#include "app/main_window/main_frame.h"
+#include "app/main_window/qt_display.h"
+#include "app/main_window/view.h"
+#include "app/tools/builtin_tools.h"
 #include "image/document.h"
 #include "image/image_record.h"
 #include "platform/message.h"
@@ -77,3 +84,47 @@ inline void LoadTestPicture(CMirellDoc& doc, int w, int h,
     doc.lastLoadedPath = doc.pathName;
     doc.fromClipboard = false;
 }
+
+// The main window over a fresh document in a test folder of its own, for a
+// Qt Test class to take in beside QObject: initTestCase() calls
+// UseQtDisplay(), init() QVERIFY(OpenWindow()), cleanup() CloseWindow().
+class WindowFixture {
+  protected:
+    struct Options {
+        bool dialogRunners = false;  // the commands that open dialogs
+        // Settings to write before the window reads them.
+        std::function<void()> settings;
+    };
+    void UseQtDisplay() { image::SetDisplayFactory(&factory_); }
+    // Shown and exposed, with the built-in tools registered.
+    bool OpenWindow(const Options& options) {
+        folder_ = std::make_unique<TestFolder>();
+        if (options.settings) options.settings();
+        app::ClearExtensions();
+        app::RegisterBuiltinTools();
+        if (options.dialogRunners) app::RegisterDialogRunners();
+        doc_ = std::make_unique<CMirellDoc>();
+        frame_ = std::make_unique<CMainFrame>(*doc_);
+        frame_->show();
+        return QTest::qWaitForWindowExposed(frame_.get());
+    }
+    bool OpenWindow() { return OpenWindow(Options{}); }
+    void CloseWindow() {
+        frame_.reset();
+        doc_.reset();
+        folder_.reset();
+    }
+    CMirellView* view() { return frame_->View(); }
+    // A w × h TestColour picture shown as a file load would show it.
+    void ShowTestPicture(int w, int h) {
+        LoadTestPicture(*doc_, w, h);
+        view()->InitialUpdate();
+        view()->FirstDisplay();
+        frame_->UpdateCommandUI();
+    }
+
+    std::unique_ptr<TestFolder> folder_;
+    std::unique_ptr<CMirellDoc> doc_;
+    std::unique_ptr<CMainFrame> frame_;
+    app::QtDisplayFactory factory_;
+};

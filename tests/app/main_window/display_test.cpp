@@ -15,49 +15,24 @@
 #include "platform/settings.h"
 #include "tests/app/main_window/app_test_env.h"
 
-class DisplayTest : public QObject {
+class DisplayTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { UseQtDisplay(); }
     void init();
     void cleanup();
     void surfaceWrapsTheRecordsRows();
     void everyScreenPixelComesFromThePixelsItCovers_data();
     void everyScreenPixelComesFromThePixelsItCovers();
     void aReplacedBlockIsShownNotTheFreedOne();
-
-  private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    app::QtDisplayFactory factory_;
-    CMirellView* view() { return frame_->View(); }
-    void ShowPicture(int w, int h) {
-        LoadTestPicture(*doc_, w, h);
-        view()->InitialUpdate();
-        view()->FirstDisplay();
-        frame_->UpdateCommandUI();
-    }
 };
 
-void DisplayTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    app::ClearExtensions();
-    app::RegisterBuiltinTools();
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-}
+void DisplayTest::init() { QVERIFY(OpenWindow()); }
 
-void DisplayTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    folder_.reset();
-}
+void DisplayTest::cleanup() { CloseWindow(); }
 
 void DisplayTest::surfaceWrapsTheRecordsRows() {
-    ShowPicture(37, 23);
+    ShowTestPicture(37, 23);
     const app::QtDisplaySurface* s = app::DisplayOf(doc_->image);
     QVERIFY(s);
     platform::MemLockGuard<> px(doc_->image.pixels);
@@ -90,7 +65,7 @@ void DisplayTest::everyScreenPixelComesFromThePixelsItCovers() {
     if (view()->SmoothDisplay() != smooth) view()->ToggleSmoothDisplay();
     platform::WriteSetting(platform::setting::kOpenFitted, false);
     frame_->resize(420, 360);
-    ShowPicture(width, height);
+    ShowTestPicture(width, height);
     QCOMPARE(view()->zoom, 1.0);
     for (int i = 0; i < std::abs(steps); ++i) {
         if (steps > 0)
@@ -156,7 +131,7 @@ void DisplayTest::everyScreenPixelComesFromThePixelsItCovers() {
 }
 
 void DisplayTest::aReplacedBlockIsShownNotTheFreedOne() {
-    ShowPicture(40, 30);
+    ShowTestPicture(40, 30);
     view()->Render();
     // A new block of the same size, all one colour, put in without a
     // refresh (as an undo of a size change does on its way).

@@ -20,39 +20,22 @@
 #include "resources/commands.h"
 #include "tests/app/main_window/app_test_env.h"
 
-class FolderStepsTest : public QObject {
+class FolderStepsTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { UseQtDisplay(); }
     void init();
     void cleanup();
     void everyFileIsReachedInOrder_data();
     void everyFileIsReachedInOrder();
-
-  private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    app::QtDisplayFactory factory_;
 };
 
 void FolderStepsTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    app::ClearExtensions();
-    app::RegisterBuiltinTools();
-    app::RegisterDialogRunners();
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    QVERIFY(OpenWindow({true, {}}));
     frame_->activateWindow();
 }
 
-void FolderStepsTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    folder_.reset();
-}
+void FolderStepsTest::cleanup() { CloseWindow(); }
 
 void FolderStepsTest::everyFileIsReachedInOrder_data() {
     QTest::addColumn<int>("count");

@@ -21,41 +21,24 @@ const bool kScaled = [] {
 }();
 }  // namespace
 
-class ScaledScreenTest : public QObject {
+class ScaledScreenTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
     void initTestCase() {
         QVERIFY(kScaled);
-        image::SetDisplayFactory(&factory_);
+        UseQtDisplay();
     }
     void init();
     void cleanup();
     void onePicturePixelIsOneDevicePixel();
-
-  private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    app::QtDisplayFactory factory_;
-    CMirellView* view() { return frame_->View(); }
 };
 
 void ScaledScreenTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    platform::WriteSetting(platform::setting::kOpenFitted, false);
-    app::ClearExtensions();
-    app::RegisterBuiltinTools();
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    QVERIFY(
+        OpenWindow({false, [] { platform::WriteSetting(platform::setting::kOpenFitted, false); }}));
 }
 
-void ScaledScreenTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    folder_.reset();
-}
+void ScaledScreenTest::cleanup() { CloseWindow(); }
 
 void ScaledScreenTest::onePicturePixelIsOneDevicePixel() {
     QCOMPARE(view()->DeviceScale(), 2.0);

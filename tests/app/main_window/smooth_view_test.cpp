@@ -57,40 +57,23 @@ double SpectralSpread(const std::vector<double>& v, int m) {
 
 }  // namespace
 
-class SmoothViewTest : public QObject {
+class SmoothViewTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { UseQtDisplay(); }
     void init();
     void cleanup();
     void zonePlateBeyondTheNewLimitTurnsGrey_data();
     void zonePlateBeyondTheNewLimitTurnsGrey();
     void theToggleIsKeptAndMarked();
-
-  private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    app::QtDisplayFactory factory_;
-    CMirellView* view() { return frame_->View(); }
 };
 
 void SmoothViewTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    platform::WriteSetting(platform::setting::kOpenFitted, false);
-    app::ClearExtensions();
-    app::RegisterBuiltinTools();
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+    QVERIFY(
+        OpenWindow({false, [] { platform::WriteSetting(platform::setting::kOpenFitted, false); }}));
 }
 
-void SmoothViewTest::cleanup() {
-    frame_.reset();
-    doc_.reset();
-    folder_.reset();
-}
+void SmoothViewTest::cleanup() { CloseWindow(); }
 
 void SmoothViewTest::zonePlateBeyondTheNewLimitTurnsGrey_data() {
     QTest::addColumn<int>("n");

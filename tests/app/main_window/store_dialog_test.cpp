@@ -19,42 +19,24 @@
 #include "resources/commands.h"
 #include "tests/app/main_window/app_test_env.h"
 
-class StoreDialogTest : public QObject {
+class StoreDialogTest : public QObject, private WindowFixture {
     Q_OBJECT
   private slots:
-    void initTestCase() { image::SetDisplayFactory(&factory_); }
+    void initTestCase() { UseQtDisplay(); }
     void init();
     void cleanup();
     void nameWithoutExtensionTakesTheChosenType_data();
     void nameWithoutExtensionTakesTheChosenType();
-
-  private:
-    std::unique_ptr<TestFolder> folder_;
-    std::unique_ptr<CMirellDoc> doc_;
-    std::unique_ptr<CMainFrame> frame_;
-    app::QtDisplayFactory factory_;
 };
 
 void StoreDialogTest::init() {
-    folder_ = std::make_unique<TestFolder>();
-    app::ClearExtensions();
-    app::RegisterBuiltinTools();
-    app::RegisterDialogRunners();
-    doc_ = std::make_unique<CMirellDoc>();
-    frame_ = std::make_unique<CMainFrame>(*doc_);
-    frame_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-    LoadTestPicture(*doc_, 21, 13);
-    frame_->View()->InitialUpdate();
-    frame_->View()->FirstDisplay();
-    frame_->UpdateCommandUI();
+    QVERIFY(OpenWindow({true, {}}));
+    ShowTestPicture(21, 13);
 }
 
 void StoreDialogTest::cleanup() {
     app::SetFileDialogDriver({});
-    frame_.reset();
-    doc_.reset();
-    folder_.reset();
+    CloseWindow();
 }
 
 void StoreDialogTest::nameWithoutExtensionTakesTheChosenType_data() {

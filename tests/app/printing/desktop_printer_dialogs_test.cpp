@@ -21,17 +21,12 @@
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
 #include "tests/printing/printing_test_util.h"
+#include "tests/printing/qt_printers_fixture.h"
 #include "tests/support/test_env.h"
 
 using namespace printing;
 
 namespace {
-
-std::string Slurp(const std::string& path) {
-    std::string s;
-    platform::ReadWholeFile(path, s);
-    return s;
-}
 
 // `pages` pages, each with a rectangle.
 PageRoutine Drawn(int pages, int* width, int* height) {
@@ -49,63 +44,19 @@ PageRoutine Drawn(int pages, int* width, int* height) {
 }
 PageRoutine OnePage(int* width, int* height) { return Drawn(1, width, height); }
 
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-    int Grey(double fx, double fy) const {
-        const int x = int(fx * width), y = int(fy * height);
-        const std::size_t o = (std::size_t(y) * width + x) * 3;
-        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
-    }
-};
+using printtest::Ppm;
+using printtest::Slurp;
 
-class DesktopPrinterDialogs : public testenv::MirellTest {
+class DesktopPrinterDialogs : public printtest::QtPrintersTest {
   protected:
     void SetUp() override {
-        MirellTest::SetUp();
-        printtest::EnsureQtApp();
-        SetPrinterPageSize(0, 0);
+        QtPrintersTest::SetUp();
         app::InstallDesktopPrinterDialogs(sys_, nullptr);
-        old_ = SetPrinterSystem(&sys_);
     }
     void TearDown() override {
         app::OutputFileDialogDriver() = nullptr;
-        SetPrinterSystem(old_);
-        SetPrinterPageSize(0, 0);
-        MirellTest::TearDown();
+        QtPrintersTest::TearDown();
     }
-    void Choose(const PrinterChoice& c) { ASSERT_TRUE(SavePrintSettings(EncodePrinterChoice(c))); }
-    static bool HavePoppler() {
-        return testenv::HaveTool("pdfinfo") && testenv::HaveTool("pdftoppm");
-    }
-    std::string PdfInfo(const std::string& pdf) {
-        const std::string out = TempPath("info.txt");
-        if (testenv::Run("pdfinfo '" + pdf + "' > '" + out + "' 2>/dev/null") != 0) return {};
-        return Slurp(out);
-    }
-    static int Pages(const std::string& info) {
-        std::smatch m;
-        return std::regex_search(info, m, std::regex(R"(Pages:\s+([0-9]+))")) ? std::stoi(m[1])
-                                                                              : -1;
-    }
-    // Page 1 at 50 dpi.
-    bool Render(const std::string& pdf, int page, Ppm& out) {
-        const std::string prefix = TempPath("page");
-        const std::string p = std::to_string(page);
-        if (testenv::Run("pdftoppm -r 50 -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" +
-                         prefix + "'") != 0)
-            return false;
-        std::ifstream f(prefix + ".ppm", std::ios::binary);
-        std::string magic;
-        int maxval = 0;
-        if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6") return false;
-        f.get();
-        out.rgb.resize(std::size_t(out.width) * out.height * 3);
-        return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
-    }
-
-    QtPrinterSystem sys_;
-    PrinterSystem* old_ = nullptr;
 };
 
 // The desktop's printers as they are on a system without any queue.
