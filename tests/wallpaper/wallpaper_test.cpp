@@ -65,9 +65,11 @@ TEST_F(Wallpaper, APictureInAnotherSpaceIsWrittenInSrgb) {
         ASSERT_TRUE(wallpaper::WriteWallpaperFile(p3, {1, screen}, 48, 32, path, &md));
         image::ImageRecord back;
         ASSERT_EQ(formats::ReadBmp(path, back, false), formats::FileResult::Ok);
-        platform::MemLockGuard<> px(back.pixels);
-        const std::uint8_t* top = image::RowPtr(px.get(), back, 0);
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[2 - c], want[c], 2) << c;
+        {
+            platform::MemLockGuard<> px(back.pixels);
+            const std::uint8_t* top = image::RowPtr(px.get(), back, 0);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[2 - c], want[c], 2) << c;
+        }
         image::ClearImage(back);
     }
     EXPECT_EQ(image::PixelHash(p3), before);
