@@ -123,8 +123,12 @@ int Apply(const cli::Args& args) {
     formats::FileResult result;
     // The undo copy is only loaded when the operation or the mask reads it.
     const bool withBackup = op->readsBackup || haveOutline;
-    if (!formats::LoadImage(in, doc.image, withBackup, &result, &doc.metadata))
-        return cli::ExitStatus(result);
+    {
+        // A picture read only in part is no retouch of the photo.
+        cli::CutShortRule partial(opt.Flag("--keep-partial"));
+        const bool loaded = formats::LoadImage(in, doc.image, withBackup, &result, &doc.metadata);
+        if (partial.Refused("apply", in) || !loaded) return cli::ExitStatus(result);
+    }
     const int w = doc.image.width, h = doc.image.height;
     processing::ProcessingRegion region;
     region.SetWhole(w, h);

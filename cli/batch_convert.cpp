@@ -14,6 +14,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -46,13 +47,17 @@ int Run(const cli::Args& args) {
 
     // A full disk must come back as a short write, not end the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    const bool keepPartial = opt.Flag("--keep-partial");
     cli::FileMessageSink sink("batch-convert");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     const std::string ext = lists::ConvertFormats()[std::size_t(format)].ext;
     const int rc = cli::RunPerFile(kBatchConvert, opt, in, ext, "converted", jobs,
                                    [&](const std::string& source, const std::string& result) {
-                                       return lists::ConvertFile(source, result, options) ==
-                                              lists::ConvertResult::Written;
+                                       cli::CutShortRule partial(keepPartial);
+                                       const bool written =
+                                           lists::ConvertFile(source, result, options) ==
+                                           lists::ConvertResult::Written;
+                                       return !partial.Refused("batch-convert", source) && written;
                                    });
     platform::SetMessageSink(old);
     return rc;

@@ -64,6 +64,9 @@ constexpr Option kThumbQuality{.name = "--quality",
 constexpr Option kStrip{.name = "--strip",
                         .help = "write no metadata (EXIF, XMP, IPTC, colour profile, resolution)"};
 constexpr Option kKeepGps{.name = "--keep-gps", .help = "keep the place the photo was taken (GPS)"};
+constexpr Option kKeepPartial{
+    .name = "--keep-partial",
+    .help = "write a result from a file cut short too (the part that could be read)"};
 constexpr Option kToSrgb{.name = "--to-srgb",
                          .help =
                              "bring the colours from the picture's profile to sRGB and store "
@@ -207,8 +210,8 @@ constexpr Option kInPlace{.name = "--in-place",
                           .value = "FILE",
                           .help = "retouch FILE itself (in place of IN OUT), its metadata kept"};
 constexpr auto kApplyOptions =
-    std::array<O, 10>{&kRect,         &kOutline, &kSeed,    &kBandJobs, &kList,
-                      &kApplyQuality, &kStrip,   &kKeepGps, &kInPlace,  &kFollowLinks};
+    std::array<O, 11>{&kRect,  &kOutline, &kSeed,    &kBandJobs,    &kList,       &kApplyQuality,
+                      &kStrip, &kKeepGps, &kInPlace, &kFollowLinks, &kKeepPartial};
 
 // batch-convert
 constexpr Option kConvertTo{.name = "--to",
@@ -222,10 +225,10 @@ constexpr Option kRawPreview{
     .help =
         "camera RAW files: the embedded preview instead of a development (copied as it is "
         "into JPEG)"};
-constexpr auto kBatchConvertOptions =
-    Join(std::array<O, 11>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
-                           &kRawPreview, &kFollowLinks, &kStrip, &kKeepGps, &kToSrgb},
-         kPerFileResults);
+constexpr auto kBatchConvertOptions = Join(
+    std::array<O, 12>{&kConvertTo, &kOutDir, &kQuality, &kInterlace, &kOverwrite, &kJobs,
+                      &kRawPreview, &kFollowLinks, &kStrip, &kKeepGps, &kToSrgb, &kKeepPartial},
+    kPerFileResults);
 
 // calendar
 constexpr Option kYear{.name = "--year",
@@ -308,8 +311,8 @@ constexpr Option kHeight{.name = "--height",
 constexpr Option kStretch{.name = "--stretch",
                           .help = "stretch to the size instead of fitting inside it"};
 constexpr auto kNumbered =
-    std::array<O, 9>{&kContinuousTo, &kQuality, &kInterlace, &kBase,  &kDigits,
-                     &kOutDir,       &kStrip,   &kKeepGps,   &kToSrgb};
+    std::array<O, 10>{&kContinuousTo, &kQuality, &kInterlace, &kBase,   &kDigits,
+                      &kOutDir,       &kStrip,   &kKeepGps,   &kToSrgb, &kKeepPartial};
 constexpr Option kMethod{
     .name = "--method",
     .kind = Kind::Choice,
@@ -396,8 +399,9 @@ constexpr Option kConvertFormat{.name = "--to",
                                 .help =
                                     "the format of OUT whatever its name; needed for - "
                                     "(standard output)"};
-constexpr auto kConvertOptions = std::array<O, 7>{
-    &kConvertQuality, &kInterlace, &kConvertFormat, &kStrip, &kKeepGps, &kFollowLinks, &kToSrgb};
+constexpr auto kConvertOptions =
+    std::array<O, 8>{&kConvertQuality, &kInterlace,   &kConvertFormat, &kStrip,
+                     &kKeepGps,        &kFollowLinks, &kToSrgb,        &kKeepPartial};
 
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
@@ -457,8 +461,8 @@ constexpr Option kThumbToSrgb{.name = "--to-srgb",
                                   "always so: thumbnails are brought to sRGB and carry the sRGB "
                                   "profile, as the web expects"};
 constexpr auto kThumbnailOptions =
-    Join(std::array<O, 9>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks,
-                          &kStrip, &kThumbKeepGps, &kThumbToSrgb},
+    Join(std::array<O, 10>{&kSize, &kThumbQuality, &kJobs, &kOverwrite, &kOutDir, &kFollowLinks,
+                           &kStrip, &kThumbKeepGps, &kThumbToSrgb, &kKeepPartial},
          kPerFileResults);
 
 // info

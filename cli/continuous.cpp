@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,10 @@
 #include "cli/batch.h"
 #include "cli/command.h"
 #include "cli/interrupt.h"
+#include "cli/outputs.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "platform/message.h"
 
 namespace {
 
@@ -139,7 +142,10 @@ int RunNumbered(const cli::CliCommand& cmd, const cli::Parsed& opt, RunJob run) 
         job.numbers.push_back(in.numbers[k]);
     }
     auto started = cli::BatchReport::Now();
+    // A picture read only in part gives no copy.
+    cli::CutShortRule partial(opt.Flag("--keep-partial"));
     job.finished = [&](std::size_t k, const std::string& written) {
+        if (written.empty()) partial.Refused(cmd.name, job.files[k]);
         if (!written.empty() && fd >= 0) {
             const std::string line = ManifestField(platform::AbsolutePath(job.files[k])) + "\t" +
                                      ManifestField(platform::AbsolutePath(written)) + "\n";
@@ -153,8 +159,19 @@ int RunNumbered(const cli::CliCommand& cmd, const cli::Parsed& opt, RunJob run) 
                         written.empty() ? "failed" : "ok", started);
         started = cli::BatchReport::Now();
     };
+    // Each line of a reader or writer says which file it is about.
+    job.starting = [&](std::size_t k) {
+        cli::FileMessageSink::SetCurrentFile(&job.files[k]);
+        partial.Mark();
+    };
+    cli::FileMessageSink sink(cmd.name);
+    platform::MessageSink* old = platform::SetMessageSink(&sink);
+    // A full disk must come back as a short write, not end the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     QuietProgress progress;
     if (!job.files.empty()) run(job, progress);
+    cli::FileMessageSink::SetCurrentFile(nullptr);
+    platform::SetMessageSink(old);
     if (fd >= 0) ::close(fd);
     return report.Summary();
 }

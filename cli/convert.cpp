@@ -58,9 +58,19 @@ int ConvertBytes(const std::string& in, const std::string& out, const formats::F
     return cli::ExitStatus(result);
 }
 
+int Convert(const cli::Parsed& opt);
+
 int RunConvert(const cli::Args& args) {
     cli::Parsed opt;
     if (!cli::ParseArgs(kConvert, args, opt)) return cli::kExitUsage;
+    // A picture read only in part is no conversion of the photo.
+    cli::CutShortRule partial(opt.Flag("--keep-partial"));
+    const int rc = Convert(opt);
+    if (!opt.operands.empty()) partial.Refused("convert", opt.operands[0]);
+    return rc;
+}
+
+int Convert(const cli::Parsed& opt) {
     const std::vector<std::string>& files = opt.operands;
     // 100 asks a WebP for lossless; JPEG takes it as 95.
     const int quality = int(opt.Int("--quality"));

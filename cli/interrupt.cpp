@@ -21,6 +21,7 @@ struct sigaction g_oldInt, g_oldTerm;
 // of the handling.
 sem_t g_wake;
 std::atomic<bool> g_ending{false};
+std::atomic<bool> g_deadline{true};
 std::thread g_watchdog;
 
 void Abort() {
@@ -41,7 +42,7 @@ void OnSignal(int) {
 void Watch() {
     while (sem_wait(&g_wake) != 0 && errno == EINTR) {
     }
-    if (g_ending) return;
+    if (g_ending || !g_deadline) return;
     timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += 1;
@@ -52,9 +53,10 @@ void Watch() {
 
 }  // namespace
 
-InterruptHandling::InterruptHandling() {
+InterruptHandling::InterruptHandling(bool deadline) {
     g_signals = 0;
     g_ending = false;
+    g_deadline = deadline;
     sem_init(&g_wake, 0, 0);
     g_watchdog = std::thread(Watch);
     struct sigaction sa = {};

@@ -12,7 +12,10 @@ inline constexpr int kExitInterrupted = 130;
 // earlier handling comes back afterwards.
 class InterruptHandling {
   public:
-    InterruptHandling();
+    // `deadline` false: after the first signal the work is never cut off
+    // (a rename that undoes its moves must get to the end); a second
+    // signal still ends the process at once.
+    explicit InterruptHandling(bool deadline = true);
     ~InterruptHandling();
     InterruptHandling(const InterruptHandling&) = delete;
     InterruptHandling& operator=(const InterruptHandling&) = delete;

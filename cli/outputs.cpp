@@ -129,6 +129,16 @@ bool WriteBatchResult(const char* command, const std::string& file, const std::s
     return false;
 }
 
+bool CutShortRule::Refused(const char* command, const std::string& file) {
+    const unsigned long now = formats::CutShortReads();
+    const bool cut = now != before_;
+    before_ = now;
+    if (!cut || keep_) return false;
+    SayAboutFile(command, file,
+                 "cut short, no result written (--keep-partial writes the part read)");
+    return true;
+}
+
 void SayInterrupted(const char* command, std::size_t started, std::size_t total) {
     std::lock_guard<std::mutex> lock(OutputLock());
     std::fprintf(stderr, "mirell-cli %s: interrupted: %zu of %zu files not started\n", command,

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/partial_reads.h"
+
 namespace cli {
 
 // One output and the input it is made from (empty: made from all of them,
@@ -73,6 +75,24 @@ class StagedResult {
 bool WriteBatchResult(const char* command, const std::string& file, const std::string& target,
                       bool overwrite, bool followLinks,
                       const std::function<bool(const std::string& path)>& write);
+
+// Pictures read only in part are refused on the calling thread while one
+// lives (unless kept): such a file gives no result.
+class CutShortRule {
+  public:
+    explicit CutShortRule(bool keepPartial)
+        : refuse_(!keepPartial), keep_(keepPartial), before_(formats::CutShortReads()) {}
+    // True, with a line naming the file, when a read since the rule began
+    // (or since the last call) was cut short and so gave no result.
+    bool Refused(const char* command, const std::string& file);
+    // Counts from here on, for the next file of a run.
+    void Mark() { before_ = formats::CutShortReads(); }
+
+  private:
+    formats::RefusePartialPictures refuse_;
+    bool keep_;
+    unsigned long before_;
+};
 
 // The summary of a run stopped by a signal.
 void SayInterrupted(const char* command, std::size_t started, std::size_t total);

@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/outputs.h"
 #include "formats/colour.h"
 #include "formats/dispatch.h"
 #include "lists/batch_convert.h"
@@ -42,6 +43,7 @@ int Run(const cli::Args& args) {
         return cli::kExitFailed;
     }
 
+    const bool keepPartial = opt.Flag("--keep-partial");
     cli::FileMessageSink sink("thumbnails");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     const int threads = lists::CellWorkers::ThreadsFor(jobs, int(in.files.size()));
@@ -52,8 +54,10 @@ int Run(const cli::Args& args) {
             int w = 0, h = 0;
             image::ImageRecord rec;
             image::Metadata md;
+            cli::CutShortRule partial(keepPartial);
             bool ok = lists::MakeThumbnail(source, size, rgb, w, h) &&
                       lists::CatalogueRecord({rgb.data(), std::ptrdiff_t(w) * 3, w, h}, rec);
+            if (partial.Refused("thumbnails", source)) ok = false;
             // Read even when none is written: the profile says what the
             // colours are, and thumbnails are for the web, which takes sRGB.
             if (ok) {

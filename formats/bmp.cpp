@@ -450,7 +450,9 @@ FileResult PlanBmp(Source& f, const ReadRequest& request, ImageRecord& rec, BmpP
 
     // Pixel data runs from bfOffBits to the end of the file.
     const std::int64_t dataSize = fileSize - std::int64_t(info.offBits);
-    if (dataSize < 0) return Refuse(rec, FileResult::Corrupt, kNoMemoryMessage);
+    // The file ends before its pixels begin (cut inside the colour table):
+    // none of the picture is there.
+    if (dataSize < 0) return Refuse(rec, FileResult::CutShort, kTooShortMessage);
 
     std::int64_t nominal = info.bits == 4 ? (width + 1) / 2 : width * std::max(bytesPerPixel, 1);
     std::int64_t rowLen = nominal;

@@ -4,6 +4,7 @@
 #include "formats/dispatch.h"
 #include "formats/io.h"
 #include "formats/jpeg.h"
+#include "formats/partial_reads.h"
 #include "formats/raw.h"
 #include "formats/targa.h"
 
@@ -33,10 +34,8 @@ bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFo
     return RawCovering(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
 }
 
-}  // namespace
-
-bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                       int minHeight, int* fullWidth, int* fullHeight) {
+bool CoverAtLeast(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
+                  int* fullWidth, int* fullHeight) {
     if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "RAW")
         return RawCovering(
@@ -55,23 +54,8 @@ bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int min
     return ok;
 }
 
-bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                       int* fullWidth, int* fullHeight) {
-    if (RefuseNonRegular(path)) return false;
-    if (FormatOfPath(path).empty()) {
-        // No reader for the name: LoadImage's message, without opening it.
-        if (fullWidth) *fullWidth = 0;
-        if (fullHeight) *fullHeight = 0;
-        return LoadImage(path, rec, false);
-    }
-    FileSource in(path);
-    ReadRequest request;
-    request.name = path;
-    return ReadImageCovering(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
-}
-
-FileResult ReadImageCovering(Source& in, const ReadRequest& given, image::ImageRecord& rec,
-                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+FileResult CoverFromSource(Source& in, const ReadRequest& given, image::ImageRecord& rec,
+                           const CoverFor& cover, int* fullWidth, int* fullHeight) {
     const std::string format = FormatOfPath(given.name);
     if (format == "JPEG") return ReadJpegCovering(in, given, rec, cover, fullWidth, fullHeight);
     if (format == "BMP") return ReadBmpCovering(in, given, rec, cover, fullWidth, fullHeight);
@@ -83,6 +67,56 @@ FileResult ReadImageCovering(Source& in, const ReadRequest& given, image::ImageR
     if (fullWidth) *fullWidth = r == FileResult::Ok ? rec.width : 0;
     if (fullHeight) *fullHeight = r == FileResult::Ok ? rec.height : 0;
     return r;
+}
+
+bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                 int* fullWidth, int* fullHeight) {
+    if (RefuseNonRegular(path)) return false;
+    if (FormatOfPath(path).empty()) {
+        // No reader for the name: LoadImage's message, without opening it.
+        if (fullWidth) *fullWidth = 0;
+        if (fullHeight) *fullHeight = 0;
+        return LoadImage(path, rec, false);
+    }
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    return CoverFromSource(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
+}
+
+// A covering read that kept only part of its picture, where partial pictures
+// are refused: dropped, as LoadImage drops them.
+bool Kept(bool ok, unsigned long cutBefore, image::ImageRecord& rec, int* fullWidth,
+          int* fullHeight) {
+    if (!ok || !PartialPicturesRefused() || CutShortReads() == cutBefore) return ok;
+    image::ClearImage(rec);
+    if (fullWidth) *fullWidth = 0;
+    if (fullHeight) *fullHeight = 0;
+    return false;
+}
+
+}  // namespace
+
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
+                       int minHeight, int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    return Kept(CoverAtLeast(path, rec, minWidth, minHeight, fullWidth, fullHeight), cutBefore, rec,
+                fullWidth, fullHeight);
+}
+
+bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
+                       int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    return Kept(CoverShaped(path, rec, cover, fullWidth, fullHeight), cutBefore, rec, fullWidth,
+                fullHeight);
+}
+
+FileResult ReadImageCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
+                             const CoverFor& cover, int* fullWidth, int* fullHeight) {
+    const unsigned long cutBefore = CutShortReads();
+    const FileResult r = CoverFromSource(in, request, rec, cover, fullWidth, fullHeight);
+    if (r != FileResult::Ok || Kept(true, cutBefore, rec, fullWidth, fullHeight)) return r;
+    return FileResult::CutShort;
 }
 
 }  // namespace formats

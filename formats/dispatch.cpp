@@ -10,6 +10,7 @@
 #include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/metadata/lossless_jpeg.h"
+#include "formats/partial_reads.h"
 #include "formats/targa.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -125,8 +126,12 @@ FileResult ReadWithRow(const FormatRow* row, Source& in, const ReadRequest& requ
     else if (!row || !row->reader)
         r = IOFailure(FileResult::Unsupported,
                       request.name + "--この形式のファイルはサポートしていません。");
-    else
+    else {
+        const unsigned long cutBefore = CutShortReads();
         r = row->reader(in, request, rec);
+        if (r == FileResult::Ok && PartialPicturesRefused() && CutShortReads() != cutBefore)
+            r = FileResult::CutShort;
+    }
     if (r != FileResult::Ok) image::ClearImage(rec);
     if (md && r != FileResult::Ok) md->Clear();
     if (md && r == FileResult::Ok) {

@@ -169,6 +169,7 @@ boolean FillInputBuffer(j_decompress_ptr cinfo) {
     if (got == 0) {
         if (m->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        NoteCutShort(nullptr);
         m->buf[0] = JOCTET(0xFF);
         m->buf[1] = JOCTET(JPEG_EOI);
         got = 2;

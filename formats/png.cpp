@@ -284,7 +284,7 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     // What was decoded stays, as the JPEG reader keeps a cut file's rows.
     ShowCodecError(spng_strerror(err));
     ShowIOError(kCutShortMessage);
-    if (request.report) request.report->cutShort = true;
+    NoteCutShort(request.report);
     return FileResult::Ok;
 }
 

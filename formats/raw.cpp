@@ -357,7 +357,7 @@ FileResult Develop(Opened& o, const ReadRequest& request, image::ImageRecord& re
     if (r == FileResult::Ok && o.progress.dataError) {
         // What could be read of a cut sensor area is kept, as the other
         // readers keep a cut picture, and said once.
-        if (request.report) request.report->cutShort = true;
+        NoteCutShort(request.report);
         ShowIOError(kCutShortMessage);
     }
     return r;

@@ -16,6 +16,7 @@
 
 #include "formats/codec_support.h"
 #include "formats/file_result.h"
+#include "formats/partial_reads.h"
 #include "formats/request.h"
 
 namespace formats {
@@ -52,7 +53,7 @@ class ReadMessages {
     }
     // Says once that the file ended before its picture did.
     void CutShort() {
-        if (report_) report_->cutShort = true;
+        NoteCutShort(report_);
         Show(kCutShortMessage);
     }
 

@@ -18,6 +18,7 @@
 #include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
 #include "formats/output_buffer.h"
+#include "formats/partial_reads.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 
@@ -218,7 +219,7 @@ FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& 
     }
     ShowCodecError(StatusText(st));
     ShowIOError(kCutShortMessage);
-    if (request.report) request.report->cutShort = true;
+    NoteCutShort(request.report);
     return FileResult::Ok;
 }
 

@@ -6,6 +6,11 @@
 // files in another order), so the files move in two steps: first each to a
 // unique temporary name in its own folder, then each to its new name. A file
 // whose second step fails gets its old name back.
+//
+// Before the first step each folder gets a journal of the moves
+// (lists/rename_journal.h). A run that finds one left by a run that was
+// killed finishes or undoes that run first, says so, and renames nothing
+// more: the names it was given may be those of before.
 #pragma once
 
 #include <functional>
@@ -48,11 +53,21 @@ struct RenameFailure {
 struct RenameOutcome {
     std::vector<std::pair<std::string, std::string>> renamed;  // old, new
     std::vector<RenameFailure> failed;
-    bool AllRenamed() const { return failed.empty(); }
+    // An earlier run's journal was dealt with (or another run holds one):
+    // nothing was renamed now; `recovered` says where listed files are.
+    bool earlierRun = false;
+    std::vector<std::pair<std::string, std::string>> recovered;  // listed, now
+    // Stopped before the second step: every file has its old name again
+    // (those that could not take it back are in `failed` with `now`).
+    bool interrupted = false;
+    bool AllRenamed() const { return failed.empty() && !earlierRun && !interrupted; }
 };
 
 // The move used by both steps; tests put a failing one in its place.
 using RenameMover = std::function<bool(const std::string& from, const std::string& to)>;
+// Asked before each move of the first step; true stops the run, which then
+// undoes its first step. Once the second step began it runs to the end.
+using RenameStop = std::function<bool()>;
 
 // Renames paths[i] to RenamedPath(paths[i], base, i + 1, digits). Files whose
 // new name is taken by a file outside the list keep their names (and so may
@@ -61,8 +76,8 @@ using RenameMover = std::function<bool(const std::string& from, const std::strin
 // `numbers` gives each path its number (empty: 1, 2, … in order), for
 // workers that each rename a part of one list.
 RenameOutcome RenameList(const std::vector<std::string>& paths, const std::string& base, int digits,
-                         const RenameMover& move = {},
-                         const std::vector<std::size_t>& numbers = {});
+                         const RenameMover& move = {}, const std::vector<std::size_t>& numbers = {},
+                         const RenameStop& stop = {});
 
 // The name each of `paths` has after the rename: its new name, the
 // temporary name a failed second step left it under, or its old one. The

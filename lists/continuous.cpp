@@ -1,5 +1,6 @@
 #include "lists/continuous.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/settings.h"
+#include "platform/temporaries.h"
 #include "processing/geometry.h"
 #include "processing/tone.h"
 
@@ -161,30 +163,40 @@ bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const s
     // The temporary name keeps the extension so that the writer is chosen
     // by it; its folder is the target's, so the final move stays on one
     // file system.
-    std::string temp = (dir.empty() ? std::string("./") : dir) + ".mirell-XXXXXX";
-    const int fd = mkstemp(temp.data());
+    const std::string suffix = "." + ext;
+    std::string temp =
+        (dir.empty() ? std::string("./") : dir) + platform::kTemporaryPrefix + "XXXXXX" + suffix;
+    const int fd = ::mkostemps(temp.data(), int(suffix.size()), O_CLOEXEC);
     if (fd < 0) {
         formats::ShowIOError(formats::kCannotOpenMessage);
         return false;
     }
-    close(fd);
-    std::remove(temp.c_str());
-    temp += "." + ext;
+    ::close(fd);
+    // The writer makes the file anew under the name the empty one reserved;
+    // until it takes its final name an interrupted run removes it.
+    ::unlink(temp.c_str());
+    platform::AddTemporary(temp);
+    struct Staged {
+        const std::string& path;
+        bool committed = false;
+        ~Staged() {
+            if (!committed) ::unlink(path.c_str());
+            platform::DropTemporary(path);
+        }
+    } staged{temp};
     formats::MetadataPolicy named = policy;
     if (named.path.empty()) named.path = NumberedName(dir, base, digits, number, ext, 0);
-    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named)) {
-        std::remove(temp.c_str());
+    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named))
         return false;
-    }
     for (int counter = 0; counter < 100000; ++counter) {
         const std::string name = NumberedName(dir, base, digits, number, ext, counter);
         if (platform::RenameNoReplace(temp, name)) {
+            staged.committed = true;
             if (written) *written = name;
             return true;
         }
         if (errno != EEXIST) break;
     }
-    std::remove(temp.c_str());
     formats::ShowIOError(formats::kCannotOpenMessage);
     return false;
 }
@@ -215,9 +227,12 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
                  std::vector<std::string>* written, Treat treat) {
     int done = 0;
     const int n = int(job.files.size());
+    // What runs killed outright left in the folder.
+    platform::RemoveStaleTemporaries(job.outDir.empty() ? std::string(".") : job.outDir);
     for (int i = 1; i <= n; ++i) {
         if (progress.Cancelled()) break;
         const std::string& path = job.files[std::size_t(i - 1)];
+        if (job.starting) job.starting(std::size_t(i - 1));
         const int number = job.numbers.empty() ? i : int(job.numbers[std::size_t(i - 1)]);
         progress.Status(WithStatus(path, "読み込み中"));
         image::ImageRecord rec, out;

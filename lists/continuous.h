@@ -109,6 +109,8 @@ struct ContinuousJob {
     // that share one list give each file its place in the whole list, so
     // that their results never take each other's numbers.
     std::vector<std::size_t> numbers;
+    // Told before each file, with its index in `files`.
+    std::function<void(std::size_t index)> starting;
     // Told after each file, with its index in `files` and the name written
     // (empty when the file was not written).
     std::function<void(std::size_t index, const std::string& written)> finished;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,12 +50,14 @@ File File::Open(const std::string& path, Mode mode, Links links) {
             flags |= O_RDWR | O_CREAT;
             break;
     }
-    // A FIFO would block the open itself until a writer came, and a device
-    // may never end: reading opens without waiting and takes regular files
-    // only. (A folder "succeeds" on POSIX; a reader must see a failure.)
-    if (mode == Mode::Read) flags |= O_NONBLOCK;
+    // A FIFO would block the open itself until the other side came, and a
+    // device may never end: every open is made without waiting and takes
+    // regular files only. (A folder "succeeds" on POSIX; a reader must see
+    // a failure.)
+    flags |= O_NONBLOCK;
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd >= 0 && mode == Mode::Read) {
+    if (fd < 0 && errno == ENXIO) errno = EINVAL;  // a FIFO nobody reads
+    if (fd >= 0) {
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             const int why = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
@@ -147,6 +150,12 @@ bool AtomicFile::Open(const std::string& target, Links links) {
     }
     const std::string real = FollowLinks(target);
     if (real.empty()) return false;
+    // The temporary name is short and would be made; the name itself could
+    // never be taken, and a failed commit would look like a full disk.
+    if (SplitPath(real).name().size() > NAME_MAX || real.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
     const bool replacing = ::stat(real.c_str(), &st) == 0;
     if (replacing) {
         if (S_ISDIR(st.st_mode)) {

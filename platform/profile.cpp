@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/message.h"
 #include "platform/xdg.h"
 
 namespace platform {
@@ -44,6 +45,8 @@ struct Cache {
 // Readers on worker threads (the JPEG reader asks for its orientation key)
 // share the cache with the user-interface thread's writes.
 std::mutex g_cacheLock;
+// The settings file whose last write failed (and was told), under the lock.
+std::string g_unwritable;
 
 std::string Trim(const std::string& s) {
     std::size_t b = 0, e = s.size();
@@ -163,7 +166,7 @@ int ProfileGetInt(const std::string& section, const std::string& key, int def) {
 
 bool ProfileWriteString(const std::string& section, const std::string& key,
                         const std::string& value) {
-    const std::lock_guard<std::mutex> lock(g_cacheLock);
+    std::unique_lock<std::mutex> lock(g_cacheLock);
     std::vector<std::string> lines = Lines();
     // A value never spans lines.
     std::string v;
@@ -205,9 +208,19 @@ bool ProfileWriteString(const std::string& section, const std::string& key,
     std::string path = ProfilePath();
     MakeDirectories(ConfigDirectory());
     AtomicFile f;
-    if (!f.Open(path)) return false;
-    if (f.file().Write(text.data(), text.size()) != text.size()) return false;
-    if (!f.Commit(false)) return false;
+    if (!f.Open(path) || f.file().Write(text.data(), text.size()) != text.size() ||
+        !f.Commit(false)) {
+        f.Abort();
+        // Said once while the file stays unwritable, not at every key; the
+        // box waits for the user, so not under the lock other reads take.
+        if (g_unwritable != path) {
+            g_unwritable = path;
+            lock.unlock();
+            AppMessage(path + "\n" + kProfileUnwritableText, MsgIcon::Warning);
+        }
+        return false;
+    }
+    g_unwritable.clear();
     g_cache.lines = std::move(lines);
     g_cache.path = path;
     g_cache.stamp = StampOf(path);

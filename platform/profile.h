@@ -24,6 +24,10 @@ std::string ProfileGetString(const std::string& section, const std::string& key,
                              const std::string& def, std::size_t bufferSize = 256);
 int ProfileGetInt(const std::string& section, const std::string& key, int def);
 bool ProfileHasKey(const std::string& section, const std::string& key);
+// Said (after the path) the first time the file cannot be written, so a
+// settings file made read-only, or a folder or FIFO in its place, is known.
+inline constexpr const char* kProfileUnwritableText =
+    "設定ﾌｧｲﾙに書き込めません。設定は保存されません。";
 // False when the file could not be written.
 bool ProfileWriteString(const std::string& section, const std::string& key,
                         const std::string& value);

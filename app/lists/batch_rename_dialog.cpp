@@ -97,9 +97,10 @@ void CBatchRenameDialog::Start() {
         accept();
         return;
     }
+    // After an earlier run was finished or undone its message was the word.
     std::string text = lists::RenameFailureMessage(outcome_);
     if (!outcome_.renamed.empty()) text += std::string("\n\n") + lists::kRenamedOthersText;
-    platform::AppMessage(text, platform::MsgIcon::Warning);
+    if (!text.empty()) platform::AppMessage(text, platform::MsgIcon::Warning);
     reject();
 }
 

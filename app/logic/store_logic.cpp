@@ -1,5 +1,7 @@
 #include "app/logic/store_logic.h"
 
+#include <sys/stat.h>
+
 #include "formats/dispatch.h"
 #include "formats/format_table.h"
 #include "image/document.h"
@@ -87,6 +89,14 @@ StoreResult StoreAfterDialog(CMirellDoc& doc, const std::string& path, int quali
     if (!StorePatternAccepted(pattern)) {
         platform::AppMessage(
             "格納する画像ﾌｧｲﾙを示す拡張子が適切ではありません\n画像の格納をｷｬﾝｾﾙします");
+        return StoreResult::Refused;
+    }
+    // The user chose the name, so a link there to a photo is written through
+    // as before; a link that leads nowhere would make a file in a place the
+    // user never saw.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) {
+        platform::AppMessage(path + "\n" + kDanglingLinkText, platform::MsgIcon::Warning);
         return StoreResult::Refused;
     }
     platform::WriteSetting(platform::setting::kImageSaveDir, dir);

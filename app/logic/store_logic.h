@@ -29,6 +29,8 @@ std::vector<std::string> OpenFilterTexts();
 std::vector<std::string> StoreFilterTexts();
 
 enum class StoreResult { Written, Refused, WriteFailed };
+// Said (after the name) when the chosen name is a link to no file.
+inline constexpr const char* kDanglingLinkText = "ﾘﾝｸ先のﾌｧｲﾙがありません。画像の格納をｷｬﾝｾﾙします";
 // Steps after OK: quality and interlace keys (always), the extension check
 // (refusal message, nothing written), the folder and extension keys, the
 // write under the wait cursor (failure message after the writer's own).

@@ -11,9 +11,12 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "cli/outputs.h"
 #include "lists/qt/catalogue_image.h"
+#include "platform/files.h"
 #include "platform/message.h"
+#include "platform/temporaries.h"
 #include "processing/qt/gui_app.h"
 
 namespace {
@@ -39,10 +42,16 @@ int Run(const cli::Args& args) {
         return cli::kExitFailed;
     }
 
+    platform::RemoveStaleTemporaries(
+        platform::SplitPath(out).dir.empty() ? std::string(".") : platform::SplitPath(out).dir);
+    const cli::InterruptHandling interrupts;
     cli::FileMessageSink sink("catalogue");
     platform::MessageSink* old = platform::SetMessageSink(&sink);
     std::vector<bool> missing(files.size(), false);
     lists::qt::BuildHooks hooks;
+    std::size_t begun = 0;
+    hooks.cancelled = [] { return cli::StopRequested(); };
+    hooks.cellDone = [&](int) { ++begun; };
     hooks.status = [&](int k, const std::string&, bool reading) {
         cli::FileMessageSink::SetCurrentFile(&files[std::size_t(k)]);
         if (!reading) cli::SayAboutFile("catalogue", files[std::size_t(k)], "not found");
@@ -56,6 +65,10 @@ int Run(const cli::Args& args) {
         r == lists::qt::BuildResult::Built && lists::WriteCatalogue(lists::qt::ViewOf(cat), out);
     cli::FileMessageSink::SetCurrentFile(nullptr);
     platform::SetMessageSink(old);
+    if (r == lists::qt::BuildResult::Cancelled) {
+        cli::SayInterrupted("catalogue", begun, files.size());
+        return cli::kExitInterrupted;
+    }
     if (!written) return cli::kExitFailed;
     int absent = 0;
     for (bool m : missing) absent += m ? 1 : 0;

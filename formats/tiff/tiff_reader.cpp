@@ -824,14 +824,20 @@ bool Reader::Run(Source& in, const ReadRequest& request, image::ImageRecord& rec
         std::int64_t bw = (std::int64_t(width_) + 3) & ~std::int64_t(3);
         std::int64_t bh = (std::int64_t(height_) + 3) & ~std::int64_t(3);
         const std::int64_t size = tooWide ? 0 : bw * 3 * bh;
-        if (tooWide || size > image::kMaxBufferBytes ||
-            std::uint64_t(size) > platform::MemLimit() || request.limits.Refuses(width_, height_)) {
+        if (tooWide) {
+            ShowIOError(kNoMemoryMessage);
+            return Because(FileResult::OutOfMemory);
+        }
+        // A few bytes that declare a picture beyond the memory are a file
+        // cut short (or a forged one), and are told so.
+        if (!BuildTables() || !ReadStripTable()) return false;
+        if (TooShort()) return Because(FileResult::CutShort);
+        if (size > image::kMaxBufferBytes || std::uint64_t(size) > platform::MemLimit() ||
+            request.limits.Refuses(width_, height_)) {
             ShowIOError(kNoMemoryMessage);
             return Because(FileResult::OutOfMemory);
         }
     }
-    if (!BuildTables() || !ReadStripTable()) return false;
-    if (TooShort()) return Because(FileResult::CutShort);
     if (request.report) {
         request.report->width = int(width_);
         request.report->height = int(height_);
@@ -909,7 +915,7 @@ FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& 
     }
     if (second == LibtiffResult::ReadCutShort) {
         ShowIOError(kCutShortMessage);
-        if (request.report) request.report->cutShort = true;
+        NoteCutShort(request.report);
     }
     // The metadata is read by exiv2 from the file itself (a source that is
     // no named file keeps none).

@@ -153,6 +153,46 @@ TEST_F(BatchCli, RenamePrintsOldAndNewAndTradesNames) {
               (std::map<std::string, std::string>{{"x1.gif", "two"}, {"x2.gif", "one"}}));
 }
 
+// A rename killed after moving its first file left it under its temporary
+// name and its journal beside it: the next run puts it back first, says so,
+// renames nothing (exit 1), and the run after that renames as asked.
+TEST_F(BatchCli, RenameAfterAKilledRunUndoesItFirst) {
+    const std::string temp = "mirell-rename-00000000beef-0.bmp";
+    platform::WriteWholeFile(src + "/" + temp, "A", 1);
+    platform::WriteWholeFile(src + "/b.bmp", "B", 1);
+    const std::string journal = std::string("MIRELL RENAME JOURNAL 1\nphase 1\n") + "0" + '\0' +
+                                "a.bmp" + '\0' + temp + '\0' + "t1.bmp" + '\0' + "0" + '\0' +
+                                "b.bmp" + '\0' + "mirell-rename-00000000cafe-1.bmp" + '\0' +
+                                "t2.bmp" + '\0';
+    platform::WriteWholeFile(src + "/mirell-rename.journal", journal.data(), journal.size());
+    const std::string files = "'" + src + "/a.bmp' '" + src + "/b.bmp'";
+    EXPECT_EQ(Cli("rename --base t --digits 1 " + files), 1);
+    EXPECT_NE(stdErr.find("前回中断された一括ﾘﾈｰﾑを元に戻しました\n" + src + "/"),
+              std::string::npos)
+        << stdErr;
+    EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{{"a.bmp", "A"}, {"b.bmp", "B"}}));
+    EXPECT_EQ(Cli("rename --base t --digits 1 " + files), 0) << stdErr;
+    EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{{"t1.bmp", "A"}, {"t2.bmp", "B"}}));
+}
+
+// A full disk under resize-all and correct-all: the writer's message names
+// the file it was about, and the run leaves no half copy or temporary.
+TEST_F(BatchCli, FolderWideCopiesOnAFullDiskNameTheFile) {
+    const std::string a = Picture("a.bmp", 200, 150);
+    for (const char* command : {"resize-all --width 180 --height 120", "correct-all"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(testenv::Run("ulimit -f 2; '" + std::string(MIRELL_CLI) + "' " + command +
+                               " --to bmp --base p --out '" + out + "' '" + a + "' 2>'" +
+                               TempPath("stderr") + "' >/dev/null"),
+                  1);
+        platform::ReadWholeFile(TempPath("stderr"), stdErr);
+        EXPECT_NE(stdErr.find(": " + a + ": 画像ﾌｧｲﾙI/Oｴﾗｰ: 転送先のドライブはいっぱいです。"),
+                  std::string::npos)
+            << stdErr;
+        EXPECT_TRUE(platform::ListDirectory(out).empty());
+    }
+}
+
 TEST_F(BatchCli, RenameKeepsFilesWhoseNameIsTaken) {
     platform::WriteWholeFile(src + "/a.bmp", "A", 1);
     platform::WriteWholeFile(src + "/b.bmp", "B", 1);

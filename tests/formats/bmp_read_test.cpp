@@ -19,6 +19,7 @@ constexpr const char* kCompressed = "このﾌｧｲﾙは圧縮ﾌｧｲﾙで�
 constexpr const char* kNotSupported = "この形式はサポートしていません。";
 constexpr const char* kBadBitCount = "画素のﾋﾞｯﾄｶｳﾝﾄの値が不正です\nﾌｧｲﾙを展開できません。";
 constexpr const char* kNoMemory = "メモリが確保できません。";
+constexpr const char* kTooShort = "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。";
 
 bool SpareRowsBlack(const ImageRecord& rec) {
     platform::MemLockGuard<> p(rec.pixels);
@@ -382,8 +383,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"HeightZeroAndNoImageSize", Spec(4, 0, 24), kNoMemory},
                       RefusalCase{"MostNegativeHeight", Spec(4, std::int32_t(0x80000000u), 24),
                                   kNoMemory},
+                      // The pixels would begin after the end: cut inside the colour table.
                       RefusalCase{"PixelOffsetPastTheEnd",
-                                  Spec(4, 4, 24, 0, {0, 0, 0, 0}, 0, 1 << 20), kNoMemory}),
+                                  Spec(4, 4, 24, 0, {0, 0, 0, 0}, 0, 1 << 20), kTooShort}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BmpRead, NotBmRefused) {

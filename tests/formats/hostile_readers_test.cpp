@@ -271,7 +271,7 @@ std::vector<HostileCase> Cases() {
     add("BmpNegativeWidth", ".bmp", MakeBmp({.width = -4}), Expect::Fail, kNoMemory,
         FileResult::Corrupt);
     add("BmpOffsetPastEnd", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 0xFFFFFFFF}),
-        Expect::Fail, nullptr, FileResult::Corrupt);
+        Expect::Fail, nullptr, FileResult::CutShort);
     add("BmpOffsetInsideHeader", ".bmp", MakeBmp({.data = Repeat(16, 'x'), .offBits = 3}),
         Expect::Picture);
     add("BmpInfoSizeHuge", ".bmp",

@@ -597,11 +597,20 @@ const std::vector<FaultCase>& Faults() {
          {{kTiffBox, "ColorMapが読み込めません"}}},
         {"TooLargeForMemory",
          [] {
+             // Not too short: its one strip holds a whole row.
+             Builder b;
+             b.Long(256, {60000}).Long(257, {60000}).Short(258, {8}).Short(262, {1});
+             b.Strip(std::vector<std::uint8_t>(60000, 7));
+             return b.Build();
+         },
+         {{kIOBox, "メモリが確保できません。"}}},
+        {"FewBytesDeclaringAHugePicture",
+         [] {
              Builder b;
              b.Long(256, {60000}).Long(257, {60000}).Short(258, {8}).Short(262, {1}).Strip({0});
              return b.Build();
          },
-         {{kIOBox, "メモリが確保できません。"}}},
+         {{kIOBox, "ﾌｧｲﾙが画像の大きさに対して短すぎます\nﾌｧｲﾙを展開できません。"}}},
         {"WiderThanAnyRecord",
          [] {
              Builder b;

@@ -2,8 +2,13 @@
 // by the folder's files and their bytes afterwards, never by the result alone.
 #include "lists/batch_rename.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 
+#include "lists/rename_journal.h"
 #include "platform/files.h"
 #include "tests/support/test_env.h"
 
@@ -230,6 +235,155 @@ TEST_F(BatchRename, NoReplaceMovesRefuseTakenNames) {
     EXPECT_TRUE(platform::RenameByLink(a, platform::JoinPath(d, "c")));
     EXPECT_TRUE(platform::RenameNoReplace(b, platform::JoinPath(d, "e")));
     EXPECT_EQ(Read(d), (Folder{{"c", "A"}, {"e", "B"}}));
+}
+
+// A run killed before its k-th move (or half-way through a move made by
+// link and unlink) leaves no file lost and no name shared, and the next run
+// finishes or undoes it: all old names while the first step was under way,
+// all new ones once the second had begun. The names it reports lead to the
+// same files, and renaming those gives the result the killed run wanted.
+TEST_F(BatchRename, RunKilledAtAnyMoveIsFinishedOrUndoneByTheNext) {
+    const Folder before{{"p2.jpg", "B"}, {"p1.jpg", "A"}, {"x.jpg", "X"}};
+    const Folder wanted{{"p1.jpg", "B"}, {"p2.jpg", "A"}, {"p3.jpg", "X"}};
+    const int kMoves = 6;  // three files, two steps each
+    for (bool halfLink : {false, true}) {
+        for (int k = 1; k <= kMoves; ++k) {
+            SCOPED_TRACE(testing::Message() << "move " << k << (halfLink ? " half made" : ""));
+            const std::string d = Dir("kill" + std::to_string(k) + (halfLink ? "h" : ""));
+            std::vector<std::string> list;
+            for (const char* name : {"p2.jpg", "p1.jpg", "x.jpg"})
+                list.push_back(Put(d, name, before.at(name)));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int moves = 0;
+                auto dying = [&](const std::string& from, const std::string& to) {
+                    if (++moves == k) {
+                        if (halfLink) (void)::link(from.c_str(), to.c_str());
+                        ::_exit(0);
+                    }
+                    return platform::RenameNoReplace(from, to);
+                };
+                lists::RenameList(list, "p", 1, dying);
+                ::_exit(3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+            const Folder killed = Read(d);
+            EXPECT_EQ(killed.count(lists::kRenameJournalName), 1u);
+            for (const auto& [name, bytes] : before) {
+                std::size_t copies = 0;
+                for (const auto& [now, held] : killed) copies += held == bytes;
+                EXPECT_GE(copies, 1u) << bytes;
+            }
+
+            messages.Clear();
+            const lists::RenameOutcome r = lists::RenameList(list, "p", 1);
+            EXPECT_TRUE(r.earlierRun);
+            EXPECT_TRUE(r.renamed.empty());
+            const bool secondStep = k > 3;
+            EXPECT_EQ(Read(d), secondStep ? wanted : before);
+            ASSERT_EQ(messages.Texts().size(), 1u);
+            EXPECT_EQ(messages.Texts()[0],
+                      std::string(secondStep ? "前回中断された一括ﾘﾈｰﾑを最後まで行いました\n"
+                                             : "前回中断された一括ﾘﾈｰﾑを元に戻しました\n") +
+                          platform::JoinPath(d, ""));
+
+            const std::vector<std::string> now = lists::NamesAfterRename(list, r);
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                std::string s;
+                ASSERT_TRUE(platform::ReadWholeFile(now[i], s)) << now[i];
+                EXPECT_EQ(s, before.at(platform::SplitPath(list[i]).name()));
+            }
+            EXPECT_TRUE(lists::RenameList(now, "p", 1).AllRenamed());
+            EXPECT_EQ(Read(d), wanted);
+        }
+    }
+}
+
+TEST_F(BatchRename, StopBeforeTheSecondStepUndoesTheFirst) {
+    const std::string d = Dir();
+    std::vector<std::string> list = {Put(d, "b.bmp", "B"), Put(d, "a.bmp", "A"),
+                                     Put(d, "c.bmp", "C")};
+    int moves = 0;
+    auto counting = [&](const std::string& from, const std::string& to) {
+        ++moves;
+        return platform::RenameNoReplace(from, to);
+    };
+    const lists::RenameOutcome r =
+        lists::RenameList(list, "s", 1, counting, {}, [&] { return moves == 2; });
+    EXPECT_TRUE(r.interrupted);
+    EXPECT_FALSE(r.AllRenamed());
+    EXPECT_EQ(Read(d), (Folder{{"b.bmp", "B"}, {"a.bmp", "A"}, {"c.bmp", "C"}}));
+    ASSERT_EQ(r.failed.size(), 3u);
+    for (const auto& f : r.failed) EXPECT_EQ(f.now, f.path);
+    EXPECT_EQ(r.failed[0].reason, "中断しました");
+}
+
+// A journal that is held by a living run, or that is no regular file, stops
+// the rename in its folder (said once), and is left as it is.
+TEST_F(BatchRename, JournalOfALivingRunOrAFifoStopsTheRename) {
+    const std::string d = Dir();
+    const std::vector<std::string> list = {Put(d, "a.bmp", "A")};
+    lists::RenameJournal living;
+    ASSERT_TRUE(living.Create(platform::JoinPath(d, ""), {{1, "q.bmp", "t.bmp", "r.bmp"}}));
+    lists::RenameOutcome r = lists::RenameList(list, "z", 1);
+    EXPECT_TRUE(r.earlierRun);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"このﾌｫﾙﾀﾞｰでは別の一括ﾘﾈｰﾑが実行中です\n" +
+                                       platform::JoinPath(d, "")});
+    living.Remove();
+    EXPECT_EQ(Read(d), (Folder{{"a.bmp", "A"}}));
+
+    const std::string journal = platform::JoinPath(d, lists::kRenameJournalName);
+    ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+    messages.Clear();
+    r = lists::RenameList(list, "z", 1);
+    EXPECT_TRUE(r.earlierRun);
+    EXPECT_EQ(messages.Texts(),
+              std::vector<std::string>{"中断された一括ﾘﾈｰﾑの記録が読めません\n" + journal});
+    ::unlink(journal.c_str());
+    EXPECT_TRUE(lists::RenameList(list, "z", 1).AllRenamed());
+    EXPECT_EQ(Read(d), (Folder{{"z1.bmp", "A"}}));
+}
+
+// A file whose old and new names were both taken while the run lay dead
+// keeps its temporary name, and the message names it.
+TEST_F(BatchRename, RecoveryNeverTakesANameThatIsTaken) {
+    const std::string d = Dir();
+    const std::vector<std::string> list = {Put(d, "a.bmp", "A")};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int moves = 0;
+        lists::RenameList(list, "n", 1, [&](const std::string& from, const std::string& to) {
+            if (++moves == 2) ::_exit(0);  // before the second step
+            return platform::RenameNoReplace(from, to);
+        });
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    Put(d, "a.bmp", "newcomer");
+    Put(d, "n1.bmp", "another");
+    const lists::RenameOutcome r = lists::RenameList(list, "n", 1);
+    Folder after = Read(d);
+    EXPECT_EQ(after.at("a.bmp"), "newcomer");
+    EXPECT_EQ(after.at("n1.bmp"), "another");
+    after.erase("a.bmp");
+    after.erase("n1.bmp");
+    ASSERT_EQ(after.size(), 1u);
+    const std::string stuck = after.begin()->first;
+    EXPECT_EQ(stuck.rfind("mirell-rename-", 0), 0u) << stuck;
+    EXPECT_EQ(after.at(stuck), "A");
+    EXPECT_EQ(lists::NamesAfterRename(list, r),
+              std::vector<std::string>{platform::JoinPath(d, stuck)});
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find(platform::JoinPath(d, stuck) + " （元の名前: " + list[0]),
+              std::string::npos)
+        << messages.Texts()[0];
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "platform/files.h"
@@ -99,6 +102,38 @@ TEST_F(ProfileTest, ReadsOnWorkerThreadsBesideWrites) {
     for (std::thread& t : readers) t.join();
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(platform::ProfileGetInt("IMAGE", "OldFiles", -1), 199);
+}
+
+// A settings file made read-only, or a folder or FIFO in its place: reads
+// give the defaults at once, writes fail, and the user is told once, not at
+// every key; once the file can be written again, a new failure is told.
+TEST_F(ProfileTest, UnwritableFileIsToldOnceAndNeverWaitedFor) {
+    const std::string path = ProfilePath();
+    const std::vector<std::string> told = {path + "\n" + kProfileUnwritableText};
+    const char* p = path.c_str();
+    struct Case {
+        const char* name;
+        std::function<int()> block, clear;
+        int kept;  // what a read gives meanwhile
+    } cases[] = {
+        {"read-only", [&] { return ::chmod(p, 0444); }, [&] { return ::chmod(p, 0644); }, 1},
+        {"folder", [&] { return ::unlink(p) | ::mkdir(p, 0700); }, [&] { return ::rmdir(p); }, 7},
+        {"fifo", [&] { return ::unlink(p) | ::mkfifo(p, 0600); }, [&] { return ::unlink(p); }, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText("[A]\nk=1\n");
+        ASSERT_EQ(c.block(), 0);
+        ProfileForgetCache();
+        messages.Clear();
+        EXPECT_EQ(ProfileGetInt("A", "k", 7), c.kept);
+        EXPECT_FALSE(ProfileWriteInt("A", "k", 2));
+        EXPECT_FALSE(ProfileWriteInt("A", "j", 3));
+        EXPECT_EQ(messages.Texts(), told);
+        ASSERT_EQ(c.clear(), 0);
+        EXPECT_TRUE(ProfileWriteInt("A", "k", 4));
+        EXPECT_EQ(messages.Texts(), told);
+    }
 }
 
 TEST_F(ProfileTest, NewlinesInValuesCannotForgeKeys) {

@@ -272,9 +272,10 @@ TEST_F(CompositionTest, DecoderNeverReadsPastTheBlock) {
         {Dib(100, 100, 24, 0, 0, {}, std::vector<std::uint8_t>(100)), FileResult::CutShort},
         // Rows for half the picture: refused, not pasted in part.
         {Dib(4, 4, 24, 0, 0, {}, std::vector<std::uint8_t>(24)), FileResult::CutShort},
-        {Dib(4, 2, 8, 0, 0, std::vector<std::uint8_t>(16), {}),
-         FileResult::Corrupt},  // 256-entry table missing
-        {Dib(4, 2, 8, 0xFFFFFFFF, 0, {}, {}), FileResult::Corrupt},
+        // The block ends inside its 256-entry colour table: its pixels
+        // would begin past its end, as in a BMP file cut there.
+        {Dib(4, 2, 8, 0, 0, std::vector<std::uint8_t>(16), {}), FileResult::CutShort},
+        {Dib(4, 2, 8, 0xFFFFFFFF, 0, {}, {}), FileResult::CutShort},
         {Dib(4, 1, 24, 0, 0xFFFFFFF0, {}, std::vector<std::uint8_t>(12)),
          FileResult::Ok},  // size field ignored
         {Dib(0, 4, 24, 0, 0, {}, {}), FileResult::Corrupt},

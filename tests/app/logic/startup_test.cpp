@@ -1,5 +1,6 @@
 #include "app/logic/startup.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,6 +107,32 @@ TEST_F(Startup, CurrentTmpSymlinkIsNotWrittenThrough) {
     ASSERT_TRUE(platform::ReadWholeFile(victim, now));
     EXPECT_EQ(now, mine);
     EXPECT_TRUE(platform::IsSymlink(work + "/Current.tmp"));
+}
+
+// A FIFO as Current.tmp, with or without a reader at its other end: the
+// probe neither waits for one nor writes into it, and the start goes on in
+// the program's own folder.
+TEST_F(Startup, CurrentTmpFifoIsNeitherWaitedForNorWritten) {
+    const std::string work = TempPath("current-tmp-fifo");
+    const std::string fifo = work + "/Current.tmp";
+    platform::MakeDirectories(work);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (bool reader : {false, true}) {
+        SCOPED_TRACE(reader ? "with a reader" : "alone");
+        const int fd = reader ? ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        EXPECT_EQ(ProbeDirectory(work), ProbeResult::CannotCreate);
+        platform::ProfileWriteString("DIRECTORY", "CurrentDir", work);
+        ASSERT_TRUE(ProbeAndSetWorkDirectory());
+        EXPECT_EQ(platform::WorkDirectory(), TempPath("data/Mirell"));
+        if (fd >= 0) {
+            char b;
+            EXPECT_EQ(::read(fd, &b, 1), 0);  // nothing was written into it
+            ::close(fd);
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    }
 }
 
 TEST_F(Startup, ConfiguredDirectoryIsUsedWhenWritable) {

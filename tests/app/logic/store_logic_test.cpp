@@ -4,9 +4,14 @@
 #include "app/logic/store_logic.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "image/document.h"
+#include "platform/files.h"
+#include "tests/support/test_env.h"
 
 namespace {
 
@@ -73,5 +78,38 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"*.web", 0, false}, PatternCase{"*.heic", 0, false},
                       PatternCase{"*.avif", 0, false}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
+
+// A link the user picked in the store dialog leads to a photo: it is
+// written through, the link kept. A link that leads nowhere is refused, and
+// no file appears where it points.
+class StoreThroughLinks : public testenv::MirellTest {};
+
+TEST_F(StoreThroughLinks, ToAFileWrittenThroughToNothingRefused) {
+    CMirellDoc doc;
+    testenv::MakeImage(doc.image, 6, 4, [](int x, int y) { return ColorRef(x * 40 + y); });
+    const std::string photo = TempPath("photo.bmp"), toPhoto = TempPath("to-photo.bmp");
+    ASSERT_TRUE(platform::WriteWholeFile(photo, "old", 3));
+    ASSERT_EQ(::symlink(photo.c_str(), toPhoto.c_str()), 0);
+    EXPECT_EQ(app::StoreAfterDialog(doc, toPhoto, 80, false), app::StoreResult::Written);
+    EXPECT_TRUE(platform::IsSymlink(toPhoto));
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(photo, bytes));
+    EXPECT_EQ(bytes.substr(0, 2), "BM");
+
+    const std::string nowhere = TempPath("elsewhere/gone.bmp");
+    ASSERT_TRUE(platform::MakeDirectories(TempPath("elsewhere")));
+    for (const char* name : {"dangling.bmp", "loop.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string link = TempPath(name);
+        ASSERT_EQ(::symlink(std::string(name) == "loop.bmp" ? link.c_str() : nowhere.c_str(),
+                            link.c_str()),
+                  0);
+        messages.Clear();
+        EXPECT_EQ(app::StoreAfterDialog(doc, link, 80, false), app::StoreResult::Refused);
+        EXPECT_EQ(messages.Texts(), std::vector<std::string>{link + "\n" + app::kDanglingLinkText});
+        EXPECT_FALSE(platform::FileExists(nowhere));
+        EXPECT_TRUE(platform::IsSymlink(link));
+    }
+}
 
 }  // namespace
