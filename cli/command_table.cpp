@@ -403,6 +403,32 @@ constexpr auto kConvertOptions =
     std::array<O, 8>{&kConvertQuality, &kInterlace,   &kConvertFormat, &kStrip,
                      &kKeepGps,        &kFollowLinks, &kToSrgb,        &kKeepPartial};
 
+// print
+constexpr Option kPrintSize{.name = "--size",
+                            .kind = Kind::Int,
+                            .value = "PCT",
+                            .lo = 10,
+                            .hi = 100,
+                            .help = "placed print at PCT % of the largest size that fits the page"};
+constexpr Option kPrintWidth{.name = "--width",
+                             .kind = Kind::Real,
+                             .value = "MM",
+                             .lo = 1,
+                             .hi = 2000,
+                             .help = "placed print this wide (its height follows the picture)"};
+constexpr Option kPrintHeight{.name = "--height",
+                              .kind = Kind::Real,
+                              .value = "MM",
+                              .lo = 1,
+                              .hi = 2000,
+                              .help =
+                                  "placed print this high; with --width the picture fits "
+                                  "inside both"};
+constexpr Option kInches{.name = "--inches", .help = "--width and --height are in inches"};
+constexpr auto kPrintOptions = Join(std::array<O, 7>{&kPrintSize, &kPrintWidth, &kPrintHeight,
+                                                     &kInches, &kLandscape, &kPdf, &kFollowLinks},
+                                    kPageRows);
+
 // print-sheet, print-list, print-report
 constexpr Option kCopies{.name = "--copies",
                          .kind = Kind::Choice,
@@ -512,6 +538,12 @@ const CommandEntry kTable[] = {
      "prints the format, the size, the source palette and what the photo carries (date taken, "
      "camera and lens, exposure, GPS, colour profile, resolution, rating)",
      kInfoOptions, "FILE - reads standard input."},
+    {"print", "IMAGE", "prints the picture alone, plainly or at a chosen size, centred",
+     kPrintOptions,
+     "Without --size, --width or --height the picture fills the page from its top-left corner "
+     "with a thin frame, as the plain print does. A size larger than the printable area is "
+     "refused. A print below 150 pixels of the picture per inch of paper gets a warning on "
+     "standard error."},
     {"print-sheet", "IMAGE", "prints a sheet of many small copies of one picture", kSheetOptions},
     {"print-list", "FILE...", "prints contact sheets of the pictures, every page", kListOptions},
     {"print-report", "IMAGE", "prints a picture with a text beside it", kReportOptions},

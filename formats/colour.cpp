@@ -70,4 +70,39 @@ ColourResult ConvertToSrgb(image::ImageRecord& rec, image::Metadata& md, const s
     return ColourResult::Converted;
 }
 
+bool ConvertBgrxRows(std::uint8_t* base, std::ptrdiff_t stride, int width, int height,
+                     const std::vector<std::uint8_t>& from, const std::vector<std::uint8_t>& to,
+                     ColourIntent intent) {
+    if (from.empty() && to.empty()) return true;
+    if (!base || width <= 0 || height <= 0) return false;
+    Context ctx = NewContext();
+    if (!ctx) return false;
+    Profile in =
+        from.empty() ? Profile(cmsCreate_sRGBProfileTHR(ctx.get())) : Open(ctx.get(), from);
+    Profile out = to.empty() ? Profile(cmsCreate_sRGBProfileTHR(ctx.get())) : Open(ctx.get(), to);
+    if (!in || !out || cmsGetColorSpace(out.get()) != cmsSigRgbData) return false;
+    const cmsColorSpaceSignature space = cmsGetColorSpace(in.get());
+    const bool grey = space == cmsSigGrayData;
+    if (!grey && space != cmsSigRgbData) return false;
+    const bool relative = intent == ColourIntent::RelativeColorimetric;
+    // The fourth byte is carried through untouched (EXTRA channel copied).
+    Transform t(cmsCreateTransformTHR(
+        ctx.get(), in.get(), grey ? TYPE_GRAY_8 : TYPE_BGRA_8, out.get(), TYPE_BGRA_8,
+        relative ? INTENT_RELATIVE_COLORIMETRIC : INTENT_PERCEPTUAL,
+        (relative ? cmsFLAGS_BLACKPOINTCOMPENSATION : 0) | (grey ? 0 : cmsFLAGS_COPY_ALPHA)));
+    if (!t) return false;
+    std::vector<std::uint8_t> g(grey ? std::size_t(width) : 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = base + std::ptrdiff_t(y) * stride;
+        if (grey) {
+            for (int x = 0; x < width; ++x) g[std::size_t(x)] = row[4 * x + 1];
+            cmsDoTransform(t.get(), g.data(), row, cmsUInt32Number(width));
+            for (int x = 0; x < width; ++x) row[4 * x + 3] = 0xFF;
+        } else {
+            cmsDoTransform(t.get(), row, row, cmsUInt32Number(width));
+        }
+    }
+    return true;
+}
+
 }  // namespace formats

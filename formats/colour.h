@@ -5,6 +5,7 @@
 // stored and every store writes them back with the same profile.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ enum class ColourResult { Converted, AlreadySrgb, BadProfile };
 // A profile lcms2 refuses leaves the pixels as they are (taken as sRGB),
 // drops the profile and says so once, naming `name`.
 ColourResult ConvertToSrgb(image::ImageRecord& rec, image::Metadata& md, const std::string& name);
+
+// Rows of four bytes a pixel, blue, green, red and one left alone (QImage's
+// RGB32 as it lies in memory), converted in place from the profile `from`
+// to the profile `to` (empty: sRGB). Relative colorimetric with black-point
+// compensation keeps paper white as white; perceptual squeezes a wider gamut
+// in. False, with the rows untouched, when a profile is refused or is not
+// RGB or grey (a grey `from` reads the green byte); nothing to do when
+// `from` is empty and `to` is sRGB.
+enum class ColourIntent { Perceptual, RelativeColorimetric };
+bool ConvertBgrxRows(std::uint8_t* base, std::ptrdiff_t stride, int width, int height,
+                     const std::vector<std::uint8_t>& from, const std::vector<std::uint8_t>& to,
+                     ColourIntent intent);
 
 // BMP, GIF and Targa have no place for a profile: readers take their
 // numbers as sRGB. `format` is a format table name ("BMP").

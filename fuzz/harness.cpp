@@ -158,70 +158,68 @@ int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* exte
     return 0;
 }
 
+namespace {
+
+// The input in memory under the run's caps and a request named after the
+// extension; with `failures`, one allocation of the read may fail. Nothing
+// is written while reading: a reader that tried would find no folder to
+// write into.
+int FromMemory(const std::uint8_t* data, std::size_t size, const char* extension, bool failures,
+               const std::function<void(formats::Source& in, const formats::ReadRequest&)>& read) {
+    Prepare();
+    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
+    const long liveBefore = platform::MemLiveBlocks();
+    {
+        formats::MemorySource in(data, size);
+        formats::ReadRequest request;
+        request.name = std::string("input") + extension;
+        request.limits.maxPixels = PixelCap();
+        if (failures) {
+            InjectedFailure failure(data, size);
+            read(in, request);
+        } else {
+            read(in, request);
+        }
+    }
+    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
+    return 0;
+}
+
+}  // namespace
+
 int ReadFromMemory(
     const std::uint8_t* data, std::size_t size, const char* extension,
     const std::function<void(formats::Source& in, const formats::ReadRequest&)>& read) {
-    Prepare();
-    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
-    const long liveBefore = platform::MemLiveBlocks();
-    {
-        formats::MemorySource in(data, size);
-        formats::ReadRequest request;
-        request.name = std::string("input") + extension;
-        request.limits.maxPixels = PixelCap();
-        InjectedFailure failure(data, size);
-        read(in, request);
-    }
-    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
-    return 0;
+    return FromMemory(data, size, extension, true, read);
 }
 
 int ProbeThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
-    Prepare();
-    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
-    const long liveBefore = platform::MemLiveBlocks();
-    {
-        formats::MemorySource in(data, size);
-        formats::ReadRequest request;
-        request.name = std::string("input") + extension;
-        request.headerOnly = true;
-        request.limits.maxPixels = PixelCap();
-        formats::ReadReport report;
-        request.report = &report;
-        image::Metadata md;
-        request.metadata = &md;
-        image::ImageRecord rec;
-        const bool ok = formats::ReadImage(in, request, rec) == formats::FileResult::Ok;
-        if (!rec.Empty() || rec.header) Broken("header-only read kept blocks");
-        if (ok && (report.width <= 0 || report.height <= 0)) Broken("header-only size");
-        if (!ok && !md.Empty()) Broken("failed read kept metadata");
-    }
-    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
-    return 0;
+    return FromMemory(
+        data, size, extension, false, [](formats::Source& in, const formats::ReadRequest& given) {
+            formats::ReadRequest request = given;
+            request.headerOnly = true;
+            formats::ReadReport report;
+            request.report = &report;
+            image::Metadata md;
+            request.metadata = &md;
+            image::ImageRecord rec;
+            const bool ok = formats::ReadImage(in, request, rec) == formats::FileResult::Ok;
+            if (!rec.Empty() || rec.header) Broken("header-only read kept blocks");
+            if (ok && (report.width <= 0 || report.height <= 0)) Broken("header-only size");
+            if (!ok && !md.Empty()) Broken("failed read kept metadata");
+        });
 }
 
 int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* extension) {
-    Prepare();
-    // Nothing is written while reading; a reader that tried would find no
-    // folder to write into.
-    platform::SetWorkDirectory("/nonexistent/mirell-fuzz");
-    const long liveBefore = platform::MemLiveBlocks();
-    {
-        formats::MemorySource in(data, size);
-        formats::ReadRequest request;
-        request.name = std::string("input") + extension;
-        request.withBackup = true;
-        request.limits.maxPixels = PixelCap();
-        image::ImageRecord rec;
-        {
-            InjectedFailure failure(data, size);
+    return FromMemory(
+        data, size, extension, true, [](formats::Source& in, const formats::ReadRequest& given) {
+            formats::ReadRequest request = given;
+            request.withBackup = true;
+            image::ImageRecord rec;
             const bool ok = formats::ReadImage(in, request, rec) == formats::FileResult::Ok;
             CheckRecord(rec, ok);
-        }
-        image::ClearImage(rec);
-    }
-    if (platform::MemLiveBlocks() != liveBefore) Broken("memory blocks leaked");
-    return 0;
+            image::ClearImage(rec);
+        });
 }
 
 }  // namespace fuzz

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/bitmap_header.h"
 #include "image/log_font.h"
@@ -103,11 +104,13 @@ struct Brush {
 
 // A picture on its way to a page (`PrintImageRecord`): an uncompressed
 // 24-bit DIB and the source rectangle, as StretchDIBits takes them.
+// `icc` is the picture's colour profile (null or empty: sRGB).
 struct PagePicture {
     const std::uint8_t* bits = nullptr;
     std::size_t bytes = 0;
     image::BitmapInfoHeader header;
     int xSrc = 0, ySrc = 0, wSrc = 0, hSrc = 0;
+    const std::vector<std::uint8_t>* icc = nullptr;
 };
 
 class PrinterDevice {
@@ -121,6 +124,10 @@ class PrinterDevice {
     // Device resolution in dots per inch (LOGPIXELSX / LOGPIXELSY).
     virtual int LogPixelsX() const = 0;
     virtual int LogPixelsY() const = 0;
+    // A borderless print ("ﾌﾁなし"): how many device pixels past the paper's
+    // edge a picture that fills the page reaches, so that no white line
+    // shows where the paper moved a little. 0 on a page with margins.
+    virtual int BleedPixels() const { return 0; }
     // Negative on failure, as StartDoc.
     virtual int StartDoc(const std::string& docName) = 0;
     virtual int EndDoc() = 0;

@@ -1,10 +1,12 @@
 #include "printing/placed_print.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 #include "printing/printer_system.h"
 
@@ -60,6 +62,15 @@ bool SavePlacedPrintSettings(const PlacedPrintSettings& s) {
                                     platform::Links::Refuse);
 }
 
+void LoadPlacedPrintSize(PlacedPrintSettings& s) {
+    s.exact = {};
+    s.exact.widthMm = platform::ReadSetting(platform::setting::kPlacedWidthMm);
+}
+
+void SavePlacedPrintSize(const PlacedPrintSettings& s) {
+    platform::WriteSetting(platform::setting::kPlacedWidthMm, s.exact.widthMm);
+}
+
 double FitScale(int pageW, int pageH, int width, int height) {
     if (pageW <= 0 || pageH <= 0 || width <= 0 || height <= 0) return 0;
     const double byWidth = double(pageW) / width, byHeight = double(pageH) / height;
@@ -69,7 +80,42 @@ double FitScale(int pageW, int pageH, int width, int height) {
     return scale;
 }
 
+double PlacedScale(int pageW, int pageH, int dpi, int width, int height,
+                   const PlacedPrintSettings& s) {
+    if (pageW <= 0 || pageH <= 0 || width <= 0 || height <= 0) return 0;
+    if (!s.exact.Set() || dpi <= 0) return FitScale(pageW, pageH, width, height) * s.size;
+    const double perMm = dpi / kMmPerInch;
+    double scale = 0;
+    if (s.exact.widthMm > 0) scale = s.exact.widthMm * perMm / width;
+    if (s.exact.heightMm > 0) {
+        const double byHeight = s.exact.heightMm * perMm / height;
+        if (scale == 0 || byHeight < scale) scale = byHeight;
+    }
+    return scale;
+}
+
+int PrintedPpi(int dpi, double scale) {
+    if (dpi <= 0 || !(scale > 0)) return 0;
+    const double ppi = dpi / scale;
+    return ppi >= 1e6 ? 1000000 : int(std::lround(ppi));
+}
+
+std::string PpiReadout(int ppi) { return "約 " + std::to_string(ppi) + " ppi"; }
+
 bool NormalPrintPage(PrinterDevice& d, int pageW, int pageH, const image::ImageRecord& picture) {
+    const int bleed = d.BleedPixels();
+    if (bleed > 0 && picture.width > 0 && picture.height > 0 && pageW > 0 && pageH > 0) {
+        const double fullW = pageW + 2.0 * bleed, fullH = pageH + 2.0 * bleed;
+        const double scale = std::max(fullW / picture.width, fullH / picture.height);
+        const double w = std::ceil(scale * picture.width), h = std::ceil(scale * picture.height);
+        if (!BeginPrintPage(d)) return false;
+        d.SetMapMode(MM_TEXT);
+        d.SetStretchBltMode(COLORONCOLOR);
+        PrintImageRecord(d, picture, int(std::floor((pageW - w) / 2)),
+                         int(std::floor((pageH - h) / 2)), scale + 1e-9);
+        EndPrintPage(d);
+        return true;
+    }
     const double scale = FitScale(pageW, pageH, picture.width, picture.height);
     if (!BeginPrintPage(d)) return false;
     d.SetMapMode(MM_TEXT);
@@ -87,7 +133,8 @@ bool NormalPrintPage(PrinterDevice& d, int pageW, int pageH, const image::ImageR
 
 bool PlacedPrintPage(PrinterDevice& d, int pageW, int pageH, const image::ImageRecord& picture,
                      const PlacedPrintSettings& s) {
-    const double scale = FitScale(pageW, pageH, picture.width, picture.height) * s.size;
+    const double scale =
+        PlacedScale(pageW, pageH, d.LogPixelsX(), picture.width, picture.height, s);
     const int w = int(scale * picture.width), h = int(scale * picture.height);
     // Unresolved centring (no preview has placed it yet) centres on the page.
     const int x = s.xRatio == -1.0 ? (pageW - w) / 2 : int(pageW * s.xRatio);
@@ -116,7 +163,7 @@ bool NormalPrintJob(const image::ImageRecord& picture, const std::function<void(
     }
     SavePrintSettings(s);
     if (beforePrint) beforePrint();
-    SetPrinterPageSize(dc->HorzRes(), dc->VertRes());
+    SetPrinterPageSize(dc->HorzRes(), dc->VertRes(), dc->LogPixelsX());
     return PrintOnDevice(
         std::move(dc), DocumentName(PrintPath::Normal),
         [&](PrinterDevice& d, int w, int h) { NormalPrintPage(d, w, h, picture); },
@@ -130,11 +177,13 @@ bool PlacedPrintJob(const image::ImageRecord& picture, const PlacedPrintSettings
 }
 
 PlacedLayout PlacedGeometry(const Rect& box, int pageW, int pageH, int width, int height,
-                            PlacedPrintSettings& s) {
+                            PlacedPrintSettings& s, int dpi) {
     PlacedLayout g;
     g.fit = FitPageToPreview(box, pageW, pageH);
     const Rect& P = g.fit.page;
-    g.imageScale = FitScale(P.Width(), P.Height(), width, height) * s.size;
+    g.imageScale = s.exact.Set() && dpi > 0
+                       ? PlacedScale(pageW, pageH, dpi, width, height, s) * g.fit.scale
+                       : FitScale(P.Width(), P.Height(), width, height) * s.size;
     const int w = int(g.imageScale * width), h = int(g.imageScale * height);
     if (s.xRatio != -1.0) {
         g.image.left = P.left + int(P.Width() * s.xRatio);

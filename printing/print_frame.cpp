@@ -15,11 +15,14 @@ namespace {
 PageSize g_pageSize;
 PrinterSystem* g_system = nullptr;
 std::string g_jobOutputName;
+std::vector<std::uint8_t> g_jobProfile;
 
 void Warn(const char* text) { platform::AppMessage(text, platform::MsgIcon::Warning); }
 void Stop(const char* text) { platform::AppMessage(text, platform::MsgIcon::Error); }
 
-void TakePageSize(const PrinterDevice& d) { SetPrinterPageSize(d.HorzRes(), d.VertRes()); }
+void TakePageSize(const PrinterDevice& d) {
+    SetPrinterPageSize(d.HorzRes(), d.VertRes(), d.LogPixelsX());
+}
 
 // The saved choice, else the default printer's. False when there is neither.
 bool CurrentSettings(PrintSettings& s) {
@@ -37,6 +40,9 @@ PrinterSystem* SetPrinterSystem(PrinterSystem* system) {
 PrinterSystem* CurrentPrinterSystem() { return g_system; }
 
 void SetJobOutputName(const std::string& stem) { g_jobOutputName = stem; }
+
+void SetJobPictureProfile(std::vector<std::uint8_t> icc) { g_jobProfile = std::move(icc); }
+const std::vector<std::uint8_t>& JobPictureProfile() { return g_jobProfile; }
 
 std::string JobOutputStem(const std::string& picturePath, int year, int month) {
     std::string stem = platform::SplitPath(picturePath).stem;
@@ -66,7 +72,7 @@ void RememberPdfFolder(const std::string& chosenFile) {
 }
 
 PageSize PrinterPageSize() { return g_pageSize; }
-void SetPrinterPageSize(int width, int height) { g_pageSize = {width, height}; }
+void SetPrinterPageSize(int width, int height, int dpi) { g_pageSize = {width, height, dpi}; }
 
 PageSize JobPrinterPageSize() {
     PageSize size;
@@ -74,11 +80,11 @@ PageSize JobPrinterPageSize() {
     std::unique_ptr<PrinterDevice> dc;
     PrintSettings s;
     if (LoadPrintSettings(s) && g_system->CreateDevice(s, dc) == DeviceStatus::Ok && dc)
-        return {dc->HorzRes(), dc->VertRes()};
+        return {dc->HorzRes(), dc->VertRes(), dc->LogPixelsX()};
     PrintSettings def;
     dc.reset();
     if (g_system->DefaultPrinter(def) && g_system->CreateDevice(def, dc) == DeviceStatus::Ok && dc)
-        return {dc->HorzRes(), dc->VertRes()};
+        return {dc->HorzRes(), dc->VertRes(), dc->LogPixelsX()};
     return size;
 }
 
@@ -312,6 +318,7 @@ bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x,
     p.ySrc = r.bufHeight - r.height;
     p.wSrc = r.width;
     p.hSrc = r.height;
+    p.icc = &g_jobProfile;
     device.DrawPicture(x, y, int(scale * r.width), int(scale * r.height), p);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/image_record.h"
 #include "printing/device.h"
@@ -30,12 +31,13 @@ inline constexpr const char* kMsgReplacePdf = "%s は既に存在します。\n�
 struct PageSize {
     int width = 0;
     int height = 0;
+    int dpi = 0;  // the printer's resolution; 0 when not known
     bool Known() const { return width != 0 && height != 0; }
     // A square page counts as landscape.
     bool Portrait() const { return width < height; }
 };
 PageSize PrinterPageSize();
-void SetPrinterPageSize(int width, int height);
+void SetPrinterPageSize(int width, int height, int dpi = 0);
 
 // From the saved choice, else the default printer; keeps its value when
 // there is no printer. Never shows a message.
@@ -50,6 +52,12 @@ void SetJobOutputName(const std::string& stem);
 std::string JobOutputStem(const std::string& picturePath, int year = 0, int month = 0);
 std::string PdfFileProposal(const std::string& port);
 void RememberPdfFolder(const std::string& chosenFile);
+
+// The colour profile (ICC bytes) of the picture the following jobs print,
+// empty for sRGB; set by whoever starts a job from the picture's metadata
+// (like the output name). Pictures reach the page converted from it.
+void SetJobPictureProfile(std::vector<std::uint8_t> icc);
+const std::vector<std::uint8_t>& JobPictureProfile();
 
 // The page the job's printer would have (the saved choice, else the default
 // printer), measured without opening a job: nothing is asked, no file is

@@ -321,6 +321,8 @@ bool ImageListPrintPage(PrinterDevice& d, int pageW, int pageH, const ListPage& 
 }
 
 bool ImageListPrintJob(const ListPage& page, bool fileNames) {
+    // The list's pictures are not the open one; they print as sRGB.
+    SetJobPictureProfile({});
     return RunPrintJob(PrintPath::ImageList, [&page, fileNames](PrinterDevice& d, int w, int h) {
         ImageListPrintPage(d, w, h, page, fileNames);
     });

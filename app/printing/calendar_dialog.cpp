@@ -672,6 +672,7 @@ void CalendarPrintDialog::PrintOnePage() {
     in.previewBoxHeight = preview_->BoxHeight();
     printing::SetJobOutputName(
         printing::JobOutputStem(doc_.pathName, state_.settings.year, state_.settings.month));
+    printing::SetJobPictureProfile(doc_.metadata.icc);
     printing::RunPrintJob(printing::PrintPath::Calendar,
                           [&](printing::PrinterDevice& d, int w, int h) {
                               printing::PrintCalendarPage(d, w, h, state_, in);

@@ -1,6 +1,10 @@
 #include "app/printing/print_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,6 +19,7 @@
 #include "app/main_window/view.h"
 #include "app/printing/sheet_dialogs.h"
 #include "image/document.h"
+#include "platform/settings.h"
 #include "printing/print_frame.h"
 #include "resources/commands.h"
 #include "resources/menu.h"
@@ -93,10 +98,26 @@ PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent)
     print_ = new QPushButton(QStringLiteral("印刷"), this);
     auto* close = new QPushButton(QStringLiteral("終了"), this);
     print_->setDefault(true);
+    exact_ = new QCheckBox(QStringLiteral("寸法で指定"), this);
+    widthBox_ = new QDoubleSpinBox(this);
+    heightBox_ = new QDoubleSpinBox(this);
+    unit_ = new QComboBox(this);
+    unit_->addItem(QStringLiteral("mm"));
+    unit_->addItem(QStringLiteral("ｲﾝﾁ"));
+    ppi_ = new QLabel(this);
+    auto* sizes = new QGridLayout;
+    sizes->addWidget(new QLabel(QStringLiteral("幅"), this), 0, 0);
+    sizes->addWidget(widthBox_, 0, 1);
+    sizes->addWidget(new QLabel(QStringLiteral("高さ"), this), 1, 0);
+    sizes->addWidget(heightBox_, 1, 1);
+    sizes->addWidget(unit_, 2, 1);
 
     QVBoxLayout* side = LayOutPrintDialog(this, printerLine_, preview_);
     side->addWidget(new QLabel(QStringLiteral("画像の大きさ"), this));
     side->addWidget(slider_, 1, Qt::AlignHCenter);
+    side->addWidget(exact_);
+    side->addLayout(sizes);
+    side->addWidget(ppi_);
     side->addWidget(centreX_);
     side->addWidget(centreY_);
     side->addWidget(properties);
@@ -107,9 +128,30 @@ PlacedPrintDialog::PlacedPrintDialog(CMirellDoc& doc, QWidget* parent)
     printing::RefreshPrinterPageSize();
     printerLine_->setText(QString::fromStdString(printing::FormatPrinterLine()));
     printing::LoadPlacedPrintSettings(settings_);
+    printing::LoadPlacedPrintSize(settings_);
+    unit_->setCurrentIndex(platform::ReadSetting(platform::setting::kPlacedInches) ? 1 : 0);
+    exact_->setChecked(settings_.exact.Set());
     Recompute();
     slider_->setRange(10, 100);
     slider_->setValue(int(settings_.size * 100));
+
+    connect(exact_, &QCheckBox::toggled, this, [this](bool on) {
+        // Switched on, the size starts from what the percentage prints.
+        settings_.exact = {};
+        if (on) {
+            const printing::PageSize page = printing::PrinterPageSize();
+            const double scale = printing::PlacedScale(page.width, page.height, 0, doc_.image.width,
+                                                       doc_.image.height, settings_);
+            if (page.dpi > 0)
+                settings_.exact.widthMm =
+                    scale * doc_.image.width / page.dpi * printing::kMmPerInch;
+            if (!(settings_.exact.widthMm > 0)) settings_.exact.widthMm = 100;
+        }
+        Recompute();
+    });
+    connect(widthBox_, &QDoubleSpinBox::valueChanged, this, [this] { ExactEdited(true); });
+    connect(heightBox_, &QDoubleSpinBox::valueChanged, this, [this] { ExactEdited(false); });
+    connect(unit_, &QComboBox::currentIndexChanged, this, [this] { Recompute(); });
 
     connect(slider_, &QSlider::valueChanged, this, [this](int pos) {
         settings_.size = pos / 100.0;
@@ -134,8 +176,57 @@ void PlacedPrintDialog::Recompute() {
     const printing::PageSize page = printing::PrinterPageSize();
     const printing::Rect box{0, 0, preview_->width(), preview_->height()};
     layout_ = printing::PlacedGeometry(box, page.width, page.height, doc_.image.width,
-                                       doc_.image.height, settings_);
+                                       doc_.image.height, settings_, page.dpi);
+    ShowExactSize();
     preview_->update();
+}
+
+double PlacedPrintDialog::UnitMm() const {
+    return unit_->currentIndex() == 1 ? printing::kMmPerInch : 1.0;
+}
+
+void PlacedPrintDialog::ShowExactSize() {
+    const printing::PageSize page = printing::PrinterPageSize();
+    const int w = doc_.image.width, h = doc_.image.height;
+    const bool on = settings_.exact.Set();
+    slider_->setEnabled(!on);
+    widthBox_->setEnabled(on && w > 0 && page.dpi > 0);
+    heightBox_->setEnabled(widthBox_->isEnabled());
+    const double scale = printing::PlacedScale(page.width, page.height, page.dpi, w, h, settings_);
+    showing_ = true;
+    const double unit = UnitMm();
+    const int decimals = unit > 1 ? 2 : 1;
+    // The largest size is the one that fills the printable page.
+    const double fit = printing::FitScale(page.width, page.height, w, h);
+    for (auto [box, pixels] : {std::pair{widthBox_, w}, std::pair{heightBox_, h}}) {
+        box->setDecimals(decimals);
+        box->setSingleStep(unit > 1 ? 0.1 : 1.0);
+        const double most = page.dpi > 0 ? fit * pixels / page.dpi * printing::kMmPerInch : 0;
+        box->setRange(unit > 1 ? 0.1 : 1.0, std::max(1.0, most / unit));
+        box->setSuffix(unit > 1 ? QStringLiteral(" in") : QStringLiteral(" mm"));
+        box->setValue(page.dpi > 0 ? scale * pixels / page.dpi * printing::kMmPerInch / unit : 0);
+    }
+    showing_ = false;
+    const int ppi = printing::PrintedPpi(page.dpi, scale);
+    ppi_->setText(ppi > 0 ? QString::fromStdString(printing::PpiReadout(ppi)) : QString());
+    // A print below the resolution a photo needs shows soft: say so in the
+    // warning colour before paper is spent.
+    QPalette pal = ppi_->palette();
+    pal.setColor(QPalette::WindowText, ppi > 0 && ppi < printing::kLowPrintPpi
+                                           ? QColor(200, 0, 0)
+                                           : palette().color(QPalette::WindowText));
+    ppi_->setPalette(pal);
+}
+
+void PlacedPrintDialog::ExactEdited(bool byWidth) {
+    if (showing_ || !settings_.exact.Set() || doc_.image.width <= 0 || doc_.image.height <= 0)
+        return;
+    const double unit = UnitMm();
+    settings_.exact.heightMm = 0;
+    settings_.exact.widthMm =
+        byWidth ? widthBox_->value() * unit
+                : heightBox_->value() * unit * doc_.image.width / doc_.image.height;
+    Recompute();
 }
 
 void PlacedPrintDialog::Properties() {
@@ -147,6 +238,7 @@ void PlacedPrintDialog::Properties() {
 void PlacedPrintDialog::PrintOnePage() {
     if (doc_.image.Empty()) return;
     printing::SetJobOutputName(printing::JobOutputStem(doc_.pathName));
+    printing::SetJobPictureProfile(doc_.metadata.icc);
     printing::PlacedPrintJob(doc_.image, settings_);
 }
 
@@ -176,6 +268,8 @@ void PlacedPrintDialog::ReleaseAt(QPoint p) {
 
 void PlacedPrintDialog::reject() {
     printing::SavePlacedPrintSettings(settings_);
+    printing::SavePlacedPrintSize(settings_);
+    platform::WriteSetting(platform::setting::kPlacedInches, unit_->currentIndex() == 1);
     QDialog::reject();
 }
 
@@ -184,6 +278,7 @@ void RegisterPrintCommands() {
     RegisterCommand(cmd::kPrint, [](CMainFrame& f, CMirellView& v) {
         // Text still being typed goes into the picture without asking.
         v.PreStepStamp();
+        printing::SetJobPictureProfile(v.Document().metadata.icc);
         printing::NormalPrintJob(v.Document().image, [&f] {
             StatusBuffer(0) = QStringLiteral("画像を印刷中...");
             f.ShowStatusPane(0);

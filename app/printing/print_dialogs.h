@@ -8,6 +8,9 @@
 #include "printing/placed_print.h"
 
 class CMirellDoc;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 class QLabel;
 class QSlider;
 class QPushButton;
@@ -29,6 +32,13 @@ class PlacedPrintDialog : public QDialog {
     QPushButton* CentreHorizontally() const { return centreX_; }
     QPushButton* CentreVertically() const { return centreY_; }
     QPushButton* PrintButton() const { return print_; }
+    // The exact size: the switch, width and height in the unit of the unit
+    // box (0 mm, 1 inches), and the resolution readout.
+    QCheckBox* ExactSize() const { return exact_; }
+    QDoubleSpinBox* ExactWidth() const { return widthBox_; }
+    QDoubleSpinBox* ExactHeight() const { return heightBox_; }
+    QComboBox* Unit() const { return unit_; }
+    QLabel* Resolution() const { return ppi_; }
     // The image rectangle being dragged (the layout's while not dragging).
     printing::Rect DragRect() const { return dragging_ ? dragRect_ : layout_.image; }
     bool Dragging() const { return dragging_; }
@@ -46,6 +56,10 @@ class PlacedPrintDialog : public QDialog {
     void Recompute();
     void PrintOnePage();
     void Properties();
+    // The size boxes from the settings (in the chosen unit, within the page).
+    void ShowExactSize();
+    void ExactEdited(bool byWidth);
+    double UnitMm() const;
 
     CMirellDoc& doc_;
     printing::PlacedPrintSettings settings_;
@@ -56,6 +70,12 @@ class PlacedPrintDialog : public QDialog {
     QPushButton* centreX_ = nullptr;
     QPushButton* centreY_ = nullptr;
     QPushButton* print_ = nullptr;
+    QCheckBox* exact_ = nullptr;
+    QDoubleSpinBox* widthBox_ = nullptr;
+    QDoubleSpinBox* heightBox_ = nullptr;
+    QComboBox* unit_ = nullptr;
+    QLabel* ppi_ = nullptr;
+    bool showing_ = false;  // the boxes are being set, not edited
     bool dragging_ = false;
     QPoint last_;
     printing::Rect dragRect_;

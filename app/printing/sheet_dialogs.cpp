@@ -272,6 +272,7 @@ void ReportDialog::SaveTextDialog() {
 void ReportDialog::PrintOnePage() {
     if (doc_.image.Empty()) return;
     printing::SetJobOutputName(printing::JobOutputStem(doc_.pathName));
+    printing::SetJobPictureProfile(doc_.metadata.icc);
     printing::ReportPrintJob(doc_.image, font_, align_, text_.sjis, layout_.page.Height());
     // The job may have found another page size.
     printerLine_->setText(PrinterLineText());
@@ -347,6 +348,7 @@ void MultiImageDialog::Properties() {
 void MultiImageDialog::PrintOnePage() {
     if (doc_.image.Empty()) return;
     printing::SetJobOutputName(printing::JobOutputStem(doc_.pathName));
+    printing::SetJobPictureProfile(doc_.metadata.icc);
     printing::MultiImagePrintJob(doc_.image, copies_);
 }
 

@@ -12,6 +12,7 @@
 #include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 #include "printing/calendar/calendar_date.h"
 #include "printing/calendar/calendar_pages.h"
 #include "printing/print_frame.h"
@@ -73,8 +74,10 @@ int RunCalendar(const cli::Args& args) {
     state.UpdateEra();
 
     image::ImageRecord picture;
-    if (!imagePath.empty() && !formats::LoadImage(imagePath, picture, false))
+    image::Metadata md;
+    if (!imagePath.empty() && !formats::LoadImage(imagePath, picture, false, nullptr, &md))
         return 1;  // the reader said why
+    printing::SetJobPictureProfile(md.icc);
     printing::CalendarPageInput in;
     in.picture = &picture;
     const int rc = cli::PrintIntoPdf(kCalendar.name, pdf, page, printing::PrintPath::Calendar,

@@ -11,6 +11,7 @@
 #include "cli/qt/page_options.h"
 #include "formats/dispatch.h"
 #include "image/image_record.h"
+#include "image/metadata.h"
 #include "printing/print_frame.h"
 #include "printing/report.h"
 #include "printing/sheets.h"
@@ -54,9 +55,11 @@ int RunSheet(const cli::Args& args) {
     // 8 and 32 are the portrait page's choices, 4 and 16 the landscape one's.
     c.page.landscape = copies == 4 || copies == 16;
     image::ImageRecord picture;
+    image::Metadata md;
     formats::FileResult loaded;
-    if (!formats::LoadImage(opt.operands[0], picture, false, &loaded))
+    if (!formats::LoadImage(opt.operands[0], picture, false, &loaded, &md))
         return cli::ExitStatus(loaded);
+    printing::SetJobPictureProfile(md.icc);
     const int rc = PrintToPdf(kSheet, c, printing::PrintPath::MultiImage,
                               [&](printing::PrinterDevice& d, int w, int h) {
                                   return printing::MultiImagePrintPage(d, w, h, picture, copies);
@@ -80,6 +83,7 @@ int RunList(const cli::Args& args) {
             cli::CheckSingleOutput(kList.name, files, c.pdf, opt.Flag("--follow-links")))
         return refused;
     const int length = int(files.size());
+    printing::SetJobPictureProfile({});
     return PrintToPdf(kList, c, printing::PrintPath::ImageList,
                       [&](printing::PrinterDevice& d, int w, int h) {
                           int cw, ch;
@@ -114,9 +118,11 @@ int RunReport(const cli::Args& args) {
     printing::ReportText text;
     if (!textFile.empty() && !printing::LoadReportTextFile(textFile, text)) return 1;
     image::ImageRecord picture;
+    image::Metadata md;
     formats::FileResult loaded;
-    if (!formats::LoadImage(opt.operands[0], picture, false, &loaded))
+    if (!formats::LoadImage(opt.operands[0], picture, false, &loaded, &md))
         return cli::ExitStatus(loaded);
+    printing::SetJobPictureProfile(md.icc);
     const printing::LOGFONTA font = printing::DefaultLogFont();
     // The font is sized as on the dialog's preview of the same page.
     const int rc = PrintToPdf(

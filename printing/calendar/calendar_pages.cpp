@@ -71,19 +71,24 @@ void Text(PrinterDevice& d, int x, int y, const std::string& text, Colour c) {
     d.TextOut(x, y, text);
 }
 
-// The notes of a day, centred at x, above `bottom`: the this-month note one
-// line up, the every-year note two.
-void Notes(PrinterDevice& d, const CalendarState& st, const CalendarFonts& fonts, int day, int x,
-           int bottom) {
+// The notes of a day, centred in its cell above `bottom`: the this-month
+// note one line up, the every-year note two. A note longer than the cell is
+// cut at the cell's edges, never drawn over its neighbours.
+void Notes(PrinterDevice& d, const CalendarState& st, const CalendarFonts& fonts, int day,
+           const Rect& cell, int bottom) {
     const DaySchedule& ds = st.schedule.days[day - 1];
     if (ds.everyYear.hasText != 1 && ds.thisMonth.hasText != 1) return;
     d.SelectFont(fonts.schedule);
     int line = std::abs(fonts.schedule.lfHeight);
     if (line == 0) line = d.GetTextExtent("0").cy;
-    if (ds.thisMonth.hasText == 1)
-        Text(d, x, bottom - line, ds.thisMonth.NoteUtf8(), st.settings.scheduleColour);
-    if (ds.everyYear.hasText == 1)
-        Text(d, x, bottom - 2 * line, ds.everyYear.NoteUtf8(), st.settings.scheduleColour);
+    d.SetBkMode(TRANSPARENT);
+    d.SetTextColor(st.settings.scheduleColour);
+    auto note = [&](const std::string& text, int lines) {
+        Rect box{cell.left, bottom - lines * line, cell.right, cell.bottom};
+        d.DrawText(text, box, DT_CENTER | DT_SINGLELINE);
+    };
+    if (ds.thisMonth.hasText == 1) note(ds.thisMonth.NoteUtf8(), 1);
+    if (ds.everyYear.hasText == 1) note(ds.everyYear.NoteUtf8(), 2);
 }
 
 void Shape(PrinterDevice& d, int kind, int l, int t, int w, int h, Colour c) {
@@ -122,7 +127,7 @@ void ShapeGrid(PrinterDevice& d, const Rect& r, const CalendarState& st, const C
         Shape(d, kind, cx + g, cy + g, sw, sh, cs.dateBackColour);
         d.SelectFont(fonts.date);
         Text(d, cx + g + sw / 2, cy + g, std::to_string(day), DayTextColour(st, day));
-        Notes(d, st, fonts, day, cx + g + sw / 2, cy + g + sh);
+        Notes(d, st, fonts, day, Rect{cx + g, cy + g, cx + g + sw, cy + g + sh}, cy + g + sh);
     });
 }
 
@@ -222,7 +227,9 @@ void PlainMonthGrid(PrinterDevice& d, const Rect& r, const CalendarState& st,
         const int x = r.left + int(column * 2 * hw) + int(hw);
         d.SelectFont(fonts.date);
         Text(d, x, r.top + int(row * 2 * hh), std::to_string(day), DayTextColour(st, day));
-        Notes(d, st, fonts, day, x, r.top + int((row + 1) * 2 * hh));
+        const Rect cell{r.left + int(column * 2 * hw), r.top + int(row * 2 * hh),
+                        r.left + int((column + 1) * 2 * hw), r.top + int((row + 1) * 2 * hh)};
+        Notes(d, st, fonts, day, cell, cell.bottom);
     });
 }
 

@@ -108,6 +108,14 @@ class MonthVisits {
     MonthSchedule shown_;
 };
 
+// One line at the bottom of `box` in the current font, cut at the box's
+// edges: a long note never reaches into its neighbour's place.
+void SayIn(PrinterDevice& d, Rect box, const std::string& text, Colour c, unsigned align) {
+    d.SetBkMode(TRANSPARENT);
+    d.SetTextColor(c);
+    d.DrawText(text, box, align | DT_SINGLELINE | DT_BOTTOM);
+}
+
 int ColumnOf(const CalendarSettings& s, int day) {
     return (DayOfWeek(s.year, s.month, 1) + day - 1) % 7;
 }
@@ -167,10 +175,13 @@ void BelowImageGrid(PrinterDevice& d, const Rect& r, const CalendarState& st, bo
         const DaySchedule& ds = st.schedule.days[day - 1];
         const int x = r.left + ColumnOf(s, day) * col + col / 2;
         const int bottom = first + (WeekOf(s, day) + 1) * row;
+        const int left = x - col / 2, top = bottom - row;
         if (ds.thisMonth.hasText == 1)
-            Say(d, st, x, bottom, ds.thisMonth.NoteUtf8(), s.scheduleColour);
+            SayIn(d, Rect{left, top, left + col, bottom}, ds.thisMonth.NoteUtf8(), s.scheduleColour,
+                  DT_CENTER);
         if (ds.everyYear.hasText == 1)
-            Say(d, st, x, bottom - int(row * 0.2), ds.everyYear.NoteUtf8(), s.scheduleColour);
+            SayIn(d, Rect{left, top, left + col, bottom - int(row * 0.2)}, ds.everyYear.NoteUtf8(),
+                  s.scheduleColour, DT_CENTER);
     }
 }
 
@@ -617,11 +628,14 @@ bool DeskCalendarPage(PrinterDevice& d, int pageW, int pageH, CalendarState& st,
             const int notesLeft = left + numberW + nameW;
             d.SelectFont(noteFont);
             d.SetTextAlign(TA_LEFT | TA_BOTTOM);
+            // Each note keeps to its half of the line.
+            const int middle = notesLeft + (right - notesLeft) / 2, top = y - int(r) - 1;
             if (ds.everyYear.hasText == 1)
-                Say(d, st, notesLeft, y, ds.everyYear.NoteUtf8(), s.scheduleColour);
+                SayIn(d, Rect{notesLeft, top, middle, y}, ds.everyYear.NoteUtf8(), s.scheduleColour,
+                      DT_LEFT);
             if (ds.thisMonth.hasText == 1)
-                Say(d, st, notesLeft + (right - notesLeft) / 2, y, ds.thisMonth.NoteUtf8(),
-                    s.scheduleColour);
+                SayIn(d, Rect{middle, top, right, y}, ds.thisMonth.NoteUtf8(), s.scheduleColour,
+                      DT_LEFT);
         }
     }
     if (!st.preview) EndPrintPage(d);

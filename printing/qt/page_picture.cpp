@@ -53,8 +53,9 @@ bool FewColours(const processing::PixelRows& rows) {
 
 }  // namespace
 
-PagePictures::Prepared PagePictures::Prepare(const PagePicture& pic, int wDest, int hDest,
-                                             int dpi) {
+PagePictures::Prepared PagePictures::Prepare(const PagePicture& pic, int wDest, int hDest, int dpi,
+                                             const std::vector<std::uint8_t>& output,
+                                             formats::ColourIntent intent) {
     const image::BitmapInfoHeader& h = pic.header;
     if (!pic.bits || h.biBitCount != 24 || h.biCompression != 0 || h.biWidth <= 0 ||
         h.biHeight == 0 || h.biHeight == INT32_MIN || wDest <= 0 || hDest <= 0)
@@ -88,6 +89,10 @@ PagePictures::Prepared PagePictures::Prepare(const PagePicture& pic, int wDest, 
     const std::int64_t dims[] = {pic.xSrc, pic.ySrc, pic.wSrc, pic.hSrc, tw, th};
     key = HashBytes(reinterpret_cast<const std::uint8_t*>(dims), sizeof dims, key);
     key = HashBytes(pic.bits, std::size_t(stride * height), key);
+    static const std::vector<std::uint8_t> kNone;
+    const std::vector<std::uint8_t>& icc = pic.icc ? *pic.icc : kNone;
+    key = HashBytes(icc.data(), icc.size(), key ^ 0x1CC);
+    key = HashBytes(output.data(), output.size(), key ^ (0x0F0 + int(intent)));
     auto it = cache_.find(key);
     if (it != cache_.end()) return {&it->second.image, it->second.lineArt};
 
@@ -108,6 +113,9 @@ PagePictures::Prepared PagePictures::Prepare(const PagePicture& pic, int wDest, 
         out.bytesPerPixel = 4;
         if (!processing::AreaAverage(rows, tw, th, {0, 0, tw, th}, out)) return {};
     }
+    // After the reduction, so that only the printed pixels are converted. A
+    // profile that cannot be used leaves the numbers as they are, as sRGB.
+    formats::ConvertBgrxRows(e.image.bits(), e.image.bytesPerLine(), tw, th, icc, output, intent);
     auto [at, inserted] = cache_.emplace(key, std::move(e));
     (void)inserted;
     return {&at->second.image, at->second.lineArt};

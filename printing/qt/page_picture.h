@@ -9,7 +9,9 @@
 #include <QImage>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
+#include "formats/colour.h"
 #include "printing/device.h"
 
 namespace printing {
@@ -28,7 +30,11 @@ class PagePictures {
         const QImage* image = nullptr;
         bool lineArt = false;
     };
-    Prepared Prepare(const PagePicture& picture, int wDest, int hDest, int dpi);
+    // Colours are converted from the picture's profile to `output` (empty:
+    // sRGB) with `intent`.
+    Prepared Prepare(const PagePicture& picture, int wDest, int hDest, int dpi,
+                     const std::vector<std::uint8_t>& output = {},
+                     formats::ColourIntent intent = formats::ColourIntent::Perceptual);
     // A new document: nothing is shared with the previous one.
     void Clear() { cache_.clear(); }
     std::size_t Size() const { return cache_.size(); }

@@ -30,28 +30,35 @@ void SetUpPdfPage(QPrinter& printer, const PaperPreset& paper, bool landscape, c
     printer.setColorMode(QPrinter::Color);
 }
 
-PdfFilePrinter::PdfFilePrinter(const std::string& path, const PdfPageOptions& o)
-    : path_(path), overwrite_(o.overwrite) {
-    if (!o.paper) return;
+std::string MakeTempBeside(const std::string& path) {
     // A short unique name beside the target, so that the rename stays on one
     // file system and never replaces anything but the target.
     const platform::PathParts pp = platform::SplitPath(path);
     std::string pattern = (pp.dir.empty() ? std::string("./") : pp.dir) + ".mirell-XXXXXX";
     const int fd = mkstemp(pattern.data());
-    if (fd < 0) return;
+    if (fd < 0) return {};
     // mkstemp makes the file private; a printed page is as public as any
     // file the user makes.
     const mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     close(fd);
-    temp_ = pattern;
+    return pattern;
+}
+
+PdfFilePrinter::PdfFilePrinter(const std::string& path, const PdfPageOptions& o)
+    : path_(path), overwrite_(o.overwrite) {
+    if (!o.paper) return;
+    temp_ = MakeTempBeside(path);
+    if (temp_.empty()) return;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(temp_)));
     printer->setResolution(o.dpi);
     SetUpPdfPage(*printer, *o.paper, o.landscape, o.margins, o.borderless);
-    device_ = std::make_unique<QtPrinterDevice>(std::move(printer));
+    auto device = std::make_unique<QtPrinterDevice>(std::move(printer));
+    device->SetBorderless(o.borderless);
+    device_ = std::move(device);
 }
 
 PdfFilePrinter::~PdfFilePrinter() {

@@ -43,6 +43,11 @@ class PdfFilePrinter {
     std::unique_ptr<PrinterDevice> device_;
 };
 
+// A new empty file with a short unique name in the folder of `path`, with
+// the permissions a new file gets there, so that a rename onto `path` stays
+// on one file system; empty when none can be made.
+std::string MakeTempBeside(const std::string& path);
+
 // The paper and margins of a QPrinter writing PDF: the preset's size, the
 // margins (or none at all when borderless) and the colour of a photo print.
 void SetUpPdfPage(QPrinter& printer, const PaperPreset& paper, bool landscape,

@@ -225,7 +225,12 @@ DeviceStatus QtPrinterSystem::CreateDevice(const PrintSettings& settings,
     if (!ConfigurePrinter(*printer, c)) return DeviceStatus::NoDevice;
     if (!printer->isValid() || printer->width() <= 0 || printer->height() <= 0)
         return DeviceStatus::Unusable;
-    device = std::make_unique<QtPrinterDevice>(std::move(printer));
+    const bool borderless = printer->fullPage();
+    auto qt = std::make_unique<QtPrinterDevice>(std::move(printer));
+    qt->SetBorderless(borderless);
+    // A job into a PDF file never leaves half a file where a good one was.
+    qt->SetStagedOutput(true);
+    device = std::move(qt);
     return DeviceStatus::Ok;
 }
 

@@ -2,6 +2,7 @@
 // would not take, and one page of PDF in the orientation asked for.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -91,6 +92,43 @@ TEST_F(CliCalendar, OnePageInTheOrientationAskedFor) {
                 marked += std::uint8_t(grey[std::size_t(y) * w + x]) < 230;
         EXPECT_GT(marked, w * h / 40) << c.args;
         platform::DeleteFile(pdf);
+    }
+}
+
+// Weekday names and day numbers stay legible however many months share a
+// page: no word of a calendar page is drawn below 6 pt (pdftotext's word
+// boxes are at least the type's size tall), on A4 and on the small L paper.
+TEST_F(CliCalendar, NoTextBelowSixPointsOnAnyPage) {
+    if (!testenv::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+    const std::string pdf = TempPath("small.pdf");
+    const std::string pages[] = {"--kind 5 --months 12",
+                                 "--kind 5 --months 12 --paper l",
+                                 "--kind 5 --months 6 --paper l",
+                                 "--kind 5 --months 12 --over-image tl --paper l",
+                                 "--kind 0 --paper l",
+                                 "--kind 5 --desk 1 --paper l"};
+    for (const std::string& page : pages) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(Cli("--year 2027 --month 4 --dpi 300 " + page + " --pdf '" + pdf + "'"), 0)
+            << Err();
+        const std::string html = TempPath("words.html");
+        ASSERT_EQ(testenv::Run("pdftotext -bbox '" + pdf + "' '" + html + "'"), 0);
+        std::string text;
+        platform::ReadWholeFile(html, text);
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        int words = 0;
+        double least = 1e9;
+        std::string smallest;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), word);
+             it != std::sregex_iterator(); ++it) {
+            const double h = std::stod((*it)[4]) - std::stod((*it)[2]);
+            ++words;
+            if (h < least) least = h, smallest = (*it)[5];
+        }
+        EXPECT_GT(words, 30);
+        EXPECT_GE(least, 6.0 - 0.05) << "\"" << smallest << "\"";
+        std::remove(pdf.c_str());
     }
 }
 

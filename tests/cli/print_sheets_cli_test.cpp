@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "formats/bmp.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
+#include "tests/support/ppm.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -136,6 +139,7 @@ TEST_F(PrintCli, AnExistingPdfIsReplacedOnlyWhenAsked) {
     const std::string before = "an earlier print";
     ASSERT_TRUE(platform::WriteWholeFile(pdf, before.data(), before.size()));
     const std::string cmds[] = {
+        "print " + Q(picture),
         "print-sheet --copies 8 " + Q(picture),
         "print-list " + Q(picture),
         "print-report " + Q(picture),
@@ -233,6 +237,139 @@ TEST_F(PrintCli, MarginsMoveEveryPageKindsInk) {
     }
 }
 
+// A placed print at an exact size measures so on the rendered page (within
+// half a millimetre), centred in the printable area, whichever way the size
+// is given; below 150 ppi the command warns.
+TEST_F(PrintCli, PrintAtAnExactSizeMeasuresSoOnThePage) {
+    if (!testenv::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+    const std::string photo = TempPath("photo.bmp");
+    image::ImageRecord r;
+    testenv::MakeImage(r, 400, 300, [](int x, int) { return x < 200 ? 0x202020u : 0x402000u; });
+    ASSERT_EQ(formats::WriteBmp(photo, r), formats::FileResult::Ok);
+    image::ClearImage(r);
+    struct Case {
+        const char* options;
+        double w, h;
+        bool warns;
+    } cases[] = {
+        {"--width 100", 100, 75, true},  // 400 pixels over 100 mm: 102 ppi
+        {"--height 75", 100, 75, true},
+        {"--width 120 --height 75", 100, 75, true},
+        {"--width 3.937 --inches", 100, 75, true},
+        {"--size 50", 100, 75, true},  // half of the 200 mm the page has room for
+        {"--width 50", 50, 37.5, false},
+    };
+    const std::string pdf = TempPath("exact.pdf");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        ASSERT_EQ(Run("print " + std::string(c.options) + " --dpi 300 --overwrite " + Q(photo) +
+                      " --pdf " + Q(pdf)),
+                  0)
+            << Err();
+        const Ink ink = InkOf(pdf);
+        ASSERT_GE(ink.left, 0) << "no ink";
+        EXPECT_NEAR(210 - ink.left - ink.right, c.w, 0.5);
+        EXPECT_NEAR(297 - ink.top - ink.bottom, c.h, 0.5);
+        EXPECT_NEAR(ink.left, ink.right, 0.5);
+        EXPECT_NEAR(ink.top, ink.bottom, 0.5);
+        EXPECT_EQ(Err().find("102 ppi (below 150") != std::string::npos, c.warns) << Err();
+    }
+    // A size beyond the printable area is refused, naming the file.
+    EXPECT_EQ(Run("print --height 290 --overwrite " + Q(photo) + " --pdf " + Q(pdf)), 1) << Err();
+    EXPECT_NE(Err().find("photo.bmp: is larger than the printable area (200."), std::string::npos)
+        << Err();
+}
+
+// Where each image of a page lies, in millimetres from the paper's
+// bottom-left corner (tests/printing/pdf_image_boxes.py reads the page's
+// drawing operations), and the paper's size.
+struct Box {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+bool ImageBoxes(const std::string& pdf, const std::string& out, std::vector<Box>& boxes,
+                double& paperW, double& paperH) {
+    if (testenv::Run("/usr/bin/python3 '" + std::string(MIRELL_SOURCE_DIR) +
+                     "/tests/printing/pdf_image_boxes.py' '" + pdf + "' > '" + out + "'") != 0)
+        return false;
+    std::ifstream f(out);
+    const double mm = 25.4 / 72;
+    for (std::string line; std::getline(f, line);) {
+        std::istringstream in(line);
+        if (line.rfind("media", 0) == 0) {
+            std::string word;
+            double x0, y0, x1, y1;
+            in >> word >> x0 >> y0 >> x1 >> y1;
+            paperW = (x1 - x0) * mm;
+            paperH = (y1 - y0) * mm;
+            continue;
+        }
+        Box b;
+        in >> b.x0 >> b.y0 >> b.x1 >> b.y1;
+        boxes.push_back({b.x0 * mm, b.y0 * mm, b.x1 * mm, b.y1 * mm});
+    }
+    return true;
+}
+
+// Borderless, the plain print fills the paper and reaches 1 mm past its
+// edges (the side that fits reaches exactly that far, the other is cut);
+// with margins it stays inside them.
+TEST_F(PrintCli, BorderlessPlainPrintBleedsOneMillimetrePastThePaper) {
+    const std::string pdf = TempPath("bleed.pdf");
+    ASSERT_EQ(Run("print --borderless --paper l --dpi 300 " + Q(picture) + " --pdf " + Q(pdf)), 0)
+        << Err();
+    std::vector<Box> boxes;
+    double w = 0, h = 0;
+    ASSERT_TRUE(ImageBoxes(pdf, TempPath("boxes"), boxes, w, h));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(w, 89, 0.3);
+    EXPECT_NEAR(h, 127, 0.3);
+    const Box& b = boxes[0];
+    const double past[] = {-b.x0, -b.y0, b.x1 - w, b.y1 - h};
+    for (double p : past) EXPECT_GE(p, 1.0 - 0.1);
+    EXPECT_NEAR(*std::min_element(std::begin(past), std::end(past)), 1.0, 0.15);
+    EXPECT_NEAR(b.x0 + b.x1, w, 0.2);  // centred
+    EXPECT_NEAR(b.y0 + b.y1, h, 0.2);
+
+    boxes.clear();
+    ASSERT_EQ(Run("print --paper l --dpi 300 --overwrite " + Q(picture) + " --pdf " + Q(pdf)), 0);
+    ASSERT_TRUE(ImageBoxes(pdf, TempPath("boxes"), boxes, w, h));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NEAR(boxes[0].x0, 5, 0.1);
+    EXPECT_NEAR(boxes[0].x1, 84, 0.1);
+    EXPECT_GE(boxes[0].y0, 5 - 0.1);
+}
+
+// A picture with a colour profile reaches the PDF in sRGB, which the file
+// declares as its output intent (PDF/A-1b): the rendered patches are
+// ImageMagick's own conversion of them.
+TEST_F(PrintCli, PrintedColoursAreSrgbWithItsOutputIntent) {
+    if (!testenv::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+    const std::string data = std::string(MIRELL_SOURCE_DIR) + "/tests/data/colour/";
+    testenv::Ppm want;
+    ASSERT_TRUE(testenv::ReadPpm(data + "adobergb-patches.srgb.ppm", want));
+    const std::string pdf = TempPath("colour.pdf");
+    ASSERT_EQ(Run("print --dpi 150 " + Q(data + "adobergb-patches.jpg") + " --pdf " + Q(pdf)), 0)
+        << Err();
+    std::string bytes;
+    platform::ReadWholeFile(pdf, bytes);
+    EXPECT_NE(bytes.find("/OutputIntents"), std::string::npos);
+    EXPECT_NE(bytes.find("/GTS_PDFA1"), std::string::npos);
+    const std::string prefix = TempPath("colour");
+    ASSERT_EQ(testenv::Run("pdftoppm -r 50 -singlefile '" + pdf + "' '" + prefix + "'"), 0);
+    testenv::Ppm page;
+    ASSERT_TRUE(testenv::ReadPpm(prefix + ".ppm", page));
+    // The plain print: 5 mm in, the 24 pixels over the 200 mm of width.
+    const double pxPerMm = 50 / 25.4;
+    for (int py : {4, 12})
+        for (int px : {6, 18}) {
+            const int x = int((5 + (px + 0.5) * 200 / 24.0) * pxPerMm);
+            const int y = int((5 + (py + 0.5) * 200 / 24.0) * pxPerMm);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(page.At(x, y, ch), want.At(px, py, ch), 3)
+                    << px << "," << py << " channel " << ch;
+        }
+}
+
 TEST_F(PrintCli, UsageErrorsAndFailuresLeaveNoFile) {
     const std::string pdf = TempPath("none.pdf");
     struct Case {
@@ -240,6 +377,11 @@ TEST_F(PrintCli, UsageErrorsAndFailuresLeaveNoFile) {
         int rc;
     } cases[] = {
         {"print-sheet --copies 5 " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"print --size 50 --width 100 " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"print --inches " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"print --size 5 " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"print --width 0 " + Q(picture) + " --pdf " + Q(pdf), 2},
+        {"print --width 300 " + Q(picture) + " --pdf " + Q(pdf), 1},  // wider than A4
         {"print-sheet " + Q(picture) + " --pdf " + Q(pdf), 2},
         {"print-sheet --copies 8 " + Q(picture), 2},
         {"print-list --per-page 5 --pdf " + Q(pdf) + " " + Q(picture), 2},

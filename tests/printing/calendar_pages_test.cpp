@@ -7,12 +7,15 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <cmath>
 
 #include "image/document.h"
 #include "platform/files.h"
 #include "platform/sjis.h"
 #include "platform/workdir.h"
 #include "printing/calendar/calendar_date.h"
+#include "printing/print_frame.h"
+#include "printing/qt/pdf_file.h"
 #include "printing/qt/raster_device.h"
 #include "tests/printing/printing_test_util.h"
 #include "tests/support/test_env.h"
@@ -445,6 +448,80 @@ TEST_F(CalendarPages, FacesThatAreNotInstalledFallBackToJapaneseOnes) {
     EXPECT_NE(info.family(), QStringLiteral("Nowhere Sans 3000"));
     EXPECT_TRUE(QFontMetrics(d.CurrentFont()).inFontUcs4(0x65E5)) << info.family().toStdString();
     EXPECT_TRUE(QFontMetrics(d.CurrentFont()).inFontUcs4(0x4E88)) << info.family().toStdString();
+}
+
+// A note longer than its day's cell is cut at the cell's edges on the
+// printed page, never drawn over the neighbouring days: the PDF page is
+// rendered and no pixel of the notes' colour lies outside the noted cells.
+TEST_F(CalendarPages, LongNotesStayInsideTheirCellsOnThePrintedPage) {
+    if (!testenv::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+    state.settings.year = 2027;
+    state.settings.month = 3;
+    state.settings.scheduleColour = 0x00FF00;  // green: nothing else on the page is
+    state.settings.dateBackColour = kWhite;
+    state.settings.weekdayBackColour = kWhite;
+    const int days[] = {10, 17};  // a Wednesday and the one below it
+    for (int day : days) {
+        ScheduleEntry& e = state.schedule.days[day - 1].thisMonth;
+        platform::PutSjisField(e.note, kNoteBytes + 1, "あいうえおかきくけこさしすせそ");
+        e.hasText = 1;
+        ScheduleEntry& y = state.schedule.days[day - 1].everyYear;
+        platform::PutSjisField(y.note, kNoteBytes + 1, "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMM");
+        y.hasText = 1;
+    }
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        state.settings.kind = kind;
+        const std::string pdf = TempPath("notes.pdf");
+        PdfPageOptions o;
+        o.dpi = 100;
+        o.overwrite = true;
+        PdfFilePrinter file(pdf, o);
+        auto device = file.TakeDevice();
+        ASSERT_TRUE(device);
+        const int dpi = device->LogPixelsX();
+        int pageW = 0, pageH = 0;
+        const Rect grid{100, 100, 100 + 7 * 90, 100 + 7 * 60};  // cells of 90 × 60
+        CalendarFonts fonts = DialogFonts(state.settings);
+        fonts.date.lfHeight = 20;
+        fonts.schedule.lfHeight = 18;  // a note of 30 bytes is four cells wide
+        ASSERT_TRUE(PrintOnDevice(std::move(device), "notes",
+                                  [&](PrinterDevice& d, int w, int h) {
+                                      pageW = w;
+                                      pageH = h;
+                                      ASSERT_TRUE(BeginPrintPage(d));
+                                      if (kind == 0)
+                                          PlainMonthGrid(d, grid, state, fonts);
+                                      else
+                                          DecoratedMonthGrid(d, grid, state, fonts);
+                                      EndPrintPage(d);
+                                  },
+                                  {}));
+        ASSERT_TRUE(file.Commit());
+        const std::string prefix = TempPath("notes");
+        ASSERT_EQ(testenv::Run("pdftoppm -r " + std::to_string(dpi) + " -singlefile '" + pdf +
+                               "' '" + prefix + "'"),
+                  0);
+        printtest::Ppm page;
+        ASSERT_TRUE(printtest::ReadPpm(prefix + ".ppm", page));
+        // The page's origin is the printable area's corner, the margins
+        // alike on every side.
+        const int left = (page.width - pageW) / 2, top = (page.height - pageH) / 2;
+        int inside = 0, outside = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                const int r = page.At(x, y, 0), g = page.At(x, y, 1), b = page.At(x, y, 2);
+                if (!(g > 120 && g - r > 60 && g - b > 60)) continue;
+                const int gx = x - left - grid.left, gy = y - top - grid.top;
+                // Day 10 is column 3 of week 2, day 17 the cell below; one
+                // pixel of anti-aliasing is allowed at the edges.
+                const bool inCell =
+                    gx >= 3 * 90 - 1 && gx <= 4 * 90 && gy >= 2 * 60 - 1 && gy <= 4 * 60;
+                ++(inCell ? inside : outside);
+            }
+        EXPECT_GT(inside, 100) << "the notes were drawn";
+        EXPECT_EQ(outside, 0);
+    }
 }
 
 }  // namespace

@@ -245,4 +245,57 @@ TEST_F(PlacedPrint, DefaultsCloseWithTheCentredRatios) {
     EXPECT_EQ(back.size, 0.9);
 }
 
+// An exact size in millimetres prints so at the device's resolution, keeps
+// the picture's proportions (fitting inside both sides when both are given)
+// and takes the place of the percentage; the resolution readout follows.
+TEST(PlacedExactSize, ScaleFollowsTheMillimetresAtTheDeviceResolution) {
+    struct Case {
+        double widthMm, heightMm;
+        int dpi;
+        double printedWmm, printedHmm;
+        int ppi;
+    } cases[] = {
+        {100, 0, 300, 100, 75, 102},   // 400 px over 100 mm
+        {0, 75, 300, 100, 75, 102},    // the height alone
+        {120, 75, 600, 100, 75, 102},  // both: the picture fits inside
+        {50, 200, 1200, 50, 37.5, 203}, {254, 0, 72, 254, 190.5, 40},  // ten inches
+    };
+    for (const Case& c : cases) {
+        PlacedPrintSettings s;
+        s.size = 0.3;  // not used once an exact size is set
+        s.exact = {c.widthMm, c.heightMm};
+        const double scale = PlacedScale(100000, 100000, c.dpi, 400, 300, s);
+        SCOPED_TRACE(c.widthMm);
+        EXPECT_NEAR(scale * 400 / c.dpi * kMmPerInch, c.printedWmm, 0.01);
+        EXPECT_NEAR(scale * 300 / c.dpi * kMmPerInch, c.printedHmm, 0.01);
+        EXPECT_EQ(PrintedPpi(c.dpi, scale), c.ppi);
+    }
+    // Without a size, or without a known resolution, the percentage holds.
+    PlacedPrintSettings pct;
+    pct.size = 0.5;
+    EXPECT_DOUBLE_EQ(PlacedScale(4800, 6600, 600, 400, 300, pct), 6.0);
+    pct.exact.widthMm = 100;
+    EXPECT_DOUBLE_EQ(PlacedScale(4800, 6600, 0, 400, 300, pct), 6.0);
+    EXPECT_EQ(PlacedScale(4800, 6600, 600, 0, 300, pct), 0);
+    EXPECT_EQ(PrintedPpi(0, 2.0), 0);
+    EXPECT_EQ(PpiReadout(312), "約 312 ppi");
+}
+
+TEST_F(PlacedPrint, ExactSizeOnThePageAndInThePreview) {
+    MakePicture(400, 300);
+    PlacedPrintSettings s{0.0, 0.0, 0.9};
+    s.exact.widthMm = 50.8;  // two inches: 192 pixels at the raster page's 96 dpi
+    RasterDevice d(800, 1100);
+    ASSERT_EQ(d.LogPixelsX(), 96);
+    ASSERT_TRUE(PlacedPrintPage(d, 800, 1100, pic, s));
+    const QImage& page = d.Pages()[0];
+    EXPECT_EQ(page.pixel(191, 143), qRgb(0, 0, 255));
+    EXPECT_EQ(page.pixel(192, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(page.pixel(10, 144), qRgb(255, 255, 255));
+    // The preview shows the same fraction of the page.
+    const PlacedLayout g = PlacedGeometry({0, 0, 370, 460}, 800, 1100, 400, 300, s, 96);
+    EXPECT_NEAR(g.image.Width(), 192 * g.fit.scale, 1.0);
+    EXPECT_NEAR(g.image.Height(), 144 * g.fit.scale, 1.0);
+}
+
 }  // namespace

@@ -10,8 +10,12 @@
 #include "printing/print_settings.h"
 #include "printing/printer_system.h"
 #include "printing/qt/raster_device.h"
+#include "tests/support/ppm.h"
 
 namespace printtest {
+
+using testenv::Ppm;
+using testenv::ReadPpm;
 
 // One QApplication for the whole test program (fonts, printers, dialogs).
 inline void EnsureQtApp() {

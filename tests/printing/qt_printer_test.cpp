@@ -175,6 +175,40 @@ TEST_F(QtPrinters, PdfFilePrinterWritesThePagesDrawn) {
     EXPECT_GT(p1.Grey(0.75, 0.75), 215);
 }
 
+// A PDF job is written beside its file and takes the file's name only once
+// the document has ended with its pages: while it runs, and after a job that
+// printed nothing, the file there before is as it was; nothing is left over.
+TEST_F(QtPrinters, PdfFileJobReplacesTheFileOnlyWhenWhole) {
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("kept.pdf");
+    Choose(c);
+    const std::string before = "the print of last week";
+    ASSERT_TRUE(platform::WriteWholeFile(c.port, before.data(), before.size()));
+    auto content = [&] {
+        std::string now;
+        platform::ReadWholeFile(c.port, now);
+        return now;
+    };
+    // A job that ends before its first page (as a page routine does when the
+    // page cannot be started).
+    EXPECT_TRUE(RunPrintJob(PrintPath::Normal, [](PrinterDevice&, int, int) {}));
+    EXPECT_EQ(content(), before);
+    std::string during;
+    ASSERT_TRUE(RunPrintJob(PrintPath::Normal, [&](PrinterDevice& d, int w, int h) {
+        ASSERT_TRUE(BeginPrintPage(d));
+        d.Rectangle(0, 0, w / 2, h / 2);
+        EndPrintPage(d);
+        during = content();
+    }));
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(Pages(PdfInfo(c.port)), 1);
+    for (const auto& e : platform::ListDirectory(TempDir()))
+        EXPECT_EQ(e.name.find(".mirell-"), std::string::npos) << e.name;
+}
+
 // cups-pdf names a file after its job's title, each byte past ASCII written
 // as "_" and three octal digits: "Mirell 印刷" and "Mirell ﾚﾎﾟｰﾄ" begin so.
 // Jobs of tests running side by side are told apart by these.

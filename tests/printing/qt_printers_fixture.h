@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <string>
 
@@ -17,27 +16,6 @@
 #include "tests/support/test_env.h"
 
 namespace printtest {
-
-struct Ppm {
-    int width = 0, height = 0;
-    std::string rgb;
-    int Grey(double fx, double fy) const {
-        const int x = int(fx * width), y = int(fy * height);
-        const std::size_t o = (std::size_t(y) * width + x) * 3;
-        return (std::uint8_t(rgb[o]) + std::uint8_t(rgb[o + 1]) + std::uint8_t(rgb[o + 2])) / 3;
-    }
-};
-
-inline bool ReadPpm(const std::string& path, Ppm& out) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> out.width >> out.height >> maxval) || magic != "P6" || maxval != 255)
-        return false;
-    f.get();
-    out.rgb.resize(std::size_t(out.width) * out.height * 3);
-    return bool(f.read(out.rgb.data(), std::streamsize(out.rgb.size())));
-}
 
 inline std::string Slurp(const std::string& path) {
     std::string s;

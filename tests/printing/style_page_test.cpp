@@ -54,6 +54,17 @@ class Recorder : public RasterDevice {
         texts.push_back({x, y, t, colour_, align_, height_});
         return RasterDevice::TextOut(x, y, t);
     }
+    // A line drawn into a box is recorded at the reference point TextOut
+    // would have had: the box's centre or left, its bottom or top.
+    int DrawText(const std::string& t, Rect& r, unsigned format) override {
+        if (!(format & DT_CALCRECT)) {
+            const bool centre = format & DT_CENTER, bottom = format & DT_BOTTOM;
+            texts.push_back(
+                {centre ? (r.left + r.right) / 2 : r.left, bottom ? r.bottom : r.top, t, colour_,
+                 (centre ? TA_CENTER : TA_LEFT) | (bottom ? TA_BOTTOM : TA_TOP), height_});
+        }
+        return RasterDevice::DrawText(t, r, format);
+    }
     // Texts not drawn in white (the halos), in order.
     std::vector<Text> Shown() const {
         std::vector<Text> out;

@@ -2,6 +2,9 @@
 // printer system: enabling, the print dialog's outcomes, and dialog 156
 // (opening place, slider, centring, dragging, PRNOUT.INF on closing).
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -36,6 +39,7 @@ class PrintDialogTest : public QObject, printtest::PrintWindowFixture {
     void placedDialogOpensCentredAndClosesWithTheRatios();
     void sliderCentringAndDragging();
     void printButtonPrintsAndKeepsTheDialogOpen();
+    void exactSizeAndItsResolution();
 
   private:
     void ShowPicture(int w, int h) {
@@ -173,6 +177,51 @@ void PrintDialogTest::printButtonPrintsAndKeepsTheDialogOpen() {
     QVERIFY(!platform::FileExists(platform::WorkFile(printing::kPlacedPrintFile)));
     dlg.reject();
     QCOMPARE(Prnout().size(), std::size_t(24));
+}
+
+// The size in millimetres (or inches) instead of the slider, the height
+// following the picture, the resolution it prints at in the warning colour
+// below 150 ppi, and the choice kept for the next opening. The scripted
+// printer has 96 dpi: 4800 pixels are 1270 mm.
+void PrintDialogTest::exactSizeAndItsResolution() {
+    ShowPicture(1000, 500);
+    auto isWarning = [](QLabel* l) {
+        return l->palette().color(QPalette::WindowText) == QColor(200, 0, 0);
+    };
+    {
+        app::PlacedPrintDialog dlg(*doc_, frame_.get());
+        QVERIFY(!dlg.ExactSize()->isChecked());
+        QVERIFY(!dlg.ExactWidth()->isEnabled());
+        // 90 % of the page's 4800 pixels: 4320 pixels for 1000, 22 ppi.
+        QCOMPARE(dlg.Resolution()->text(), QStringLiteral("約 22 ppi"));
+        QVERIFY(isWarning(dlg.Resolution()));
+        dlg.ExactSize()->setChecked(true);
+        QVERIFY(!dlg.SizeSlider()->isEnabled());
+        QCOMPARE(dlg.ExactWidth()->value(), 1143.0);  // what the slider printed
+        dlg.ExactWidth()->setValue(100);
+        QCOMPARE(dlg.ExactHeight()->value(), 50.0);
+        QCOMPARE(dlg.Resolution()->text(), QStringLiteral("約 254 ppi"));
+        QVERIFY(!isWarning(dlg.Resolution()));
+        // 100 mm on the page of 1270 mm in the 334-pixel preview: 26 pixels.
+        QCOMPARE(dlg.Layout().image.Width(), 26);
+        dlg.ExactHeight()->setValue(25);
+        QCOMPARE(dlg.Settings().exact.widthMm, 50.0);
+        QCOMPARE(dlg.ExactWidth()->value(), 50.0);
+        QCOMPARE(dlg.Resolution()->text(), QStringLiteral("約 508 ppi"));
+        dlg.Unit()->setCurrentIndex(1);
+        QCOMPARE(dlg.ExactWidth()->value(), 1.97);
+        QCOMPARE(dlg.Settings().exact.widthMm, 50.0);
+        dlg.reject();
+    }
+    app::PlacedPrintDialog again(*doc_, frame_.get());
+    QVERIFY(again.ExactSize()->isChecked());
+    QCOMPARE(again.Unit()->currentIndex(), 1);
+    QCOMPARE(again.Settings().exact.widthMm, 50.0);
+    again.ExactSize()->setChecked(false);
+    QVERIFY(again.SizeSlider()->isEnabled());
+    QVERIFY(!again.Settings().exact.Set());
+    QCOMPARE(again.Resolution()->text(), QStringLiteral("約 22 ppi"));
+    again.reject();
 }
 
 QTEST_MAIN(PrintDialogTest)
