@@ -41,9 +41,13 @@ emit BM_OpenToWholePicture "main window, open a 6000 × 4000 JPEG to the whole p
 for zoom in quarter 1 2 4; do
     emit "BM_ScrollRepaint/zoom_$zoom" \
         "repaint of the view per scroll step, 1024 × 768 window, zoom ${zoom/quarter/1/4}, 6000 × 4000 picture"
+    emit "BM_ScrollRepaint/zoom_${zoom}_colour" \
+        "the same, zoom ${zoom/quarter/1/4}, an Adobe RGB picture converted to the monitor's colours (sRGB)"
 done
 emit "BM_ScrollRepaint/zoom_quarter_single_pixels" \
     "repaint of the view per scroll step, 1024 × 768 window, zoom 1/4 with なめらか表示 off (single pixels), 6000 × 4000 picture"
-emit "BM_ZoomToQuarter/4/real_time" \
+emit "BM_ZoomToQuarter/4/0/real_time" \
     "zoom change from 1 to 1/4 to the repainted view (area averages of the visible part), 6000 × 4000 picture, 4 threads"
+emit "BM_ZoomToQuarter/4/1/real_time" \
+    "the same zoom change, an Adobe RGB picture converted to the monitor's colours (sRGB), 4 threads"
 [ "$n" -gt 0 ] || { echo "view_bench measured none of its open and repaint benchmarks" >&2; exit 1; }

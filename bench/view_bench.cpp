@@ -9,8 +9,11 @@
 #include <QScrollBar>
 #include <QThread>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
+#include "app/main_window/display_colour.h"
 #include "app/main_window/main_frame.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/view.h"
@@ -101,7 +104,18 @@ void BM_OpenToWholePicture(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenToWholePicture)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ScrollRepaint(benchmark::State& state, double zoomSteps, bool smooth) {
+// The photo as if it carried an Adobe RGB profile, on an sRGB monitor: the
+// view converts what it shows.
+void WithAdobeRgb(CMirellDoc& doc, CMirellView& v) {
+    app::DisplayColour::Instance().SetProbe(
+        [](const QScreen*) { return app::MonitorCandidates{}; });
+    std::ifstream f("/usr/share/color/icc/colord/AdobeRGB1998.icc", std::ios::binary);
+    doc.metadata.icc.assign(std::istreambuf_iterator<char>(f), {});
+    v.RefreshColour();
+    if (!v.DisplayTransformInUse()) std::abort();
+}
+
+void BM_ScrollRepaint(benchmark::State& state, double zoomSteps, bool smooth, bool colour) {
     static Env env;
     platform::WriteSetting(platform::setting::kSmoothDisplay, smooth);
     CMirellDoc doc;
@@ -111,6 +125,7 @@ void BM_ScrollRepaint(benchmark::State& state, double zoomSteps, bool smooth) {
     frame.WaitForOpen();
     frame.resize(1024, 768);
     CMirellView& v = *frame.View();
+    if (colour) WithAdobeRgb(doc, v);
     for (int i = 0; i < int(std::abs(zoomSteps)); ++i) {
         if (zoomSteps > 0)
             v.ZoomInAt({3000, 2000});
@@ -135,11 +150,16 @@ void BM_ScrollRepaint(benchmark::State& state, double zoomSteps, bool smooth) {
     platform::WriteSetting(platform::setting::kSmoothDisplay, true);
 }
 // なめらか表示 on (area averages below 1×, the default) and, at 1/4, off.
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter, -3.0, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter_single_pixels, -3.0, false)
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter, -3.0, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter_single_pixels, -3.0, false, false)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_1, 0.0, true)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_1, 0.0, true, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4, 3.0, true, false)->Unit(benchmark::kMicrosecond);
+// The same with the colours converted to the monitor's.
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_quarter_colour, -3.0, true, true)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_1_colour, 0.0, true, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScrollRepaint, zoom_4_colour, 3.0, true, true)->Unit(benchmark::kMicrosecond);
 
 // From actual size to 1/4 in one change, to the repainted view: the area
 // reduction of what the window shows, on four band threads.
@@ -153,6 +173,7 @@ void BM_ZoomToQuarter(benchmark::State& state) {
     frame.WaitForOpen();
     frame.resize(1024, 768);
     CMirellView& v = *frame.View();
+    if (state.range(1)) WithAdobeRgb(doc, v);
     for (auto _ : state) {
         state.PauseTiming();
         v.ActualSize();
@@ -167,7 +188,12 @@ void BM_ZoomToQuarter(benchmark::State& state) {
     }
     processing::SetBandThreads(0);
 }
-BENCHMARK(BM_ZoomToQuarter)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Second argument 1: with the colours converted to the monitor's.
+BENCHMARK(BM_ZoomToQuarter)
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -35,7 +35,7 @@ bool RawCovering(const std::string& path, image::ImageRecord& rec, const CoverFo
 }
 
 bool CoverAtLeast(const std::string& path, image::ImageRecord& rec, int minWidth, int minHeight,
-                  int* fullWidth, int* fullHeight) {
+                  int* fullWidth, int* fullHeight, image::Metadata* md) {
     if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path) == "RAW")
         return RawCovering(
@@ -46,9 +46,9 @@ bool CoverAtLeast(const std::string& path, image::ImageRecord& rec, int minWidth
             },
             fullWidth, fullHeight);
     if (FormatOfPath(path) == "JPEG")
-        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight) ==
+        return ReadJpegCovering(path, rec, minWidth, minHeight, fullWidth, fullHeight, md) ==
                FileResult::Ok;
-    const bool ok = LoadImage(path, rec, false);
+    const bool ok = LoadImage(path, rec, false, nullptr, md);
     if (fullWidth) *fullWidth = ok ? rec.width : 0;
     if (fullHeight) *fullHeight = ok ? rec.height : 0;
     return ok;
@@ -70,7 +70,7 @@ FileResult CoverFromSource(Source& in, const ReadRequest& given, image::ImageRec
 }
 
 bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                 int* fullWidth, int* fullHeight) {
+                 int* fullWidth, int* fullHeight, image::Metadata* md) {
     if (RefuseNonRegular(path)) return false;
     if (FormatOfPath(path).empty()) {
         // No reader for the name: LoadImage's message, without opening it.
@@ -81,6 +81,7 @@ bool CoverShaped(const std::string& path, image::ImageRecord& rec, const CoverFo
     FileSource in(path);
     ReadRequest request;
     request.name = path;
+    request.metadata = md;
     return CoverFromSource(in, request, rec, cover, fullWidth, fullHeight) == FileResult::Ok;
 }
 
@@ -98,17 +99,24 @@ bool Kept(bool ok, unsigned long cutBefore, image::ImageRecord& rec, int* fullWi
 }  // namespace
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                       int minHeight, int* fullWidth, int* fullHeight) {
+                       int minHeight, int* fullWidth, int* fullHeight, image::Metadata* md) {
+    // Camera files come developed to sRGB, BMP and Targa carry nothing.
+    if (md) md->Clear();
     const unsigned long cutBefore = CutShortReads();
-    return Kept(CoverAtLeast(path, rec, minWidth, minHeight, fullWidth, fullHeight), cutBefore, rec,
-                fullWidth, fullHeight);
+    const bool ok = Kept(CoverAtLeast(path, rec, minWidth, minHeight, fullWidth, fullHeight, md),
+                         cutBefore, rec, fullWidth, fullHeight);
+    if (!ok && md) md->Clear();
+    return ok;
 }
 
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                       int* fullWidth, int* fullHeight) {
+                       int* fullWidth, int* fullHeight, image::Metadata* md) {
+    if (md) md->Clear();
     const unsigned long cutBefore = CutShortReads();
-    return Kept(CoverShaped(path, rec, cover, fullWidth, fullHeight), cutBefore, rec, fullWidth,
-                fullHeight);
+    const bool ok = Kept(CoverShaped(path, rec, cover, fullWidth, fullHeight, md), cutBefore, rec,
+                         fullWidth, fullHeight);
+    if (!ok && md) md->Clear();
+    return ok;
 }
 
 FileResult ReadImageCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,

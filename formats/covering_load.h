@@ -18,15 +18,18 @@ namespace formats {
 
 // Loads without backup a picture of at least minWidth × minHeight pixels
 // where the file holds that many (a smaller file loads at its own size).
-// `fullWidth`/`fullHeight`, if given, receive the size the file stores.
-// Messages and failures are those of LoadImage.
+// `fullWidth`/`fullHeight`, if given, receive the size the file stores,
+// `md` the picture's metadata (its colour profile, for one) as LoadImage
+// gives it. Messages and failures are those of LoadImage.
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                       int minHeight, int* fullWidth = nullptr, int* fullHeight = nullptr);
+                       int minHeight, int* fullWidth = nullptr, int* fullHeight = nullptr,
+                       image::Metadata* md = nullptr);
 
 // The same with the size to cover chosen from the upright picture's stored
 // size, for destinations whose shape follows the picture's.
 bool LoadImageCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                       int* fullWidth = nullptr, int* fullHeight = nullptr);
+                       int* fullWidth = nullptr, int* fullHeight = nullptr,
+                       image::Metadata* md = nullptr);
 // The same from bytes: the extension of `request.name` picks the reader as
 // it picks LoadImage's (the record gets no backup, whatever the request
 // says), with the request's limits, report and messages.

@@ -532,10 +532,11 @@ FileResult ReadJpegCovering(Source& in, const ReadRequest& request, image::Image
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                            int minHeight, int* fullWidth, int* fullHeight) {
+                            int minHeight, int* fullWidth, int* fullHeight, image::Metadata* md) {
     FileSource in(path);
     ReadRequest request;
     request.name = path;
+    request.metadata = md;
     return ReadJpegAt(
         in, request, rec,
         [minWidth, minHeight](int, int, int& w, int& h) {
@@ -546,10 +547,11 @@ FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, in
 }
 
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                            int* fullWidth, int* fullHeight) {
+                            int* fullWidth, int* fullHeight, image::Metadata* md) {
     FileSource in(path);
     ReadRequest request;
     request.name = path;
+    request.metadata = md;
     return ReadJpegAt(in, request, rec, cover, fullWidth, fullHeight);
 }
 

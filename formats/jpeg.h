@@ -77,11 +77,13 @@ class JpegRowRead {
 };
 // Decodes at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose picture still
 // covers minWidth × minHeight, without backup: for pictures shown or printed
-// much smaller than they are. `fullWidth`/`fullHeight` receive the stored size.
+// much smaller than they are. `fullWidth`/`fullHeight` receive the stored size,
+// `md` (if given) the metadata as a whole read gives it.
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, int minWidth,
-                            int minHeight, int* fullWidth, int* fullHeight);
+                            int minHeight, int* fullWidth, int* fullHeight,
+                            image::Metadata* md = nullptr);
 FileResult ReadJpegCovering(const std::string& path, image::ImageRecord& rec, const CoverFor& cover,
-                            int* fullWidth, int* fullHeight);
+                            int* fullWidth, int* fullHeight, image::Metadata* md = nullptr);
 FileResult ReadJpegCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
                             const CoverFor& cover, int* fullWidth, int* fullHeight);
 // The stored size from the file's header, without a message on failure:

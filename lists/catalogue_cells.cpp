@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formats/colour.h"
 #include "formats/covering_load.h"
 #include "formats/dispatch.h"
 
@@ -19,43 +20,52 @@ formats::CoverFor CellCover(int d) {
     };
 }
 
-// The picture read (`ok`) into its place; the record is released.
-bool PlaceCellPicture(bool ok, image::ImageRecord& rec, int d, CellPicture& out);
+// The picture read (`ok`) into its place, in sRGB; the record is released.
+bool PlaceCellPicture(bool ok, image::ImageRecord& rec, image::Metadata& md,
+                      const std::string& name, int d, CellPicture& out);
 
 }  // namespace
 
 bool MakeCellPicture(const std::string& path, int d, CellPicture& out, bool reduced) {
     out = CellPicture{};
     image::ImageRecord rec;
+    image::Metadata md;
     bool ok;
     if (reduced) {
-        ok = formats::LoadImageCovering(path, rec, CellCover(d), &out.width, &out.height);
+        ok = formats::LoadImageCovering(path, rec, CellCover(d), &out.width, &out.height, &md);
     } else {
-        ok = formats::LoadImage(path, rec, false);
+        ok = formats::LoadImage(path, rec, false, nullptr, &md);
         out.width = rec.width;
         out.height = rec.height;
     }
-    return PlaceCellPicture(ok, rec, d, out);
+    return PlaceCellPicture(ok, rec, md, path, d, out);
 }
 
 bool MakeCellPicture(formats::Source& in, const formats::ReadRequest& request, int d,
                      CellPicture& out) {
     out = CellPicture{};
     image::ImageRecord rec;
-    const bool ok = formats::ReadImageCovering(in, request, rec, CellCover(d), &out.width,
+    image::Metadata md;
+    formats::ReadRequest withProfile = request;
+    withProfile.metadata = &md;
+    const bool ok = formats::ReadImageCovering(in, withProfile, rec, CellCover(d), &out.width,
                                                &out.height) == formats::FileResult::Ok;
-    return PlaceCellPicture(ok, rec, d, out);
+    return PlaceCellPicture(ok, rec, md, request.name, d, out);
 }
 
 namespace {
 
-bool PlaceCellPicture(bool ok, image::ImageRecord& rec, int d, CellPicture& out) {
+bool PlaceCellPicture(bool ok, image::ImageRecord& rec, image::Metadata& md,
+                      const std::string& name, int d, CellPicture& out) {
     if (!ok) {
         image::ClearImage(rec);
         out = CellPicture{};
         return false;
     }
     out.loaded = true;
+    // The catalogue is one picture of many sources: its cells are sRGB,
+    // which the window brings to the monitor's colours as a whole.
+    formats::ConvertToSrgb(rec, md, name);
     out.place = ThumbnailRect(out.width, out.height, d);
     if (out.place.w > 0 && out.place.h > 0) {
         out.rgb.assign(std::size_t(out.place.w) * std::size_t(out.place.h) * 3, 0);

@@ -111,6 +111,8 @@ inline constexpr int kActualSize = 32775;
 inline constexpr int kFitWindow = 32901;  // also the F key
 inline constexpr int kSmoothDisplay = 32902;
 inline constexpr int kImageInfo = 32903;
+inline constexpr int kColourDisplay = 32904;
+inline constexpr int kSoftProof = 32905;
 inline constexpr int kWallpaper = 32877;
 
 // --- ﾍﾙﾌﾟ

@@ -150,6 +150,8 @@ const std::vector<MenuEntry>& MainMenu() {
         I(kActualSize, "等倍に戻す"),
         I(kFitWindow, "ウィンドウに合わせる"),
         I(kSmoothDisplay, "なめらか表示"),
+        I(kColourDisplay, "ｶﾗｰﾏｯﾁﾝｸﾞ表示"),
+        I(kSoftProof, "ｿﾌﾄﾌﾟﾙｰﾌ表示"),
         I(kWallpaper, "表示画像を壁紙にする"),
         S(),
         I(kImageInfo, "画像情報..."),

@@ -24,6 +24,7 @@
 #include "app/lists/list_folder_dialog.h"
 #include "app/lists/progress_window.h"
 #include "app/logic/store_logic.h"
+#include "app/main_window/display_colour.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/ui_support.h"
@@ -403,8 +404,22 @@ void CListWindow::PaintArea(QPainter& p, const QSize& size) {
     p.fillRect(QRect(QPoint(0, 0), size), QColor(50, 50, 50));
     if (!HasCatalogue()) return;
     const int top = ScrollRow() * layout_.d;
-    p.drawImage(QPoint(0, 0), catalogue_,
-                QRect(0, top, catalogue_.width(), catalogue_.height() - top));
+    const QRect part(0, top, catalogue_.width(),
+                     std::min(catalogue_.height() - top, std::max(size.height(), 0)));
+    static const std::vector<std::uint8_t> srgb;
+    if (const DisplayTransform t = DisplayColour::Instance().For(srgb, screen(), {})) {
+        // The cells are sRGB: converted to the monitor's colours once for
+        // the rows in sight, not at every repaint.
+        const ShownKey key{catalogue_.cacheKey(), part, t.get()};
+        if (!(key == shownKey_)) {
+            shown_ = catalogue_.copy(part).convertToFormat(QImage::Format_RGB32);
+            ConvertImage(*t, shown_);
+            shownKey_ = key;
+        }
+        p.drawImage(QPoint(0, 0), shown_);
+    } else {
+        p.drawImage(QPoint(0, 0), catalogue_, part);
+    }
     if (outlined_ >= 0) {
         const lists::Rect c = layout_.Cell(outlined_);
         const int y = c.y - top;

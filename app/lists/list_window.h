@@ -94,6 +94,16 @@ class CListWindow : public QDialog {
     std::vector<std::string> entries_;
     std::vector<bool> missing_;
     QImage catalogue_;
+    // The catalogue's rows in sight in the monitor's colours, and what
+    // they were made from.
+    struct ShownKey {
+        qint64 catalogue = 0;
+        QRect part;
+        const void* transform = nullptr;
+        bool operator==(const ShownKey&) const = default;
+    };
+    QImage shown_;
+    ShownKey shownKey_;
     lists::CatalogueLayout layout_;
     int outlined_ = -1;
     int autoNext_ = 0;

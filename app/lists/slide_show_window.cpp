@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <chrono>
 
+#include "app/main_window/display_colour.h"
 #include "app/main_window/ui_support.h"
 #include "formats/covering_load.h"
 #include "formats/dispatch.h"
@@ -68,14 +69,15 @@ SlidePicture PrepareSlide(const std::string& path, const lists::SlideLayout& lay
     platform::MessageCollector collect;
     platform::ThreadMessageSink toCollect(&collect);
     image::ImageRecord rec;
+    image::Metadata md;
     int fw = 0, fh = 0;
     bool loaded = false;
     int jw = 0, jh = 0;
     if (formats::FormatOfPath(path) == "JPEG" && formats::ReadJpegSize(path, jw, jh)) {
         const lists::Rect d = lists::SlideDestination(layout, jw, jh, ownSize);
-        loaded = formats::LoadImageCovering(path, rec, d.w, d.h, &fw, &fh);
+        loaded = formats::LoadImageCovering(path, rec, d.w, d.h, &fw, &fh, &md);
     } else {
-        loaded = formats::LoadImage(path, rec, false);
+        loaded = formats::LoadImage(path, rec, false, nullptr, &md);
         fw = rec.width;
         fh = rec.height;
     }
@@ -85,6 +87,7 @@ SlidePicture PrepareSlide(const std::string& path, const lists::SlideLayout& lay
         pic.decodedHeight = rec.height;
         if (pic.dest.w > 0 && pic.dest.h > 0) pic.image = ScaleRecord(rec, pic.dest.w, pic.dest.h);
         pic.ok = !pic.image.isNull();
+        pic.icc = std::move(md.icc);
     }
     image::ClearImage(rec);
     pic.messages = std::move(collect.messages);
@@ -169,6 +172,13 @@ void CSlideShowWindow::Draw(int index) {
     for (const platform::Message& m : last_.messages)
         platform::ShowMessage(m.text, m.caption, m.buttons, m.icon);
     shown_ = index;
+    if (last_.ok) {
+        // Once per slide, to the colours of the monitor the show is on.
+        const app::DisplayTransform t =
+            app::DisplayColour::Instance().For(last_.icc, screen(), entries_[std::size_t(index)]);
+        if (t) app::ConvertImage(*t, last_.image);
+        last_.icc.clear();
+    }
     QPainter p(&frame_);
     p.fillRect(frame_.rect(), FromColorRef(s_.bcolor));
     if (last_.ok) p.drawImage(QPoint(last_.dest.x, last_.dest.y), last_.image);

@@ -37,6 +37,7 @@ struct SlidePicture {
     int decodedWidth = 0;  // the size the reader produced
     int decodedHeight = 0;
     std::vector<platform::Message> messages;  // the reader's, shown on the UI thread
+    std::vector<std::uint8_t> icc;            // the picture's profile; empty: sRGB
 };
 // Loads and scales one picture for a show of this layout; any thread.
 SlidePicture PrepareSlide(const std::string& path, const lists::SlideLayout& layout, bool ownSize);

@@ -113,6 +113,8 @@ const std::vector<CommandSpec>& CommandTable() {
         {kActualSize, None, A, Builtin, Op::None},
         {kFitWindow, None, A, Builtin, Op::None},
         {kSmoothDisplay, None, Always, Builtin, Op::None},
+        {kColourDisplay, None, Always, Builtin, Op::None},
+        {kSoftProof, None, Always, Builtin, Op::None},
         {kWallpaper, None, A, Hook, Op::None},
         {kHelp, None, Always, Builtin, Op::None},
         {kAbout, None, Always, Builtin, Op::None},

@@ -28,6 +28,7 @@
 #include "app/logic/intake.h"
 #include "app/logic/store_logic.h"
 #include "app/main_window/about_help.h"
+#include "app/main_window/display_colour.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/icons.h"
@@ -184,6 +185,8 @@ bool HasMark(int id) {
         case kShowImageList:
         case kCursorInfo:
         case kSmoothDisplay:
+        case kColourDisplay:
+        case kSoftProof:
             return true;
         default:
             return false;
@@ -464,6 +467,10 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
         case kActualSize:
             on = on && v.zoom != 1.0;
             break;
+        case kSoftProof:
+            on = on && app::DisplayColour::Instance().Enabled() &&
+                 app::DisplayColour::Instance().SoftProofAvailable();
+            break;
         default:
             break;
     }
@@ -480,6 +487,12 @@ bool CMainFrame::CommandEnabled(int id, bool* checked) const {
                 break;
             case kSmoothDisplay:
                 mark = v.SmoothDisplay();
+                break;
+            case kColourDisplay:
+                mark = app::DisplayColour::Instance().Enabled();
+                break;
+            case kSoftProof:
+                mark = app::DisplayColour::Instance().SoftProof();
                 break;
             case kToolBar:
             case kMaskToolBar:
@@ -678,6 +691,16 @@ void CMainFrame::RunCommand(int id) {
         case kSmoothDisplay:
             v.ToggleSmoothDisplay();
             break;
+        case kColourDisplay:
+        case kSoftProof: {
+            auto& colour = app::DisplayColour::Instance();
+            if (id == kColourDisplay)
+                colour.SetEnabled(!colour.Enabled());
+            else
+                colour.SetSoftProof(!colour.SoftProof());
+            v.RefreshColour();
+            break;
+        }
         case kHelp:
             app::ShowHelp(this);
             break;

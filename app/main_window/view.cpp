@@ -10,10 +10,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 #include "app/main_window/cursor_info.h"
+#include "app/main_window/display_colour.h"
 #include "app/main_window/qt_display.h"
 #include "app/main_window/ui_support.h"
 #include "app/main_window/view_host.h"
@@ -324,6 +326,8 @@ void CMirellView::FirstDisplay() {
     }
     sampledKey_ = {};
     reduced_.Clear();
+    converted_.Clear();
+    RefreshColour();
     WriteCaption();
     viewport()->update();
     if (host_) host_->UpdateCommandUI();
@@ -508,9 +512,23 @@ void CMirellView::ToggleSmoothDisplay() {
 }
 
 void CMirellView::SetDisplayTransform(app::DisplayTransform transform) {
+    if (transform == transform_) return;
     transform_ = std::move(transform);
     ++transformGeneration_;
+    converted_.Clear();
     viewport()->update();
+}
+
+void CMirellView::RefreshColour() {
+    if (!HasPicture()) return;
+    QWindow* w = window()->windowHandle();
+    if (w && !screenWatched_) {
+        // Another monitor may have another profile: read once per screen.
+        screenWatched_ = true;
+        connect(w, &QWindow::screenChanged, this, [this] { RefreshColour(); });
+    }
+    auto& colour = app::DisplayColour::Instance();
+    SetDisplayTransform(colour.For(doc_.metadata.icc, screen(), doc_.lastLoadedPath));
 }
 
 // ---------------------------------------------------------------- painting
@@ -560,11 +578,33 @@ void CMirellView::PaintSampled(QPainter& p, const std::uint8_t* pixels, int widt
         // shows. Every other repaint only copies.
         if (sampled_.size() != area.size()) sampled_ = QImage(area.size(), QImage::Format_RGB32);
         sampled_.fill(palette().color(QPalette::Base));
-        const auto tiles =
-            app::VisibleTiles({width, height, z, screen.width(), screen.height(), s.x(), s.y(),
-                               client.width(), client.height(), originX, originY});
-        app::SampleTiles(sampled_, area.topLeft(), pixels, bufWidth, bufHeight, tiles, rowsReady);
-        if (transform_) transform_(sampled_);
+        auto tiles = app::VisibleTiles({width, height, z, screen.width(), screen.height(), s.x(),
+                                        s.y(), client.width(), client.height(), originX, originY});
+        // A picture still arriving keeps the colours of its file until it is
+        // the document's, whose profile the conversion is made for.
+        const formats::ColourTransform* t = arrival_ ? nullptr : transform_.get();
+        const QRect seen(int(std::floor((area.left() + s.x() - originX) / z)) - 2,
+                         int(std::floor((area.top() + s.y() - originY) / z)) - 2,
+                         int(std::ceil(area.width() / z)) + 4,
+                         int(std::ceil(area.height() / z)) + 4);
+        const app::StoredRows rows{pixels, width, height, bufWidth, bufHeight, generation};
+        if (t && z >= 1 && rowsReady >= height &&
+            converted_.Cover(rows, seen, client / (2 * int(z)), *t, transformGeneration_)) {
+            // From actual size up each picture pixel is a block of screen
+            // pixels: the part around the window is converted once and
+            // scrolling samples the converted rows.
+            const QRect part = converted_.Part();
+            for (app::Tile& tile : tiles) {
+                tile.srcX -= part.left();
+                tile.srcY -= part.top();
+            }
+            app::SampleTiles(sampled_, area.topLeft(), converted_.Pixels(), part.width(),
+                             part.height(), tiles, part.height());
+        } else {
+            app::SampleTiles(sampled_, area.topLeft(), pixels, bufWidth, bufHeight, tiles,
+                             rowsReady);
+            if (t) app::ConvertImage(*t, sampled_);
+        }
         sampledKey_ = key;
     }
     p.drawImage(area.topLeft(), sampled_);
@@ -581,7 +621,8 @@ bool CMirellView::PaintReduced(QPainter& p, const app::StoredRows& rows, int ori
                           QRect(0, 0, rw, rh);
     if (visible.isEmpty()) return true;
     // Half a window around it, so scrolling mostly copies.
-    if (!reduced_.Cover(rows, n, rw, rh, visible, client / 2, transform_, transformGeneration_))
+    if (!reduced_.Cover(rows, n, rw, rh, visible, client / 2, transform_.get(),
+                        transformGeneration_))
         return false;
     p.drawImage(visible.topLeft() + QPoint(originX, originY) - s, reduced_.Image(),
                 visible.translated(-reduced_.Offset()));

@@ -117,9 +117,16 @@ class CMirellView : public QAbstractScrollArea {
     // the picture instead of single pixels. Kept in Mirell.INI.
     bool SmoothDisplay() const { return smooth_; }
     void ToggleSmoothDisplay();
-    // The transform every picture image passes before it is shown (the
-    // reduced surface once per build, the window's samples per sampling).
+    // The transform every picture image passes before it is shown: the
+    // reduced surface once per build, the converted part around the window
+    // from actual size up once per build, otherwise the window's samples
+    // once per sampling. Null: the pixels as stored.
     void SetDisplayTransform(app::DisplayTransform transform);
+    const app::DisplayTransform& DisplayTransformInUse() const { return transform_; }
+    // The conversion of the document's picture to the monitor of the screen
+    // the window is on, as the colour settings say; again whenever the
+    // picture, the screen or a colour setting changes.
+    void RefreshColour();
     // Messages of the image list window: kListOpenChosen opens `path` as the
     // document; kListCommand runs command 32777 or 32776 (others: nothing).
     void ListWindowMessage(int message, int command, const QString& path = QString());
@@ -199,8 +206,10 @@ class CMirellView : public QAbstractScrollArea {
     SampleKey sampledKey_;
     bool smooth_ = true;
     app::ReducedSurface reduced_;
+    app::ConvertedPart converted_;
     app::DisplayTransform transform_;
     unsigned transformGeneration_ = 0;
+    bool screenWatched_ = false;
 
     struct Arrival {
         formats::ArrivingPicture picture;

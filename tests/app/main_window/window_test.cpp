@@ -173,10 +173,10 @@ void WindowTest::menuIsCompleteWithMnemonicsAndKeys() {
     }
     QCOMPARE(frame_->menuBar()->actions().size(), 6);
     QCOMPARE(frame_->menuBar()->actions()[0]->text(), QStringLiteral("ﾌｧｲﾙ(&F)"));
-    // 89 items in all.
+    // 91 items in all.
     int items = 0;
     for (const auto& e : want) items += e.kind == res::MenuKind::Item;
-    QCOMPARE(items, 89);
+    QCOMPARE(items, 91);
     // Accelerators.
     const std::pair<const char*, int> keys[] = {
         {"Ctrl+O", kOpen},       {"Ctrl+R", kReload},

@@ -1,7 +1,7 @@
 # Sourced by the scripts that start the real program under Xvfb: a
 # temporary folder ($tmp) removed at exit with the program ($app_pid) and the
 # server, and start_xvfb WxH, which sets DISPLAY (exit 77 when no server
-# starts).
+# starts); $XVFB_ARGS are added to the server's arguments.
 tmp=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -14,7 +14,7 @@ cleanup() {
 trap cleanup EXIT
 
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp ${XVFB_ARGS:-} 3>"$tmp/display" 2>"$tmp/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
   [ -s "$tmp/display" ] || { echo "skip: Xvfb did not start"; exit 77; }

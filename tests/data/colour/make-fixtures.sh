@@ -74,3 +74,10 @@ patches -profile display-p3.icc "$tools/p3.png"
 heif-enc -q 100 "$tools/p3.png" -o heif-icc-p3.heic >/dev/null
 heif-convert heif-icc-p3.heic "$tools/dec.png" >/dev/null
 convert "$tools/dec.png" -profile $srgb -depth 8 heif-icc-p3.srgb.ppm
+
+# A picture without a profile (sRGB) and ImageMagick's conversion of it to
+# a wide-gamut monitor's colours (colord's Adobe RGB as the monitor).
+convert -size 24x16 'xc:rgb(60,160,60)' -fill 'rgb(200,40,90)' -draw 'rectangle 12,0 23,7' \
+  -fill 'rgb(20,60,230)' -draw 'rectangle 0,8 11,15' -type TrueColor BMP3:srgb-patches.bmp
+convert srgb-patches.bmp -profile $icc/sRGB.icc -profile $icc/colord/AdobeRGB1998.icc \
+  srgb-patches.adobergb.ppm
