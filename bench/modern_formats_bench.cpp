@@ -4,18 +4,26 @@
 // process, so their figures include a few milliseconds of start-up and the
 // write of their output to /dev/null). Also the cost of standing a camera
 // JPEG upright: the same JPEG read with EXIF orientation 6 and without.
+// And how long a PNG store asked to stop half way takes to return (the stop
+// set from another thread, as the progress window's cancel is), beside the
+// whole encode.
 //
 //   build/release/bench/modern_formats_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "bench/picture_size.h"
 #include "formats/jpeg.h"
 #include "formats/orientation.h"
 #include "formats/png.h"
+#include "formats/request.h"
+#include "formats/sink.h"
 #include "formats/webp.h"
 #include "image/image_record.h"
 #include "platform/files.h"
@@ -126,6 +134,33 @@ void BM_PngEncode_ImageMagick(benchmark::State& s) {
     Shell(s, "convert " + Setup().ppm + " " + Setup().dir + "/im.png");
 }
 
+// From the stop to the write's return, the stop set once the encoder is
+// half way through the rows.
+void BM_PngEncodeStopped(benchmark::State& s) {
+    const std::string out = Setup().dir + "/stopped.png";
+    for (auto _ : s) {
+        std::atomic<bool> stop{false}, halfWay{false}, ended{false};
+        formats::FileSink sink(out);
+        formats::WriteRequest request = formats::WriteRequestFor(out);
+        request.progress = [&](std::int64_t done, std::int64_t total) {
+            if (done >= total / 2) halfWay = true;
+            return !stop.load();
+        };
+        std::chrono::steady_clock::time_point asked;
+        std::thread writer([&] {
+            if (formats::WritePng(sink, request, Setup().photo) != formats::FileResult::Cancelled)
+                s.SkipWithError("not cancelled");
+            ended = true;
+        });
+        while (!halfWay && !ended) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        asked = std::chrono::steady_clock::now();
+        stop = true;
+        writer.join();
+        s.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+    }
+}
+
 void BM_WebpDecode(benchmark::State& s) { Decode<formats::ReadWebp>(s, Setup().webp); }
 void BM_WebpDecode_dwebp(benchmark::State& s) {
     Shell(s, "dwebp -quiet " + Setup().webp + " -ppm -o /dev/null");
@@ -167,6 +202,7 @@ MIRELL_BENCH(BM_PngDecode_ImageMagick);
 MIRELL_BENCH(BM_PngEncode);
 MIRELL_BENCH(BM_PngEncode_pnmtopng);
 MIRELL_BENCH(BM_PngEncode_ImageMagick);
+BENCHMARK(BM_PngEncodeStopped)->Unit(benchmark::kMillisecond)->UseManualTime();
 MIRELL_BENCH(BM_WebpDecode);
 MIRELL_BENCH(BM_WebpDecode_dwebp);
 MIRELL_BENCH(BM_WebpDecode_ImageMagick);

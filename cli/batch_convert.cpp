@@ -14,6 +14,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "cli/outputs.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -37,6 +38,7 @@ int Run(const cli::Args& args) {
     options.metadata.strip = opt.Flag("--strip");
     options.rawPreview = opt.Flag("--raw-preview");
     options.toSrgb = opt.Flag("--to-srgb");
+    options.stop = &cli::InterruptHandling::InFlightStop();
     const int jobs = opt.Has("--jobs") ? int(opt.Int("--jobs"))
                                        : int(std::max(1u, std::thread::hardware_concurrency()));
     const int format = lists::FindConvertFormat(opt.Text("--to"));

@@ -117,6 +117,7 @@ int RunNumbered(const cli::CliCommand& cmd, const cli::Parsed& opt, RunJob run) 
     cli::BatchInputs in;
     if (!cli::GatherInputs(cmd, opt, false, in)) return cli::kExitUsage;
     lists::ContinuousJob job = JobOf(opt);
+    job.stop = &cli::InterruptHandling::InFlightStop();
     const std::string manifest = opt.Text("--manifest");
     int fd = -1;
     std::set<std::string> done;

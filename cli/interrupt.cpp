@@ -22,6 +22,7 @@ struct sigaction g_oldInt, g_oldTerm;
 sem_t g_wake;
 std::atomic<bool> g_ending{false};
 std::atomic<bool> g_deadline{true};
+std::atomic<bool> g_giveUp{false};
 std::thread g_watchdog;
 
 void Abort() {
@@ -37,18 +38,28 @@ void OnSignal(int) {
     Abort();
 }
 
-// Files in flight get a second to finish after the first signal; one that
-// cannot (a read that never returns) is abandoned with the rest.
-void Watch() {
-    while (sem_wait(&g_wake) != 0 && errno == EINTR) {
-    }
-    if (g_ending || !g_deadline) return;
+// Waits up to a second for the end of the handling; false when the second
+// passed.
+bool EndWithinASecond() {
     timespec until;
     clock_gettime(CLOCK_REALTIME, &until);
     until.tv_sec += 1;
     while (sem_timedwait(&g_wake, &until) != 0) {
-        if (errno == ETIMEDOUT) Abort();
+        if (errno == ETIMEDOUT) return false;
     }
+    return true;
+}
+
+// Files in flight get a second to finish after the first signal; then
+// those that poll are told to stop where they are, and one that cannot
+// (a read that never returns) is abandoned with the rest a second later.
+void Watch() {
+    while (sem_wait(&g_wake) != 0 && errno == EINTR) {
+    }
+    if (g_ending || !g_deadline) return;
+    if (EndWithinASecond()) return;
+    g_giveUp = true;
+    if (!EndWithinASecond()) Abort();
 }
 
 }  // namespace
@@ -57,6 +68,7 @@ InterruptHandling::InterruptHandling(bool deadline) {
     g_signals = 0;
     g_ending = false;
     g_deadline = deadline;
+    g_giveUp = false;
     sem_init(&g_wake, 0, 0);
     g_watchdog = std::thread(Watch);
     struct sigaction sa = {};
@@ -78,5 +90,7 @@ InterruptHandling::~InterruptHandling() {
 }
 
 bool InterruptHandling::Stopping() { return g_signals.load() > 0; }
+
+const std::atomic<bool>& InterruptHandling::InFlightStop() { return g_giveUp; }
 
 }  // namespace cli

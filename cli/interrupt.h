@@ -2,7 +2,13 @@
 // signal stops the start of new files while the ones in flight finish, so
 // the command can remove what is unfinished, print its summary and exit
 // 130; a second one removes every temporary file at once and exits 130.
+// Files still in flight a second after the first signal are given up: the
+// readers and writers that poll InFlightStop() stop inside the picture,
+// leaving nothing; whatever still runs a second later is abandoned with
+// the process.
 #pragma once
+
+#include <atomic>
 
 namespace cli {
 
@@ -22,6 +28,8 @@ class InterruptHandling {
 
     // True once the first signal came: start no new file.
     static bool Stopping();
+    // Set a second after the first signal: stop the file in hand.
+    static const std::atomic<bool>& InFlightStop();
 };
 
 }  // namespace cli

@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/command.h"
+#include "cli/interrupt.h"
 #include "cli/outputs.h"
 #include "formats/colour.h"
 #include "formats/dispatch.h"
@@ -66,7 +67,8 @@ int Run(const cli::Args& args) {
                 formats::ColoursForStore(rec, md, source, "JPEG", true);
             }
             ok = ok &&
-                 formats::SaveImage(result, rec, false, quality, nullptr, nullptr, &md, policy);
+                 formats::SaveImage(result, rec, false, quality, nullptr, nullptr, &md, policy,
+                                    formats::StopWhenSet(&cli::InterruptHandling::InFlightStop()));
             image::ClearImage(rec);
             return ok;
         });

@@ -9,8 +9,8 @@
 //
 // Writers: 24-bit (the exact layout older versions wrote, including the two
 // trailing bytes after filled rows) and an 8-bit writer with at most 254
-// colours for the wallpaper. Both write through an AtomicFile, so a failed
-// write leaves the earlier file where it was.
+// colours for the wallpaper. Both write into a sink, committed after the
+// last byte, so a failed write leaves the earlier file where it was.
 #include "formats/bmp.h"
 
 #include <algorithm>
@@ -715,20 +715,25 @@ void PutFileHeader(std::uint8_t* p, std::uint32_t fileSize, std::uint32_t offBit
     PutU32(p + 10, offBits);
 }
 
-FileResult Commit(platform::AtomicFile& out) {
-    if (out.Commit()) return FileResult::Ok;
-    return IOFailure(FileResult::DiskFull, kDiskFullMessage);
-}
-
 }  // namespace
 
-FileResult WriteBmp(const std::string& path, const ImageRecord& rec) {
+FileResult WriteBmp(Sink& out, const WriteRequest& request, const ImageRecord& rec) {
     if (!UsableRecord(rec)) return FileResult::Corrupt;
     RecordRows rows(rec);
-    return WriteBmpRows(path, rows);
+    return WriteBmpRows(out, request, rows);
 }
 
-FileResult WriteBmpRows(const std::string& path, RowSource& src) {
+FileResult WriteBmp(const std::string& path, const ImageRecord& rec) {
+    FileSink out(path);
+    return WriteBmp(out, WriteRequestFor(path), rec);
+}
+
+FileResult WriteBmpRows(const std::string& path, RowSource& rows) {
+    FileSink out(path);
+    return WriteBmpRows(out, WriteRequestFor(path), rows);
+}
+
+FileResult WriteBmpRows(Sink& out, const WriteRequest& request, RowSource& src) {
     const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::uint32_t fill = w % 4;
     const std::size_t rowOut = std::size_t(3) * w + fill;
@@ -748,9 +753,8 @@ FileResult WriteBmpRows(const std::string& path, RowSource& src) {
     ih.biYPelsPerMeter = fill ? 2834 : 0;
     image::SerializeInfoHeader(ih, hdr + 14);
 
-    platform::AtomicFile out;
-    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    if (!WriteBlock(out.file(), hdr, sizeof hdr)) return FileResult::DiskFull;
+    if (!OpenSink(out)) return FileResult::CannotOpen;
+    if (!PutBlock(out, hdr, sizeof hdr)) return FileResult::DiskFull;
 
     // File rows bottom first, in chunks of about a megabyte. Rows without
     // fill that already lie back to back, bottom row lowest, go out as they
@@ -761,10 +765,15 @@ FileResult WriteBmpRows(const std::string& path, RowSource& src) {
     MemHandle blk = nullptr;
     const std::uint8_t* rows[RowSource::kMaxRows];
     for (std::uint32_t y0 = 0; y0 < h;) {
+        if (y0 > 0 && !request.KeepGoing(y0, h)) {
+            MemFree(blk);
+            return CancelWrite(out);
+        }
         const std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(chunkRows), h - y0);
         // File rows y0 … y0 + n − 1 are picture rows h − y0 − n … h − 1 − y0.
         if (!src.Rows(int(h - y0 - n), int(n), rows)) {
             MemFree(blk);
+            out.Abort();
             return src.failure();
         }
         bool together = fill == 0;
@@ -773,12 +782,13 @@ FileResult WriteBmpRows(const std::string& path, RowSource& src) {
         const bool last = y0 + n == h;
         bool ok;
         if (together) {
-            ok = WriteBlock(out.file(), rows[n - 1], n * rowOut);
+            ok = PutBlock(out, rows[n - 1], n * rowOut);
         } else {
             if (!blk) {
                 blk = MemAlloc(blockBytes);
                 if (!blk || MemSize(blk) < blockBytes) {
                     MemFree(blk);
+                    out.Abort();
                     return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
                 }
             }
@@ -786,7 +796,7 @@ FileResult WriteBmpRows(const std::string& path, RowSource& src) {
             std::memset(b.get(), 0, blockBytes);
             for (std::uint32_t i = 0; i < n; ++i)
                 std::memcpy(b.get() + i * rowOut, rows[n - 1 - i], std::size_t(3) * w);
-            ok = WriteBlock(out.file(), b.get(), n * rowOut + (last && fill ? 2 : 0));
+            ok = PutBlock(out, b.get(), n * rowOut + (last && fill ? 2 : 0));
         }
         if (!ok) {
             MemFree(blk);
@@ -795,7 +805,7 @@ FileResult WriteBmpRows(const std::string& path, RowSource& src) {
         y0 += n;
     }
     MemFree(blk);
-    return Commit(out);
+    return CommitSink(out);
 }
 
 namespace {
@@ -861,19 +871,24 @@ std::unique_ptr<RowSource> OpenBmpRows(const std::string& path) {
 }
 
 FileResult WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
+    FileSink out(path);
+    return WriteReducedBmp(out, WriteRequestFor(path), rec);
+}
+
+FileResult WriteReducedBmp(Sink& out, const WriteRequest& request, const ImageRecord& rec) {
     if (!UsableRecord(rec)) return FileResult::Corrupt;
     const std::uint32_t bw = std::uint32_t(rec.bufWidth), h = std::uint32_t(rec.height);
     const std::size_t indexBytes = std::size_t(bw) * h;
 
-    platform::AtomicFile out;
-    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!OpenSink(out)) return FileResult::CannotOpen;
     std::uint8_t fh[kFileHeaderSize];
     PutFileHeader(fh, std::uint32_t(1078 + indexBytes), 1078);
-    if (!WriteBlock(out.file(), fh, sizeof fh)) return FileResult::DiskFull;
+    if (!PutBlock(out, fh, sizeof fh)) return FileResult::DiskFull;
 
     MemHandle idx = MemAlloc(indexBytes);
     if (!idx || MemSize(idx) < indexBytes) {
         MemFree(idx);
+        out.Abort();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     Palette256 pal;
@@ -881,6 +896,10 @@ FileResult WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
         MemLockGuard<const std::uint8_t> px(rec.pixels);
         MemLockGuard<> ix(idx);
         QuantizeRows(px.get(), rec.bufWidth, rec.bufHeight - rec.height, rec.height, ix.get(), pal);
+    }
+    if (!request.KeepGoing(h / 2, h)) {
+        MemFree(idx);
+        return CancelWrite(out);
     }
 
     std::uint8_t head[40 + 256 * 4] = {};
@@ -896,13 +915,13 @@ FileResult WriteReducedBmp(const std::string& path, const ImageRecord& rec) {
         head[40 + 4 * i + 1] = pal.g[i];
         head[40 + 4 * i + 2] = pal.r[i];
     }
-    bool ok = WriteBlock(out.file(), head, sizeof head);
+    bool ok = PutBlock(out, head, sizeof head);
     if (ok) {
         MemLockGuard<const std::uint8_t> ix(idx);
-        ok = WriteBlock(out.file(), ix.get(), indexBytes);
+        ok = PutBlock(out, ix.get(), indexBytes);
     }
     MemFree(idx);
-    return ok ? Commit(out) : FileResult::DiskFull;
+    return ok ? CommitSink(out) : FileResult::DiskFull;
 }
 
 }  // namespace formats

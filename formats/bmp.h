@@ -9,6 +9,7 @@
 #include "formats/jpeg.h"
 #include "formats/request.h"
 #include "formats/row_source.h"
+#include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
 
@@ -28,11 +29,18 @@ FileResult ReadBmpCovering(const std::string& path, image::ImageRecord& rec, con
                            int* fullWidth, int* fullHeight);
 FileResult ReadBmpCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
                            const CoverFor& cover, int* fullWidth, int* fullHeight);
+// The writers put their bytes into a sink and commit it after the last one;
+// between row bands they ask request.progress whether to go on (Cancelled,
+// the sink given up, when it says no). The forms with a path write that
+// file through a FileSink.
+FileResult WriteBmp(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WriteBmp(const std::string& path, const image::ImageRecord& rec);
+FileResult WriteReducedBmp(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WriteReducedBmp(const std::string& path, const image::ImageRecord& rec);
 
 // The 24-bit writer's file from picture rows (what WriteBmp writes of a
 // record holding them).
+FileResult WriteBmpRows(Sink& out, const WriteRequest& request, RowSource& rows);
 FileResult WriteBmpRows(const std::string& path, RowSource& rows);
 // The rows of a file the reader would take byte for byte: 24 bits, no
 // compression, every row present, a record of its size possible. Null for

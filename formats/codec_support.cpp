@@ -11,9 +11,9 @@
 
 namespace formats {
 
-void ShowCodecError(const std::string& text) {
-    platform::ShowMessage(text, kCodecErrorCaption, platform::MsgButtons::Ok,
-                          platform::MsgIcon::Error);
+void ShowCodecError(const std::string& name, const std::string& text) {
+    platform::ShowMessage(name.empty() ? text : name + "\n" + text, kCodecErrorCaption,
+                          platform::MsgButtons::Ok, platform::MsgIcon::Error);
 }
 
 namespace {

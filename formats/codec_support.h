@@ -12,9 +12,11 @@
 
 namespace formats {
 
-// The box in which the libraries' own texts appear (as libjpeg's do).
+// The box in which the libraries' own texts appear (as libjpeg's do), the
+// file's name on the first line: "<name>\n<text>" (the text alone when
+// there is no name).
 inline constexpr const char* kCodecErrorCaption = "画像ﾌｧｲﾙｴﾗｰ";
-void ShowCodecError(const std::string& text);
+void ShowCodecError(const std::string& name, const std::string& text);
 
 // Shown once when a file ends (or breaks) after part of its picture was
 // decoded; the part read stays in the record.

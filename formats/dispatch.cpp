@@ -180,12 +180,13 @@ FileResult WriteImage(Sink& out, const WriteRequest& request, const FormatRow& f
 }
 
 bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
-               FileResult* result, image::Metadata* md) {
+               FileResult* result, image::Metadata* md, const Progress& progress) {
     const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
     ReadRequest request;
     request.name = path;
     request.withBackup = withBackup;
     request.metadata = md;
+    request.progress = progress;
     FileResult r;
     if (row && row->reader) {
         FileSource in(path);
@@ -201,7 +202,8 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
 namespace {
 
 FileResult Save(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
-                std::string* writtenPath, const image::Metadata* md, const MetadataPolicy& given) {
+                std::string* writtenPath, const image::Metadata* md, const MetadataPolicy& given,
+                const Progress& progress) {
     platform::PathParts pp = platform::SplitPath(path);
     const bool bare = pp.ext.empty() || pp.ext[0] != '.';
     const std::string target = bare ? path + ".bmp" : path;
@@ -221,7 +223,9 @@ FileResult Save(const std::string& path, const image::ImageRecord& rec, bool int
     }
     image::Metadata kept;
     if (carry) kept = PrepareForStore(*md, rec.width, rec.height, policy);
-    WriteOptions options{interlace, quality, carry && !kept.Empty() ? &kept : nullptr};
+    WriteRequest request = WriteRequestFor(
+        target, WriteOptions{interlace, quality, carry && !kept.Empty() ? &kept : nullptr});
+    request.progress = progress;
     ConvertedCopy srgb;
     const image::ImageRecord* pixels = &rec;
     if (md) {
@@ -231,8 +235,9 @@ FileResult Save(const std::string& path, const image::ImageRecord& rec, bool int
         if (c == StoreCopy::NoMemory) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         if (c == StoreCopy::Converted) pixels = &srgb.rec;
     }
-    if (bare) return WriteBmp(target, *pixels);
-    return row->writer(target, *pixels, options);
+    FileSink out(target);
+    if (bare) return WriteBmp(out, request, *pixels);
+    return row->writer(out, request, *pixels);
 }
 
 }  // namespace
@@ -240,27 +245,23 @@ FileResult Save(const std::string& path, const image::ImageRecord& rec, bool int
 namespace {
 
 // The row writer of the format that Save would choose for `path`, or null.
-using RowWriter = FileResult (*)(const std::string& path, RowSource& rows, int quality);
-FileResult BmpRows(const std::string& p, RowSource& rows, int) { return WriteBmpRows(p, rows); }
-FileResult TargaRows(const std::string& p, RowSource& rows, int) { return WriteTargaRows(p, rows); }
-FileResult JpegRows(const std::string& p, RowSource& rows, int q) {
-    return WriteJpegRows(p, rows, q);
-}
+using RowWriter = FileResult (*)(Sink& out, const WriteRequest& request, RowSource& rows);
 RowWriter RowWriterFor(const std::string& path) {
     platform::PathParts pp = platform::SplitPath(path);
-    if (pp.ext.empty() || pp.ext[0] != '.') return BmpRows;
+    if (pp.ext.empty() || pp.ext[0] != '.') return WriteBmpRows;
     const FormatRow* row = FormatForExtension(pp.ext);
     if (!row || !row->writer) return nullptr;
-    if (std::strcmp(row->name, "BMP") == 0) return BmpRows;
-    if (std::strcmp(row->name, "JPEG") == 0) return JpegRows;
-    if (std::strcmp(row->name, "TGA") == 0) return TargaRows;
+    if (std::strcmp(row->name, "BMP") == 0) return WriteBmpRows;
+    if (std::strcmp(row->name, "JPEG") == 0) return WriteJpegRows;
+    if (std::strcmp(row->name, "TGA") == 0) return WriteTargaRows;
     return nullptr;
 }
 
 }  // namespace
 
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
-                  std::string* writtenPath, FileResult* result, const MetadataPolicy& policy) {
+                  std::string* writtenPath, FileResult* result, const MetadataPolicy& policy,
+                  const Progress& progress) {
     const FormatRow* from = FormatForExtension(platform::SplitPath(in).ext);
     const RowWriter writer = RowWriterFor(out);
     std::unique_ptr<RowSource> rows;
@@ -270,24 +271,28 @@ bool ConvertImage(const std::string& in, const std::string& out, bool interlace,
         // Read even when none is written: the profile says what the colours are.
         image::Metadata md;
         image::Metadata* keep = policy.strip ? nullptr : &md;
-        bool ok = LoadImage(in, rec, false, result, &md);
+        bool ok = LoadImage(in, rec, false, result, &md, progress);
         if (ok) ColoursForStore(rec, md, in, FormatOfPath(out), false);
-        ok = ok && SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy);
+        ok = ok &&
+             SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy, progress);
         image::ClearImage(rec);
         return ok;
     }
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
     if (writtenPath) *writtenPath = target;
-    const FileResult r = writer(target, *rows, quality);
+    WriteRequest request = WriteRequestFor(target, WriteOptions{interlace, quality, nullptr});
+    request.progress = progress;
+    FileSink sink(target);
+    const FileResult r = writer(sink, request, *rows);
     if (result) *result = r;
     return r == FileResult::Ok;
 }
 
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
                std::string* writtenPath, FileResult* result, const image::Metadata* md,
-               const MetadataPolicy& policy) {
-    const FileResult r = Save(path, rec, interlace, quality, writtenPath, md, policy);
+               const MetadataPolicy& policy, const Progress& progress) {
+    const FileResult r = Save(path, rec, interlace, quality, writtenPath, md, policy, progress);
     if (result) *result = r;
     return r == FileResult::Ok;
 }

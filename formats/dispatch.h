@@ -24,8 +24,11 @@ namespace formats {
 // With `md`, the file's metadata goes there (cleared first; empty for a
 // format that keeps none or on failure), with the file's identity for a
 // later lossless store.
+// `progress`, when given, is asked between row bands and can stop the read
+// inside the file (Cancelled, nothing shown).
 bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,
-               FileResult* result = nullptr, image::Metadata* md = nullptr);
+               FileResult* result = nullptr, image::Metadata* md = nullptr,
+               const Progress& progress = {});
 
 // Writes the record with the writer chosen by extension; a name without
 // extension gets ".bmp" appended and is written as BMP. Unknown extension:
@@ -37,19 +40,24 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
 // (PrepareForStore), each format in its own place; a JPEG that was only
 // turned or mirrored since it was read from a JPEG is written by turning
 // its source file's coefficients when that can be done perfectly.
+// `progress`, when given, is asked between row bands: when it says stop,
+// the write ends with Cancelled, nothing shown, the target as it was and no
+// temporary left.
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,
                std::string* writtenPath = nullptr, FileResult* result = nullptr,
-               const image::Metadata* md = nullptr, const MetadataPolicy& policy = {});
+               const image::Metadata* md = nullptr, const MetadataPolicy& policy = {},
+               const Progress& progress = {});
 
 // LoadImage of `in` without backup, then SaveImage to `out`, with the same
 // file, messages and results; but where `in` is a file whose rows the BMP
 // reader takes as they are and `out` is a BMP, JPEG or Targa name, the rows
 // go from one file to the other a few at a time, without the whole picture
 // in memory.
-// The metadata of `in` goes to `out` as `policy` says.
+// The metadata of `in` goes to `out` as `policy` says; `progress` is asked
+// by the read and the write as LoadImage's and SaveImage's.
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
                   std::string* writtenPath = nullptr, FileResult* result = nullptr,
-                  const MetadataPolicy& policy = {});
+                  const MetadataPolicy& policy = {}, const Progress& progress = {});
 
 // The byte forms of LoadImage and SaveImage, for sources and sinks that
 // are no named file (standard input and output, memory). The reader is

@@ -1,9 +1,6 @@
 #include "formats/format_table.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -41,73 +38,6 @@ FileResult FormatWriter::operator()(const std::string& path, const image::ImageR
 
 namespace {
 
-// Writers that still create their file by name: a sink that is no file
-// gets the bytes through a private temporary file.
-using PathWriter = FileResult (*)(const std::string&, const image::ImageRecord&,
-                                  const WriteOptions&);
-
-struct TempFile {
-    std::string path;
-    TempFile() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/mirell-io-XXXXXX";
-        const int fd = ::mkstemp(tmpl.data());
-        if (fd >= 0) {
-            ::close(fd);
-            path = tmpl;
-        }
-    }
-    ~TempFile() {
-        if (!path.empty()) ::unlink(path.c_str());
-    }
-};
-
-FileResult WriteByPath(PathWriter write, Sink& out, const WriteRequest& request,
-                       const image::ImageRecord& rec) {
-    if (auto* file = dynamic_cast<FileSink*>(&out))
-        return write(file->target(), rec, request.options);
-    TempFile temp;
-    if (temp.path.empty()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    const FileResult r = write(temp.path, rec, request.options);
-    if (r != FileResult::Ok) return r;
-    std::string bytes;
-    if (!platform::ReadWholeFile(temp.path, bytes))
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    if (!out.Open()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    if (!out.Write(bytes.data(), bytes.size()) || !out.Commit())
-        return IOFailure(FileResult::DiskFull, kDiskFullMessage);
-    return FileResult::Ok;
-}
-
-template <PathWriter Write>
-FileResult IntoSink(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
-    return WriteByPath(Write, out, request, rec);
-}
-
-// The writers' own parameters, taken from the options.
-FileResult WriteBmpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return WriteBmp(p, r);
-}
-FileResult WriteTiffRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteTiff(p, r, "Mirell", o.metadata);
-}
-FileResult WriteJpegRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteJpeg(p, r, o.quality, o.metadata);
-}
-FileResult WriteGifRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteGif(p, r, o.interlace);
-}
-FileResult WriteTargaRow(const std::string& p, const image::ImageRecord& r, const WriteOptions&) {
-    return WriteTarga(p, r);
-}
-
-FileResult WritePngRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WritePng(p, r, o.metadata);
-}
-FileResult WriteWebpRow(const std::string& p, const image::ImageRecord& r, const WriteOptions& o) {
-    return WriteWebp(p, r, o.quality, o.metadata);
-}
-
 constexpr unsigned kAll = kDispatched | kStored | kListed;  // the usual first extension
 constexpr unsigned kMore = kDispatched | kListed;           // a second spelling
 
@@ -122,7 +52,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".bmp", kAll}, {".dib", kListed}},
          "image/bmp;image/x-bmp",
          ReadBmp,
-         IntoSink<WriteBmpRow>,
+         WriteBmp,
          true,
          true},
         {"TIFF",
@@ -132,7 +62,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".tif", kAll}, {".tiff", kMore}},
          "image/tiff",
          ReadTiff,
-         IntoSink<WriteTiffRow>,
+         WriteTiff,
          true,
          true},
         {"JPEG",
@@ -142,7 +72,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".jpg", kAll}, {".jpeg", kMore}},
          "image/jpeg",
          ReadJpeg,
-         IntoSink<WriteJpegRow>,
+         WriteJpeg,
          true,
          true},
         {"GIF",
@@ -152,7 +82,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".gif", kAll}},
          "image/gif",
          ReadGif,
-         IntoSink<WriteGifRow>,
+         WriteGif,
          true,
          true},
         {"TGA",
@@ -162,7 +92,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".tga", kAll}},
          "image/x-tga;image/x-targa",
          ReadTarga,
-         IntoSink<WriteTargaRow>,
+         WriteTarga,
          true,
          true},
         // Offered by the open dialog's all-formats line only; no reader takes
@@ -177,7 +107,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".png", kAll}},
          "image/png",
          ReadPng,
-         IntoSink<WritePngRow>,
+         WritePng,
          true,
          true},
         {"WEBP",
@@ -187,7 +117,7 @@ const std::vector<FormatRow>& FormatTable() {
          {{".webp", kAll}},
          "image/webp",
          ReadWebp,
-         IntoSink<WriteWebpRow>,
+         WriteWebp,
          true,
          true},
         {"HEIF",

@@ -531,23 +531,31 @@ class LzwEncoder {
 }  // namespace
 
 FileResult WriteGif(const std::string& path, const image::ImageRecord& rec, bool interlace) {
+    FileSink out(path);
+    WriteOptions options;
+    options.interlace = interlace;
+    return WriteGif(out, WriteRequestFor(path, options), rec);
+}
+
+FileResult WriteGif(Sink& sink, const WriteRequest& request, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Corrupt;
-    platform::AtomicFile af;
-    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    const bool interlace = request.options.interlace;
+    if (!OpenSink(sink)) return FileResult::CannotOpen;
     const std::size_t count = std::size_t(rec.bufWidth) * std::size_t(rec.bufHeight);
     platform::MemHandle ih = platform::MemAlloc(count);
     if (!ih || platform::MemSize(ih) < count) {
         platform::MemFree(ih);
+        sink.Abort();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     auto palette = std::make_unique<Palette256>();
-    bool ok;
+    bool ok, cancelled = false;
     {
         platform::MemLockGuard<> px(rec.pixels);
         platform::MemLockGuard<> idx(ih);
         QuantizeRows(px.get(), rec.bufWidth, 0, rec.bufHeight, idx.get(), *palette);
 
-        OutputBuffer out(af.file());
+        OutputBuffer out(sink);
         std::uint8_t head[13] = {'G', 'I', 'F', '8', '7', 'a'};
         image::PutU16(head + 6, std::uint32_t(rec.width));
         image::PutU16(head + 8, std::uint32_t(rec.height));
@@ -568,23 +576,31 @@ FileResult WriteGif(const std::string& path, const image::ImageRecord& rec, bool
         auto enc = std::make_unique<LzwEncoder>(out);
         enc->Start();
         RowOrder order(rec.height, interlace);
-        for (int y; (y = order.Next()) >= 0;) {
+        int done = 0;
+        for (int y; (y = order.Next()) >= 0; ++done) {
+            if (done > 0 && done % 64 == 0 && !request.KeepGoing(done, rec.height)) {
+                cancelled = true;
+                break;
+            }
             const std::uint8_t* row =
                 idx.get() + std::size_t(rec.bufHeight - 1 - y) * std::size_t(rec.bufWidth);
             for (int x = 0; x < rec.width; ++x) enc->Add(row[x]);
         }
-        enc->Finish();
-        out.Put(0);
-        out.Put(';');
-        out.Flush();
+        if (!cancelled) {
+            enc->Finish();
+            out.Put(0);
+            out.Put(';');
+            out.Flush();
+        }
         ok = out.ok();
     }
     platform::MemFree(ih);
-    if (!ok || !af.Commit()) {
-        af.Abort();
+    if (cancelled) return CancelWrite(sink);
+    if (!ok) {
+        sink.Abort();
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return FileResult::Ok;
+    return CommitSink(sink);
 }
 
 }  // namespace formats

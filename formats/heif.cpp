@@ -146,7 +146,7 @@ FileResult Report(const std::string& path, const heif_error& e) {
         return IOFailure(FileResult::Unsupported,
                          path + "--この形式のファイルはサポートしていません。\n(" +
                              (e.message ? e.message : "") + ")");
-    ShowCodecError(e.message ? e.message : "HEIF error");
+    ShowCodecError(path, e.message ? e.message : "HEIF error");
     return e.code == heif_error_Invalid_input && e.subcode == heif_suberror_End_of_data
                ? FileResult::CutShort
                : FileResult::Corrupt;
@@ -304,9 +304,9 @@ FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& 
         if (RecordTooLarge(grid.width, grid.height, withBackup))
             return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         if ((sw > 0 || sh > 0) && (grid.width != sw || grid.height != sh)) {
-            ShowCodecError("HEIF grid of " + std::to_string(grid.width) + "x" +
-                           std::to_string(grid.height) + " in an image of " + std::to_string(sw) +
-                           "x" + std::to_string(sh));
+            ShowCodecError(path, "HEIF grid of " + std::to_string(grid.width) + "x" +
+                                     std::to_string(grid.height) + " in an image of " +
+                                     std::to_string(sw) + "x" + std::to_string(sh));
             return FileResult::Corrupt;
         }
     }
@@ -333,12 +333,13 @@ FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& 
         lib.image_get_plane_readonly(img.get(), heif_channel_interleaved, &stride);
     if (!plane || iw <= 0 || ih <= 0 || stride < iw * (alpha ? 4 : 3) ||
         RecordTooLarge(iw, ih, withBackup)) {
-        ShowCodecError("HEIF image without a readable picture");
+        ShowCodecError(path, "HEIF image without a readable picture");
         return FileResult::Corrupt;
     }
     if (iw != w || ih != h) {
-        ShowCodecError("HEIF image decoded at " + std::to_string(iw) + "x" + std::to_string(ih) +
-                       ", declared at " + std::to_string(w) + "x" + std::to_string(h));
+        ShowCodecError(path, "HEIF image decoded at " + std::to_string(iw) + "x" +
+                                 std::to_string(ih) + ", declared at " + std::to_string(w) + "x" +
+                                 std::to_string(h));
         return FileResult::Corrupt;
     }
     if (image::AllocateImage(rec, iw, ih, withBackup) != image::AllocResult::Ok) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/file_result.h"
+#include "formats/sink.h"
 #include "platform/files.h"
 
 namespace formats {
@@ -30,5 +31,15 @@ bool RefuseNonRegular(const std::string& path);
 // Writes n bytes in one call; on a short write closes the file, shows the
 // disk-full message and returns false.
 bool WriteBlock(platform::File& f, const void* data, std::size_t n);
+
+// The same steps of a writer over a sink. OpenSink: false after the
+// cannot-open message. PutBlock: n bytes; on a short write the sink is
+// given up and the disk-full message shown. CommitSink: Ok, or DiskFull
+// after that message. CancelWrite: the sink given up without a word, as
+// the caller asked (Cancelled).
+bool OpenSink(Sink& out);
+bool PutBlock(Sink& out, const void* data, std::size_t n);
+FileResult CommitSink(Sink& out);
+FileResult CancelWrite(Sink& out);
 
 }  // namespace formats

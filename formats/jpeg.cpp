@@ -624,11 +624,11 @@ bool ReadJpegSize(const std::string& path, int& width, int& height) {
 
 namespace {
 
-// Destination manager writing through an OutputBuffer's file; a short
-// write clears the success flag and drops the rest.
+// Destination manager writing into a sink; a short write clears the
+// success flag and drops the rest.
 struct Destination {
     jpeg_destination_mgr pub;
-    platform::File* file;
+    Sink* sink;
     bool ok;
     std::vector<JOCTET> buf;
 };
@@ -642,7 +642,7 @@ void InitDestination(j_compress_ptr cinfo) {
 }
 
 void Put(Destination* d, std::size_t n) {
-    if (d->ok && n > 0 && d->file->Write(d->buf.data(), n) != n) d->ok = false;
+    if (d->ok && n > 0 && !d->sink->Write(d->buf.data(), n)) d->ok = false;
 }
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
@@ -660,11 +660,22 @@ void TermDestination(j_compress_ptr cinfo) {
 
 }  // namespace
 
-FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested,
-                     const image::Metadata* md) {
+FileResult WriteJpeg(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Corrupt;
     RecordRows rows(rec);
-    return WriteJpegRows(path, rows, requested, md);
+    return WriteJpegRows(out, request, rows);
+}
+
+FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int requested,
+                     const image::Metadata* md) {
+    FileSink out(path);
+    return WriteJpeg(out, WriteRequestFor(path, WriteOptions{false, requested, md}), rec);
+}
+
+FileResult WriteJpegRows(const std::string& path, RowSource& rows, int requested,
+                         const image::Metadata* md) {
+    FileSink out(path);
+    return WriteJpegRows(out, WriteRequestFor(path, WriteOptions{false, requested, md}), rows);
 }
 
 namespace {
@@ -677,24 +688,24 @@ struct JpegWriter {
     ErrorManager em;
     Destination dest;
     bool sourceFailed = false;
+    bool cancelled = false;
 };
 
 }  // namespace
 
-FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested,
-                         const image::Metadata* md) {
-    const int quality = ClampJpegQuality(requested);
+FileResult WriteJpegRows(Sink& out, const WriteRequest& request, RowSource& src) {
+    const int quality = ClampJpegQuality(request.options.quality);
+    const image::Metadata* md = request.options.metadata;
     // Built before the library's jump point: nothing with a destructor
     // may be created between setjmp and the calls that jump.
     const std::vector<JpegSegment> segments =
-        md ? JpegMetadataSegments(*md, path) : std::vector<JpegSegment>();
+        md ? JpegMetadataSegments(*md, request.name) : std::vector<JpegSegment>();
     int densityUnit = 0, densityX = 1, densityY = 1;
     const bool density = md && JfifDensity(md->resolution, densityUnit, densityX, densityY);
-    platform::AtomicFile af;
-    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+    if (!OpenSink(out)) return FileResult::CannotOpen;
     auto wr = std::make_unique<JpegWriter>();
     JpegWriter* w = wr.get();
-    w->dest.file = &af.file();
+    w->dest.sink = &out;
     w->dest.ok = true;
     w->dest.buf.resize(kDestBytes);
     w->dest.pub.init_destination = InitDestination;
@@ -704,11 +715,11 @@ FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested,
     j_compress_ptr cinfo = &w->cinfo;
     cinfo->err = &w->em.pub;
     InstallErrorManager(w->em);
-    w->em.name = path;
+    w->em.name = request.name;
     w->em.pub.output_message = NoteLibraryMessage;
     if (setjmp(w->em.jump)) {
         jpeg_destroy_compress(&w->cinfo);
-        af.Abort();
+        out.Abort();
         return w->em.failure;
     }
     jpeg_create_compress(cinfo);
@@ -744,6 +755,10 @@ FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested,
     const std::uint8_t* rows[kBatch];
     while (cinfo->next_scanline < cinfo->image_height) {
         const int y = int(cinfo->next_scanline);
+        if (y > 0 && y % (4 * kBatch) == 0 && !request.KeepGoing(y, cinfo->image_height)) {
+            w->cancelled = true;
+            break;
+        }
         const int n = std::min<int>(kBatch, int(cinfo->image_height) - y);
         if (!src.Rows(y, n, rows)) {
             w->sourceFailed = true;
@@ -751,19 +766,20 @@ FileResult WriteJpegRows(const std::string& path, RowSource& src, int requested,
         }
         jpeg_write_scanlines(cinfo, const_cast<JSAMPARRAY>(rows), JDIMENSION(n));
     }
-    if (w->sourceFailed) {
+    if (w->sourceFailed || w->cancelled) {
         jpeg_destroy_compress(cinfo);
-        af.Abort();
+        if (w->cancelled) return CancelWrite(out);
+        out.Abort();
         return src.failure();
     }
     jpeg_finish_compress(cinfo);
     jpeg_destroy_compress(cinfo);
 
-    if (!w->dest.ok || !af.Commit()) {
-        af.Abort();
+    if (!w->dest.ok) {
+        out.Abort();
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return FileResult::Ok;
+    return CommitSink(out);
 }
 
 }  // namespace formats

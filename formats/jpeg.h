@@ -9,6 +9,7 @@
 #include "formats/file_result.h"
 #include "formats/request.h"
 #include "formats/row_source.h"
+#include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
@@ -95,8 +96,12 @@ bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md);
 // into JFIF's density. Without it the file is what it always was.
 FileResult WriteJpeg(const std::string& path, const image::ImageRecord& rec, int quality,
                      const image::Metadata* md = nullptr);
+// The same into a sink, with request.options' quality and metadata, asking
+// request.progress between row bands (see bmp.h).
+FileResult WriteJpeg(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 // The same file from picture rows.
 FileResult WriteJpegRows(const std::string& path, RowSource& rows, int quality,
                          const image::Metadata* md = nullptr);
+FileResult WriteJpegRows(Sink& out, const WriteRequest& request, RowSource& rows);
 
 }  // namespace formats

@@ -1,4 +1,4 @@
-// Buffered writing into an AtomicFile for the GIF, Targa and JPEG writers:
+// Buffered writing into a sink for the writers that put out small pieces:
 // bytes gather in a block and go out in large writes; the first short write
 // is remembered and everything after it is dropped, so the writer only has
 // to ask once at the end whether to commit.
@@ -9,14 +9,13 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/files.h"
+#include "formats/sink.h"
 
 namespace formats {
 
 class OutputBuffer {
   public:
-    explicit OutputBuffer(platform::File& f, std::size_t capacity = 1 << 16)
-        : file_(f), buf_(capacity) {}
+    explicit OutputBuffer(Sink& out, std::size_t capacity = 1 << 16) : out_(out), buf_(capacity) {}
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
@@ -50,16 +49,16 @@ class OutputBuffer {
         Direct(buf_.data(), used_);
         used_ = 0;
     }
-    // True while every byte handed over so far reached the file (after Flush).
+    // True while every byte handed over so far reached the sink (after Flush).
     bool ok() const { return ok_; }
 
   private:
     void Direct(const std::uint8_t* p, std::size_t n) {
         if (!ok_ || n == 0) return;
-        if (file_.Write(p, n) != n) ok_ = false;
+        if (!out_.Write(p, n)) ok_ = false;
     }
 
-    platform::File& file_;
+    Sink& out_;
     std::vector<std::uint8_t> buf_;
     std::size_t used_ = 0;
     bool ok_ = true;

@@ -183,7 +183,7 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     if (err) {
-        ShowCodecError(spng_strerror(err));
+        ShowCodecError(request.name, spng_strerror(err));
         return FileResult::Corrupt;
     }
     // A file far too short for its sides is refused for that, as in the
@@ -212,12 +212,12 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     const int fmt = deep ? SPNG_FMT_RGBA16 : alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
     size_t imageBytes = 0;
     if ((err = spng_decoded_image_size(ctx.get(), fmt, &imageBytes)) != 0) {
-        ShowCodecError(spng_strerror(err));
+        ShowCodecError(request.name, spng_strerror(err));
         return FileResult::Corrupt;
     }
     if ((err = spng_decode_image(ctx.get(), nullptr, 0, fmt,
                                  SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0))) != 0) {
-        ShowCodecError(spng_strerror(err));
+        ShowCodecError(request.name, spng_strerror(err));
         return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
     }
     const std::size_t rowBytes = imageBytes / ihdr.height;
@@ -278,11 +278,11 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     }
     if (!anyRow) {
         image::ClearImage(rec);
-        ShowCodecError(spng_strerror(err));
+        ShowCodecError(request.name, spng_strerror(err));
         return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
     }
     // What was decoded stays, as the JPEG reader keeps a cut file's rows.
-    ShowCodecError(spng_strerror(err));
+    ShowCodecError(request.name, spng_strerror(err));
     ShowIOError(kCutShortMessage);
     NoteCutShort(request.report);
     return FileResult::Ok;
@@ -300,15 +300,20 @@ int WriteToBuffer(spng_ctx*, void* user, void* data, size_t length) {
 
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
                     const image::Metadata* md) {
+    FileSink out(path);
+    WriteOptions options;
+    options.metadata = md;
+    return WritePng(out, WriteRequestFor(path, options), rec);
+}
+
+FileResult WritePng(Sink& sink, const WriteRequest& request, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Unsupported;
-    platform::AtomicFile af;
-    if (!af.Open(path)) {
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    }
-    OutputBuffer out(af.file());
+    const image::Metadata* md = request.options.metadata;
+    if (!OpenSink(sink)) return FileResult::CannotOpen;
+    OutputBuffer out(sink);
     std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!ctx) {
-        af.Abort();
+        sink.Abort();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
     spng_set_png_stream(ctx.get(), WriteToBuffer, &out);
@@ -362,26 +367,32 @@ FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
     std::vector<std::uint8_t> row(std::size_t(rec.width) * 3);
     int err = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
                                 SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
+    bool cancelled = false;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (int y = 0; err == 0 && y < rec.height; ++y) {
+            if (y > 0 && y % 32 == 0 && !request.KeepGoing(y, rec.height)) {
+                cancelled = true;
+                break;
+            }
             // The record's blue-green-red back to the file's red-green-blue.
             RgbRowToRecord(image::RowPtr(px.get(), rec, y), row.data(), rec.width);
             err = spng_encode_row(ctx.get(), row.data(), row.size());
         }
     }
     ctx.reset();
+    if (cancelled) return CancelWrite(sink);
     out.Flush();
-    if ((err != 0 && err != SPNG_EOI) || !out.ok() || !af.Commit()) {
-        af.Abort();
+    if ((err != 0 && err != SPNG_EOI) || !out.ok()) {
+        sink.Abort();
         // The library's error is a write error unless the stream was fine.
-        if (out.ok() && err != 0 && err != SPNG_EOI && err != SPNG_IO_ERROR) {
-            ShowCodecError(spng_strerror(err));
+        if (out.ok() && err != SPNG_IO_ERROR) {
+            ShowCodecError(request.name, spng_strerror(err));
             return FileResult::Unsupported;
         }
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return FileResult::Ok;
+    return CommitSink(sink);
 }
 
 }  // namespace formats

@@ -8,6 +8,7 @@
 
 #include "formats/file_result.h"
 #include "formats/request.h"
+#include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
@@ -16,8 +17,10 @@ namespace formats {
 
 FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup);
-// `md`: the metadata as the file is to carry it (eXIf, iTXt
-// "XML:com.adobe.xmp", iCCP, pHYs); null writes what it always wrote.
+// `md` (request.options.metadata): the metadata as the file is to carry it
+// (eXIf, iTXt "XML:com.adobe.xmp", iCCP, pHYs); null writes what it always
+// wrote. Into a sink, asking request.progress between row bands (see bmp.h).
+FileResult WritePng(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
                     const image::Metadata* md = nullptr);
 

@@ -24,6 +24,7 @@
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 #include "formats/io.h"
+#include "formats/metadata/metadata_store.h"
 #include "formats/orientation.h"
 #include "formats/read_limits.h"
 #include "platform/memory.h"
@@ -192,6 +193,9 @@ void PutGps(Exiv2::ExifData& ed, const char* key, const float dms[3]) {
 // the camera's own block holds its sensor layout besides, which no stored
 // picture should repeat.
 std::vector<std::uint8_t> ExifOf(const libraw_data_t& d) {
+    // The library's own warnings would reach standard error past the
+    // program's messages: the first use quiets them.
+    InitMetadataLibrary();
     try {
         Exiv2::ExifData ed;
         if (d.idata.make[0]) ed["Exif.Image.Make"] = std::string(d.idata.make);

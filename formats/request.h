@@ -4,6 +4,7 @@
 // what the read found besides the picture.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,13 @@ struct ReadLimits {
 // false asks the read or write to stop (it then returns
 // FileResult::Cancelled, showing nothing).
 using Progress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// A callback that says stop once `stop` is set, from any thread; none for
+// a null flag.
+inline Progress StopWhenSet(const std::atomic<bool>* stop) {
+    if (!stop) return {};
+    return [stop](std::int64_t, std::int64_t) { return !stop->load(std::memory_order_relaxed); };
+}
 
 // What a read found besides its picture.
 struct ReadReport {
@@ -92,5 +100,13 @@ struct WriteRequest {
         return !progress || progress(done, total);
     }
 };
+
+// What a plain write of the file `name` asks.
+inline WriteRequest WriteRequestFor(const std::string& name, const WriteOptions& options = {}) {
+    WriteRequest request;
+    request.name = name;
+    request.options = options;
+    return request;
+}
 
 }  // namespace formats

@@ -274,18 +274,27 @@ FileResult ReadTargaCovering(Source& in, const ReadRequest& request, image::Imag
     return ReadTargaAt(in, covering, rec, cover, fullWidth, fullHeight);
 }
 
-FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
+FileResult WriteTarga(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Corrupt;
     RecordRows rows(rec);
-    return WriteTargaRows(path, rows);
+    return WriteTargaRows(out, request, rows);
 }
 
-FileResult WriteTargaRows(const std::string& path, RowSource& src) {
-    platform::AtomicFile af;
-    if (!af.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec) {
+    FileSink out(path);
+    return WriteTarga(out, WriteRequestFor(path), rec);
+}
+
+FileResult WriteTargaRows(const std::string& path, RowSource& rows) {
+    FileSink out(path);
+    return WriteTargaRows(out, WriteRequestFor(path), rows);
+}
+
+FileResult WriteTargaRows(Sink& sink, const WriteRequest& request, RowSource& src) {
+    if (!OpenSink(sink)) return FileResult::CannotOpen;
     bool ok;
     {
-        OutputBuffer out(af.file());
+        OutputBuffer out(sink);
         std::uint8_t h[18] = {};
         h[2] = 2;
         image::PutU16(h + 12, std::uint32_t(src.width()));
@@ -297,9 +306,10 @@ FileResult WriteTargaRows(const std::string& path, RowSource& src) {
         constexpr int kBatch = 64;
         const std::uint8_t* rows[kBatch];
         for (int y = 0; y < src.height(); y += kBatch) {
+            if (y > 0 && !request.KeepGoing(y, src.height())) return CancelWrite(sink);
             const int n = std::min(kBatch, src.height() - y);
             if (!src.Rows(y, n, rows)) {
-                af.Abort();
+                sink.Abort();
                 return src.failure();
             }
             for (int i = 0; i < n; ++i) out.Write(rows[i], rowBytes);
@@ -307,11 +317,11 @@ FileResult WriteTargaRows(const std::string& path, RowSource& src) {
         out.Flush();
         ok = out.ok();
     }
-    if (!ok || !af.Commit()) {
-        af.Abort();
+    if (!ok) {
+        sink.Abort();
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return FileResult::Ok;
+    return CommitSink(sink);
 }
 
 }  // namespace formats

@@ -7,6 +7,7 @@
 #include "formats/jpeg.h"
 #include "formats/request.h"
 #include "formats/row_source.h"
+#include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
 
@@ -22,8 +23,11 @@ FileResult ReadTargaCovering(const std::string& path, image::ImageRecord& rec,
                              const CoverFor& cover, int* fullWidth, int* fullHeight);
 FileResult ReadTargaCovering(Source& in, const ReadRequest& request, image::ImageRecord& rec,
                              const CoverFor& cover, int* fullWidth, int* fullHeight);
+// Into a sink, asking request.progress between row bands (see bmp.h).
+FileResult WriteTarga(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WriteTarga(const std::string& path, const image::ImageRecord& rec);
 // The same file from picture rows.
+FileResult WriteTargaRows(Sink& out, const WriteRequest& request, RowSource& rows);
 FileResult WriteTargaRows(const std::string& path, RowSource& rows);
 
 }  // namespace formats

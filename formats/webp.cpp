@@ -129,7 +129,7 @@ FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& 
     WebPBitstreamFeatures f;
     VP8StatusCode st = WebPGetFeatures(bytes, size, &f);
     if (st != VP8_STATUS_OK) {
-        ShowCodecError(StatusText(st));
+        ShowCodecError(request.name, StatusText(st));
         return st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort : FileResult::Corrupt;
     }
     if (f.has_animation)
@@ -212,12 +212,12 @@ FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& 
     }
     if (rows == 0) {
         image::ClearImage(rec);
-        ShowCodecError(StatusText(st));
+        ShowCodecError(request.name, StatusText(st));
         if (st == VP8_STATUS_OUT_OF_MEMORY) return FileResult::OutOfMemory;
         return st == VP8_STATUS_SUSPENDED || st == VP8_STATUS_NOT_ENOUGH_DATA ? FileResult::CutShort
                                                                               : FileResult::Corrupt;
     }
-    ShowCodecError(StatusText(st));
+    ShowCodecError(request.name, StatusText(st));
     ShowIOError(kCutShortMessage);
     NoteCutShort(request.report);
     return FileResult::Ok;
@@ -229,6 +229,12 @@ int WriteToBuffer(const std::uint8_t* data, size_t size, const WebPPicture* pic)
     auto* out = static_cast<OutputBuffer*>(pic->custom_ptr);
     out->Write(data, size);
     return out->ok() ? 1 : 0;
+}
+
+// The encoder reports in percent; the caller's callback is asked each time.
+int AskToGoOn(int percent, const WebPPicture* pic) {
+    const auto* request = static_cast<const WriteRequest*>(pic->user_data);
+    return request->KeepGoing(percent, 100) ? 1 : 0;
 }
 
 // The encoded picture with the metadata's chunks, through the mux API;
@@ -253,8 +259,17 @@ bool AddChunks(const WebPMemoryWriter& picture, const image::Metadata& md, WebPD
 
 FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int quality,
                      const image::Metadata* md) {
+    FileSink out(path);
+    WriteOptions options;
+    options.quality = quality;
+    options.metadata = md;
+    return WriteWebp(out, WriteRequestFor(path, options), rec);
+}
+
+FileResult WriteWebp(Sink& sink, const WriteRequest& request, const image::ImageRecord& rec) {
     if (rec.Empty()) return FileResult::Unsupported;
-    quality = std::clamp(quality, 5, kWebpLosslessQuality);
+    const image::Metadata* md = request.options.metadata;
+    const int quality = std::clamp(request.options.quality, 5, kWebpLosslessQuality);
     WebPConfig config;
     if (!WebPConfigInit(&config)) return FileResult::Unsupported;
     if (quality >= kWebpLosslessQuality) {
@@ -264,16 +279,17 @@ FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int
     } else {
         config.quality = float(quality);
     }
-    platform::AtomicFile af;
-    if (!af.Open(path)) {
-        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    }
-    OutputBuffer out(af.file());
+    if (!OpenSink(sink)) return FileResult::CannotOpen;
+    OutputBuffer out(sink);
     WebPPicture pic;
     WebPPictureInit(&pic);
     pic.width = rec.width;
     pic.height = rec.height;
     pic.use_argb = config.lossless;
+    if (request.progress) {
+        pic.progress_hook = AskToGoOn;
+        pic.user_data = const_cast<WriteRequest*>(&request);
+    }
     // With metadata the picture is put together in memory first: its chunks
     // go in front of and after the image data.
     const bool chunks = md && (!md->exif.empty() || !md->xmp.empty() || !md->icc.empty());
@@ -307,15 +323,16 @@ FileResult WriteWebp(const std::string& path, const image::ImageRecord& rec, int
         }
     }
     WebPMemoryWriterClear(&memory);
+    if (!ok && error == VP8_ENC_ERROR_USER_ABORT) return CancelWrite(sink);
     out.Flush();
-    if (!ok || !out.ok() || !af.Commit()) {
-        af.Abort();
+    if (!ok || !out.ok()) {
+        sink.Abort();
         if (!ok && (error == VP8_ENC_ERROR_OUT_OF_MEMORY ||
                     error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY))
             return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
-    return FileResult::Ok;
+    return CommitSink(sink);
 }
 
 }  // namespace formats

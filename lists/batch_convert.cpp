@@ -159,6 +159,7 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
         return ConvertResult::Failed;
     }
     auto stopped = [&] { return options.stop && options.stop->load(); };
+    const formats::Progress stop = formats::StopWhenSet(options.stop);
     const bool raw = formats::FormatOfPath(source) == "RAW";
     // A development that runs away on a hostile file must not hold up the
     // batch; the window's own open has no such bound.
@@ -171,7 +172,7 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
     image::Metadata md;
     image::Metadata* keep = options.metadata.strip ? nullptr : &md;
     if (!(raw && options.rawPreview ? LoadRawPreview(source, rec)
-                                    : formats::LoadImage(source, rec, false, nullptr, &md)))
+                                    : formats::LoadImage(source, rec, false, nullptr, &md, stop)))
         return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;
     if (stopped()) {
         image::ClearImage(rec);
@@ -190,7 +191,7 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
     }
     formats::ColoursForStore(rec, md, source, formats::FormatOfPath(target), options.toSrgb);
     const bool ok = formats::SaveImage(target, rec, options.interlace, options.quality, nullptr,
-                                       nullptr, keep, options.metadata);
+                                       nullptr, keep, options.metadata, stop);
     image::ClearImage(rec);
     if (ok) return ConvertResult::Written;
     return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;

@@ -159,7 +159,7 @@ void ResizeFactors(int fitting, int width, int height, int targetWidth, int targ
 bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const std::string& base,
                   int digits, int number, const std::string& ext, bool interlace, int quality,
                   std::string* written, const image::Metadata* md,
-                  const formats::MetadataPolicy& policy) {
+                  const formats::MetadataPolicy& policy, const formats::Progress& progress) {
     // The temporary name keeps the extension so that the writer is chosen
     // by it; its folder is the target's, so the final move stays on one
     // file system.
@@ -186,7 +186,7 @@ bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const s
     } staged{temp};
     formats::MetadataPolicy named = policy;
     if (named.path.empty()) named.path = NumberedName(dir, base, digits, number, ext, 0);
-    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named))
+    if (!formats::SaveImage(temp, rec, interlace, quality, nullptr, nullptr, md, named, progress))
         return false;
     for (int counter = 0; counter < 100000; ++counter) {
         const std::string name = NumberedName(dir, base, digits, number, ext, counter);
@@ -227,6 +227,7 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
                  std::vector<std::string>* written, Treat treat) {
     int done = 0;
     const int n = int(job.files.size());
+    const formats::Progress stop = formats::StopWhenSet(job.stop);
     // What runs killed outright left in the folder.
     platform::RemoveStaleTemporaries(job.outDir.empty() ? std::string(".") : job.outDir);
     for (int i = 1; i <= n; ++i) {
@@ -240,7 +241,7 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
         // Read even when none is written: the profile says what the colours are.
         image::Metadata md;
         image::Metadata* keep = job.metadata.strip ? nullptr : &md;
-        if (formats::LoadImage(path, rec, false, nullptr, &md)) {
+        if (formats::LoadImage(path, rec, false, nullptr, &md, stop)) {
             const image::ImageRecord* result = treat(path, rec, out);
             // Resized or corrected: the file's coefficients are not the copy's.
             md.source.pixelsChanged = true;
@@ -253,7 +254,7 @@ int RunOverFiles(const ContinuousJob& job, ContinuousProgress& progress,
                 // The name is known once it is claimed; say the one aimed at.
                 progress.Status(WithStatus(aim, "書き込み中"));
                 if (SaveNumbered(*result, job.outDir, job.base, job.digits, number, job.ext,
-                                 job.interlace, job.quality, &name, keep, job.metadata)) {
+                                 job.interlace, job.quality, &name, keep, job.metadata, stop)) {
                     ++done;
                     progress.Position(i);
                     if (written) written->push_back(name);

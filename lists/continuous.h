@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "formats/metadata/metadata_store.h"
+#include "formats/request.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
 #include "processing/geometry.h"
@@ -80,11 +81,13 @@ void ResizeFactors(int fitting, int width, int height, int targetWidth, int targ
 // first and then moved to a name only if nothing is there, so that no other
 // run and no file appearing meanwhile is ever overwritten. False after the
 // writer's message; `written` receives the name used.
-// `md`: the metadata the copy carries (null: none).
+// `md`: the metadata the copy carries (null: none). `progress` can stop the
+// write inside the picture (false, no message, nothing left behind).
 bool SaveNumbered(const image::ImageRecord& rec, const std::string& dir, const std::string& base,
                   int digits, int number, const std::string& ext, bool interlace, int quality,
                   std::string* written = nullptr, const image::Metadata* md = nullptr,
-                  const formats::MetadataPolicy& policy = {});
+                  const formats::MetadataPolicy& policy = {},
+                  const formats::Progress& progress = {});
 
 // The contrast and brightness, then the hue, saturation and lightness of a
 // whole record with a backup buffer (taken here when missing), from the

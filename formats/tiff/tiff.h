@@ -5,6 +5,7 @@
 
 #include "formats/file_result.h"
 #include "formats/request.h"
+#include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
 #include "image/metadata.h"
@@ -18,5 +19,12 @@ FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withB
 // it always wrote, behind its fixed head.
 FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
                      const std::string& software, const image::Metadata* md = nullptr);
+// Into a sink, with request.options.metadata, asking request.progress
+// between row bands (see bmp.h); without `software` the name is "Mirell",
+// as every store gives it.
+inline constexpr const char* kTiffSoftware = "Mirell";
+FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
+FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
+                     const std::string& software);
 
 }  // namespace formats

@@ -1,6 +1,8 @@
 // TIFF writer: one uncompressed little-endian RGB strip behind a fixed
 // 494-byte head (see README.md for the layout). The software name, which
-// has no room in the head, follows the pixels.
+// has no room in the head, follows the pixels. Every offset is known before
+// the first byte, so the file goes out front to back: a sink that cannot
+// seek (standard output) takes it as a file does.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -104,7 +106,7 @@ TiffTagValue Rational(std::uint16_t tag, double value) {
 // The file with the picture's metadata: the strip right after the header,
 // then IFD0 (the picture's tags and the metadata's) and the EXIF and GPS
 // directories.
-FileResult WriteTiffTagged(const std::string& path, const image::ImageRecord& rec,
+FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
                            const std::string& software, const image::Metadata& md) {
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
@@ -166,18 +168,19 @@ FileResult WriteTiffTagged(const std::string& path, const image::ImageRecord& re
 
     std::uint8_t head[8] = {'I', 'I', 42, 0, 0, 0, 0, 0};
     image::PutU32(head + 4, std::uint32_t(ifd0At));
-    platform::AtomicFile out;
-    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    platform::File& f = out.file();
-    if (!WriteBlock(f, head, sizeof head)) return FileResult::DiskFull;
+    if (!OpenSink(out)) return FileResult::CannotOpen;
+    if (!PutBlock(out, head, sizeof head)) return FileResult::DiskFull;
     const std::size_t rowBytes = std::size_t(w) * 3;
     const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
     tiff::Block block;
-    if (!block.Alloc(rowsPerBlock * rowBytes + 1))
+    if (!block.Alloc(rowsPerBlock * rowBytes + 1)) {
+        out.Abort();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (std::uint32_t y = 0; y < h;) {
+            if (y > 0 && !request.KeepGoing(y, h)) return CancelWrite(out);
             std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
             std::uint8_t* d = block.data();
             for (std::size_t r = 0; r < n; ++r, ++y) {
@@ -190,21 +193,33 @@ FileResult WriteTiffTagged(const std::string& path, const image::ImageRecord& re
             }
             std::size_t bytes = n * rowBytes;
             if (y == h && (pixelBytes & 1)) block.data()[bytes++] = 0;
-            if (!WriteBlock(f, block.data(), bytes)) return FileResult::DiskFull;
+            if (!PutBlock(out, block.data(), bytes)) return FileResult::DiskFull;
         }
     }
-    if (!WriteBlock(f, tail.data(), tail.size())) return FileResult::DiskFull;
-    if (!out.Commit()) return IOFailure(FileResult::DiskFull, kDiskFullMessage);
-    return FileResult::Ok;
+    if (!PutBlock(out, tail.data(), tail.size())) return FileResult::DiskFull;
+    return CommitSink(out);
 }
 
 }  // namespace
 
 FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
                      const std::string& software, const image::Metadata* md) {
+    FileSink out(path);
+    WriteOptions options;
+    options.metadata = md;
+    return WriteTiff(out, WriteRequestFor(path, options), rec, software);
+}
+
+FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec) {
+    return WriteTiff(out, request, rec, kTiffSoftware);
+}
+
+FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
+                     const std::string& software) {
     if (rec.Empty() || rec.width <= 0 || rec.height <= 0)
         return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
-    if (md && !md->Empty()) return WriteTiffTagged(path, rec, software, *md);
+    const image::Metadata* md = request.options.metadata;
+    if (md && !md->Empty()) return WriteTiffTagged(out, request, rec, software, *md);
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
     // The name goes after the pixels, NUL-terminated, when it does not fit
@@ -257,21 +272,22 @@ FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
         tf[25] = 0xE8;
     }
 
-    platform::AtomicFile out;
-    if (!out.Open(path)) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-    platform::File& f = out.file();
-    if (!WriteBlock(f, head, 10) || !WriteBlock(f, head + 10, 14 * 12) ||
-        !WriteBlock(f, head + 178, kPixelsAt - 178))
+    if (!OpenSink(out)) return FileResult::CannotOpen;
+    if (!PutBlock(out, head, 10) || !PutBlock(out, head + 10, 14 * 12) ||
+        !PutBlock(out, head + 178, kPixelsAt - 178))
         return FileResult::DiskFull;
 
     // Rows top to bottom as red, green, blue, in blocks of about 1 MiB.
     const std::size_t rowBytes = std::size_t(w) * 3;
     const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
     tiff::Block block;
-    if (!block.Alloc(rowsPerBlock * rowBytes))
+    if (!block.Alloc(rowsPerBlock * rowBytes)) {
+        out.Abort();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
     platform::MemLockGuard<> px(rec.pixels);
     for (std::uint32_t y = 0; y < h;) {
+        if (y > 0 && !request.KeepGoing(y, h)) return CancelWrite(out);
         std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
         std::uint8_t* d = block.data();
         for (std::size_t r = 0; r < n; ++r, ++y) {
@@ -282,11 +298,10 @@ FileResult WriteTiff(const std::string& path, const image::ImageRecord& rec,
                 d[2] = s[0];
             }
         }
-        if (!WriteBlock(f, block.data(), n * rowBytes)) return FileResult::DiskFull;
+        if (!PutBlock(out, block.data(), n * rowBytes)) return FileResult::DiskFull;
     }
-    if (nameCount > 4 && !WriteBlock(f, name.c_str(), nameCount)) return FileResult::DiskFull;
-    if (!out.Commit()) return IOFailure(FileResult::DiskFull, kDiskFullMessage);
-    return FileResult::Ok;
+    if (nameCount > 4 && !PutBlock(out, name.c_str(), nameCount)) return FileResult::DiskFull;
+    return CommitSink(out);
 }
 
 }  // namespace formats

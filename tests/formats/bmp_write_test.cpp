@@ -118,7 +118,8 @@ TEST_F(BmpWrite, RoundTripsThroughTheReader) {
 TEST_F(BmpWrite, UnwritableFolderCannotBeOpened) {
     ImageRecord rec;
     testenv::MakeImage(rec, 2, 2, Colour);
-    for (auto* write : {&formats::WriteBmp, &formats::WriteReducedBmp}) {
+    using PathWriter = formats::FileResult (*)(const std::string&, const ImageRecord&);
+    for (PathWriter write : {PathWriter(formats::WriteBmp), PathWriter(formats::WriteReducedBmp)}) {
         messages.Clear();
         EXPECT_EQ(write(TempPath("missing/out.bmp"), rec), formats::FileResult::CannotOpen);
         EXPECT_EQ(messages.Texts(), std::vector<std::string>{formats::kCannotOpenMessage});
@@ -130,7 +131,8 @@ TEST_F(BmpWrite, UnwritableFolderCannotBeOpened) {
 TEST_F(BmpWrite, FullDiskShowsTheMessageAndKeepsTheOldFile) {
     ImageRecord rec;
     testenv::MakeImage(rec, 40, 30, Colour);
-    for (auto* write : {&formats::WriteBmp, &formats::WriteReducedBmp}) {
+    using PathWriter = formats::FileResult (*)(const std::string&, const ImageRecord&);
+    for (PathWriter write : {PathWriter(formats::WriteBmp), PathWriter(formats::WriteReducedBmp)}) {
         for (rlim_t limit : {rlim_t(20), rlim_t(300), rlim_t(2000)}) {
             messages.Clear();
             std::string path = TempPath("keep.bmp");

@@ -184,6 +184,48 @@ TEST_F(BatchDialogs, CancelAfterTheFirstFileLeavesOneFile) {
     EXPECT_EQ(files[0].name, "a.tga");
 }
 
+TEST_F(BatchDialogs, CancelDuringOneLongFileStopsItsWriteAndLeavesNothing) {
+    // One large photo: a cancel honoured only between files would still
+    // write it whole.
+    image::ImageRecord big;
+    testenv::MakeImage(
+        big, 4000, 3000,
+        [](int x, int y) { return MakeRgb((x * 13) & 0xFF, (y * 7) & 0xFF, (x ^ y) & 0xFF); },
+        false);
+    const std::string photo = src + "/big.bmp";
+    ASSERT_TRUE(formats::SaveImage(photo, big, false, 95));
+    image::ClearImage(big);
+    HandOver({photo});
+    app::CBatchConvertDialog d(nullptr);
+    ASSERT_TRUE(d.Ready());
+    d.Walker()->SetFolder(out);
+    d.FormatBox()->setCurrentIndex(d.FormatBox()->findText("PNG"));
+    ASSERT_GE(d.FormatBox()->currentIndex(), 0);
+    // Cancel pressed as soon as the writer has begun its file.
+    bool pressed = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (pressed) return;
+        bool writing = false;
+        for (const auto& e : platform::ListDirectory(out))
+            writing |= e.name.rfind(".mirell-", 0) == 0;
+        if (!writing) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<app::CProgressWnd*>(w); p && p->isVisible()) {
+                p->CancelButton()->click();
+                pressed = true;
+            }
+    });
+    watch.start(2);
+    d.accept();
+    watch.stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(d.Summary().stopped);
+    EXPECT_EQ(d.Summary().written, 0);
+    EXPECT_TRUE(platform::ListDirectory(out).empty()) << "a result or temporary was left";
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 TEST_F(BatchDialogs, FormatChoiceShowsItsOwnControlsAndIsStoredAtOnce) {
     HandOver({src + "/x.bmp"});
     platform::ProfileWriteString("DIRECTORY", "ImageDir", "*");
