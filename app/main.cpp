@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window/mirell_app.h"
+#include "formats/metadata/metadata_store.h"
 
 int main(int argc, char** argv) {
     // Answered before any window or display is needed.
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // Before the first worker thread reads a photo's metadata.
+    formats::InitMetadataLibrary();
     CMirellApp app(argc, argv);
     if (!app.InitInstance()) return 1;
     return app.exec();

@@ -30,6 +30,6 @@ imn="convert '$src' -profile $icc/sRGB.icc -quality 90 '$out/im.jpg'"
 median_pair "$ours" "$im"
 a=$MEDIAN_A b=$MEDIAN_B
 median_pair "$ours" "$imn"
-what="\`mirell-cli convert --to-srgb\` of an Adobe RGB JPEG ${size/x/ × } to JPEG q90"
+what="\`mirell-cli convert --to-srgb\` of an Adobe RGB JPEG ${size/x/ × } to JPEG q90, median of ${RUNS:-5}"
 row "$what" "$a" "\`convert -profile sRGB.icc\`, one thread" "$b"
 row "$what" "$MEDIAN_A" "\`convert -profile sRGB.icc\`, its own threads ($(nproc) cores)" "$MEDIAN_B"

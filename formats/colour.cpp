@@ -1,52 +1,16 @@
 #include "formats/colour.h"
 
-#include <lcms2.h>
-
-#include <memory>
-#include <type_traits>
-
 #include "formats/io.h"
+#include "formats/lcms_handles.h"
 #include "platform/memory.h"
 
 namespace formats {
 
-namespace {
-
-// A context of its own per call: lcms2 reports through the context, and
-// conversions may run on several batch threads at once.
-struct ContextFree {
-    void operator()(cmsContext c) const { cmsDeleteContext(c); }
-};
-struct ProfileFree {
-    void operator()(void* p) const { cmsCloseProfile(p); }
-};
-struct TransformFree {
-    void operator()(void* t) const { cmsDeleteTransform(t); }
-};
-using Context = std::unique_ptr<std::remove_pointer_t<cmsContext>, ContextFree>;
-using Profile = std::unique_ptr<void, ProfileFree>;
-using Transform = std::unique_ptr<void, TransformFree>;
-
-// lcms2 complains about hostile profiles through this; the caller says
-// what it means for the picture, once.
-void Quiet(cmsContext, cmsUInt32Number, const char*) {}
-
-Context NewContext() {
-    Context ctx(cmsCreateContext(nullptr, nullptr));
-    if (ctx) cmsSetLogErrorHandlerTHR(ctx.get(), Quiet);
-    return ctx;
-}
-
-Profile Open(cmsContext ctx, const std::vector<std::uint8_t>& icc) {
-    if (icc.empty() || icc.size() > (std::size_t(64) << 20)) return nullptr;
-    return Profile(cmsOpenProfileFromMemTHR(ctx, icc.data(), cmsUInt32Number(icc.size())));
-}
-
-std::uint32_t Be32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-}  // namespace
+using lcms::Context;
+using lcms::NewContext;
+using lcms::Open;
+using lcms::Profile;
+using lcms::Transform;
 
 std::string ProfileDescription(const std::vector<std::uint8_t>& icc) {
     if (icc.empty()) return "sRGB";
@@ -63,15 +27,10 @@ std::string ProfileDescription(const std::vector<std::uint8_t>& icc) {
 
 const std::vector<std::uint8_t>& SrgbProfile() {
     static const std::vector<std::uint8_t> bytes = [] {
-        std::vector<std::uint8_t> out;
         Context ctx = NewContext();
-        if (!ctx) return out;
+        if (!ctx) return std::vector<std::uint8_t>();
         Profile p(cmsCreate_sRGBProfileTHR(ctx.get()));
-        cmsUInt32Number n = 0;
-        if (!p || !cmsSaveProfileToMem(p.get(), nullptr, &n) || n == 0) return out;
-        out.resize(n);
-        if (!cmsSaveProfileToMem(p.get(), out.data(), &n)) out.clear();
-        return out;
+        return lcms::Save(p.get());
     }();
     return bytes;
 }
@@ -81,10 +40,7 @@ ColourResult ConvertToSrgb(image::ImageRecord& rec, image::Metadata& md, const s
     Context ctx = NewContext();
     Profile in = ctx ? Open(ctx.get(), md.icc) : nullptr;
     Profile out = ctx ? Profile(cmsCreate_sRGBProfileTHR(ctx.get())) : nullptr;
-    // The header's own four bytes, not lcms2's enum: a file may name a space the
-    // enum does not list, and such an enum value is undefined behaviour in C++.
-    const std::uint32_t space =
-        in && md.icc.size() >= 20 ? Be32(md.icc.data() + 16) : std::uint32_t(cmsSigRgbData);
+    const std::uint32_t space = in ? lcms::ColourSpace(md.icc) : std::uint32_t(cmsSigRgbData);
     const bool grey = space == std::uint32_t(cmsSigGrayData);
     Transform t;
     if (in && out && (grey || space == std::uint32_t(cmsSigRgbData)))

@@ -12,11 +12,9 @@ namespace formats {
 
 bool ProfileIsSrgb(const std::vector<std::uint8_t>& icc) {
     if (icc.empty() || icc == SrgbProfile()) return true;
-    if (icc.size() > (std::size_t(64) << 20)) return false;
     lcms::Context ctx = lcms::NewContext();
-    if (!ctx) return false;
-    lcms::Profile in(cmsOpenProfileFromMemTHR(ctx.get(), icc.data(), cmsUInt32Number(icc.size())));
-    if (!in || cmsGetColorSpace(in.get()) != cmsSigRgbData) return false;
+    lcms::Profile in = lcms::Open(ctx.get(), icc);
+    if (!in || lcms::ColourSpace(icc) != std::uint32_t(cmsSigRgbData)) return false;
     lcms::Profile out(cmsCreate_sRGBProfileTHR(ctx.get()));
     if (!out) return false;
     lcms::Transform t(cmsCreateTransformTHR(ctx.get(), in.get(), TYPE_RGB_16, out.get(),

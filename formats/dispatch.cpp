@@ -17,26 +17,6 @@
 
 namespace formats {
 
-bool ReadMetadataOnly(const std::string& path, image::Metadata& md) {
-    md.Clear();
-    const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
-    if (row && std::strcmp(row->name, "JPEG") == 0) {
-        image::SourceFacts facts;
-        RecordSourceFile(path, facts);
-        if (!ReadJpegMetadataOnly(path, md)) return false;
-        facts.format = md.source.format;
-        facts.jpegQuality = md.source.jpegQuality;
-        facts.storedOrientation = md.source.storedOrientation;
-        facts.turnedUpright = md.source.turnedUpright;
-        md.source = facts;
-        return true;
-    }
-    image::ImageRecord rec;
-    const bool ok = LoadImage(path, rec, false, nullptr, &md);
-    image::ClearImage(rec);
-    return ok;
-}
-
 std::string FormatOfPath(const std::string& path) {
     const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
     return row ? row->name : std::string();
@@ -177,6 +157,34 @@ FileResult WriteImage(Sink& out, const WriteRequest& request, const FormatRow& f
         if (c == StoreCopy::Converted) return format.writer(out, request, srgb.rec);
     }
     return format.writer(out, request, rec);
+}
+
+bool ReadMetadataOnly(const std::string& path, image::Metadata& md) {
+    md.Clear();
+    const FormatRow* row = FormatForExtension(platform::SplitPath(path).ext);
+    if (row && std::strcmp(row->name, "JPEG") == 0) {
+        image::SourceFacts facts;
+        RecordSourceFile(path, facts);
+        if (!ReadJpegMetadataOnly(path, md)) return false;
+        facts.format = md.source.format;
+        facts.jpegQuality = md.source.jpegQuality;
+        facts.storedOrientation = md.source.storedOrientation;
+        facts.turnedUpright = md.source.turnedUpright;
+        md.source = facts;
+        return true;
+    }
+    // Every reader keeps the metadata from a header-only pass; no pixels
+    // are decoded for it.
+    if (!row || !row->reader) return false;
+    FileSource in(path);
+    ReadRequest request;
+    request.name = path;
+    request.metadata = &md;
+    request.headerOnly = true;
+    image::ImageRecord rec;
+    const bool ok = ReadWithRow(row, in, request, rec) == FileResult::Ok;
+    image::ClearImage(rec);
+    return ok;
 }
 
 bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup,

@@ -318,7 +318,10 @@ FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& 
         request.report->width = w;
         request.report->height = h;
     }
-    if (request.headerOnly) return FileResult::Ok;
+    if (request.headerOnly) {
+        if (request.metadata) KeepMetadata(lib, handle.get(), path, *request.metadata);
+        return FileResult::Ok;
+    }
     const bool alpha = lib.image_handle_has_alpha_channel(handle.get()) != 0;
     heif_image* rawImage = nullptr;
     e = lib.decode_image(handle.get(), &rawImage, heif_colorspace_RGB,

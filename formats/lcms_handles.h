@@ -43,6 +43,22 @@ inline Context NewContext() {
     return ctx;
 }
 
+// The profile of `icc`; null for none, one past 64 MB, or one lcms2
+// refuses.
+inline Profile Open(cmsContext ctx, const std::vector<std::uint8_t>& icc) {
+    if (!ctx || icc.empty() || icc.size() > (std::size_t(64) << 20)) return nullptr;
+    return Profile(cmsOpenProfileFromMemTHR(ctx, icc.data(), cmsUInt32Number(icc.size())));
+}
+
+// The colour space the header names, from its own four bytes: lcms2's enum
+// does not list every value a file may hold, and such an enum value is
+// undefined behaviour in C++. 0 for bytes too short to hold a header.
+inline std::uint32_t ColourSpace(const std::vector<std::uint8_t>& icc) {
+    if (icc.size() < 20) return 0;
+    const std::uint8_t* p = icc.data() + 16;
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
 // The profile's bytes as a file carries them; empty when lcms2 cannot
 // write it.
 inline std::vector<std::uint8_t> Save(cmsHPROFILE p) {

@@ -151,6 +151,29 @@ void KeepMetadata(spng_ctx* ctx, const std::string& path, image::Metadata& md) {
     }
 }
 
+// Whether an eXIf or iTXt chunk (EXIF, XMP) follows the picture data, found
+// by walking the chunk headers alone: a header-only read cannot have it
+// from the library without decoding the picture.
+bool MetadataAfterPictureData(Source& in) {
+    std::int64_t at = 8;
+    const std::int64_t size = in.Size();
+    bool afterData = false;
+    for (int chunks = 0; chunks < (1 << 20) && (size < 0 || at + 8 <= size); ++chunks) {
+        std::uint8_t h[8];
+        if (in.Seek(at) != at || in.Read(h, 8) != 8) return false;
+        const std::uint32_t len =
+            std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
+        const bool idat = std::memcmp(h + 4, "IDAT", 4) == 0;
+        if (std::memcmp(h + 4, "IEND", 4) == 0) return false;
+        if (afterData && !idat &&
+            (std::memcmp(h + 4, "eXIf", 4) == 0 || std::memcmp(h + 4, "iTXt", 4) == 0))
+            return true;
+        afterData = afterData || idat;
+        at += std::int64_t(len) + 12;
+    }
+    return false;
+}
+
 }  // namespace
 
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
@@ -198,7 +221,18 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
         request.report->width = int(ihdr.width);
         request.report->height = int(ihdr.height);
     }
-    if (request.headerOnly) return FileResult::Ok;
+    if (request.headerOnly) {
+        if (!request.metadata) return FileResult::Ok;
+        KeepMetadata(ctx.get(), request.name, *request.metadata);
+        if (!MetadataAfterPictureData(in)) return FileResult::Ok;
+        // Rare: only the whole read reaches it.
+        request.metadata->Clear();
+        ctx.reset();
+        if (in.Seek(0) != 0) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+        ReadRequest whole = request;
+        whole.headerOnly = false;
+        return ReadPng(in, whole, rec);
+    }
 
     // Transparency (an alpha channel or a tRNS chunk) needs the alpha
     // sample; every other file decodes to plain RGB.

@@ -26,6 +26,7 @@
 #include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
 #include "formats/orientation.h"
+#include "formats/raw_guard.h"
 #include "formats/read_limits.h"
 #include "platform/memory.h"
 
@@ -194,7 +195,7 @@ void PutGps(Exiv2::ExifData& ed, const char* key, const float dms[3]) {
 // picture should repeat.
 std::vector<std::uint8_t> ExifOf(const libraw_data_t& d) {
     // The library's own warnings would reach standard error past the
-    // program's messages: the first use quiets them.
+    // program's messages: the first use routes them.
     InitMetadataLibrary();
     try {
         Exiv2::ExifData ed;
@@ -282,6 +283,25 @@ FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
     if (!TakeBytes(in, o.copy, data, size))
         return in.Failed() ? IOFailure(FileResult::CannotOpen, kCannotOpenMessage)
                            : IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    // The system's LibRaw would end the whole program on these, not fail.
+    if (RawCameraNamesOverflow(data, size))
+        return IOFailure(FileResult::Corrupt,
+                         Unsupported(request.name, "camera name fields longer than any camera's"));
+    // Whatever else would end the program inside LibRaw's identify ends a
+    // copy of it instead; a copy that cannot tell leaves the read as it was.
+    const ChildOutcome probe = RunInChild(
+        [&] {
+            libraw_data_t* d = lib.init(0);
+            if (!d) return;
+            lib.set_dataerror_handler(
+                d, [](void*, const char*, const int) {}, nullptr);
+            lib.open_buffer(d, const_cast<std::uint8_t*>(data), size);
+            lib.close(d);
+        },
+        std::chrono::seconds(5));
+    if (probe == ChildOutcome::Died)
+        return IOFailure(FileResult::Corrupt,
+                         Unsupported(request.name, "LibRaw cannot take this file apart"));
     o.raw.reset(lib.init(0));
     if (!o.raw) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     libraw_data_t& d = *o.raw;

@@ -144,7 +144,11 @@ FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& 
         request.report->width = f.width;
         request.report->height = f.height;
     }
-    if (request.headerOnly) return FileResult::Ok;
+    if (request.headerOnly) {
+        // The chunks lie in the bytes at hand: nothing is decoded for them.
+        if (request.metadata) KeepMetadata(bytes, size, request.name, *request.metadata);
+        return FileResult::Ok;
+    }
     if (image::AllocateImage(rec, f.width, f.height, withBackup) != image::AllocResult::Ok) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }

@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "formats/bmp.h"
+#include "formats/colour.h"
 #include "formats/dispatch.h"
+#include "formats/io.h"
 #include "platform/files.h"
 #include "platform/message.h"
 #include "platform/settings.h"
@@ -45,26 +47,41 @@ std::string WallpaperFolder() {
 std::string WallpaperPath() { return platform::JoinPath(WallpaperFolder(), kWallpaperFile); }
 
 bool WriteWallpaperFile(const image::ImageRecord& picture, const WallpaperSettings& s, int screenW,
-                        int screenH, const std::string& path) {
+                        int screenH, const std::string& path, const image::Metadata* md) {
     if (picture.Empty()) return false;
-    image::ImageRecord scaled;
+    image::ImageRecord scaled, srgb;
     const image::ImageRecord* out = &picture;
     if (s.screen && screenW > 0 && screenH > 0) {
         const double xs = double(screenW) / picture.width, ys = double(screenH) / picture.height;
         if (!processing::ResampleInto(xs, ys, picture, scaled)) return false;
         out = &scaled;
     }
-    const bool ok = s.colorCount == 0
-                        ? formats::WriteReducedBmp(path, *out) == formats::FileResult::Ok
-                        : formats::SaveImage(path, *out, false, 0);
+    bool ok = true;
+    if (md && !md->icc.empty()) {
+        const std::string& name = md->source.path.empty() ? path : md->source.path;
+        if (out == &scaled) {
+            image::Metadata colours = *md;
+            formats::ColoursForStore(scaled, colours, name, "BMP", false);
+        } else {
+            const formats::StoreCopy c = formats::SrgbCopyForStore(picture, *md, "BMP", name, srgb);
+            if (c == formats::StoreCopy::Converted) out = &srgb;
+            if (c == formats::StoreCopy::NoMemory) {
+                formats::ShowIOError(formats::kNoMemoryMessage);
+                ok = false;
+            }
+        }
+    }
+    ok = ok && (s.colorCount == 0 ? formats::WriteReducedBmp(path, *out) == formats::FileResult::Ok
+                                  : formats::SaveImage(path, *out, false, 0));
     image::ClearImage(scaled);
+    image::ClearImage(srgb);
     return ok;
 }
 
 bool ApplyWallpaper(const image::ImageRecord& picture, const WallpaperSettings& s, bool tile,
-                    int screenW, int screenH, Desktop desktop) {
+                    int screenW, int screenH, Desktop desktop, const image::Metadata* md) {
     const std::string path = WallpaperPath();
-    if (!WriteWallpaperFile(picture, s, screenW, screenH, path)) {
+    if (!WriteWallpaperFile(picture, s, screenW, screenH, path, md)) {
         platform::AppMessage(Fill(kMsgWallpaperNotWritten, path), platform::MsgIcon::Warning);
         return false;
     }

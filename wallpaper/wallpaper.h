@@ -10,6 +10,7 @@
 #include <string>
 
 #include "image/image_record.h"
+#include "image/metadata.h"
 #include "wallpaper/desktop_setting.h"
 
 namespace wallpaper {
@@ -34,13 +35,16 @@ std::string WallpaperPath();
 
 // Writes the wallpaper file from `picture` (resampled to screenW × screenH
 // first when `s.screen`); false after the writer's or resampler's message.
+// `md`: the picture's metadata, whose profile brings the colours to sRGB,
+// as the desktop takes a BMP's numbers (null: already sRGB).
 bool WriteWallpaperFile(const image::ImageRecord& picture, const WallpaperSettings& s, int screenW,
-                        int screenH, const std::string& path);
+                        int screenH, const std::string& path, const image::Metadata* md = nullptr);
 
 // The command after the dialog's OK: the file, then the desktop's setting.
 // A write that fails is reported and the desktop is left alone; a desktop
 // without a setting Mirell knows gets a message naming the file.
 bool ApplyWallpaper(const image::ImageRecord& picture, const WallpaperSettings& s, bool tile,
-                    int screenW, int screenH, wallpaper::Desktop desktop);
+                    int screenW, int screenH, wallpaper::Desktop desktop,
+                    const image::Metadata* md = nullptr);
 
 }  // namespace wallpaper

@@ -94,7 +94,7 @@ void RegisterWallpaperCommand() {
         // A desktop without a place of its own is told to tile, as the
         // first of the two choices.
         wallpaper::ApplyWallpaper(v.Document().image, s, dlg.Tile() != 0, size.width(),
-                                  size.height(), desktop);
+                                  size.height(), desktop, &v.Document().metadata);
         QApplication::restoreOverrideCursor();
     });
 }

@@ -57,9 +57,10 @@ int RunWallpaper(const cli::Args& args) {
         }
     }
     image::ImageRecord picture;
-    if (!formats::LoadImage(file, picture, false)) return 1;
+    image::Metadata md;
+    if (!formats::LoadImage(file, picture, false, nullptr, &md)) return 1;
     const bool ok = wallpaper::ApplyWallpaper(picture, s, tile != 0, screenW, screenH,
-                                              wallpaper::CurrentDesktop());
+                                              wallpaper::CurrentDesktop(), &md);
     image::ClearImage(picture);
     if (ok) {
         s.screen = storedScreen;

@@ -20,11 +20,27 @@ namespace {
 
 std::once_flag gInitOnce;
 
+// The file whose metadata the calling thread works on, for the library's
+// log, which is one for the whole process.
+thread_local const std::string* tLogName = nullptr;
+
+// exiv2 logs what it meets in a block on its own; a warning changes
+// nothing here (a block it cannot take apart throws, and the program says
+// so), an error is a remark that names the file. Nothing reaches standard
+// error past the program's messages.
+void OnLibraryLog(int level, const char* text) {
+    if (level < Exiv2::LogMsg::error || !text) return;
+    std::string line(text);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (line.empty()) return;
+    if (tLogName && !tLogName->empty()) line = *tLogName + "--" + line;
+    platform::Note(line, kIOErrorCaption);
+}
+
 void InitOnce() {
     std::call_once(gInitOnce, [] {
-        // The library's own warnings would reach standard error past the
-        // program's messages.
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::error);
+        Exiv2::LogMsg::setHandler(OnLibraryLog);
         Exiv2::XmpParser::initialize();
     });
 }
@@ -51,6 +67,7 @@ bool RewriteExif(const image::Metadata& md, int width, int height, const Metadat
                  std::vector<std::uint8_t>& out) {
     out.clear();
     if (!ExifBlockUsable(md.exif)) return false;
+    InitOnce();
     try {
         Exiv2::ExifData ed;
         const Exiv2::ByteOrder order =
@@ -121,9 +138,13 @@ std::string RewriteXmp(const image::Metadata& md, int width, int height,
 
 void InitMetadataLibrary() { InitOnce(); }
 
+MetadataLogName::MetadataLogName(const std::string& name) : old_(tLogName) { tLogName = &name; }
+MetadataLogName::~MetadataLogName() { tLogName = old_; }
+
 bool ExifBlockUsable(const std::vector<std::uint8_t>& exif) {
     if (exif.empty() || exif.size() > 0xFFFFFFFFu) return false;
     if (!ExifBlockSound(exif.data(), exif.size())) return false;
+    InitOnce();
     try {
         Exiv2::ExifData ed;
         Exiv2::ExifParser::decode(ed, exif.data(), std::uint32_t(exif.size()));
@@ -140,6 +161,7 @@ void ReportDroppedExif(const std::string& path) {
 
 void KeepExif(image::Metadata& md, std::vector<std::uint8_t> exif, const std::string& path) {
     if (exif.empty()) return;
+    const MetadataLogName named(path);
     if (ExifBlockUsable(exif))
         md.exif = std::move(exif);
     else
@@ -151,6 +173,7 @@ image::Metadata PrepareForStore(const image::Metadata& md, int width, int height
     image::Metadata out;
     out.source = md.source;
     if (policy.strip) return out;
+    const MetadataLogName named(policy.path);
     out.icc = md.icc;
     out.iptc = md.iptc;
     out.iptcIsResources = md.iptcIsResources;

@@ -23,8 +23,22 @@ struct MetadataPolicy {
 };
 
 // Once at start, before any worker thread: the XMP toolkit's set-up is not
-// thread-safe. Later calls do nothing.
+// thread-safe, and the library's log (one for the process) is routed to the
+// program's notes. Later calls do nothing.
 void InitMetadataLibrary();
+
+// While it lives, what the metadata library logs on the calling thread
+// names `name` (which must outlive it).
+class MetadataLogName {
+  public:
+    explicit MetadataLogName(const std::string& name);
+    ~MetadataLogName();
+    MetadataLogName(const MetadataLogName&) = delete;
+    MetadataLogName& operator=(const MetadataLogName&) = delete;
+
+  private:
+    const std::string* old_;
+};
 
 // The record as the stored file carries it, for a picture of width × height.
 // An EXIF block the library cannot take apart is left out, with one message.

@@ -117,6 +117,7 @@ std::string IccDescription(const std::vector<std::uint8_t>& icc) {
 }
 
 PhotoSummary Summarize(const image::Metadata& md) {
+    InitMetadataLibrary();
     PhotoSummary s;
     s.resolution = md.resolution;
     s.profile = IccDescription(md.icc);

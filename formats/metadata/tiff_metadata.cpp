@@ -89,6 +89,7 @@ bool SplitPhotoshopIptc(const std::vector<std::uint8_t>& resources, std::vector<
 }
 
 TiffMetadataTags TiffTagsFor(const image::Metadata& md) {
+    InitMetadataLibrary();
     TiffMetadataTags out;
     if (!md.exif.empty()) {
         try {

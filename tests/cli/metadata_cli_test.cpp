@@ -110,6 +110,50 @@ TEST_F(MetadataCli, StripAndGpsChoices) {
     EXPECT_NE(b.find("Compatible with Adobe RGB"), std::string::npos) << b;
 }
 
+// Standard output (and --to into a named file) goes the bytes path: it
+// carries the metadata as a file does, and --strip takes it away there too.
+TEST_F(MetadataCli, StandardOutputCarriesTheMetadataUnlessStripped) {
+    if (!HaveAll({"exiftool"})) GTEST_SKIP() << "exiftool missing";
+    const std::string src = Meta("photo_o6.jpg");
+    struct Case {
+        const char* to;
+        const char* args;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{"jpg", "", true}, Case{"png", "", true}, Case{"tif", "", true},
+          Case{"webp", "", true}, Case{"jpg", "--strip ", false}, Case{"tif", "--strip ", false}}) {
+        SCOPED_TRACE(std::string(c.to) + " " + c.args);
+        ASSERT_EQ(Cli(std::string("convert ") + c.args + "--to " + c.to + " " + Q(src) + " -"), 0)
+            << err;
+        const std::string got = TempPath(std::string("stdout.") + c.to);
+        ASSERT_TRUE(platform::WriteWholeFile(got, out.data(), out.size()));
+        const std::string t = Tool("exiftool -a -G1 -s " + Q(got));
+        EXPECT_EQ(t.find("Canon EOS R6") != std::string::npos, c.kept) << t;
+        EXPECT_EQ(t.find("GPSLatitude") != std::string::npos, c.kept) << t;
+        EXPECT_EQ(t.find("Compatible with Adobe RGB") != std::string::npos, c.kept) << t;
+    }
+}
+
+// A developed RAW's EXIF, and the one LibRaw puts in its preview, is read
+// again for the store: the metadata library's own warnings on them must not
+// reach standard error.
+TEST_F(MetadataCli, StoringADevelopedRawSaysNothingOfTheLibrarysOwn) {
+    const std::string dir = TempPath("thumbs");
+    ASSERT_TRUE(platform::MakeDirectories(dir));
+    ASSERT_EQ(Cli("thumbnails --size 32 --out " + Q(dir) + " " + Q(DataPath("raw/rggb-12bit.dng"))),
+              0)
+        << err;
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(Cli("convert " + Q(DataPath("raw/rggb-12bit.dng")) + " " + Q(TempPath("a.jpg"))), 0)
+        << err;
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(Cli("convert " + Q(DataPath("raw/bggr-14bit-orientation6.dng")) + " - --to tif"), 0)
+        << err;
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out.compare(0, 4, std::string("II*\0", 4)), 0);
+}
+
 TEST_F(MetadataCli, InfoTellsWhatThePhotoCarries) {
     ASSERT_EQ(Cli("info " + Q(Meta("photo_o6.jpg"))), 0) << err;
     for (const char* line :

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "formats/colour_facts.h"
@@ -317,6 +318,33 @@ TEST_F(Colour, ProfilesThatMeanSrgb) {
     ASSERT_TRUE(platform::ReadWholeFile(DataPath("colour/display-p3.icc"), p3));
     EXPECT_FALSE(formats::ProfileIsSrgb(std::vector<std::uint8_t>(p3.begin(), p3.end())));
     EXPECT_FALSE(formats::ProfileIsSrgb(std::vector<std::uint8_t>(100, 7)));
+}
+
+// Profiles that once broke the profile path under the fuzzers go through
+// every use a read and a store make of them.
+TEST_F(Colour, CrashingProfilesAreRefusedByEveryProfilePath) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const char* fuzzer : {"icc_profile", "colour_facts"}) {
+        const fs::path dir = fs::path(MIRELL_SOURCE_DIR) / "tests" / "crashers" / fuzzer;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string bytes = fmttest::Bytes(entry.path().string());
+            SCOPED_TRACE(entry.path().filename().string());
+            image::Metadata md;
+            md.icc.assign(bytes.begin(), bytes.end());
+            testenv::MakeImage(rec_, 3, 2, [](int x, int) { return MakeRgb(90 * x, 20, 200); });
+            (void)formats::ProfileDescription(md.icc);
+            image::ImageRecord copy;
+            (void)formats::SrgbCopyForStore(rec_, md, "BMP", "bad.jpg", copy);
+            image::ClearImage(copy);
+            formats::ColoursForStore(rec_, md, "bad.jpg", "GIF", true);
+            image::ClearImage(rec_);
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 1);
 }
 
 }  // namespace

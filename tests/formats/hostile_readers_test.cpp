@@ -535,6 +535,10 @@ std::vector<HostileCase> Cases() {
     add("DngTiffHeaderOnly", ".dng", std::string("II*\0", 4) + U32(8), Expect::Fail);
     add("Nef60000SquareSensor", ".nef", Fixture("../../crashers/raw/dng-declares-60000-square.dng"),
         Expect::Fail);
+    // The system's LibRaw aborts the process on these camera names.
+    add("DngHasselbladModelPastLibRawBuffer", ".dng",
+        Fixture("../../crashers/raw/hasselblad-model-past-libraw-buffer.dng"), Expect::Fail,
+        nullptr, FileResult::Corrupt);
     return c;
 }
 

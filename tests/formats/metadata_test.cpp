@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <exiv2/exiv2.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "formats/metadata/lossless_jpeg.h"
 #include "formats/metadata/metadata_store.h"
 #include "formats/metadata/turn.h"
+#include "formats/source.h"
 #include "platform/files.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/test_env.h"
@@ -173,6 +175,80 @@ TEST_F(Metadata, DamagedExifIsDroppedWithOneMessageAndThePictureOpens) {
     image::ClearImage(back);
     EXPECT_TRUE(backMd.exif.empty());
     EXPECT_EQ(backMd.icc, md_.icc);
+}
+
+// PNG chunks one after another, each with its length, type, data and CRC.
+std::vector<std::string> PngChunks(const std::string& png) {
+    std::vector<std::string> chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t len = std::size_t(std::uint8_t(png[at])) << 24 |
+                                std::size_t(std::uint8_t(png[at + 1])) << 16 |
+                                std::size_t(std::uint8_t(png[at + 2])) << 8 |
+                                std::uint8_t(png[at + 3]);
+        chunks.push_back(png.substr(at, len + 12));
+        at += len + 12;
+    }
+    return chunks;
+}
+
+// A header-only read (mirell-cli info) gives the metadata a whole read
+// gives, without the pixels; a PNG whose EXIF and XMP follow the picture
+// data is read whole for them.
+TEST_F(Metadata, HeaderOnlyReadsGiveTheWholeReadsMetadata) {
+    std::string png = fmttest::Bytes(Meta("photo.png"));
+    std::vector<std::string> chunks = PngChunks(png);
+    std::string late = png.substr(0, 8), moved;
+    for (const std::string& c : chunks) {
+        const std::string type = c.substr(4, 4);
+        if (type == "eXIf" || type == "iTXt")
+            moved += c;
+        else if (type == "IEND")
+            late += moved + c;
+        else
+            late += c;
+    }
+    ASSERT_FALSE(moved.empty());
+    const std::string latePath = TempPath("late-metadata.png");
+    fmttest::WriteBytes(latePath, late);
+    std::vector<std::string> files = {
+        Meta("photo_o6.jpg"), Meta("photo.png"), Meta("photo.webp"),
+        Meta("photo.tif"),    latePath,          DataPath("raw/rggb-12bit.dng")};
+    if (formats::HeifCanDecodeHevc()) files.push_back(Meta("photo.heic"));
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        image::Metadata whole, header;
+        ASSERT_TRUE(formats::LoadImage(f, rec_, false, nullptr, &whole));
+        image::ClearImage(rec_);
+        formats::FileSource in(f);
+        formats::ReadRequest request;
+        request.name = f;
+        request.headerOnly = true;
+        request.metadata = &header;
+        ASSERT_EQ(formats::ReadImage(in, request, rec_), FileResult::Ok);
+        EXPECT_FALSE(whole.exif.empty());
+        EXPECT_EQ(header.exif, whole.exif);
+        EXPECT_EQ(header.xmp, whole.xmp);
+        EXPECT_EQ(header.icc, whole.icc);
+        EXPECT_EQ(header.resolution, whole.resolution);
+        image::ClearImage(rec_);
+    }
+}
+
+// The library logs on its own, once for the whole process: its warnings say
+// nothing the program does not handle, its errors become remarks naming the
+// file the thread works on, and nothing of it reaches standard error.
+TEST_F(Metadata, TheLibrarysLogBecomesNotesNamingTheFile) {
+    {
+        const std::string name = "shot.jpg";
+        const formats::MetadataLogName named(name);
+        Exiv2::LogMsg(Exiv2::LogMsg::warn).os() << "Directory Photo has an unexpected next pointer";
+        Exiv2::LogMsg(Exiv2::LogMsg::error).os() << "Failed to read Photo IFD\n";
+    }
+    Exiv2::LogMsg(Exiv2::LogMsg::error).os() << "without a file";
+    ASSERT_EQ(messages.messages.size(), 2u) << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(messages.messages[0].text, "shot.jpg--Failed to read Photo IFD");
+    EXPECT_TRUE(messages.messages[0].note);
+    EXPECT_EQ(messages.messages[1].text, "without a file");
 }
 
 // Each breaks one rule of one marker (tests/crashers/metadata/make.py): the

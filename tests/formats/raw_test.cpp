@@ -5,7 +5,10 @@
 #include "formats/raw.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "formats/covering_load.h"
 #include "formats/dispatch.h"
 #include "formats/exif.h"
+#include "formats/raw_guard.h"
 #include "platform/memory.h"
 #include "tests/formats/format_test_util.h"
 #include "tests/support/test_env.h"
@@ -179,6 +183,56 @@ INSTANTIATE_TEST_SUITE_P(Damaged, BadRaw,
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+// Camera names on which the system's LibRaw aborts the process: refused
+// before LibRaw sees them, as a damaged file, while the names a Hasselblad
+// really writes still open (tests/data/raw/make-hasselblad-names.sh).
+TEST_F(RawTest, CameraNamesThatWouldAbortLibRawAreRefusedAsDamaged) {
+    for (const char* crasher :
+         {"hasselblad-model-past-libraw-buffer.dng", "hasselblad-model-60-bytes.dng"}) {
+        SCOPED_TRACE(crasher);
+        messages.Clear();
+        const std::string path = DataPath(std::string("../crashers/raw/") + crasher);
+        const std::string bytes = fmttest::Bytes(path);
+        EXPECT_TRUE(formats::RawCameraNamesOverflow(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+        formats::FileResult result = formats::FileResult::Ok;
+        EXPECT_FALSE(formats::LoadImage(path, rec_, true, &result));
+        EXPECT_EQ(result, formats::FileResult::Corrupt);
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_NE(messages.Texts()[0].find(crasher), std::string::npos) << messages.Texts()[0];
+    }
+    // One the bytes give no sign of: LibRaw crashes on it in a copy of
+    // the program.
+    messages.Clear();
+    const std::string segv = DataPath("../crashers/raw/identify-segv-parse-tiff-ifd.dng");
+    formats::FileResult refused = formats::FileResult::Ok;
+    EXPECT_FALSE(formats::LoadImage(segv, rec_, true, &refused));
+    EXPECT_EQ(refused, formats::FileResult::Corrupt);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("identify-segv-parse-tiff-ifd.dng"), std::string::npos);
+
+    messages.Clear();
+    image::Metadata md;
+    formats::FileResult result;
+    ASSERT_TRUE(formats::LoadImage(Raw("hasselblad-x1d.dng"), rec_, false, &result, &md))
+        << testing::PrintToString(messages.Texts());
+    EXPECT_EQ(rec_.width, 96);
+    EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
+}
+
+// A child that returns, crashes, aborts or hangs: only the first counts as
+// finished, and a hang ends at the limit.
+TEST(RawGuard, AChildsEndIsTold) {
+    using formats::ChildOutcome;
+    const auto limit = std::chrono::milliseconds(2000);
+    EXPECT_EQ(formats::RunInChild([] {}, limit), ChildOutcome::Finished);
+    EXPECT_EQ(formats::RunInChild([] { std::abort(); }, limit), ChildOutcome::Died);
+    EXPECT_EQ(formats::RunInChild([] { std::raise(SIGSEGV); }, limit), ChildOutcome::Died);
+    EXPECT_EQ(formats::RunInChild([] { ::_exit(3); }, limit), ChildOutcome::Died);
+    EXPECT_EQ(formats::RunInChild([] { ::pause(); }, std::chrono::milliseconds(50)),
+              ChildOutcome::Unknown);
+}
 
 TEST_F(RawTest, AStoredJpegKeepsTheCameraAndExposure) {
     if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool is not installed";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formats/bmp.h"
+#include "formats/dispatch.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "tests/support/test_env.h"
@@ -42,6 +43,38 @@ class Wallpaper : public testenv::MirellTest {
     std::string oldData_;
     bool hadData_ = false;
 };
+
+// The desktop takes the file's numbers as sRGB: a Display P3 photo's
+// colours are brought there, as scaled or as they are, the open picture
+// left alone.
+TEST_F(Wallpaper, APictureInAnotherSpaceIsWrittenInSrgb) {
+    image::ImageRecord p3;
+    image::Metadata md;
+    ASSERT_TRUE(formats::LoadImage(DataPath("colour/p3-png.png"), p3, false, nullptr, &md));
+    ASSERT_FALSE(md.icc.empty());
+    const std::uint64_t before = image::PixelHash(p3);
+    std::string ppm;
+    ASSERT_TRUE(platform::ReadWholeFile(DataPath("colour/p3-png.srgb.ppm"), ppm));
+    // The green patch's sRGB numbers, from the end of the reference's header.
+    const std::size_t at = ppm.size() - std::size_t(24 * 16 * 3);
+    const int want[3] = {std::uint8_t(ppm[at]), std::uint8_t(ppm[at + 1]),
+                         std::uint8_t(ppm[at + 2])};
+    for (int screen : {0, 1}) {
+        SCOPED_TRACE(screen);
+        const std::string path = wallpaper::WallpaperPath();
+        ASSERT_TRUE(wallpaper::WriteWallpaperFile(p3, {1, screen}, 48, 32, path, &md));
+        image::ImageRecord back;
+        ASSERT_EQ(formats::ReadBmp(path, back, false), formats::FileResult::Ok);
+        {
+            platform::MemLockGuard<> px(back.pixels);
+            const std::uint8_t* top = image::RowPtr(px.get(), back, 0);
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(top[2 - c], want[c], 2) << c;
+        }
+        image::ClearImage(back);
+    }
+    EXPECT_EQ(image::PixelHash(p3), before);
+    image::ClearImage(p3);
+}
 
 TEST_F(Wallpaper, StretchedToTheScreenInFullOrReducedColour) {
     const std::string path = wallpaper::WallpaperPath();
