@@ -81,9 +81,11 @@ bool ConvertBgrxRows(std::uint8_t* base, std::ptrdiff_t stride, int width, int h
         from.empty() ? Profile(cmsCreate_sRGBProfileTHR(ctx.get())) : Open(ctx.get(), from);
     Profile out = to.empty() ? Profile(cmsCreate_sRGBProfileTHR(ctx.get())) : Open(ctx.get(), to);
     if (!in || !out || cmsGetColorSpace(out.get()) != cmsSigRgbData) return false;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(in.get());
-    const bool grey = space == cmsSigGrayData;
-    if (!grey && space != cmsSigRgbData) return false;
+    // Held as a number: a file may name a space outside lcms2's enum, and
+    // such a value read back from an enum variable is undefined behaviour.
+    const std::uint32_t space = std::uint32_t(cmsGetColorSpace(in.get()));
+    const bool grey = space == std::uint32_t(cmsSigGrayData);
+    if (!grey && space != std::uint32_t(cmsSigRgbData)) return false;
     const bool relative = intent == ColourIntent::RelativeColorimetric;
     // The fourth byte is carried through untouched (EXTRA channel copied).
     Transform t(cmsCreateTransformTHR(

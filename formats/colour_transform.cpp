@@ -184,10 +184,10 @@ std::shared_ptr<const ColourTransform> MakeShaper(cmsHPROFILE src, cmsHPROFILE d
     return t;
 }
 
-cmsUInt32Number Format(cmsColorSpaceSignature space, int bytes) {
+cmsUInt32Number Format(std::uint32_t space, int bytes) {
     // A grey record holds its level in all three channels; the first one
     // feeds lcms2 and the others ride along.
-    if (space == cmsSigGrayData)
+    if (space == std::uint32_t(cmsSigGrayData))
         return COLORSPACE_SH(PT_GRAY) | EXTRA_SH(bytes - 1) | CHANNELS_SH(1) | BYTES_SH(1);
     return bytes == 4 ? TYPE_BGRA_8 : TYPE_BGR_8;
 }
@@ -213,8 +213,10 @@ TransformResult MakeColourTransform(const TransformRequest& q) {
     Context ctx = NewContext();
     if (!ctx) return {nullptr, TransformStatus::BadTarget};
     Profile src = OpenOrSrgb(ctx.get(), q.source);
-    const cmsColorSpaceSignature space = src ? cmsGetColorSpace(src.get()) : cmsSigRgbData;
-    if (!src || (space != cmsSigRgbData && space != cmsSigGrayData))
+    // A number, not lcms2's enum: a file may name a space the enum lacks.
+    const std::uint32_t space =
+        src ? std::uint32_t(cmsGetColorSpace(src.get())) : std::uint32_t(cmsSigRgbData);
+    if (!src || (space != std::uint32_t(cmsSigRgbData) && space != std::uint32_t(cmsSigGrayData)))
         return {nullptr, TransformStatus::BadSource};
     Profile dst = OpenOrSrgb(ctx.get(), q.target);
     if (!dst || cmsGetColorSpace(dst.get()) != cmsSigRgbData)
@@ -240,13 +242,14 @@ TransformResult MakeColourTransform(const TransformRequest& q) {
                 cmsUInt16Number((q.gamutAlarm & 0xFF) * 257)};
             cmsSetAlarmCodesTHR(ctx.get(), a);
             return LcmsHandle(cmsCreateProofingTransformTHR(
-                ctx.get(), src.get(), Format(space, bytes), dst.get(), Format(cmsSigRgbData, bytes),
-                proof.get(), LcmsIntent(q.proofIntent), INTENT_RELATIVE_COLORIMETRIC,
+                ctx.get(), src.get(), Format(space, bytes), dst.get(),
+                Format(std::uint32_t(cmsSigRgbData), bytes), proof.get(), LcmsIntent(q.proofIntent),
+                INTENT_RELATIVE_COLORIMETRIC,
                 LcmsFlags(q.proofIntent) | cmsFLAGS_SOFTPROOFING | cmsFLAGS_GAMUTCHECK));
         }
-        return LcmsHandle(cmsCreateTransformTHR(ctx.get(), src.get(), Format(space, bytes),
-                                                dst.get(), Format(cmsSigRgbData, bytes), intent,
-                                                LcmsFlags(q.intent)));
+        return LcmsHandle(cmsCreateTransformTHR(
+            ctx.get(), src.get(), Format(space, bytes), dst.get(),
+            Format(std::uint32_t(cmsSigRgbData), bytes), intent, LcmsFlags(q.intent)));
     };
     if (!t) {
         LcmsHandle three, four;

@@ -13,6 +13,7 @@
 #include "lists/rename_journal.h"
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/temporaries.h"
 
 namespace lists {
 
@@ -94,6 +95,8 @@ bool TendEarlierRuns(const std::vector<std::string>& paths, RenameOutcome& out) 
     for (const std::string& p : paths) dirs.insert(platform::SplitPath(p).dir);
     bool any = false;
     for (const std::string& d : dirs) {
+        // A journal half made when its run was killed.
+        platform::RemoveStaleTemporaries(d.empty() ? "." : d);
         struct stat st;
         if (::lstat(platform::JoinPath(d.empty() ? "." : d, kRenameJournalName).c_str(), &st) == 0)
             any = true;

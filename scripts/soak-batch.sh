@@ -59,6 +59,44 @@ soak() {
     "$name" "$rounds" "$killed" "$left" "$results" "$files" "$bad" "$temps" "$(echo "$end - $start" | bc)"
 }
 
+# The rename moves the files themselves: each round renames the folder's
+# files (as they are named then) to another base, killed at a random
+# moment; a run that finds a killed run's journal finishes or undoes it and
+# renames nothing (exit 1). At the end every picture must be there once,
+# under a name of the last base, with no temporary name or journal left.
+soak_rename() {
+  local dir="$work/ren" killed=0 journals=0 recovered=0 start end base
+  mkdir "$dir"
+  cp "$work"/src/*.jpg "$dir"/
+  start=$(date +%s.%N)
+  for round in $(seq 1 "$rounds"); do
+    base="r$((round % 2))-"
+    "$cli" rename --base "$base" "$dir"/* >/dev/null 2>&1 &
+    local pid=$!
+    sleep "0.0$((RANDOM % 40 + 10))"
+    if kill -9 "$pid" 2>/dev/null; then killed=$((killed + 1)); fi
+    wait "$pid" 2>/dev/null || true
+    if [ -e "$dir/mirell-rename.journal" ]; then journals=$((journals + 1)); fi
+  done
+  find "$dir" -name '.mirell-*' -exec touch -d '2 hours ago' {} +
+  for base in last- final-; do
+    if ! "$cli" rename --base "$base" "$dir"/* >/dev/null 2>"$work/last-rename.err"; then
+      recovered=$((recovered + 1))
+      "$cli" rename --base "$base" "$dir"/* >/dev/null 2>>"$work/last-rename.err" || {
+        echo "rename: the run after the recovery failed"; cat "$work/last-rename.err"; status=1; }
+    fi
+  done
+  end=$(date +%s.%N)
+  local same named temps
+  same=$(cd "$dir" && sha256sum ./* | cut -d' ' -f1 | sort | cmp -s - <(cut -d' ' -f1 "$work/sums" | sort) && echo yes || echo no)
+  named=$(find "$dir" -name 'final-*.jpg' | wc -l)
+  temps=$(find "$dir" -name 'mirell-rename*' -o -name '.mirell-*' | wc -l)
+  [ "$same" = yes ] && [ "$named" -eq "$files" ] && [ "$temps" -eq 0 ] || status=1
+  printf '%-14s %2d rounds, %2d killed mid-run, %2d left a journal, %d recoveries at the end, every picture once: %s, %3d/%d named, %d temporaries or journals after, %.1f s\n' \
+    rename "$rounds" "$killed" "$journals" "$recovered" "$same" "$named" "$files" "$temps" "$(echo "$end - $start" | bc)"
+}
+
 soak batch-convert batch-convert --to png --jobs 4
 soak thumbnails thumbnails --size 160 --jobs 4
+soak_rename
 exit "$status"
