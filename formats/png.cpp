@@ -232,7 +232,10 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
         if (in.Seek(0) != 0) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
         ReadRequest whole = request;
         whole.headerOnly = false;
-        return ReadPng(in, whole, rec);
+        const FileResult r = ReadPng(in, whole, rec);
+        // The caller asked for no picture: the pixels were only the way there.
+        image::ClearImage(rec);
+        return r;
     }
 
     // Transparency (an alpha channel or a tRNS chunk) needs the alpha
