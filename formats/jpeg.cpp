@@ -391,17 +391,19 @@ FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::Ima
         st_.reset();
         return FileResult::Ok;
     }
-    if (request.limits.Refuses(cinfo->output_width, cinfo->output_height)) {
+    // Taken out of the decoder's state, which a refusal below frees.
+    const JDIMENSION outWidth = cinfo->output_width, outHeight = cinfo->output_height;
+    if (request.limits.Refuses(outWidth, outHeight)) {
         r->Abandon();
         st_.reset();
-        return TooLargeFailure(request.name, cinfo->output_width, cinfo->output_height);
+        return TooLargeFailure(request.name, outWidth, outHeight);
     }
-    if (const image::AllocResult got = image::AllocateImage(
-            rec, std::int32_t(cinfo->output_width), std::int32_t(cinfo->output_height), withBackup);
+    if (const image::AllocResult got =
+            image::AllocateImage(rec, std::int32_t(outWidth), std::int32_t(outHeight), withBackup);
         got != image::AllocResult::Ok) {
         r->Abandon();
         st_.reset();
-        return AllocFailure(got, request.name, cinfo->output_width, cinfo->output_height);
+        return AllocFailure(got, request.name, outWidth, outHeight);
     }
     r->rec = &rec;
     return FileResult::Ok;
