@@ -14,6 +14,7 @@
 #include <libraw/libraw.h>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -333,6 +334,12 @@ FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
     o.height = swap ? rw : rh;
     if (request.limits.Refuses(o.width, o.height) ||
         RecordTooLarge(o.width, o.height, request.withBackup))
+        return TooLargeFailure(request.name, o.width, o.height);
+    // LibRaw 0.20 multiplies the sensor's sides, and the bytes of its four
+    // 16-bit channels, in int: past that it asks for a wrapped size.
+    const std::uint64_t sensor =
+        std::max(std::uint64_t(d.sizes.raw_width) * d.sizes.raw_height, std::uint64_t(rw) * rh);
+    if (sensor > std::uint64_t(INT_MAX) / 8)
         return TooLargeFailure(request.name, o.width, o.height);
     d.params.use_camera_wb = 1;
     d.params.output_bps = 8;

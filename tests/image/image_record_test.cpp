@@ -99,9 +99,11 @@ TEST(ImageRecord, RecordPastTwoGigabytesHoldsItsTopRow) {
         top[3 * 26754 + 2] = 0x5A;
         EXPECT_EQ(px.get()[r.bufSize - 3 * std::size_t(r.bufWidth - 26754) + 2], 0x5A);
     }
-    platform::MemLockGuard<BitmapInfoHeader> h(r.header);
-    EXPECT_EQ(h.get()->biSizeImage, std::uint32_t(r.bufSize));
-    EXPECT_EQ(h.get()->biWidth, 26756);
+    {
+        platform::MemLockGuard<BitmapInfoHeader> h(r.header);
+        EXPECT_EQ(h.get()->biSizeImage, std::uint32_t(r.bufSize));
+        EXPECT_EQ(h.get()->biWidth, 26756);
+    }
     ClearImage(r);
 }
 
