@@ -6,20 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class CutShortCli : public testenv::MirellTest {
-  protected:
-    int Cli(const std::string& args) {
-        const int rc = testenv::Run("'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
-                                    TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'");
-        platform::ReadWholeFile(TempPath("stderr"), err);
-        return rc;
-    }
-    std::string err;
-};
+class CutShortCli : public clitest::CliTest {};
 
 TEST_F(CutShortCli, NoResultFromAPartialPictureUnlessAsked) {
     if (testenv::Run("command -v convert >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick";

@@ -8,20 +8,12 @@
 
 #include "formats/bmp.h"
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class LibraryMessagesCli : public testenv::MirellTest {
-  protected:
-    int Cli(const std::string& args) {
-        const int rc = testenv::Run("'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
-                                    TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'");
-        platform::ReadWholeFile(TempPath("stderr"), err);
-        return rc;
-    }
-    std::string err;
-};
+class LibraryMessagesCli : public clitest::CliTest {};
 
 TEST_F(LibraryMessagesCli, EachLibraryTextFollowsTheNameOfItsFile) {
     const std::string src = TempPath("src");
