@@ -118,6 +118,8 @@ TEST_P(MetadataPairs, ExiftoolFindsWhatTheSourceCarried) {
     const Pair p = GetParam();
     if (std::string(p.source).find(".heic") != std::string::npos && !formats::HeifCanDecodeHevc())
         GTEST_SKIP() << "no HEVC decoder for libheif";
+    if (std::string(p.source).find(".avif") != std::string::npos && !formats::HeifCanDecodeAv1())
+        GTEST_SKIP() << "no AV1 decoder for libheif";
     ASSERT_TRUE(Load(Meta(p.source)));
     const std::string out = TempPath(std::string("result.") + p.target);
     ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
@@ -149,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{"photo_o6.jpg", "tif", true}, Pair{"photo.png", "tif", false},
                       Pair{"photo.tif", "jpg", true}, Pair{"photo.tif", "tif", true},
                       Pair{"photo.tif", "png", false}, Pair{"photo.tif", "webp", false},
-                      Pair{"photo.heic", "tif", false}));
+                      Pair{"photo.heic", "tif", false}, Pair{"photo.webp", "tif", false},
+                      Pair{"photo.avif", "jpg", false}, Pair{"photo.avif", "png", false},
+                      Pair{"photo.avif", "webp", false}, Pair{"photo.avif", "tif", false}));
 
 // A camera maker's note reaches every writer that keeps EXIF with its
 // fields readable: Canon's counts its offsets from the start of the block
@@ -355,6 +359,7 @@ TEST_F(Metadata, HeaderOnlyReadsGiveTheWholeReadsMetadata) {
         Meta("photo_o6.jpg"), Meta("photo.png"), Meta("photo.webp"),
         Meta("photo.tif"),    latePath,          DataPath("raw/rggb-12bit.dng")};
     if (formats::HeifCanDecodeHevc()) files.push_back(Meta("photo.heic"));
+    if (formats::HeifCanDecodeAv1()) files.push_back(Meta("photo.avif"));
     for (const std::string& f : files) {
         SCOPED_TRACE(f);
         image::Metadata whole, header;

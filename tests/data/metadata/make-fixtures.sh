@@ -14,6 +14,7 @@
 #   photo.tif       the same as TIFF
 #   photo.webp      the same as WebP (cwebp -metadata all)
 #   photo.heic      heif-enc of photo_o1.jpg (EXIF, XMP and profile taken over)
+#   photo.avif      the same, heif-enc -A (AV1)
 #   dpi300.bmp      10 × 6, ImageMagick at 300 dpi (11811 pixels per metre)
 #   late_broken.png, broken_picture.heic  undecodable pictures (see below)
 #   exif_loop.jpg   photo_o1.jpg with IFD0's next-IFD offset pointing at IFD0
@@ -65,6 +66,7 @@ exiftool -q -overwrite_original -tagsfromfile photo_o1.jpg -all:all photo.webp
 exiftool -q -overwrite_original "-ICC_Profile<=$ICC" photo.webp
 
 heif-enc -q 90 photo_o1.jpg -o photo.heic >/dev/null
+heif-enc -A -q 90 photo_o1.jpg -o photo.avif >/dev/null
 
 # A BMP at 300 dpi: 11811 pixels per metre in its header.
 convert -size 10x6 xc:'#d02020' -density 300 -units PixelsPerInch dpi300.bmp
