@@ -147,14 +147,18 @@ void TakeMakerNote(const Exiv2::ExifData& ed, TiffMetadataTags& out, const std::
         std::vector<std::uint8_t> a, b;
         std::uint32_t atA = 0, atB = 0;
         Exiv2::ExifData moved = ed;
-        moved["Exif.Image.0xFE00"] = std::string(41, ' ');
+        // About 300 bytes further on: a shift past 255 whose lowest byte is
+        // far from 0 changes the two lowest bytes of every offset word, so
+        // a word read in the wrong byte order cannot pass for one.
+        moved["Exif.Image.0xFE00"] = std::string(299, ' ');
         if (EncodedNote(ed, a, atA) && EncodedNote(moved, b, atB) && a.size() == b.size()) {
             TiffMovedOffsets offsets;
             offsets.tag = 0x927C;
             offsets.laidAt = atA;
             const std::uint32_t shift = atB - atA;
             kept = shift != 0 && a == b;
-            if (!kept && shift % 256 != 0) {
+            const std::uint32_t low = shift & 0xFF;
+            if (!kept && shift >= 256 && shift < 0x10000 && low >= 8 && low <= 248) {
                 kept = MovedWords(a, b, shift, false, offsets.words);
                 if (!kept) {
                     offsets.bigEndian = true;

@@ -188,18 +188,16 @@ TEST_P(MakerNotes, ExiftoolReadsTheNotesFields) {
     EXPECT_FALSE(Has(x, "Warning")) << "exiftool found a fault";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryWriter, MakerNotes,
-                         ::testing::Values(MakerNotePair{"maker_canon.jpg", "tif"},
-                                           MakerNotePair{"maker_canon.tif", "tif"},
-                                           MakerNotePair{"maker_canon.tif", "jpg"},
-                                           MakerNotePair{"maker_canon.tif", "png"},
-                                           MakerNotePair{"maker_canon.tif", "webp"},
-                                           MakerNotePair{"maker_canon.jpg", "jpg"},
-                                           MakerNotePair{"maker_nikon.jpg", "tif"},
-                                           MakerNotePair{"maker_nikon.tif", "tif"},
-                                           MakerNotePair{"maker_nikon.tif", "jpg"},
-                                           MakerNotePair{"maker_nikon.tif", "png"},
-                                           MakerNotePair{"maker_nikon.tif", "webp"}));
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriter, MakerNotes,
+    ::testing::Values(
+        MakerNotePair{"maker_canon.jpg", "tif"}, MakerNotePair{"maker_canon.tif", "tif"},
+        MakerNotePair{"maker_canon.tif", "jpg"}, MakerNotePair{"maker_canon.tif", "png"},
+        MakerNotePair{"maker_canon.tif", "webp"}, MakerNotePair{"maker_canon.jpg", "jpg"},
+        MakerNotePair{"maker_nikon.jpg", "tif"}, MakerNotePair{"maker_nikon.tif", "tif"},
+        MakerNotePair{"maker_nikon.tif", "jpg"}, MakerNotePair{"maker_nikon.tif", "png"},
+        MakerNotePair{"maker_nikon.tif", "webp"}, MakerNotePair{"maker_canon_mm.jpg", "tif"},
+        MakerNotePair{"maker_canon_mm.jpg", "jpg"}));
 
 // Exactly the words of Canon's note that are offsets move by where the
 // note lands; Nikon's note, with a header of its own, moves as it is.

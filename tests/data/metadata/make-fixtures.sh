@@ -124,9 +124,10 @@ PY
 # offsets count from there), put into a cjpeg file; the TIFFs are
 # ImageMagick's with exiftool's copy of the JPEG's tags.
 #   maker_canon.jpg/.tif  Canon:OwnerName "Taro Yamada", firmware, type
+#   maker_canon_mm.jpg    the same in a big-endian block
 #   maker_nikon.jpg/.tif  Nikon:Quality "FINE", SerialNumber "1234567"
 cjpeg -quality 90 -sample 2x2 "$T/p.ppm" > "$T/base.jpg"
-for m in canon nikon; do
+for m in canon canon_mm nikon; do
     python3 - "$m" "$T/base.jpg" maker_$m.jpg <<'PY'
 import struct, sys
 
@@ -145,32 +146,35 @@ def text(tag, s):
     v = s.encode() + b'\0'
     return (tag, 2, len(v), v)
 
+which, src, dst = sys.argv[1:4]
+order = '>' if which.endswith('_mm') else '<'
+
 def block(make, model, note):
-    e = '<'
+    e = order
     first = [text(271, make), text(272, model), (34665, 4, 1, b'\0' * 4)]
     exif_at = 8 + len(ifd(first, 8, e))
     date = text(36867, '2024:05:06 07:08:09')
     note_at = exif_at + len(ifd([date, (37500, 7, 8, b'x' * 8)], exif_at, e)) - 8
     n = note(note_at)
     first[2] = (34665, 4, 1, struct.pack(e + 'I', exif_at))
-    return (b'II*\0' + struct.pack(e + 'I', 8) + ifd(first, 8, e) +
+    return ((b'MM\0*' if e == '>' else b'II*\0') + struct.pack(e + 'I', 8) + ifd(first, 8, e) +
             ifd([date, (37500, 7, len(n), n)], exif_at, e))
 
 def canon(at):
     return ifd([text(6, 'Canon EOS R6 test picture'), text(7, 'Firmware Version 1.2.3'),
-                text(9, 'Taro Yamada'), (12, 4, 1, struct.pack('<I', 123456))], at, '<')
+                text(9, 'Taro Yamada'), (12, 4, 1, struct.pack(order + 'I', 123456))], at, order)
 
 def nikon(at):
     return (b'Nikon\0\x02\x10\0\0MM\0\x2a' + struct.pack('>I', 8) +
             ifd([(1, 7, 4, b'0210'), text(4, 'FINE  '), text(29, '1234567')], 8, '>'))
 
-which, src, dst = sys.argv[1:4]
-exif = (block('Canon', 'Canon EOS R6', canon) if which == 'canon'
+exif = (block('Canon', 'Canon EOS R6', canon) if which.startswith('canon')
         else block('NIKON CORPORATION', 'NIKON Z 6', nikon))
 j = open(src, 'rb').read()
 app1 = b'Exif\0\0' + exif
 open(dst, 'wb').write(j[:2] + b'\xff\xe1' + struct.pack('>H', len(app1) + 2) + app1 + j[2:])
 PY
+    [ "$m" = canon_mm ] && continue
     convert "$T/p.ppm" -compress none maker_$m.tif
     exiftool -q -overwrite_original -tagsfromfile maker_$m.jpg -all:all maker_$m.tif
 done
