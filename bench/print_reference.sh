@@ -30,8 +30,14 @@ mkdir -p "$MIRELL_CONFIG_DIR"
 # A4 less 5 mm margins at 300 dpi is 2362 × 3390 pixels: 24 cells of 590 × 565.
 cell=590x565
 ours_list="'$cli' print-list --per-page 24 --dpi 300 --overwrite --pdf '$out/list.pdf' ${JPEGS[*]}"
-ref_list="montage -define jpeg:size=$cell -quality 90 -tile 4x6 -geometry ${cell}+0+0 \
-  -density 300 ${JPEGS[*]} '$out/list-ref.jpg'"
+# One montage a page: its resource policy (1 GiB of pixel cache) holds 24
+# decoded photos, not 200.
+ref_list=""
+for ((i = 0; i < count; i += 24)); do
+    ref_list+="montage -define jpeg:size=$cell -quality 90 -tile 4x6 -geometry ${cell}+0+0 \
+  -density 300 ${JPEGS[*]:i:24} '$out/list-ref-$((i / 24)).jpg' && "
+done
+ref_list+="true"
 one=${JPEGS[0]}
 copies=()
 for ((i = 0; i < 32; i++)); do copies+=("$one"); done
