@@ -222,6 +222,7 @@ TEST_F(Metadata, MakerNoteOffsetsMoveWithTheNote) {
         };
         EXPECT_EQ(word(moved), word(note->bytes) + 1000);
     }
+    image::ClearImage(rec_);
     ASSERT_TRUE(Load(Meta("maker_nikon.jpg")));
     const formats::TiffMetadataTags nikon = formats::TiffTagsFor(md_, "shot.tif");
     EXPECT_EQ(nikon.exifOffsets.tag, 0) << "a note with its own header moves as it is";
