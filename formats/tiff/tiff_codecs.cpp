@@ -3,6 +3,7 @@
 // through StripSource, so nothing reads past the strip's bytes, and writes no
 // more than the rows it is asked for.
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -394,16 +395,16 @@ void LzwRows::Begin(StripSource* src, std::uint8_t* first, std::ptrdiff_t step,
     bitBuf_ = 0;
     bitCount_ = 0;
     codeLen_ = 9;
-    next_ = 258;
+    next_ = 0;
     prevAt_ = nullptr;
-    prevEntry_ = 0;
+    prevWord_ = prevFlags_ = 0;
     if (!table_) {
         table_ = std::make_unique<Table>();
         // Single bytes are strings of one, kept apart from the output.
         for (int i = 0; i < 256; ++i) {
             table_->bytes[i] = std::uint8_t(i);
             table_->at[i] = &table_->bytes[i];
-            table_->len[i] = 1;
+            table_->word[i] = std::uint64_t(i) | std::uint64_t(1) << kLenShift;
         }
     }
 }
@@ -453,88 +454,144 @@ LzwRows::Step LzwRows::Run(bool settle) {
     std::uint64_t bitBuf = bitBuf_;
     int bitCount = bitCount_;
     int codeLen = codeLen_;
+    unsigned mask = (1u << codeLen) - 1;
+    // The code width grows when `next` reaches this.
+    int limit = codeLen < 12 ? int(mask) : INT_MAX;
     int next = next_;
     const std::uint8_t* prevAt = prevAt_;
-    unsigned prevEntry = prevEntry_;
+    std::uint64_t prevWord = prevWord_;
+    std::uint64_t prevFlags = prevFlags_;
     std::uint8_t* cur = cur_;
     std::uint8_t* rowEnd = rowEnd_;
     // Strings starting past here cannot be loaded 16 bytes at once.
     const std::uintptr_t loadable = std::uintptr_t(hi_) - 16;
+    // The strip's bytes at hand, taken eight at a time while eight are.
+    const std::uint8_t* in = src.Peek();
+    const std::uint8_t* inEnd = in + src.Buffered();
+    auto taken = [&] {
+        src.Skip(std::size_t(in - src.Peek()));
+        in = src.Peek();
+    };
     auto save = [&] {
+        taken();
         bitBuf_ = bitBuf;
         bitCount_ = bitCount;
         codeLen_ = codeLen;
         next_ = next;
         prevAt_ = prevAt;
-        prevEntry_ = prevEntry;
+        prevWord_ = prevWord;
+        prevFlags_ = prevFlags;
         cur_ = cur;
         rowEnd_ = rowEnd;
     };
+    // The word of the previous string followed by `first`; it goes into
+    // the table at `next` (past the table's end, a slot no code reads).
+    auto make = [&](std::uint64_t first) {
+        const unsigned pl = unsigned(prevWord >> kLenShift) & kLenMask;
+        std::uint64_t head = prevWord & kHeadMask;
+        if (pl < kHeadBytes) head |= first << (8 * pl);
+        const std::uint64_t made = head | (std::uint64_t(pl + 1) << kLenShift) | prevFlags;
+        t.word[next] = made;
+        t.at[next] = prevAt;
+        next += next < 4096;
+        if (next >= limit) {
+            ++codeLen;
+            mask = (1u << codeLen) - 1;
+            limit = codeLen < 12 ? int(mask) : INT_MAX;
+        }
+        return made;
+    };
     Step result = Step::Done;
     for (;;) {
-        if (bitCount < codeLen && !LzwRefill(src, bitBuf, bitCount, codeLen)) {
-            result = Step::Bad;
-            break;
-        }
-        const unsigned code = unsigned(bitBuf >> (bitCount - codeLen)) & ((1u << codeLen) - 1);
-        bitCount -= codeLen;
-        // Single bytes and strings alike are a place and a length; only the
-        // clear and end codes, the first code after a clear and the code
-        // being named as it is made take another way.
-        const std::uint8_t* from = t.at[code];
-        unsigned entry = t.len[code];
-        bool named = false;
-        if (int(code) >= next || code == 256 || code == 257 || !prevAt) [[unlikely]] {
-            if (code == 256) {
-                next = 258;
-                codeLen = 9;
-                prevAt = nullptr;
-                // Nothing written before this point is read again.
-                if (settle && row_ > settledAt_) {
-                    settledAt_ = row_;
-                    save();
-                    return Step::Settled;
+        // The low bitCount bits of bitBuf are the next ones of the strip.
+        unsigned code;
+        if (bitCount >= codeLen) [[likely]] {
+            bitCount -= codeLen;
+            code = unsigned(bitBuf >> bitCount) & mask;
+        } else if (inEnd - in >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, in, 8);
+            w = __builtin_bswap64(w);
+            in += 8;
+            const int need = codeLen - bitCount;
+            code = unsigned((bitBuf & ((std::uint64_t(1) << bitCount) - 1)) << need |
+                            w >> (64 - need));
+            bitBuf = w;
+            bitCount = 64 - need;
+        } else {
+            // Near the end of what was read: byte by byte, reading on only
+            // when nothing is left.
+            bool ended = false;
+            while (bitCount < codeLen) {
+                std::uint8_t b;
+                if (in < inEnd) {
+                    b = *in++;
+                } else {
+                    taken();
+                    if (!src.Next(b)) {
+                        ended = true;
+                        break;
+                    }
+                    in = src.Peek();
+                    inEnd = in + src.Buffered();
                 }
-                continue;
+                bitBuf = bitBuf << 8 | b;
+                bitCount += 8;
             }
-            // The end code before the rows are full, a string code right
-            // after a clear, or one past the table.
-            if (code == 257 || (!prevAt && code > 255) || int(code) > next ||
-                (int(code) == next && next >= 4096)) {
+            if (ended) {
                 result = Step::Bad;
                 break;
             }
-            if (int(code) == next) {
-                // The previous string and its own first byte.
-                from = prevAt;
-                entry = prevEntry;
-                named = true;
+            bitCount -= codeLen;
+            code = unsigned(bitBuf >> bitCount) & mask;
+        }
+        // A code already in the table (single bytes included) makes the
+        // next one from the previous string; everything else takes the
+        // other way: the clear and end codes, the first code after a clear
+        // (`next` is 0 until it came) and the code being named as it is
+        // made.
+        std::uint64_t word;
+        bool named = false;
+        if (code < unsigned(next) && code - 256u >= 2u) [[likely]] {
+            word = t.word[code];
+            make(word & 0xFF);
+        } else if (code == 256) {
+            next = 0;
+            codeLen = 9;
+            mask = 511;
+            limit = 511;
+            // Nothing written before this point is read again.
+            if (settle && row_ > settledAt_) {
+                settledAt_ = row_;
+                save();
+                return Step::Settled;
             }
+            continue;
+        } else if (next == 0 && code < 256) {
+            word = t.word[code];
+            next = 258;
+        } else if (int(code) == next && next < 4096) {
+            // The previous string and its own first byte.
+            word = make(prevWord & 0xFF);
+            named = true;
+        } else {
+            // The end code before the rows are full, a string code right
+            // after a clear, or one past the table.
+            result = Step::Bad;
+            break;
         }
-        if (prevAt && next < 4096) {
-            t.at[next] = prevAt;
-            t.len[next] = std::uint16_t(prevEntry);
-            ++next;
-            if (next >= (1 << codeLen) - 1 && codeLen < 12) ++codeLen;
-        }
-        const std::size_t len = entry & kLength;
+        const std::uint8_t* const prevPlace = prevAt;
+        const std::size_t len = std::size_t(word >> kLenShift) & kLenMask;
         const std::size_t room = std::size_t(rowEnd - cur);
         prevAt = cur;
+        prevWord = word;
         // A code made from this string next is one byte longer; it crosses
         // a row end unless that byte is in this row too.
-        prevEntry = unsigned(len + 1) | (len >= room ? kSplit : 0u) |
-                    (std::uintptr_t(cur) > loadable ? kTail : 0u);
-        if (!(entry & kSplit) && len <= room) [[likely]] {
-            if (len <= 16 && room >= 16 && !(entry & kTail)) [[likely]] {
-                // Most strings are short: one load and one store (the
-                // bytes past the string are written over by what follows).
-                std::uint8_t v[16];
-                std::memcpy(v, from, 16);
-                std::memcpy(cur, v, 16);
-            } else {
-                std::memcpy(cur, from, named ? len - 1 : len);
-            }
-            if (named) cur[len - 1] = from[0];
+        prevFlags = len >= room ? kSplitBit : 0;
+        if (len <= kHeadBytes && room >= 8) [[likely]] {
+            // Short strings are in their word: one store (the bytes past the
+            // string are written over by what follows).
+            std::memcpy(cur, &word, 8);
             cur += len;
             if (cur == rowEnd) {
                 cur_ = cur;
@@ -543,6 +600,19 @@ LzwRows::Step LzwRows::Run(bool settle) {
                 rowEnd = rowEnd_;
                 if (row_ >= rows_) break;
             }
+            continue;
+        }
+        const std::uint8_t* const from = named ? prevPlace : t.at[code];
+        if (!(word & kSplitBit) && len <= room) {
+            if (len <= 16 && room >= 16 && std::uintptr_t(from) <= loadable) {
+                std::uint8_t v[16];
+                std::memcpy(v, from, 16);
+                std::memcpy(cur, v, 16);
+            } else {
+                std::memcpy(cur, from, named ? len - 1 : len);
+            }
+            if (named) cur[len - 1] = from[0];
+            cur += len;
         } else {
             cur_ = cur;
             rowEnd_ = rowEnd;
@@ -550,6 +620,14 @@ LzwRows::Step LzwRows::Run(bool settle) {
             cur = cur_;
             rowEnd = rowEnd_;
             if (!more) break;
+            continue;
+        }
+        if (cur == rowEnd) {
+            cur_ = cur;
+            NextRow();
+            cur = cur_;
+            rowEnd = rowEnd_;
+            if (row_ >= rows_) break;
         }
     }
     save();

@@ -171,19 +171,21 @@ class LzwRows {
     int bitCount_ = 0;
     int codeLen_ = 9;
     int next_ = 258;
-    // The previous code's string: where it was written (null right after a
-    // clear), and what the code made from it would hold (its length + 1,
-    // with kSplit when that crosses a row end).
+    // The previous code's string: where it was written, its word, and what
+    // a code made from it next crosses. `next_` is 0 before the first code
+    // of a strip and after a clear: that code makes no new one.
     const std::uint8_t* prevAt_ = nullptr;
-    unsigned prevEntry_ = 0;
-    // Per code: where its string is, and its length (with kSplit when the
-    // string crosses a row end, kTail when it starts near the output's end).
-    // kTail: within 16 bytes of the output's end, where a load of 16 bytes
-    // would leave it.
-    static constexpr std::uint16_t kSplit = 0x8000, kTail = 0x4000, kLength = 0x3FFF;
+    std::uint64_t prevWord_ = 0, prevFlags_ = 0;
+    // Per code a word: the string's first kHeadBytes bytes (in the low
+    // bytes, first byte lowest), its length and kSplitBit when it crosses a
+    // row end; and where the string is.
+    static constexpr unsigned kHeadBytes = 6, kLenShift = 48, kLenMask = 0x1FFF;
+    static constexpr std::uint64_t kHeadMask = (std::uint64_t(1) << 48) - 1,
+                                   kSplitBit = std::uint64_t(1) << 62;
     struct Table {
-        const std::uint8_t* at[4096];
-        std::uint16_t len[4096];
+        // One slot more: a full table's new codes go there, unread.
+        std::uint64_t word[4097];
+        const std::uint8_t* at[4097];
         // Codes 0–255, with room behind them for a load of 16 bytes.
         std::uint8_t bytes[256 + 16];
     };
