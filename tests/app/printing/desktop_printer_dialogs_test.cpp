@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <regex>
@@ -17,6 +19,7 @@
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
@@ -314,6 +317,62 @@ TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     EXPECT_LT(page.Grey(0.5 / page.width, 0.5), 60);
     EXPECT_LT(page.Grey(0.5, 0.5 / page.height), 60);
     EXPECT_TRUE(runSetup(nullptr, 0).borderless);
+}
+
+// The printer profile and its rendering intent are chosen on the printer
+// dialog's own tab, kept in Mirell.INI and shown again; an emptied field
+// means sRGB again.
+TEST_F(DesktopPrinterDialogs, PrinterProfileIsChosenInThePrinterDialogAndKept) {
+    PrinterChoice c;
+    c.driver = kPdfDriver;
+    c.device = kPdfDevice;
+    c.port = TempPath("p.pdf");
+    Choose(c);
+    struct Shown {
+        QString profile;
+        int intent = -1;
+    };
+    auto runSetup = [&](const QString* profile, int intent) {
+        Shown shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("printerProfile"));
+            auto* box = dlg->findChild<QComboBox*>(QStringLiteral("printerIntent"));
+            if (edit) {
+                shown.profile = edit->text();
+                if (profile) {
+                    edit->clear();
+                    QTest::keyClicks(edit, *profile);
+                }
+            }
+            if (box) {
+                shown.intent = box->currentIndex();
+                if (intent >= 0) box->setCurrentIndex(intent);
+            }
+            dlg->accept();
+        });
+        closer.start(50);
+        PrinterSetupCommand();
+        closer.stop();
+        return shown;
+    };
+    const Shown first = runSetup(nullptr, -1);
+    EXPECT_EQ(first.profile, QString());
+    EXPECT_EQ(first.intent, 0);
+    const QString adobe = QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    runSetup(&adobe, 1);
+    EXPECT_EQ(platform::ProfileGetString("COLOR", "PrinterProfile", ""), adobe.toStdString());
+    EXPECT_EQ(platform::ProfileGetInt("COLOR", "PrinterIntent", -1), 1);
+    platform::ProfileForgetCache();  // as after a restart
+    const Shown again = runSetup(nullptr, -1);
+    EXPECT_EQ(again.profile, adobe);
+    EXPECT_EQ(again.intent, 1);
+    const QString none;
+    runSetup(&none, 0);
+    EXPECT_EQ(platform::ReadSetting(platform::setting::kPrinterProfile), "");
+    EXPECT_EQ(platform::ReadSetting(platform::setting::kPrinterIntent), 0);
 }
 
 }  // namespace
