@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <vector>
 
@@ -60,6 +61,27 @@ class DesktopPrinterDialogs : public printtest::QtPrintersTest {
         app::OutputFileDialogDriver() = nullptr;
         QtPrintersTest::TearDown();
     }
+    // The PDF file printer writing to `name` in the test's folder.
+    PrinterChoice PdfFile(const std::string& name) {
+        PrinterChoice c;
+        c.driver = kPdfDriver;
+        c.device = kPdfDevice;
+        c.port = TempPath(name);
+        return c;
+    }
+    // "ﾌﾟﾘﾝﾀの設定", with `fill` doing the user's part on the dialog before OK.
+    static void RunSetup(const std::function<void(QDialog&)>& fill) {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            fill(*dlg);
+            dlg->accept();
+        });
+        closer.start(50);
+        PrinterSetupCommand();
+        closer.stop();
+    }
 };
 
 // The desktop's printers as they are on a system without any queue.
@@ -105,10 +127,7 @@ TEST_F(DesktopPrinterDialogs, WithoutQueuesThePdfPrinterIsUsableAtOnceAndAsksFor
 }
 
 TEST_F(DesktopPrinterDialogs, CancellingTheDesktopDialogLeavesThePrinterFileUnchanged) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("never.pdf");
+    PrinterChoice c = PdfFile("never.pdf");
     Choose(c);
     const std::string before = Slurp(platform::WorkFile(kPrinterFile));
     QString title;
@@ -129,10 +148,7 @@ TEST_F(DesktopPrinterDialogs, CancellingTheDesktopDialogLeavesThePrinterFileUnch
 }
 
 TEST_F(DesktopPrinterDialogs, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("chosen.pdf");
+    PrinterChoice c = PdfFile("chosen.pdf");
     c.resolution = 600;
     c.copies = 1;
     Choose(c);
@@ -160,10 +176,7 @@ TEST_F(DesktopPrinterDialogs, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes
 // after the picture and the month in the folder the last one went to, and
 // replacing a file is asked first.
 TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("printer.pdf");
+    PrinterChoice c = PdfFile("printer.pdf");
     Choose(c);
     RefreshPrinterPageSize();
     ASSERT_TRUE(platform::MakeDirectories(TempPath("prints")));
@@ -225,10 +238,7 @@ TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
 // paper's edge; a photo paper chosen there is the page's paper.
 TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("m.pdf");
+    PrinterChoice c = PdfFile("m.pdf");
     Choose(c);
     // Fills the dialog's tab (null: leaves it) and reads what it shows.
     struct Tab {
@@ -237,29 +247,22 @@ TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     };
     auto runSetup = [&](const Tab* set, int paperIndex) {
         Tab shown;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg) return;
+        RunSetup([&](QDialog& d) {
             static const char* const names[4] = {"marginLeft", "marginTop", "marginRight",
                                                  "marginBottom"};
             for (int i = 0; i < 4; ++i) {
-                auto* e = dlg->findChild<QDoubleSpinBox*>(QString::fromLatin1(names[i]));
+                auto* e = d.findChild<QDoubleSpinBox*>(QString::fromLatin1(names[i]));
                 if (!e) continue;
                 shown.edges[i] = e->value();
                 if (set) e->setValue(set->edges[i]);
             }
-            if (auto* b = dlg->findChild<QCheckBox*>(QStringLiteral("borderless"))) {
+            if (auto* b = d.findChild<QCheckBox*>(QStringLiteral("borderless"))) {
                 shown.borderless = b->isChecked();
                 if (set) b->setChecked(set->borderless);
             }
-            if (auto* paper = dlg->findChild<QComboBox*>(QStringLiteral("paperPreset")))
+            if (auto* paper = d.findChild<QComboBox*>(QStringLiteral("paperPreset")))
                 paper->setCurrentIndex(paperIndex);
-            dlg->accept();
         });
-        closer.start(50);
-        PrinterSetupCommand();
-        closer.stop();
         return shown;
     };
     // The PDF file printer starts at 5 mm.
@@ -323,10 +326,7 @@ TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
 // dialog's own tab, kept in Mirell.INI and shown again; an emptied field
 // means sRGB again.
 TEST_F(DesktopPrinterDialogs, PrinterProfileIsChosenInThePrinterDialogAndKept) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("p.pdf");
+    PrinterChoice c = PdfFile("p.pdf");
     Choose(c);
     struct Shown {
         QString profile;
@@ -334,12 +334,9 @@ TEST_F(DesktopPrinterDialogs, PrinterProfileIsChosenInThePrinterDialogAndKept) {
     };
     auto runSetup = [&](const QString* profile, int intent) {
         Shown shown;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg) return;
-            auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("printerProfile"));
-            auto* box = dlg->findChild<QComboBox*>(QStringLiteral("printerIntent"));
+        RunSetup([&](QDialog& dlg) {
+            auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("printerProfile"));
+            auto* box = dlg.findChild<QComboBox*>(QStringLiteral("printerIntent"));
             if (edit) {
                 shown.profile = edit->text();
                 if (profile) {
@@ -351,11 +348,7 @@ TEST_F(DesktopPrinterDialogs, PrinterProfileIsChosenInThePrinterDialogAndKept) {
                 shown.intent = box->currentIndex();
                 if (intent >= 0) box->setCurrentIndex(intent);
             }
-            dlg->accept();
         });
-        closer.start(50);
-        PrinterSetupCommand();
-        closer.stop();
         return shown;
     };
     const Shown first = runSetup(nullptr, -1);
