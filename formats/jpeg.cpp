@@ -479,9 +479,10 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
     fullWidth_ = r->fullWidth;
     fullHeight_ = r->fullHeight;
     const int orientation = r->orientation;
+    const std::string name = r->em.name;
     st_.reset();
     if (orientation >= 5) std::swap(fullWidth_, fullHeight_);
-    if (!OrientRecord(rec, orientation)) return FileResult::OutOfMemory;
+    if (!OrientRecord(rec, orientation, name)) return FileResult::OutOfMemory;
     if (rowsDone) rowsDone->store(rec.height, std::memory_order_release);
     return FileResult::Ok;
 }
@@ -567,21 +568,33 @@ struct SizeProbe {
     jpeg_decompress_struct cinfo;
     ErrorManager em;
     std::FILE* fp = nullptr;
+    void Close() {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(fp);
+    }
 };
+
+// A header reader of `path` that says nothing of what it meets; null when
+// the file cannot be opened. The caller sets its jump before the first call
+// into the library.
+std::unique_ptr<SizeProbe> OpenProbe(const std::string& path) {
+    auto p = std::make_unique<SizeProbe>();
+    p->fp = std::fopen(path.c_str(), "rb");
+    if (!p->fp) return nullptr;
+    p->cinfo.err = jpeg_std_error(&p->em.pub);
+    p->em.pub.error_exit = QuietErrorExit;
+    p->em.pub.output_message = QuietMessage;
+    return p;
+}
 }  // namespace
 
 bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md) {
     md.Clear();
-    auto probe = std::make_unique<SizeProbe>();
+    const std::unique_ptr<SizeProbe> probe = OpenProbe(path);
+    if (!probe) return false;
     SizeProbe* p = probe.get();
-    p->fp = std::fopen(path.c_str(), "rb");
-    if (!p->fp) return false;
-    p->cinfo.err = jpeg_std_error(&p->em.pub);
-    p->em.pub.error_exit = QuietErrorExit;
-    p->em.pub.output_message = QuietMessage;
     if (setjmp(p->em.jump)) {
-        jpeg_destroy_decompress(&p->cinfo);
-        std::fclose(p->fp);
+        p->Close();
         md.Clear();
         return false;
     }
@@ -596,22 +609,16 @@ bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md) {
                 orientation = ExifOrientationFromApp1(m->data, m->data_length);
         CollectMetadata(&p->cinfo, path, OrientationEnabled() ? orientation : 0, md);
     }
-    jpeg_destroy_decompress(&p->cinfo);
-    std::fclose(p->fp);
+    p->Close();
     return ok;
 }
 
 bool ReadJpegSize(const std::string& path, int& width, int& height) {
-    auto probe = std::make_unique<SizeProbe>();
+    const std::unique_ptr<SizeProbe> probe = OpenProbe(path);
+    if (!probe) return false;
     SizeProbe* p = probe.get();
-    p->fp = std::fopen(path.c_str(), "rb");
-    if (!p->fp) return false;
-    p->cinfo.err = jpeg_std_error(&p->em.pub);
-    p->em.pub.error_exit = QuietErrorExit;
-    p->em.pub.output_message = QuietMessage;
     if (setjmp(p->em.jump)) {
-        jpeg_destroy_decompress(&p->cinfo);
-        std::fclose(p->fp);
+        p->Close();
         return false;
     }
     jpeg_create_decompress(&p->cinfo);
@@ -621,8 +628,7 @@ bool ReadJpegSize(const std::string& path, int& width, int& height) {
         width = int(p->cinfo.image_width);
         height = int(p->cinfo.image_height);
     }
-    jpeg_destroy_decompress(&p->cinfo);
-    std::fclose(p->fp);
+    p->Close();
     return ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include "formats/file_result.h"
 #include "formats/request.h"
+#include "formats/row_source.h"
 #include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
@@ -20,7 +21,11 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
 // `md` (request.options.metadata): the metadata as the file is to carry it
 // (eXIf, iTXt "XML:com.adobe.xmp", iCCP, pHYs); null writes what it always
 // wrote. Into a sink, asking request.progress between row bands (see bmp.h).
+// The filtered rows are deflated on request.options.threads cores (see
+// png_idat.h).
 FileResult WritePng(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
+// The same file from picture rows, pulled top to bottom.
+FileResult WritePngRows(Sink& out, const WriteRequest& request, RowSource& rows);
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
                     const image::Metadata* md = nullptr);
 
