@@ -294,7 +294,12 @@ bool ConvertImage(const std::string& in, const std::string& out, bool interlace,
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
     if (writtenPath) *writtenPath = target;
-    WriteRequest request = WriteRequestFor(target, WriteOptions{interlace, quality, nullptr});
+    // The rows go through as they are; of the metadata a BMP holds only its
+    // resolution, in its header.
+    image::Metadata md;
+    if (!policy.strip) ReadMetadataOnly(in, md);
+    WriteRequest request =
+        WriteRequestFor(target, WriteOptions{interlace, quality, md.Empty() ? nullptr : &md});
     request.progress = progress;
     FileSink sink(target);
     const FileResult r = writer(sink, request, *rows);

@@ -45,6 +45,10 @@ int ReadFromMemory(
 int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
                     const std::function<void(const std::string& path)>& read);
 
+// Every message of the process swallowed from now on, as the harness's own
+// runs swallow them.
+void SilenceMessages();
+
 // The picture cap of this run, for callers that build their own request.
 std::int64_t PixelCap();
 

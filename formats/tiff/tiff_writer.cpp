@@ -56,7 +56,8 @@ void Entry(std::uint8_t*& p, std::uint16_t tag, std::uint16_t type, std::uint32_
 
 // One directory and the values that do not fit its entries, laid out from
 // `at` (even) on; `next` is its next-IFD field.
-std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::uint32_t at) {
+std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::uint32_t at,
+                                    const TiffMovedOffsets* moved = nullptr) {
     const std::size_t head = 2 + 12 * tags.size() + 4;
     std::vector<std::uint8_t> out(head);
     image::PutU16(out.data(), std::uint16_t(tags.size()));
@@ -72,6 +73,9 @@ std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::
             image::PutU32(e + 8, std::uint32_t(at + offset));
             const std::ptrdiff_t entry = e - out.data();
             out.insert(out.end(), t.bytes.begin(), t.bytes.end());
+            if (moved && moved->tag == t.tag)
+                MoveOffsets(*moved, std::uint32_t(at + offset), out.data() + offset,
+                            t.bytes.size());
             if (out.size() & 1) out.push_back(0);
             e = out.data() + entry;
         }
@@ -103,6 +107,39 @@ TiffTagValue Rational(std::uint16_t tag, double value) {
     return v;
 }
 
+// The picture's rows top to bottom as red, green, blue, in blocks of about
+// 1 MiB; with `pad`, a fill byte after an odd number of bytes, so that what
+// follows begins on a word.
+FileResult PutStrip(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
+                    bool pad) {
+    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+    const std::size_t rowBytes = std::size_t(w) * 3;
+    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
+    tiff::Block block;
+    if (!block.Alloc(rowsPerBlock * rowBytes + 1)) {
+        out.Abort();
+        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
+    }
+    platform::MemLockGuard<> px(rec.pixels);
+    for (std::uint32_t y = 0; y < h;) {
+        if (y > 0 && !request.KeepGoing(y, h)) return CancelWrite(out);
+        std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
+        std::uint8_t* d = block.data();
+        for (std::size_t r = 0; r < n; ++r, ++y) {
+            const std::uint8_t* s = image::RowPtr(px.get(), rec, std::int32_t(y));
+            for (std::uint32_t x = 0; x < w; ++x, s += 3, d += 3) {
+                d[0] = s[2];
+                d[1] = s[1];
+                d[2] = s[0];
+            }
+        }
+        std::size_t bytes = n * rowBytes;
+        if (pad && y == h && ((std::uint64_t(rowBytes) * h) & 1)) block.data()[bytes++] = 0;
+        if (!PutBlock(out, block.data(), bytes)) return FileResult::DiskFull;
+    }
+    return FileResult::Ok;
+}
+
 // The file with the picture's metadata: the strip right after the header,
 // then IFD0 (the picture's tags and the metadata's) and the EXIF and GPS
 // directories.
@@ -110,7 +147,7 @@ FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, const image::
                            const std::string& software, const image::Metadata& md) {
     const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
-    const TiffMetadataTags meta = TiffTagsFor(md);
+    const TiffMetadataTags meta = TiffTagsFor(md, request.name);
     std::vector<TiffTagValue> ifd0;
     TiffTagValue bits{258, 3, 3, std::vector<std::uint8_t>(6)};
     for (int i = 0; i < 3; ++i) image::PutU16(bits.bytes.data() + 2 * i, 8);
@@ -158,7 +195,7 @@ FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, const image::
     }
     std::vector<std::uint8_t> tail = Directory(ifd0, std::uint32_t(ifd0At));
     if (!meta.exif.empty()) {
-        const auto d = Directory(meta.exif, std::uint32_t(exifAt));
+        const auto d = Directory(meta.exif, std::uint32_t(exifAt), &meta.exifOffsets);
         tail.insert(tail.end(), d.begin(), d.end());
     }
     if (!meta.gps.empty()) {
@@ -170,32 +207,7 @@ FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, const image::
     image::PutU32(head + 4, std::uint32_t(ifd0At));
     if (!OpenSink(out)) return FileResult::CannotOpen;
     if (!PutBlock(out, head, sizeof head)) return FileResult::DiskFull;
-    const std::size_t rowBytes = std::size_t(w) * 3;
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
-    tiff::Block block;
-    if (!block.Alloc(rowsPerBlock * rowBytes + 1)) {
-        out.Abort();
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
-    }
-    {
-        platform::MemLockGuard<> px(rec.pixels);
-        for (std::uint32_t y = 0; y < h;) {
-            if (y > 0 && !request.KeepGoing(y, h)) return CancelWrite(out);
-            std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
-            std::uint8_t* d = block.data();
-            for (std::size_t r = 0; r < n; ++r, ++y) {
-                const std::uint8_t* s = image::RowPtr(px.get(), rec, std::int32_t(y));
-                for (std::uint32_t x = 0; x < w; ++x, s += 3, d += 3) {
-                    d[0] = s[2];
-                    d[1] = s[1];
-                    d[2] = s[0];
-                }
-            }
-            std::size_t bytes = n * rowBytes;
-            if (y == h && (pixelBytes & 1)) block.data()[bytes++] = 0;
-            if (!PutBlock(out, block.data(), bytes)) return FileResult::DiskFull;
-        }
-    }
+    if (const FileResult r = PutStrip(out, request, rec, true); r != FileResult::Ok) return r;
     if (!PutBlock(out, tail.data(), tail.size())) return FileResult::DiskFull;
     return CommitSink(out);
 }
@@ -283,29 +295,7 @@ FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageR
         !PutBlock(out, head + 178, kPixelsAt - 178))
         return FileResult::DiskFull;
 
-    // Rows top to bottom as red, green, blue, in blocks of about 1 MiB.
-    const std::size_t rowBytes = std::size_t(w) * 3;
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
-    tiff::Block block;
-    if (!block.Alloc(rowsPerBlock * rowBytes)) {
-        out.Abort();
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
-    }
-    platform::MemLockGuard<> px(rec.pixels);
-    for (std::uint32_t y = 0; y < h;) {
-        if (y > 0 && !request.KeepGoing(y, h)) return CancelWrite(out);
-        std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
-        std::uint8_t* d = block.data();
-        for (std::size_t r = 0; r < n; ++r, ++y) {
-            const std::uint8_t* s = image::RowPtr(px.get(), rec, std::int32_t(y));
-            for (std::uint32_t x = 0; x < w; ++x, s += 3, d += 3) {
-                d[0] = s[2];
-                d[1] = s[1];
-                d[2] = s[0];
-            }
-        }
-        if (!PutBlock(out, block.data(), n * rowBytes)) return FileResult::DiskFull;
-    }
+    if (const FileResult r = PutStrip(out, request, rec, false); r != FileResult::Ok) return r;
     if (nameCount > 4 && !PutBlock(out, name.c_str(), nameCount)) return FileResult::DiskFull;
     return CommitSink(out);
 }
