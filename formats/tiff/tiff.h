@@ -5,6 +5,7 @@
 
 #include "formats/file_result.h"
 #include "formats/request.h"
+#include "formats/row_source.h"
 #include "formats/sink.h"
 #include "formats/source.h"
 #include "image/image_record.h"
@@ -26,5 +27,9 @@ inline constexpr const char* kTiffSoftware = "Mirell";
 FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
                      const std::string& software);
+// The same file from picture rows.
+FileResult WriteTiffRows(Sink& out, const WriteRequest& request, RowSource& rows);
+FileResult WriteTiffRows(Sink& out, const WriteRequest& request, RowSource& rows,
+                         const std::string& software);
 
 }  // namespace formats
