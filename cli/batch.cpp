@@ -289,10 +289,12 @@ void BatchReport::Finished(const std::string& source, const std::string& result,
         case FileStatus::Skipped:
             ++skipped_;
             break;
+        case FileStatus::Stopped:
+            break;
         default:
             ++failed_;
     }
-    static const char* const kStatus[] = {"written", "skipped", "failed", "refused"};
+    static const char* const kStatus[] = {"written", "skipped", "failed", "refused", "stopped"};
     if (json_) {
         std::printf("{\"source\":%s,\"result\":%s,\"status\":\"%s\",\"exit\":\"%s\",\"ms\":%lld}\n",
                     JsonString(source).c_str(),
@@ -397,24 +399,30 @@ int RunPerFile(const CliCommand& cmd, const Parsed& opt, const BatchInputs& in,
                 if (!platform::IsDirectory(dir)) platform::MakeDirectories(dir);
             }
             StagedResult staged(followLinks ? ThroughLinks(target) : target);
+            const unsigned long cutBefore = formats::CutShortReads();
             bool ok = !staged.path().empty() && make(files[k], staged.path());
             FileStatus status = ok ? FileStatus::Written : FileStatus::Failed;
+            const char* kind = ok ? "ok" : "failed";
+            if (!ok && InterruptHandling::InFlightStop()) {
+                status = FileStatus::Stopped;
+                kind = "interrupted";
+            } else if (!ok && formats::CutShortReads() != cutBefore) {
+                kind = "cut-short";
+            }
             if (ok) {
                 const StagedResult::Outcome o = staged.Commit(overwrite);
                 if (o == StagedResult::Outcome::Exists) {
                     SayAboutFile(cmd.name, files[k],
                                  target + " exists, skipped (--overwrite replaces it)");
                     status = FileStatus::Skipped;
+                    kind = "exists";
                 } else if (o == StagedResult::Outcome::Failed) {
                     status = FileStatus::Failed;
+                    kind = "failed";
                 }
             }
             FileMessageSink::SetCurrentFile(nullptr);
-            report.Finished(files[k], target, status,
-                            status == FileStatus::Written   ? "ok"
-                            : status == FileStatus::Skipped ? "exists"
-                                                            : "failed",
-                            started);
+            report.Finished(files[k], target, status, kind, started);
         }
     };
     const int n = std::max(1, std::min<int>(threads, int(files.size())));

@@ -57,11 +57,14 @@ std::vector<bool> RefuseSharedResults(const char* command, const std::vector<std
 // escape" that Python's os.fsdecode reads back to the same bytes).
 std::string JsonString(const std::string& bytes);
 
-enum class FileStatus { Written, Skipped, Failed, Refused };
+// Stopped: given up inside the picture after a stop; it left nothing and is
+// no failure of the file, so a rerun does it again.
+enum class FileStatus { Written, Skipped, Failed, Refused, Stopped };
 
 // "ok", "exists", "unsupported", "corrupt", "cut-short", "out-of-memory",
-// "cannot-open", "disk-full", "refused", "failed": the exit kind of a file
-// in the JSON objects, as the exit statuses 0 and 3 to 8 name them.
+// "cannot-open", "disk-full", "refused", "failed", "interrupted": the exit
+// kind of a file in the JSON objects, as the exit statuses 0, 3 to 8 and 130
+// name them.
 const char* ExitKindName(formats::FileResult r);
 
 // The report of a batch run: each finished file (thread-safe), the

@@ -146,7 +146,18 @@ int RunNumbered(const cli::CliCommand& cmd, const cli::Parsed& opt, RunJob run) 
     // A picture read only in part gives no copy.
     cli::CutShortRule partial(opt.Flag("--keep-partial"));
     job.finished = [&](std::size_t k, const std::string& written) {
-        if (written.empty()) partial.Refused(cmd.name, job.files[k]);
+        cli::FileStatus status = cli::FileStatus::Written;
+        const char* kind = "ok";
+        if (written.empty()) {
+            status = cli::FileStatus::Failed;
+            kind = "failed";
+            if (partial.Refused(cmd.name, job.files[k])) {
+                kind = "cut-short";
+            } else if (cli::InterruptHandling::InFlightStop()) {
+                status = cli::FileStatus::Stopped;
+                kind = "interrupted";
+            }
+        }
         if (!written.empty() && fd >= 0) {
             const std::string line = ManifestField(platform::AbsolutePath(job.files[k])) + "\t" +
                                      ManifestField(platform::AbsolutePath(written)) + "\n";
@@ -155,9 +166,7 @@ int RunNumbered(const cli::CliCommand& cmd, const cli::Parsed& opt, RunJob run) 
                 cli::SayAboutFile(cmd.name, manifest,
                                   std::string("cannot add to it: ") + std::strerror(errno));
         }
-        report.Finished(job.files[k], written,
-                        written.empty() ? cli::FileStatus::Failed : cli::FileStatus::Written,
-                        written.empty() ? "failed" : "ok", started);
+        report.Finished(job.files[k], written, status, kind, started);
         started = cli::BatchReport::Now();
     };
     // Each line of a reader or writer says which file it is about.

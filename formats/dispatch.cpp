@@ -201,6 +201,11 @@ bool LoadImage(const std::string& path, image::ImageRecord& rec, bool withBackup
     if (row && row->reader) {
         FileSource in(path);
         r = ReadWithRow(row, in, request, rec);
+    } else if (platform::IsDirectory(path)) {
+        // A folder is no file of any kind, whatever its name ends in.
+        image::ResetImage(rec);
+        if (md) md->Clear();
+        r = IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     } else {
         MemorySource none(nullptr, 0);
         r = ReadWithRow(nullptr, none, request, rec);

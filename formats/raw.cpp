@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 #include <libraw/libraw.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -25,6 +26,7 @@
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
 #include "formats/io.h"
+#include "formats/jpeg.h"
 #include "formats/metadata/metadata_store.h"
 #include "formats/orientation.h"
 #include "formats/raw_guard.h"
@@ -398,8 +400,10 @@ FileResult Develop(Opened& o, const ReadRequest& request, image::ImageRecord& re
 }
 
 // The preview as a record, upright; false (nothing shown) when there is
-// none or it does not decode.
-bool ReadPreview(Opened& o, const ReadRequest& request, image::ImageRecord& rec) {
+// none or it does not decode. A JPEG preview decodes at the smallest DCT
+// scale that still covers minWidth × minHeight (0 × 0: whole).
+bool ReadPreview(Opened& o, const ReadRequest& request, image::ImageRecord& rec, int minWidth = 0,
+                 int minHeight = 0) {
     const RawLib& lib = Lib();
     if (lib.unpack_thumb(o.raw.get()) != LIBRAW_SUCCESS) return false;
     int err = 0;
@@ -419,7 +423,24 @@ bool ReadPreview(Opened& o, const ReadRequest& request, image::ImageRecord& rec)
         const FormatRow* row = FormatForExtension(".jpg");
         image::Metadata md;
         inner.metadata = &md;
-        if (!row || row->reader(jpeg, inner, rec) != FileResult::Ok) return false;
+        FileResult read = FileResult::Unsupported;
+        if (minWidth > 0 || minHeight > 0) {
+            // Whether the preview is stored the sensor's way round shows only
+            // once its EXIF block is read, so a turned camera asks the longer
+            // side of both.
+            const bool swap = o.orientation == 6 || o.orientation == 8;
+            const int side = std::max(minWidth, minHeight);
+            read = ReadJpegCovering(
+                jpeg, inner, rec,
+                [&](int, int, int& w, int& h) {
+                    w = swap ? side : minWidth;
+                    h = swap ? side : minHeight;
+                },
+                nullptr, nullptr);
+        } else if (row) {
+            read = row->reader(jpeg, inner, rec);
+        }
+        if (read != FileResult::Ok) return false;
         if (md.source.storedOrientation > 1 || !OrientationEnabled()) return true;
     } else if (ToRecord(*thumb, inner, rec) != FileResult::Ok) {
         return false;
@@ -486,7 +507,7 @@ FileResult ReadRawCovering(Source& in, const ReadRequest& request, image::ImageR
     const libraw_thumbnail_t& t = o.raw->thumbnail;
     const bool swap = o.orientation == 6 || o.orientation == 8;
     const int tw = swap ? t.theight : t.twidth, th = swap ? t.twidth : t.theight;
-    if (tw >= minWidth && th >= minHeight && ReadPreview(o, request, rec)) {
+    if (tw >= minWidth && th >= minHeight && ReadPreview(o, request, rec, minWidth, minHeight)) {
         if (usedPreview) *usedPreview = true;
         return FileResult::Ok;
     }

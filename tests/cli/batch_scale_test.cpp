@@ -255,7 +255,9 @@ TEST_F(BatchScale, AKilledRunIsFinishedByARerunThatRedoesOnlyTheMissing) {
             if (name[0] != '.') after.insert(name);
         EXPECT_EQ(after.size(), 200u);
         for (const std::string& name : after)
-            if (!before.count(name)) EXPECT_TRUE(Decodes(dir + "/" + name)) << name;
+            if (!before.count(name)) {
+                EXPECT_TRUE(Decodes(dir + "/" + name)) << name;
+            }
     }
 }
 
@@ -292,6 +294,75 @@ TEST_F(BatchScale, AStopFinishesTheFilesInFlightAndExits130) {
     for (const std::string& name : names) {
         EXPECT_NE(name[0], '.') << "a temporary is left: " << name;
         EXPECT_TRUE(Decodes(out + "/" + name)) << name;
+    }
+}
+
+// A file still being written a second after Ctrl+C is stopped inside its
+// picture: it leaves nothing and is told as stopped, not as failed, so a
+// script reruns it rather than calling the source broken. The process is
+// held (SIGSTOP) across that second, so the one file is surely in flight.
+TEST_F(BatchScale, AFileStoppedInsideItsPictureIsToldAsInterrupted) {
+    image::ImageRecord noise;
+    std::uint32_t seed = 12345;
+    testenv::MakeImage(
+        noise, 4000, 3000,
+        [&](int, int) {
+            seed = seed * 1664525u + 1013904223u;
+            return MakeRgb(int(seed >> 24), int(seed >> 16 & 255), int(seed >> 8 & 255));
+        },
+        false);
+    const std::string big = src + "/big.bmp";
+    ASSERT_TRUE(formats::SaveImage(big, noise, false, 95));
+    image::ClearImage(noise);
+    const std::string small = Picture("small.bmp");
+    const std::string err = TempPath("inflight.err");
+    int fd = -1;
+    const pid_t pid = Start({"batch-convert", "--to", "png", "--jobs", "1", "--progress=json",
+                             "--out", out, big, small},
+                            err, fd);
+    ASSERT_GT(pid, 0);
+    // The staged result of the big file shows that its conversion began.
+    for (int i = 0; i < 20000 && Tree(out).empty(); ++i) usleep(500);
+    ASSERT_FALSE(Tree(out).empty()) << "the conversion never began";
+    kill(pid, SIGINT);
+    usleep(50 * 1000);
+    kill(pid, SIGSTOP);
+    usleep(1300 * 1000);
+    kill(pid, SIGCONT);
+    std::string json;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) json.append(buf, std::size_t(n));
+    close(fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::string said;
+    platform::ReadWholeFile(err, said);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130) << said;
+    const auto lines = Lines(json);
+    ASSERT_EQ(lines.size(), 1u) << json << said;
+    EXPECT_NE(lines[0].find("\"status\":\"stopped\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("\"exit\":\"interrupted\""), std::string::npos) << lines[0];
+    EXPECT_NE(said.find("0 failed, stopped"), std::string::npos) << said;
+    EXPECT_TRUE(Tree(out).empty()) << "something of the stopped file is left";
+}
+
+// A source cut short gives no result and says so in its object.
+TEST_F(BatchScale, ACutShortSourceIsToldAsCutShort) {
+    const std::string whole = Picture("whole.bmp", 200, 100);
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(whole, bytes));
+    const std::string cut = src + "/cut.bmp";
+    ASSERT_TRUE(platform::WriteWholeFile(cut, bytes.data(), bytes.size() / 2));
+    for (const std::string& cmd :
+         {std::string("batch-convert --to tga"), std::string("thumbnails --size 32"),
+          std::string("resize-all --width 50 --height 50 --to bmp --base r --digits 2")}) {
+        const std::string dir = TempPath("cut-" + cmd.substr(0, cmd.find(' ')));
+        platform::MakeDirectories(dir);
+        EXPECT_EQ(Cli(cmd + " --progress=json --out '" + dir + "' '" + cut + "'"), 1) << cmd;
+        EXPECT_NE(stdOut.find("\"exit\":\"cut-short\""), std::string::npos) << cmd << "\n"
+                                                                            << stdOut << stdErr;
+        EXPECT_TRUE(Tree(dir).empty()) << cmd;
     }
 }
 

@@ -56,10 +56,11 @@ std::string HugeTiff() {
 
 TEST_F(OddInputsCli, EachEndsWithItsOwnStatusAndMessage) {
     if (testenv::Run("command -v convert >/dev/null") != 0) GTEST_SKIP() << "needs ImageMagick";
-    ASSERT_EQ(testenv::Run("cd '" + TempDir() +
-                           "' && convert -size 40x30 gradient: -type palette -depth 8 BMP3:p8.bmp "
-                           "&& convert -size 8x8 xc:red ./-x.jpg && mkdir d.jpg d.png d.tif"),
-              0);
+    ASSERT_EQ(
+        testenv::Run("cd '" + TempDir() +
+                     "' && convert -size 40x30 gradient: -type palette -depth 8 BMP3:p8.bmp "
+                     "&& convert -size 8x8 xc:red ./-x.jpg && mkdir d.jpg d.png d.tif d.xyz d"),
+        0);
     std::string palette;
     ASSERT_TRUE(platform::ReadWholeFile(TempPath("p8.bmp"), palette));
     Put("palette-cut.bmp", palette.substr(0, 54 + 100));  // inside the 1024-byte colour table
@@ -78,6 +79,8 @@ TEST_F(OddInputsCli, EachEndsWithItsOwnStatusAndMessage) {
         {"d.jpg out.bmp", 7, "d.jpg"},
         {"d.png out.bmp", 7, cannotOpen},
         {"d.tif out.bmp", 7, cannotOpen},
+        {"d.xyz out.bmp", 7, cannotOpen},
+        {"d out.bmp", 7, cannotOpen},
         {"-- -x.jpg out.bmp", 0, ""},
     };
     for (const Case& c : cases) {

@@ -119,6 +119,34 @@ TEST_F(RawTest, SmallUsesTakeTheEmbeddedPreviewTurnedAsTheRawData) {
     EXPECT_EQ(rec_.height, 80);
 }
 
+// A small use decodes the JPEG preview at the smallest DCT scale that still
+// covers it, as a JPEG file would be; a turned camera's preview asks its
+// longer side both ways, since its own orientation shows only once read.
+TEST_F(RawTest, APreviewDecodesAtTheScaleThatCovers) {
+    struct Case {
+        const char* file;
+        int minWidth, minHeight, width, height;
+    } cases[] = {
+        {"rggb-12bit.dng", 6, 4, 6, 4},                // 48 × 32 at 1/8
+        {"rggb-12bit.dng", 7, 4, 12, 8},               // 1/8 is a column short
+        {"bggr-14bit-orientation6.dng", 4, 5, 8, 10},  // 40 × 30 at 1/4, turned
+        {"grbg-16bit-orientation3.dng", 8, 6, 8, 6},   // 32 × 24 at 1/4, half turn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.minWidth));
+        formats::FileSource in(Raw(c.file));
+        formats::ReadRequest request;
+        request.name = c.file;
+        bool preview = false;
+        ASSERT_EQ(formats::ReadRawCovering(in, request, rec_, c.minWidth, c.minHeight, &preview),
+                  formats::FileResult::Ok);
+        EXPECT_TRUE(preview);
+        EXPECT_EQ(rec_.width, c.width);
+        EXPECT_EQ(rec_.height, c.height);
+        image::ClearImage(rec_);
+    }
+}
+
 TEST_F(RawTest, AFileWithoutPreviewIsDevelopedAtHalfSizeWhenThatCovers) {
     formats::FileSource in(Raw("gbrg-12bit-no-preview.dng"));
     formats::ReadRequest request;
