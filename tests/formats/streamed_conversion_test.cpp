@@ -38,6 +38,10 @@ struct SourceCase {
     Streams streams;
 };
 
+// A store stamps the EXIF DateTime with the current second: conversions
+// compared across a second's turn are made again (a real difference stays).
+constexpr int kAttempts = 3;
+
 const char* const kTargets[] = {".bmp", ".jpg", ".png", ".tga", ".tif"};
 
 std::size_t BigEndian32(const std::string& s, std::size_t at) {
@@ -133,19 +137,27 @@ TEST_P(StreamedPairs, GiveTheFilesOfTheWholePictureRoad) {
             const bool streams = c.streams == Streams::Always ||
                                  (c.streams == Streams::WhereProfileKept && KeepsProfile(ext));
             const std::string out = TempPath("out" + ext);
-            const Outcome whole = Whole(in, out, strip);
-            ASSERT_TRUE(whole.written) << "the fixture must convert";
-            const std::optional<Outcome> streamed = Streamed(in, out, strip);
-            ASSERT_EQ(streamed.has_value(), streams);
-            if (streamed) ExpectSame(*streamed, whole);
-            // ConvertImage takes the same road, whichever it is.
-            std::string written;
-            FileResult r = FileResult::Corrupt;
             formats::MetadataPolicy policy;
             policy.strip = strip;
-            EXPECT_TRUE(formats::ConvertImage(in, out, false, 85, &written, &r, policy));
+            Outcome whole;
+            std::optional<Outcome> streamed;
+            std::string converted, written;
+            bool ok = false;
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                whole = Whole(in, out, strip);
+                ASSERT_TRUE(whole.written) << "the fixture must convert";
+                streamed = Streamed(in, out, strip);
+                // ConvertImage takes the same road, whichever it is.
+                ok = formats::ConvertImage(in, out, false, 85, &written, nullptr, policy);
+                converted = fmttest::Bytes(out);
+                if ((!streamed || streamed->bytes == whole.bytes) && converted == whole.bytes)
+                    break;
+            }
+            ASSERT_EQ(streamed.has_value(), streams);
+            if (streamed) ExpectSame(*streamed, whole);
+            EXPECT_TRUE(ok);
             EXPECT_EQ(written, out);
-            EXPECT_TRUE(fmttest::Bytes(out) == whole.bytes);
+            EXPECT_TRUE(converted == whole.bytes);
         }
     }
     ExpectNoTemporaries();
@@ -243,15 +255,26 @@ TEST_F(StreamedConversion, ACutPictureGivesNoFileUnlessPartsAreKept) {
                     EXPECT_FALSE(platform::FileExists(out));
                 }
             }
-            const Outcome whole = Whole(in, out);
+            Outcome whole;
+            std::optional<Outcome> streamed;
+            std::vector<std::string> texts;
+            std::string converted;
+            bool ok = false;
+            for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                whole = Whole(in, out);
+                streamed = Streamed(in, out);
+                messages.Clear();
+                ok = formats::ConvertImage(in, out, false, 85);
+                texts = messages.Texts();
+                converted = fmttest::Bytes(out);
+                if ((!streamed || streamed->bytes == whole.bytes) && converted == whole.bytes)
+                    break;
+            }
             EXPECT_TRUE(whole.written);
-            const std::optional<Outcome> streamed = Streamed(in, out);
             if (streamed) ExpectSame(*streamed, whole);
-            FileResult r = FileResult::Corrupt;
-            messages.Clear();
-            EXPECT_TRUE(formats::ConvertImage(in, out, false, 85, nullptr, &r));
-            EXPECT_EQ(messages.Texts(), whole.texts);
-            EXPECT_TRUE(fmttest::Bytes(out) == whole.bytes);
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(texts, whole.texts);
+            EXPECT_TRUE(converted == whole.bytes);
         }
     }
     ExpectNoTemporaries();
