@@ -149,3 +149,25 @@ many_jpegs() {
     done
     cat "${JPEGS[@]}" >/dev/null
 }
+
+# distinct_jpegs N: paths of N 4000 × 3000 JPEGs (q90) in JPEGS, each the
+# plasma picture of many_jpegs rolled by its own offset, so that no two hold
+# the same pixels (a page that shows one picture twice may hold it once);
+# made once under BENCH_CACHE, several at a time, and read into the page
+# cache.
+distinct_jpegs() {
+    local n=$1 d=$BENCH_CACHE/distinct-jpegs-4000x3000 i f
+    mkdir -p "$d"
+    [ -f "$d/one.jpg" ] || convert -seed 1 -size 4000x3000 plasma:fractal -quality 90 "$d/one.jpg"
+    JPEGS=()
+    for ((i = 1; i <= n; i++)); do
+        JPEGS+=("$d/d$(printf %03d "$i").jpg")
+    done
+    for ((i = 1; i <= n; i++)); do
+        f=$d/d$(printf %03d "$i").jpg
+        [ -f "$f" ] || echo "$i"
+    done | xargs -r -P 4 -I{} sh -c \
+        'convert "$1/one.jpg" -roll "+$(({} * 37))+$(({} * 23))" -quality 90 "$1/d$(printf %03d {}).jpg"' \
+        _ "$d"
+    cat "${JPEGS[@]}" >/dev/null
+}

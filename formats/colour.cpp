@@ -25,6 +25,12 @@ std::string ProfileDescription(const std::vector<std::uint8_t>& icc) {
     return std::string(buf);
 }
 
+bool ProfileReadable(const std::vector<std::uint8_t>& icc) {
+    if (icc.empty()) return true;
+    Context ctx = NewContext();
+    return ctx && Open(ctx.get(), icc) != nullptr;
+}
+
 const std::vector<std::uint8_t>& SrgbProfile() {
     static const std::vector<std::uint8_t> bytes = [] {
         Context ctx = NewContext();

@@ -19,6 +19,9 @@ namespace formats {
 // one, empty when the profile cannot be read.
 std::string ProfileDescription(const std::vector<std::uint8_t>& icc);
 
+// Whether lcms2 opens the profile; true for none.
+bool ProfileReadable(const std::vector<std::uint8_t>& icc);
+
 // The sRGB profile (lcms2's own, D65, v4 parametric curves).
 const std::vector<std::uint8_t>& SrgbProfile();
 

@@ -304,7 +304,7 @@ PreviewFit FitPageToPreview(const Rect& box, int pageW, int pageH) {
 }
 
 bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x, int y,
-                      double scale) {
+                      double scale, const std::vector<std::uint8_t>* icc) {
     if (r.Empty() || !r.header || r.width <= 0 || r.height <= 0) return false;
     platform::MemLockGuard<> bits(r.pixels);
     platform::MemLockGuard<> header(r.header);
@@ -318,7 +318,7 @@ bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& r, int x,
     p.ySrc = r.bufHeight - r.height;
     p.wSrc = r.width;
     p.hSrc = r.height;
-    p.icc = &g_jobProfile;
+    p.icc = icc ? icc : &g_jobProfile;
     device.DrawPicture(x, y, int(scale * r.width), int(scale * r.height), p);
     return true;
 }

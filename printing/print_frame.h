@@ -125,8 +125,9 @@ struct PreviewFit {
 PreviewFit FitPageToPreview(const Rect& box, int pageW, int pageH);
 
 // Stretches the record's picture to (x, y) at (int)(scale × width) ×
-// (int)(scale × height). False for an empty record.
+// (int)(scale × height). False for an empty record. Its colours are those
+// of `icc` (null: the job's picture profile; empty: sRGB).
 bool PrintImageRecord(PrinterDevice& device, const image::ImageRecord& record, int x, int y,
-                      double scale);
+                      double scale, const std::vector<std::uint8_t>* icc = nullptr);
 
 }  // namespace printing

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "formats/colour.h"
 #include "formats/covering_load.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
@@ -134,12 +135,13 @@ std::string SizeLine(const ListSlot& s, bool spaced) {
 // The picture fitted into `inner` (the smaller ratio, then the truncation
 // checks) and centred there. The slot's picture may be decoded smaller than
 // the file; the fit is of that picture, which has the file's proportions.
-void PrintInCell(PrinterDevice& d, const image::ImageRecord& picture, const Rect& inner) {
+void PrintInCell(PrinterDevice& d, const ListSlot& s, const Rect& inner) {
+    const image::ImageRecord& picture = s.picture;
     const double scale = FitScale(inner.Width(), inner.Height(), picture.width, picture.height);
     if (scale <= 0) return;
     const int x = inner.left + (inner.Width() - int(scale * picture.width)) / 2;
     const int y = inner.top + (inner.Height() - int(scale * picture.height)) / 2;
-    PrintImageRecord(d, picture, x, y, scale);
+    PrintImageRecord(d, picture, x, y, scale, &s.icc);
 }
 
 // Cells of the grid over `rect`, row by row, each starting at whole
@@ -238,11 +240,19 @@ void LoadListPage(ListPage& page, int first, int perPage, int listLength,
             ListSlot& s = page.entries[std::size_t(k)];
             // The picture fitted into a cell never shows more pixels than
             // the cell has: decoding smaller is invisible on paper.
+            image::Metadata md;
             if (!formats::LoadImageCovering(path, s.picture, cellWidth, cellHeight, &s.width,
-                                            &s.height)) {
+                                            &s.height, &md)) {
                 s = ListSlot{};
                 continue;
             }
+            // A profile lcms2 refuses is told with the file's other
+            // messages; its numbers print as sRGB.
+            if (!formats::ProfileReadable(md.icc))
+                platform::AppMessage("色ﾌﾟﾛﾌｧｲﾙが読めません。sRGBとして印刷します。",
+                                     platform::MsgIcon::Warning);
+            else
+                s.icc = std::move(md.icc);
             s.fileSize = platform::FileSize(path);
             s.name = platform::SplitPath(path).name();
         }
@@ -284,7 +294,7 @@ void DrawImageListPreview(PrinterDevice& d, const Rect& box, const PreviewFit& f
         const ListSlot& s = page.entries[k];
         if (!s.Has()) continue;
         const Rect& c = cells[k];
-        PrintInCell(d, s.picture, Rect{c.left + mx, c.top + my, c.right - mx, c.bottom - my});
+        PrintInCell(d, s, Rect{c.left + mx, c.top + my, c.right - mx, c.bottom - my});
         if (fileNames) DrawNames(d, s, c, true);
     }
 }
@@ -313,7 +323,7 @@ bool ImageListPrintPage(PrinterDevice& d, int pageW, int pageH, const ListPage& 
         const ListSlot& s = page.entries[k];
         if (!s.Has()) continue;
         const Rect& c = cells[k];
-        PrintInCell(d, s.picture, Rect{c.left + mx, c.top + my, c.right - mx, c.bottom - my});
+        PrintInCell(d, s, Rect{c.left + mx, c.top + my, c.right - mx, c.bottom - my});
         if (fileNames) DrawNames(d, s, c, false);
     }
     EndPrintPage(d);

@@ -67,6 +67,9 @@ struct ListSlot {
     int height = 0;
     std::int64_t fileSize = 0;
     std::string name;  // file name with extension, as the file system spells it
+    // The file's own colour profile (empty: sRGB): each picture of a list
+    // reaches the page from its own colours.
+    std::vector<std::uint8_t> icc;
     bool Has() const { return !picture.Empty(); }
 };
 

@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <algorithm>
 
 #include "app/logic/image_info.h"
 
@@ -18,9 +19,13 @@ void RunImageInfo(QWidget* parent, const CMirellDoc& doc) {
     int r = 0;
     for (const auto& [label, value] : rows) {
         grid->addWidget(new QLabel(QString::fromStdString(label), &d), r, 0, Qt::AlignTop);
-        auto* v = new QLabel(QString::fromStdString(value), &d);
+        const QString text = QString::fromStdString(value);
+        auto* v = new QLabel(text, &d);
         v->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // Each value on one line where the screen allows; only a long path
+        // wraps, so the window never grows wider than half the screen.
         v->setWordWrap(true);
+        v->setMinimumWidth(std::min(v->fontMetrics().horizontalAdvance(text) + 8, 480));
         grid->addWidget(v, r++, 1);
     }
     // Name and size alone: the file carries nothing more to tell.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/files.h"
+#include "platform/message.h"
 #include "printing/qt/pdf_file.h"
 
 namespace printing {
@@ -71,6 +72,7 @@ int QtPrinterDevice::StartDoc(const std::string& docName) {
         temp_.clear();
         return -1;
     }
+    if (!profileRefused_.empty()) platform::AppMessage(profileRefused_, platform::MsgIcon::Warning);
     inDoc_ = true;
     failed_ = false;
     pagesStarted_ = 0;

@@ -15,6 +15,10 @@ namespace printing {
 // The smallest type a reader can still make out on paper.
 inline constexpr int kLeastPrintPoints = 6;
 
+// After the path of a printer profile that cannot be used.
+inline constexpr const char* kPrinterProfileRefusedText =
+    "--ﾌﾟﾘﾝﾀｰの色ﾌﾟﾛﾌｧｲﾙが使えません。sRGBとして印刷します。";
+
 class QtPrinterDevice : public PainterDevice {
   public:
     explicit QtPrinterDevice(std::unique_ptr<QPrinter> printer);
@@ -37,6 +41,11 @@ class QtPrinterDevice : public PainterDevice {
     // Pictures reach a printer converted to this profile (empty: sRGB); a
     // PDF file always gets sRGB, which its output intent declares.
     void SetOutputProfile(std::vector<std::uint8_t> icc, formats::ColourIntent intent);
+    // The chosen profile could not be used: `message` is said once when the
+    // job starts (not when the page is only measured), and pictures go as
+    // sRGB.
+    void SetOutputProfileRefused(std::string message) { profileRefused_ = std::move(message); }
+    const std::vector<std::uint8_t>& OutputProfile() const { return outputProfile_; }
     // A PDF file is written beside its name and takes the name only when
     // the document ended well: a failed job leaves the file that was there.
     void SetStagedOutput(bool on) { staged_ = on; }
@@ -58,6 +67,7 @@ class QtPrinterDevice : public PainterDevice {
     std::string target_, temp_;
     std::vector<std::uint8_t> outputProfile_;
     formats::ColourIntent intent_ = formats::ColourIntent::Perceptual;
+    std::string profileRefused_;
 };
 
 }  // namespace printing

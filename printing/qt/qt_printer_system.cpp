@@ -12,7 +12,9 @@
 #include <cups/cups.h>
 #endif
 
+#include "formats/colour.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "printing/paper.h"
 #include "printing/qt/printer_device.h"
 
@@ -119,6 +121,33 @@ void ApplyMargins(QPrinter& printer, const PrinterChoice& c) {
         QMarginsF(std::max(m.left, least.left()), std::max(m.top, least.top()),
                   std::max(m.right, least.right()), std::max(m.bottom, least.bottom())),
         QPageLayout::Millimeter);
+}
+
+// A printer profile larger than this is no profile.
+constexpr std::int64_t kLargestPrinterProfile = std::int64_t(64) << 20;
+
+// The printer and paper's profile chosen in Mirell.INI. One that cannot be
+// read or that lcms2 refuses (or that is not RGB: what a queue is sent) is
+// told when the job starts, and the job prints as sRGB.
+void ApplyPrinterProfile(QtPrinterDevice& device) {
+    const std::string path = platform::ReadSetting(platform::setting::kPrinterProfile);
+    if (path.empty()) return;
+    std::string bytes;
+    const std::int64_t size = platform::FileSize(path);
+    std::vector<std::uint8_t> icc;
+    if (platform::FileExists(path) && size > 0 && size <= kLargestPrinterProfile &&
+        platform::ReadWholeFile(path, bytes))
+        icc.assign(bytes.begin(), bytes.end());
+    // One pixel from sRGB tells whether lcms2 takes it as an output.
+    std::uint8_t probe[4] = {128, 128, 128, 255};
+    if (icc.empty() ||
+        !formats::ConvertBgrxRows(probe, 4, 1, 1, {}, icc, formats::ColourIntent::Perceptual)) {
+        device.SetOutputProfileRefused(path + kPrinterProfileRefusedText);
+        return;
+    }
+    const bool relative = platform::ReadSetting(platform::setting::kPrinterIntent) == 1;
+    device.SetOutputProfile(std::move(icc), relative ? formats::ColourIntent::RelativeColorimetric
+                                                     : formats::ColourIntent::Perceptual);
 }
 
 }  // namespace
@@ -228,6 +257,8 @@ DeviceStatus QtPrinterSystem::CreateDevice(const PrintSettings& settings,
     const bool borderless = printer->fullPage();
     auto qt = std::make_unique<QtPrinterDevice>(std::move(printer));
     qt->SetBorderless(borderless);
+    // A PDF file is sRGB, as its output intent says.
+    if (c.driver != kPdfDriver) ApplyPrinterProfile(*qt);
     // A job into a PDF file never leaves half a file where a good one was.
     qt->SetStagedOutput(true);
     device = std::move(qt);

@@ -50,8 +50,8 @@ TEST_F(LibraryMessagesCli, EachLibraryTextFollowsTheNameOfItsFile) {
     image::ClearImage(good);
     files += " '" + goodPath + "'";
 
-    for (const std::string command : {std::string("correct-all --contrast 10"),
-                                      std::string("resize-all --width 16 --height 16")}) {
+    for (const std::string& command : {std::string("correct-all --contrast 10"),
+                                       std::string("resize-all --width 16 --height 16")}) {
         SCOPED_TRACE(command);
         const std::string out = TempPath("out-" + command.substr(0, 6));
         ASSERT_TRUE(platform::MakeDirectories(out));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -368,6 +371,67 @@ TEST_F(PrintCli, PrintedColoursAreSrgbWithItsOutputIntent) {
                 EXPECT_NEAR(page.At(x, y, ch), want.At(px, py, ch), 3)
                     << px << "," << py << " channel " << ch;
         }
+}
+
+// Each file of a contact sheet reaches the page from its own profile: the
+// images the PDF holds (each smaller than its cell, so not reduced) are
+// ImageMagick's sRGB conversions of the files. One whose profile lcms2
+// refuses is said once, naming the file, and goes with its numbers as they
+// are.
+TEST_F(PrintCli, ListPicturesComeFromTheirOwnProfiles) {
+    if (!testenv::HaveTool("pdfimages") || !testenv::HaveTool("convert"))
+        GTEST_SKIP() << "pdfimages or ImageMagick missing";
+    const std::string data = std::string(MIRELL_SOURCE_DIR) + "/tests/data/colour/";
+    // The Adobe RGB patches with the profile's signature spoilt.
+    std::string bytes;
+    ASSERT_TRUE(platform::ReadWholeFile(data + "adobergb-patches.jpg", bytes));
+    const std::size_t icc = bytes.find(std::string("ICC_PROFILE\0", 12));
+    ASSERT_NE(icc, std::string::npos);
+    ASSERT_EQ(bytes.compare(icc + 14 + 36, 4, "acsp"), 0);
+    bytes.replace(icc + 14 + 36, 4, "nope");
+    const std::string broken = TempPath("broken-profile.jpg");
+    ASSERT_TRUE(platform::WriteWholeFile(broken, bytes.data(), bytes.size()));
+    ASSERT_EQ(testenv::Run("convert " + Q(broken) + " " + Q(TempPath("broken.ppm"))), 0);
+
+    struct Case {
+        std::string file, reference;
+    } cases[] = {
+        {data + "adobergb-patches.jpg", data + "adobergb-patches.srgb.ppm"},
+        {data + "prophoto-patches.jpg", data + "prophoto-patches.srgb.ppm"},
+        {data + "srgb-patches.bmp", data + "srgb-patches.bmp"},
+        {broken, TempPath("broken.ppm")},
+    };
+    std::string files;
+    for (const Case& c : cases) files += " " + Q(c.file);
+    const std::string pdf = TempPath("colour-list.pdf");
+    ASSERT_EQ(Run("print-list --per-page 4 --dpi 150 --pdf " + Q(pdf) + files), 0) << Err();
+    const std::string err = Err();
+    EXPECT_EQ(err.find("broken-profile.jpg"), err.rfind("broken-profile.jpg")) << err;
+    EXPECT_NE(err.find("broken-profile.jpg\n色ﾌﾟﾛﾌｧｲﾙが読めません。sRGBとして印刷します。"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("adobergb-patches"), std::string::npos) << err;
+    // pdfimages writes the images in the order the page draws them.
+    const std::string prefix = TempPath("img");
+    ASSERT_EQ(testenv::Run("pdfimages " + Q(pdf) + " " + Q(prefix)), 0);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].file);
+        char name[16];
+        std::snprintf(name, sizeof name, "-%03zu.ppm", k);
+        testenv::Ppm got, want;
+        ASSERT_TRUE(testenv::ReadPpm(prefix + name, got));
+        const std::string ref = TempPath("ref.ppm");
+        ASSERT_EQ(testenv::Run("convert " + Q(cases[k].reference) + " -depth 8 " + Q(ref)), 0);
+        ASSERT_TRUE(testenv::ReadPpm(ref, want));
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        int worst = 0;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    worst = std::max(worst, std::abs(got.At(x, y, ch) - want.At(x, y, ch)));
+        EXPECT_LE(worst, 3);
+    }
 }
 
 TEST_F(PrintCli, UsageErrorsAndFailuresLeaveNoFile) {

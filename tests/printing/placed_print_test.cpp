@@ -115,7 +115,7 @@ TEST_F(PlacedPrint, PlacedPageAtRatiosAndSize) {
     };
     for (const auto& c : cases) {
         RasterDevice d(480, 660);
-        PlacedPrintSettings s{c.x, c.y, c.size};
+        PlacedPrintSettings s{c.x, c.y, c.size, {}};
         ASSERT_TRUE(PlacedPrintPage(d, 480, 660, pic, s));
         ASSERT_EQ(d.Pages().size(), 1u);
         const QImage& page = d.Pages()[0];
@@ -157,7 +157,7 @@ TEST_F(PlacedPrint, PreviewGeometryCentresAndStoresTheRatios) {
     EXPECT_DOUBLE_EQ(s.yRatio, 0.5);
 
     // A landscape page fits the box's width.
-    PlacedPrintSettings l{0.0, 0.0, 1.0};
+    PlacedPrintSettings l{0.0, 0.0, 1.0, {}};
     g = PlacedGeometry(box, 6600, 4800, 1000, 500, l);
     EXPECT_EQ(g.fit.page, (Rect{0, 95, 370, 364}));
     EXPECT_EQ(g.image, (Rect{0, 95, 370, 280}));
@@ -200,7 +200,7 @@ TEST_F(PlacedPrint, PrnoutRoundTripsByteForByte) {
     EXPECT_EQ(FileBytes(), std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
 
     // Odd values the dialog can store survive exactly.
-    PlacedPrintSettings odd{17.0 / 334, 155.0 / 460, 0.37};
+    PlacedPrintSettings odd{17.0 / 334, 155.0 / 460, 0.37, {}};
     ASSERT_TRUE(SavePlacedPrintSettings(odd));
     EXPECT_EQ(FileBytes().size(), 24u);
     PlacedPrintSettings back;
@@ -216,7 +216,7 @@ TEST_F(PlacedPrint, MissingShortOrDamagedPrnoutKeepsDefaults) {
     EXPECT_EQ(s.size, 0.9);
 
     std::uint8_t full[24];
-    SerializePlacedPrintSettings({0.25, 0.125, 0.5}, full);
+    SerializePlacedPrintSettings(PlacedPrintSettings{0.25, 0.125, 0.5, {}}, full);
     PlacedPrintSettings shortRead;
     ParsePlacedPrintSettings(full, 12, shortRead);  // xRatio only
     EXPECT_EQ(shortRead.xRatio, 0.25);
@@ -225,7 +225,7 @@ TEST_F(PlacedPrint, MissingShortOrDamagedPrnoutKeepsDefaults) {
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::uint8_t bad[24];
-    SerializePlacedPrintSettings({nan, 1e300, 50.0}, bad);
+    SerializePlacedPrintSettings(PlacedPrintSettings{nan, 1e300, 50.0, {}}, bad);
     PlacedPrintSettings damaged;
     ParsePlacedPrintSettings(bad, sizeof bad, damaged);
     EXPECT_EQ(damaged.xRatio, -1.0);
@@ -283,7 +283,7 @@ TEST(PlacedExactSize, ScaleFollowsTheMillimetresAtTheDeviceResolution) {
 
 TEST_F(PlacedPrint, ExactSizeOnThePageAndInThePreview) {
     MakePicture(400, 300);
-    PlacedPrintSettings s{0.0, 0.0, 0.9};
+    PlacedPrintSettings s{0.0, 0.0, 0.9, {}};
     s.exact.widthMm = 50.8;  // two inches: 192 pixels at the raster page's 96 dpi
     RasterDevice d(800, 1100);
     ASSERT_EQ(d.LogPixelsX(), 96);

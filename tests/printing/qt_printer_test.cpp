@@ -18,12 +18,15 @@
 #include <sstream>
 #include <thread>
 
+#include "formats/dispatch.h"
 #include "image/document.h"
 #include "platform/files.h"
+#include "platform/settings.h"
 #include "platform/sjis.h"
 #include "platform/workdir.h"
 #include "printing/placed_print.h"
 #include "printing/print_frame.h"
+#include "printing/qt/printer_device.h"
 #include "printing/qt/qt_printer_system.h"
 #include "printing/report.h"
 #include "tests/printing/printing_test_util.h"
@@ -303,7 +306,7 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     testenv::MakeImage(rec, 200, 100, [](int x, int) {
         return x < 100 ? MakeRgb(255, 0, 0) : MakeRgb(0, 0, 255);
     });
-    const PlacedPrintSettings placed{0.5, 0.25, 0.5};
+    const PlacedPrintSettings placed{0.5, 0.25, 0.5, {}};
     // cups-pdf names the file after the job's title, the fixed "Mirell 印刷",
     // so a later job overwrites an earlier one: a file counts once it is new
     // or rewritten.
@@ -336,6 +339,104 @@ TEST_F(QtPrinters, PlacedPictureLandsWhereChosenThroughTheCupsQueue) {
     if (const char* keep = std::getenv("MIRELL_KEEP_PRINT"))
         testenv::Run("cp '" + png + ".png' '" + keep + "'");
     platform::DeleteFile(pdf);
+}
+
+// The printer and paper's profile of Mirell.INI reaches what a queue
+// prints: an sRGB picture's patches arrive as ImageMagick converts them to
+// it (colord's Adobe RGB standing in for a printer). Without one, and with
+// one that is missing or that lcms2 refuses (said once, naming it), the
+// numbers go as they are; a PDF file is sRGB whatever the printer profile.
+TEST_F(QtPrinters, PrinterProfileConvertsThePicturesAQueuePrints) {
+    const std::string adobe = "/usr/share/color/icc/colord/AdobeRGB1998.icc";
+    if (QPrinterInfo::printerInfo(QString::fromLatin1(kQueue)).isNull())
+        GTEST_SKIP() << "no CUPS queue " << kQueue << " (scripts/start-cups.sh)";
+    if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
+    if (!platform::FileExists(adobe)) GTEST_SKIP() << adobe << " missing (colord-data)";
+    const std::string folder = CupsPdfFolder();
+    if (folder.empty())
+        GTEST_SKIP() << "cups-pdf writes into a home folder (scripts/start-cups.sh)";
+    const std::string data = std::string(MIRELL_SOURCE_DIR) + "/tests/data/colour/";
+    image::ImageRecord rec;
+    ASSERT_TRUE(formats::LoadImage(data + "srgb-patches.bmp", rec, false));
+    Ppm converted;
+    ASSERT_TRUE(ReadPpm(data + "srgb-patches.adobergb.ppm", converted));
+    const std::string broken = TempPath("broken.icc");
+    const std::string junk(600, 'x');
+    ASSERT_TRUE(platform::WriteWholeFile(broken, junk.data(), junk.size()));
+    const std::string gone = TempPath("gone.icc");
+
+    struct Case {
+        bool queue;
+        std::string profile;
+        int intent;
+        bool convert;
+        std::string refused;  // the profile named in the one message
+    } cases[] = {
+        {true, "", 0, false, ""},         {true, adobe, 0, true, ""},
+        {true, adobe, 1, true, ""},       {true, gone, 0, false, gone},
+        {true, broken, 0, false, broken}, {false, adobe, 0, false, ""},
+    };
+    // The quadrants' middles: the picture is 24 × 16, in blocks of 12 × 8.
+    const int px[] = {6, 18, 6, 18}, py[] = {4, 4, 12, 12};
+    const int stored[4][3] = {{60, 160, 60}, {200, 40, 90}, {20, 60, 230}, {60, 160, 60}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.profile + (k.queue ? " through the queue" : " into a PDF file"));
+        platform::WriteSetting(platform::setting::kPrinterProfile, k.profile);
+        platform::WriteSetting(platform::setting::kPrinterIntent, k.intent);
+        PrinterChoice c;
+        if (k.queue) {
+            c.driver = "CUPS";
+            c.device = kQueue;
+            c.port = "cups-pdf:/";
+        } else {
+            c.driver = kPdfDriver;
+            c.device = kPdfDevice;
+            c.port = TempPath("file.pdf");
+        }
+        c.paperSize = devmode::DMPAPER_A4;
+        Choose(c);
+        messages.Clear();
+        const std::string token =
+            "MirellColour" + std::to_string(getpid()) + "x" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 100000);
+        const Spool before = k.queue ? SpoolOf(folder) : Spool{};
+        // The picture over the middle half of the page's width, a quarter down.
+        double w = 0, h = 0;
+        ASSERT_TRUE(RunPrintJob(
+            token,
+            [&](PrinterDevice& d, int pw, int ph) {
+                w = pw, h = ph;
+                ASSERT_TRUE(BeginPrintPage(d));
+                PrintImageRecord(d, rec, pw / 4, ph / 4, (pw / 2) / 24.0);
+                EndPrintPage(d);
+            },
+            JobOptions{}));
+        if (k.refused.empty()) {
+            EXPECT_TRUE(messages.messages.empty());
+        } else {
+            ASSERT_EQ(messages.messages.size(), 1u);
+            EXPECT_EQ(messages.messages[0].text, k.refused + kPrinterProfileRefusedText);
+        }
+        std::string pdf = c.port, info;
+        if (k.queue) pdf = WaitForPdf(folder, before, token, info);
+        ASSERT_FALSE(pdf.empty()) << "no PDF for " << token << " in " << folder;
+        Ppm page;
+        ASSERT_TRUE(Render(pdf, 1, page));
+        if (k.queue) platform::DeleteFile(pdf);
+        // Fractions of the printable area stand for the paper's: the blocks
+        // are far wider than a queue's unprintable edge.
+        ASSERT_GT(w, 0);
+        for (int i = 0; i < 4; ++i) {
+            const double fx = 0.25 + 0.5 * (px[i] + 0.5) / 24;
+            const double fy = 0.25 + (w / 2) * (py[i] + 0.5) / 24 / h;
+            const int x = int(fx * page.width), y = int(fy * page.height);
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(page.At(x, y, ch),
+                            k.convert ? converted.At(px[i], py[i], ch) : stored[i][ch], 3)
+                    << "block " << i << " channel " << ch;
+        }
+    }
+    image::ClearImage(rec);
 }
 
 // cups-pdf distils the page again through PostScript, which loses the

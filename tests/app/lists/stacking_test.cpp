@@ -176,7 +176,7 @@ app::CListWindow* StackingTest::ShowList(const std::vector<std::string>& list) {
     platform::ProfileWriteInt("IMAGE", "ListFiles", int(list.size()));
     frame_->View()->ShowImageList();
     auto* w = qobject_cast<app::CListWindow*>(frame_->View()->imageListWindow.data());
-    if (w) QTest::qWaitForWindowExposed(w);
+    if (w) (void)QTest::qWaitForWindowExposed(w);  // the callers check what they look at
     return w;
 }
 

@@ -19,7 +19,7 @@ TEST_F(ImageInfo, LinesOfAPhotoAndOfAPictureThatCarriesNothing) {
     const auto rows = app::ImageInfoRows(doc);
     const std::vector<std::pair<std::string, std::string>> want = {
         {"大きさ", "48 × 64"},
-        {"撮影日時", "2024:05:06 07:08:09"},
+        {"撮影日時", "2024/05/06 07:08:09"},
         {"ｶﾒﾗ", "Canon EOS R6"},
         {"ﾚﾝｽﾞ", "RF24-105mm F4 L IS USM"},
         {"露出", "1/250 s, f/5.6, ISO 200, 50 mm"},
