@@ -12,9 +12,11 @@
 #     the LZW read alone in bench/tiff_bench (its own 6000 × 4000 picture,
 #     in process) beside the same tiffcp run from that program;
 #   - peak resident memory of convert BMP→BMP, BMP→JPEG, JPEG→BMP, TIFF→BMP,
-#     GIF→BMP and Targa→BMP (the GIF and Targa written by ImageMagick), above
+#     GIF→BMP, Targa→BMP (the GIF and Targa written by ImageMagick),
+#     BMP→PNG and BMP→WebP, above
 #     that of the idle program (`mirell-cli --version`, its shared libraries),
-#     beside the picture's own bytes (width × height × 3).
+#     beside the picture's own bytes (width × height × 3); and the whole
+#     peak of BMP→WebP beside cwebp's on a PPM of the picture.
 # Every run writes a new file (the old one is removed first, for us and the
 # tool alike): replacing a file waits for the disk on purpose, creating one
 # does not. Times are medians of RUNS alternating runs, memory the median of
@@ -89,7 +91,7 @@ idle=$PEAK3
 picture=$(echo "scale=1; $w * $h * 3 / 1048576" | bc)
 echo "idle program: $idle MB; the picture: $picture MB" >&2
 for pair in "pic.bmp a.bmp" "pic.bmp a.jpg" "pic.jpg a.bmp" "lzw.tif a.bmp" "pic.gif a.bmp" \
-    "pic.tga a.bmp"; do
+    "pic.tga a.bmp" "pic.bmp a.png" "pic.bmp a.webp"; do
     set -- $pair
     peak3 "rm -f '$out/$2' && '$cli' convert '$in/$1' '$out/$2'"
     above=$(echo "scale=1; $PEAK3 - $idle" | bc)
@@ -97,3 +99,9 @@ for pair in "pic.bmp a.bmp" "pic.bmp a.jpg" "pic.jpg a.bmp" "lzw.tif a.bmp" "pic
     row "peak memory of \`mirell-cli convert\` ${from^^} to ${to^^}, $label, above the idle program ($idle MB)" \
         "$above" "the picture's own bytes ($w × $h × 3)" "$picture" MB
 done
+# cwebp at the quality convert stores WebP with (95), beside ours.
+peak3 "rm -f '$out/a.webp' && '$cli' convert '$in/pic.bmp' '$out/a.webp'"
+ours=$PEAK3
+peak3 "cwebp -quiet -q 95 '$in/pic.ppm' -o '$out/c.webp'"
+row "peak memory of \`mirell-cli convert\` BMP to WEBP (quality 95), $label, whole process" "$ours" \
+    "\`cwebp -q 95\` of a PPM of the same picture, whole process" "$PEAK3" MB

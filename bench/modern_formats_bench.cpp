@@ -4,6 +4,7 @@
 // process, so their figures include a few milliseconds of start-up and the
 // write of their output to /dev/null). Also the cost of standing a camera
 // JPEG upright: the same JPEG read with EXIF orientation 6 and without.
+// The PNG encoder on one core, on six and on every core.
 // And how long a PNG store asked to stop half way takes to return (the stop
 // set from another thread, as the progress window's cancel is), beside the
 // whole encode.
@@ -123,9 +124,16 @@ void BM_PngDecode_pngtopnm(benchmark::State& s) {
 void BM_PngDecode_ImageMagick(benchmark::State& s) {
     Shell(s, "convert " + Setup().png + " ppm:/dev/null");
 }
+// The argument is the cores the deflate may use (0: every core).
 void BM_PngEncode(benchmark::State& s) {
     const std::string out = Setup().dir + "/out.png";
-    for (auto _ : s) formats::WritePng(out, Setup().photo);
+    for (auto _ : s) {
+        formats::FileSink sink(out);
+        formats::WriteRequest request = formats::WriteRequestFor(out);
+        request.options.threads = int(s.range(0));
+        if (formats::WritePng(sink, request, Setup().photo) != formats::FileResult::Ok)
+            s.SkipWithError("write failed");
+    }
 }
 void BM_PngEncode_pnmtopng(benchmark::State& s) {
     Shell(s, "pnmtopng " + Setup().ppm + " > /dev/null");
@@ -199,7 +207,7 @@ void BM_JpegDecodeTurned90_ImageMagick(benchmark::State& s) {
 MIRELL_BENCH(BM_PngDecode);
 MIRELL_BENCH(BM_PngDecode_pngtopnm);
 MIRELL_BENCH(BM_PngDecode_ImageMagick);
-MIRELL_BENCH(BM_PngEncode);
+MIRELL_BENCH(BM_PngEncode)->Arg(1)->Arg(6)->Arg(0);
 MIRELL_BENCH(BM_PngEncode_pnmtopng);
 MIRELL_BENCH(BM_PngEncode_ImageMagick);
 BENCHMARK(BM_PngEncodeStopped)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -4,9 +4,11 @@
 # ImageMagick on the same files, the tools run as processes from the same
 # program. Each benchmark is repeated RUNS times (one iteration each) with
 # the repetitions of all of them shuffled together, so ours and the tools'
-# share the machine's load alike. The encoders, ten to fifty times slower
-# than the decoders, work on a picture of half the sides (3000 × 2000 from
-# 6000 × 4000) in min(RUNS, 3) rounds, which keeps the script to minutes.
+# share the machine's load alike. The WebP encoders, ten to fifty times
+# slower than the decoders, work on a picture of half the sides (3000 × 2000
+# from 6000 × 4000) in min(RUNS, 3) rounds, which keeps the script to
+# minutes; the PNG encoders (one core, six, all) take the whole picture in
+# as many rounds.
 #
 #   bench/modern_formats_reference.sh     (RUNS, BENCH_SIZE: see bench/lib.sh)
 set -euo pipefail
@@ -33,7 +35,8 @@ measure() {  # SIZE REPETITIONS FILTER
     done <<<"$lines"
 }
 measure "$size" "$runs" 'Decode'
-measure "$half" "$few" 'Encode'
+measure "$size" "$few" 'PngEncode'
+measure "$half" "$few" 'WebpEncode'
 m() {
     [ -n "${med[$1]:-}" ] || { echo "no figure for $1" >&2; exit 1; }
     echo "${med[$1]}"
@@ -41,10 +44,14 @@ m() {
 big=${size/x/ × } small=${half/x/ × }
 row "PNG decode, 8-bit RGB, $big" "$(m BM_PngDecode)" "\`pngtopnm\`" "$(m BM_PngDecode_pngtopnm)"
 row "PNG decode, 8-bit RGB, $big" "$(m BM_PngDecode)" "ImageMagick \`convert\` to PPM" "$(m BM_PngDecode_ImageMagick)"
-row "PNG encode, 8-bit RGB, libspng defaults (zlib 6, adaptive filters), $small, median of $few" "$(m BM_PngEncode)" \
-    "\`pnmtopng\`" "$(m BM_PngEncode_pnmtopng)"
-row "PNG encode, 8-bit RGB, libspng defaults (zlib 6, adaptive filters), $small, median of $few" "$(m BM_PngEncode)" \
-    "ImageMagick \`convert\` PPM to PNG" "$(m BM_PngEncode_ImageMagick)"
+cores=$(nproc)
+for arg in 1 6 0; do
+    case $arg in 1) on="one core" ;; 0) on="all $cores cores" ;; *) on="$arg cores" ;; esac
+    row "PNG encode, 8-bit RGB, libspng's filters and zlib 6, $big, deflate on $on, median of $few" \
+        "$(m BM_PngEncode/$arg)" "\`pnmtopng\`" "$(m BM_PngEncode_pnmtopng)"
+done
+row "PNG encode, 8-bit RGB, libspng's filters and zlib 6, $big, deflate on all $cores cores, median of $few" \
+    "$(m BM_PngEncode/0)" "ImageMagick \`convert\` PPM to PNG" "$(m BM_PngEncode_ImageMagick)"
 row "WebP decode, lossy q90, $big" "$(m BM_WebpDecode)" "\`dwebp -ppm\`" "$(m BM_WebpDecode_dwebp)"
 row "WebP decode, lossy q90, $big" "$(m BM_WebpDecode)" "ImageMagick \`convert\` to PPM" "$(m BM_WebpDecode_ImageMagick)"
 row "WebP encode, lossy q90, $small, median of $few" "$(m BM_WebpEncodeQ90)" "\`cwebp -q 90\`" "$(m BM_WebpEncodeQ90_cwebp)"

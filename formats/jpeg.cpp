@@ -486,9 +486,10 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
     fullWidth_ = r->fullWidth;
     fullHeight_ = r->fullHeight;
     const int orientation = r->orientation;
+    const std::string name = r->em.name;
     st_.reset();
     if (orientation >= 5) std::swap(fullWidth_, fullHeight_);
-    if (!OrientRecord(rec, orientation)) return FileResult::OutOfMemory;
+    if (!OrientRecord(rec, orientation, name)) return FileResult::OutOfMemory;
     if (rowsDone) rowsDone->store(rec.height, std::memory_order_release);
     return FileResult::Ok;
 }

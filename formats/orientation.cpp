@@ -67,7 +67,7 @@ void Transpose(const image::ImageRecord& in, const std::uint8_t* src, image::Ima
 
 bool OrientationEnabled() { return platform::ReadSetting(platform::setting::kOrientation); }
 
-bool OrientRecord(image::ImageRecord& rec, int orientation) {
+bool OrientRecord(image::ImageRecord& rec, int orientation, const std::string& name) {
     if (rec.Empty() || orientation < 2 || orientation > 8) return true;
     if (orientation <= 4) {
         platform::MemLockGuard<> px(rec.pixels);
@@ -82,10 +82,12 @@ bool OrientRecord(image::ImageRecord& rec, int orientation) {
     const bool withBackup = rec.backup != nullptr;
     rec.backup = platform::MemFree(rec.backup);
     image::ImageRecord up;
-    if (image::AllocateImage(up, rec.height, rec.width, false, rec.srcPaletteSize) !=
-        image::AllocResult::Ok) {
+    const int upWidth = rec.height, upHeight = rec.width;
+    if (const image::AllocResult got =
+            image::AllocateImage(up, upWidth, upHeight, false, rec.srcPaletteSize);
+        got != image::AllocResult::Ok) {
         image::ClearImage(rec);
-        ShowIOError(kNoMemoryMessage);
+        AllocFailure(got, name, upWidth, upHeight);
         return false;
     }
     {
@@ -98,7 +100,7 @@ bool OrientRecord(image::ImageRecord& rec, int orientation) {
         up.backup = platform::MemAlloc(std::size_t(up.bufSize));
         if (!up.backup || platform::MemSize(up.backup) < std::size_t(up.bufSize)) {
             image::ClearImage(up);
-            ShowIOError(kNoMemoryMessage);
+            AllocFailure(image::AllocResult::NoBackup, name, upWidth, upHeight);
             return false;
         }
     }

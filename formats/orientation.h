@@ -10,6 +10,8 @@
 //   4 bottom, left    (flipped)        8 left, bottom  (turn 90° counter-clockwise)
 #pragma once
 
+#include <string>
+
 #include "image/image_record.h"
 
 namespace formats {
@@ -19,8 +21,10 @@ bool OrientationEnabled();
 
 // Turns the record for `orientation`; 0, 1 and values outside 1–8 leave
 // it as it is. 2–4 work in place; 5–8 swap width and height into a new
-// record (with backup when the old one had one). False, with "メモリが確保
-// できません。" and the record released, when the new record cannot be had.
-bool OrientRecord(image::ImageRecord& rec, int orientation);
+// record (with backup when the old one had one). False, with the record
+// released, when the new record cannot be had: a picture-sized block says
+// "<name>--画像が大きすぎてﾒﾓﾘｰに入りません" with the size (see
+// AllocFailure), a small one "メモリが確保できません。".
+bool OrientRecord(image::ImageRecord& rec, int orientation, const std::string& name = {});
 
 }  // namespace formats

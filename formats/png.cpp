@@ -5,11 +5,13 @@
 #include "formats/png.h"
 
 #include <spng.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "formats/codec_support.h"
@@ -17,6 +19,7 @@
 #include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
 #include "formats/output_buffer.h"
+#include "formats/png_idat.h"
 #include "formats/read_limits.h"
 #include "platform/files.h"
 #include "platform/memory.h"
@@ -478,6 +481,123 @@ int WriteToBuffer(spng_ctx*, void* user, void* data, size_t length) {
     return out->ok() ? 0 : SPNG_IO_ERROR;
 }
 
+// The compressed stream in IDAT chunks of up to a megabyte each.
+class IdatChunks {
+  public:
+    explicit IdatChunks(OutputBuffer& out) : out_(out) {}
+    bool Put(const std::uint8_t* data, std::size_t n) {
+        while (n > 0) {
+            const std::size_t take = std::min(n, kChunkBytes - pending_.size());
+            pending_.insert(pending_.end(), data, data + take);
+            data += take;
+            n -= take;
+            if (pending_.size() == kChunkBytes) Emit();
+        }
+        return out_.ok();
+    }
+    bool Close() {
+        if (!pending_.empty()) Emit();
+        return out_.ok();
+    }
+
+  private:
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+
+    void Emit() {
+        std::uint8_t head[8];
+        PutBigEndian32(head, std::uint32_t(pending_.size()));
+        std::memcpy(head + 4, "IDAT", 4);
+        uLong crc = crc32(0, head + 4, 4);
+        crc = crc32(crc, pending_.data(), uInt(pending_.size()));
+        std::uint8_t tail[4];
+        PutBigEndian32(tail, std::uint32_t(crc));
+        out_.Write(head, 8);
+        out_.Write(pending_.data(), pending_.size());
+        out_.Write(tail, 4);
+        pending_.clear();
+    }
+    static void PutBigEndian32(std::uint8_t* p, std::uint32_t v) {
+        p[0] = std::uint8_t(v >> 24);
+        p[1] = std::uint8_t(v >> 16);
+        p[2] = std::uint8_t(v >> 8);
+        p[3] = std::uint8_t(v);
+    }
+
+    OutputBuffer& out_;
+    std::vector<std::uint8_t> pending_;
+};
+
+int EncodeThreads(int asked) {
+    if (asked > 0) return asked;
+    const unsigned hw = std::thread::hardware_concurrency();
+    return hw ? int(std::min(hw, 64u)) : 1;
+}
+
+// The chunks before the picture data, as libspng writes them, and the
+// settings it would deflate the picture with.
+int WriteLeadingChunks(spng_ctx* ctx, int width, int height, const image::Metadata* md,
+                       png::DeflateSettings& settings) {
+    spng_ihdr ihdr{};
+    ihdr.width = std::uint32_t(width);
+    ihdr.height = std::uint32_t(height);
+    ihdr.bit_depth = 8;
+    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
+    spng_set_ihdr(ctx, &ihdr);
+    // The library copies nothing: what it is given lives until it has
+    // written its chunks.
+    std::vector<char> exifBytes, iccBytes, xmpBytes;
+    std::string language, translated;
+    spng_text xmpText{};
+    if (md) {
+        if (!md->exif.empty()) {
+            exifBytes.assign(md->exif.begin(), md->exif.end());
+            spng_exif exif{exifBytes.size(), exifBytes.data()};
+            spng_set_exif(ctx, &exif);
+        }
+        if (!md->icc.empty()) {
+            iccBytes.assign(md->icc.begin(), md->icc.end());
+            spng_iccp iccp{};
+            std::strcpy(iccp.profile_name, "ICC Profile");
+            iccp.profile_len = iccBytes.size();
+            iccp.profile = iccBytes.data();
+            spng_set_iccp(ctx, &iccp);
+        }
+        if (md->resolution.Known()) {
+            spng_phys phys{};
+            const double perMetre =
+                md->resolution.unit == image::Resolution::Unit::Inch         ? 100 / 2.54
+                : md->resolution.unit == image::Resolution::Unit::Centimetre ? 100
+                                                                             : 1;
+            phys.ppu_x = std::uint32_t(md->resolution.x * perMetre + 0.5);
+            phys.ppu_y = std::uint32_t(md->resolution.y * perMetre + 0.5);
+            phys.unit_specifier = md->resolution.unit == image::Resolution::Unit::None ? 0 : 1;
+            if (phys.ppu_x > 0 && phys.ppu_y > 0) spng_set_phys(ctx, &phys);
+        }
+        if (!md->xmp.empty()) {
+            xmpBytes.assign(md->xmp.begin(), md->xmp.end());
+            xmpBytes.push_back('\0');
+            std::strcpy(xmpText.keyword, kXmpKeyword);
+            xmpText.type = SPNG_ITXT;
+            xmpText.length = md->xmp.size();
+            xmpText.text = xmpBytes.data();
+            xmpText.language_tag = language.data();
+            xmpText.translated_keyword = translated.data();
+            spng_set_text(ctx, &xmpText, 1);
+        }
+    }
+    // Progressive, with no row given: the library writes everything before
+    // the first IDAT and readies its deflate settings, and the picture data
+    // is made here.
+    if (const int err = spng_encode_image(ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE))
+        return err;
+    spng_get_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, &settings.level);
+    spng_get_option(ctx, SPNG_IMG_WINDOW_BITS, &settings.windowBits);
+    spng_get_option(ctx, SPNG_IMG_MEM_LEVEL, &settings.memLevel);
+    spng_get_option(ctx, SPNG_IMG_COMPRESSION_STRATEGY, &settings.strategy);
+    spng_get_option(ctx, SPNG_FILTER_CHOICE, &settings.filterChoice);
+    return 0;
+}
+
 }  // namespace
 
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
@@ -495,99 +615,58 @@ FileResult WritePng(Sink& sink, const WriteRequest& request, const image::ImageR
 }
 
 FileResult WritePngRows(Sink& sink, const WriteRequest& request, RowSource& src) {
-    const image::Metadata* md = request.options.metadata;
+    const int width = src.width(), height = src.height();
+    if (width <= 0 || height <= 0) return FileResult::Unsupported;
     if (!OpenSink(sink)) return FileResult::CannotOpen;
     OutputBuffer out(sink);
-    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
-    if (!ctx) {
-        sink.Abort();
-        return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
-    }
-    spng_set_png_stream(ctx.get(), WriteToBuffer, &out);
-    spng_ihdr ihdr{};
-    ihdr.width = std::uint32_t(src.width());
-    ihdr.height = std::uint32_t(src.height());
-    ihdr.bit_depth = 8;
-    ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR;
-    spng_set_ihdr(ctx.get(), &ihdr);
-    // The library copies nothing: what it is given lives until the encode ends.
-    std::vector<char> exifBytes, iccBytes, xmpBytes;
-    std::string language, translated;
-    spng_text xmpText{};
-    if (md) {
-        if (!md->exif.empty()) {
-            exifBytes.assign(md->exif.begin(), md->exif.end());
-            spng_exif exif{exifBytes.size(), exifBytes.data()};
-            spng_set_exif(ctx.get(), &exif);
+    png::DeflateSettings settings;
+    {
+        std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+        if (!ctx) {
+            sink.Abort();
+            return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         }
-        if (!md->icc.empty()) {
-            iccBytes.assign(md->icc.begin(), md->icc.end());
-            spng_iccp iccp{};
-            std::strcpy(iccp.profile_name, "ICC Profile");
-            iccp.profile_len = iccBytes.size();
-            iccp.profile = iccBytes.data();
-            spng_set_iccp(ctx.get(), &iccp);
-        }
-        if (md->resolution.Known()) {
-            spng_phys phys{};
-            const double perMetre =
-                md->resolution.unit == image::Resolution::Unit::Inch         ? 100 / 2.54
-                : md->resolution.unit == image::Resolution::Unit::Centimetre ? 100
-                                                                             : 1;
-            phys.ppu_x = std::uint32_t(md->resolution.x * perMetre + 0.5);
-            phys.ppu_y = std::uint32_t(md->resolution.y * perMetre + 0.5);
-            phys.unit_specifier = md->resolution.unit == image::Resolution::Unit::None ? 0 : 1;
-            if (phys.ppu_x > 0 && phys.ppu_y > 0) spng_set_phys(ctx.get(), &phys);
-        }
-        if (!md->xmp.empty()) {
-            xmpBytes.assign(md->xmp.begin(), md->xmp.end());
-            xmpBytes.push_back('\0');
-            std::strcpy(xmpText.keyword, kXmpKeyword);
-            xmpText.type = SPNG_ITXT;
-            xmpText.length = md->xmp.size();
-            xmpText.text = xmpBytes.data();
-            xmpText.language_tag = language.data();
-            xmpText.translated_keyword = translated.data();
-            spng_set_text(ctx.get(), &xmpText, 1);
-        }
-    }
-    const int w = src.width(), h = src.height();
-    std::vector<std::uint8_t> row(std::size_t(w) * 3);
-    int err = spng_encode_image(ctx.get(), nullptr, 0, SPNG_FMT_PNG,
-                                SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE);
-    bool cancelled = false, sourceFailed = false;
-    constexpr int kBatch = 32;
-    const std::uint8_t* rows[kBatch];
-    for (int y = 0; err == 0 && y < h; y += kBatch) {
-        if (y > 0 && !request.KeepGoing(y, h)) {
-            cancelled = true;
-            break;
-        }
-        const int n = std::min(kBatch, h - y);
-        if (!src.Rows(y, n, rows)) {
-            sourceFailed = true;
-            break;
-        }
-        for (int i = 0; err == 0 && i < n; ++i) {
-            // The record's blue-green-red back to the file's red-green-blue.
-            RgbRowToRecord(rows[i], row.data(), w);
-            err = spng_encode_row(ctx.get(), row.data(), row.size());
-        }
-    }
-    ctx.reset();
-    if (cancelled) return CancelWrite(sink);
-    if (sourceFailed) {
-        sink.Abort();
-        return src.failure();
-    }
-    out.Flush();
-    if ((err != 0 && err != SPNG_EOI) || !out.ok()) {
-        sink.Abort();
-        // The library's error is a write error unless the stream was fine.
-        if (out.ok() && err != SPNG_IO_ERROR) {
+        spng_set_png_stream(ctx.get(), WriteToBuffer, &out);
+        if (const int err =
+                WriteLeadingChunks(ctx.get(), width, height, request.options.metadata, settings)) {
+            sink.Abort();
+            if (!out.ok() || err == SPNG_IO_ERROR)
+                return IOFailure(FileResult::DiskFull, kDiskFullMessage);
             ShowCodecError(request.name, spng_strerror(err));
             return FileResult::Unsupported;
         }
+    }
+    IdatChunks chunks(out);
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    png::IdatEncoder encoder(
+        rowBytes, height, 3, settings, EncodeThreads(request.options.threads),
+        [&chunks](const std::uint8_t* p, std::size_t n) { return chunks.Put(p, n); });
+    constexpr int kBatch = 32;
+    const std::uint8_t* rows[kBatch];
+    bool ok = true;
+    for (int y = 0; ok && y < height; y += kBatch) {
+        if (y > 0 && !request.KeepGoing(y, height)) return CancelWrite(sink);
+        const int n = std::min(kBatch, height - y);
+        if (!src.Rows(y, n, rows)) {
+            sink.Abort();
+            return src.failure();
+        }
+        // The record's blue-green-red back to the file's red-green-blue.
+        for (int i = 0; ok && i < n; ++i) {
+            RgbRowToRecord(rows[i], encoder.NextRow(), width);
+            ok = encoder.RowDone();
+        }
+    }
+    ok = ok && encoder.Finish() && chunks.Close();
+    if (ok) {
+        static constexpr std::uint8_t kEnd[12] = {0,   0,   0,    0,    'I',  'E',
+                                                  'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        out.Write(kEnd, sizeof kEnd);
+        out.Flush();
+    }
+    if (!ok || !out.ok()) {
+        sink.Abort();
+        if (out.ok()) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);
     }
     return CommitSink(sink);

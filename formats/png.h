@@ -22,11 +22,13 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
 // `md` (request.options.metadata): the metadata as the file is to carry it
 // (eXIf, iTXt "XML:com.adobe.xmp", iCCP, pHYs); null writes what it always
 // wrote. Into a sink, asking request.progress between row bands (see bmp.h).
+// The filtered rows are deflated on request.options.threads cores (see
+// png_idat.h).
 FileResult WritePng(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
+// The same file from picture rows, pulled top to bottom.
+FileResult WritePngRows(Sink& out, const WriteRequest& request, RowSource& rows);
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
                     const image::Metadata* md = nullptr);
-// The same file from picture rows.
-FileResult WritePngRows(Sink& out, const WriteRequest& request, RowSource& rows);
 // The picture of a non-interlaced file as rows decoded as they are asked
 // for (in order), request.metadata filled as a whole read fills it. Null
 // with `result` Ok when the file is one to read whole (interlaced, or with

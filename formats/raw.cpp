@@ -446,7 +446,7 @@ bool ReadPreview(Opened& o, const ReadRequest& request, image::ImageRecord& rec,
         return false;
     }
     // The camera stores its preview the way its sensor lay, as the raw data.
-    return OrientRecord(rec, o.orientation);
+    return OrientRecord(rec, o.orientation, request.name);
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ struct WriteOptions {
     int quality = 95;        // JPEG, 5–95
     // The metadata as the file is to carry it (PrepareForStore); null: none.
     const image::Metadata* metadata = nullptr;
+    // Cores a writer may use (PNG's deflate): 0 every core, 1 the calling
+    // thread alone (batch jobs that already run one file per core).
+    int threads = 0;
 };
 
 struct WriteRequest {

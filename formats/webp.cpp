@@ -283,6 +283,12 @@ FileResult WriteWebp(Sink& sink, const WriteRequest& request, const image::Image
         config.exact = 1;
     } else {
         config.quality = float(quality);
+        // Without it the encoder keeps the tokens of the whole picture
+        // until the end, some six bytes a pixel at high quality (3.7 times
+        // the record at its peak); with it the picture is coded twice,
+        // once for the statistics, and the peak stays below twice the
+        // record, for a file 0.2 % larger.
+        config.low_memory = 1;
     }
     if (!OpenSink(sink)) return FileResult::CannotOpen;
     OutputBuffer out(sink);

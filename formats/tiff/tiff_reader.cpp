@@ -925,7 +925,7 @@ FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& 
         keep();
         return FileResult::Ok;
     }
-    if (!OrientRecord(rec, orient ? orientation : 0)) return FileResult::OutOfMemory;
+    if (!OrientRecord(rec, orient ? orientation : 0, request.name)) return FileResult::OutOfMemory;
     keep();
     if (request.headerOnly) {
         // libtiff read what the own reader refused, pixels and all.

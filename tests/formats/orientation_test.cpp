@@ -135,6 +135,32 @@ TEST_F(OrientationTest, EveryFailedAllocationOfTheTurnFailsCleanly) {
     EXPECT_EQ(rec_.width, 40);
 }
 
+// A picture of tens of megabytes that cannot be turned upright is named
+// with its upright size, like one its reader could not hold: the blocks of
+// the turn are the new pixels (4th) and the new backup (6th).
+TEST_F(OrientationTest, AHugePictureThatCannotBeTurnedIsNamedWithItsSize) {
+    if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+    testenv::MakeImage(
+        rec_, 5000, 4800, [](int, int) { return MakeRgb(30, 60, 90); }, false);
+    const std::string jpg = TempPath("big-6.jpg");
+    ASSERT_EQ(formats::WriteJpeg(jpg, rec_, 50), formats::FileResult::Ok);
+    image::ClearImage(rec_);
+    ASSERT_EQ(testenv::Run("exiftool -q -n -Orientation=6 -overwrite_original '" + jpg + "'"), 0);
+    for (int n : {4, 6}) {
+        SCOPED_TRACE(n);
+        messages.Clear();
+        const long live = platform::MemLiveBlocks();
+        platform::MemFailAt(n);
+        EXPECT_FALSE(formats::LoadImage(jpg, rec_, true));
+        platform::MemFailAt(0);
+        EXPECT_TRUE(rec_.Empty());
+        EXPECT_EQ(platform::MemLiveBlocks(), live);
+        EXPECT_EQ(messages.Texts(),
+                  std::vector<std::string>{
+                      jpg + "--画像が大きすぎてﾒﾓﾘｰに入りません\n(4800 x 5000, 69 MB)"});
+    }
+}
+
 // ---- The EXIF parser ------------------------------------------------------
 
 std::string U16(bool big, unsigned v) {

@@ -144,7 +144,8 @@ void StackingTest::init() {
     frame_->setGeometry(0, 0, 1200, 950);
     frame_->show();
     QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
-    // Three 12-megapixel photos, quick to read and slow to write as PNG.
+    // Three 12-megapixel photos, quick to read and slow to write as WebP
+    // (the PNG writer deflates on every core and is through one in a blink).
     const std::string src = folder_->Path("photos");
     out_ = folder_->Path("out");
     platform::MakeDirectories(src);
@@ -201,7 +202,7 @@ void StackingTest::conversionProgressStaysAboveAndEscStopsInsideAFile() {
     WhenShown<app::CBatchConvertDialog>([&](app::CBatchConvertDialog* d) {
         dialog = d;
         d->Walker()->SetFolder(out_);
-        d->FormatBox()->setCurrentIndex(lists::FindConvertFormat("png"));
+        d->FormatBox()->setCurrentIndex(lists::FindConvertFormat("webp"));
         d->accept();
     });
     QTest::mouseClick(Button(w, "ﾌｫｰﾏｯﾄ一括変換"), Qt::LeftButton);
@@ -217,7 +218,7 @@ void StackingTest::conversionProgressStaysAboveAndEscStopsInsideAFile() {
     for (const auto& e : platform::ListDirectory(out_)) names.push_back(e.name);
     QVERIFY(!names.empty() && names.size() <= 2);
     for (const std::string& name : names) {
-        QVERIFY2(name == "p0.png" || name == "p1.png", name.c_str());
+        QVERIFY2(name == "p0.webp" || name == "p1.webp", name.c_str());
         image::ImageRecord back;
         QVERIFY(formats::LoadImage(out_ + "/" + name, back, false));
         QCOMPARE(back.width, 4000);
