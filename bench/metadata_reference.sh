@@ -9,6 +9,8 @@
 #     90` (which keeps it) or `-strip`;
 #   - `mirell-cli apply rotate-90-cw` of that JPEG (its coefficients moved)
 #     beside `jpegtran -rotate 90 -perfect -copy all`;
+#   - `mirell-cli info` of that JPEG and of one DNG beside `exiftool -fast`
+#     and `vipsheader -a`;
 #   - the thumbnail catalogue (cells of 160) and `thumbnails --size 128` of
 #     BENCH_COUNT (default 200) DNG files of 2400 × 1600 with a 1200 × 800
 #     JPEG preview (bench/make_bench_dng.py), one job and one per core,
@@ -19,7 +21,7 @@
 set -euo pipefail
 . "$(dirname "$0")/lib.sh"
 needs cli/mirell-cli
-for tool in convert cjpeg jpegtran exiftool; do
+for tool in convert cjpeg jpegtran exiftool vipsheader; do
     command -v $tool >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
 cli=$BENCH_BUILD/cli/mirell-cli
@@ -75,6 +77,12 @@ report "\`mirell-cli apply rotate-90-cw\` of a JPEG, $label (coefficients moved)
     "rm -f '$out/a.jpg' && '$cli' apply rotate-90-cw '$in/photo.jpg' '$out/a.jpg'" \
     "\`jpegtran -rotate 90 -perfect -copy all\`" \
     "rm -f '$out/b.jpg' && jpegtran -rotate 90 -perfect -copy all -outfile '$out/b.jpg' '$in/photo.jpg'"
+for ref in "exiftool -fast" "vipsheader -a"; do
+    report "\`mirell-cli info\` of that JPEG (headers only)" \
+        "'$cli' info '$in/photo.jpg'" "\`$ref\`" "$ref '$in/photo.jpg'"
+done
+report "\`mirell-cli info\` of one of the DNGs (headers only)" \
+    "'$cli' info '$in/dng/r0001.dng'" "\`exiftool -fast\`" "exiftool -fast '$in/dng/r0001.dng'"
 
 fresh="rm -rf '$out/o' && mkdir '$out/o' &&"
 for jobs in 1 "$cores"; do

@@ -15,7 +15,6 @@
 #include "formats/source.h"
 #include "image/image_record.h"
 #include "platform/files.h"
-#include "platform/message.h"
 
 namespace {
 
@@ -128,21 +127,6 @@ int RunInfo(const cli::Args& args) {
         formats::FileSource in(path);
         result = formats::ReadImage(in, request, rec);
         format = formats::FormatOfPath(path);
-        // These readers take the metadata from chunks that may follow the
-        // picture, which a header-only pass does not reach. What the header
-        // said stands whatever the whole read makes of the pixels.
-        if (result == formats::FileResult::Ok && md.Empty() &&
-            (format == "PNG" || format == "WEBP" || format == "HEIF")) {
-            formats::FileSource again(path);
-            formats::ReadRequest whole = request;
-            whole.headerOnly = false;
-            formats::ReadReport ignored;
-            whole.report = &ignored;
-            platform::MessageCollector quiet;
-            platform::ThreadMessageSink hush(&quiet);
-            if (formats::ReadImage(again, whole, rec) != formats::FileResult::Ok) md.Clear();
-            image::ClearImage(rec);
-        }
     } else {
         // No reader for the name: said as such, without opening the file.
         formats::MemorySource none(nullptr, 0);

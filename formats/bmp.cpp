@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -157,6 +158,7 @@ struct BmpInfo {
     std::uint32_t compression = 0;
     std::uint32_t sizeImage = 0;
     std::uint32_t clrUsed = 0;
+    std::int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
     std::int64_t tableOffset = 0;
     int entrySize = 4;
     bool core = false;
@@ -221,6 +223,8 @@ HeaderResult ParseHeaders(Source& f, std::int64_t fileSize, BmpInfo& info,
     info.compression = GetU32(ih + 16);
     info.sizeImage = GetU32(ih + 20);
     info.clrUsed = GetU32(ih + 32);
+    info.xPelsPerMeter = std::int32_t(GetU32(ih + 24));
+    info.yPelsPerMeter = std::int32_t(GetU32(ih + 28));
     info.tableOffset = base + headerSize;
     if (layout == Layout::PackedDib) info.offBits = PackedPixelOffset(info, headerSize);
     if (info.compression == 3) {
@@ -639,12 +643,42 @@ FileResult ReadWhole(Source& f, const BmpPlan& plan, const ReadRequest& request,
     return FileResult::Ok;
 }
 
+// A number of pixels per metre that a whole number of dots per inch gives
+// (300 dpi: 11811) reads as that many dpi; any other as pixels per
+// centimetre, so that either is written back as the same number.
+image::Resolution ResolutionOf(const BmpInfo& info) {
+    if (info.xPelsPerMeter <= 0 || info.yPelsPerMeter <= 0) return {};
+    auto wholeDpi = [](std::int32_t perMetre) {
+        const double dpi = std::round(perMetre * 0.0254);
+        return dpi >= 1 && std::lround(dpi / 0.0254) == perMetre ? dpi : 0.0;
+    };
+    const double x = wholeDpi(info.xPelsPerMeter), y = wholeDpi(info.yPelsPerMeter);
+    if (x > 0 && y > 0) return {x, y, image::Resolution::Unit::Inch};
+    return {info.xPelsPerMeter / 100.0, info.yPelsPerMeter / 100.0,
+            image::Resolution::Unit::Centimetre};
+}
+
+// The record's resolution in pixels per metre; false when it gives none
+// that the header's fields can hold (an aspect only, or out of range).
+bool PelsPerMetre(const image::Resolution& r, std::int32_t& x, std::int32_t& y) {
+    if (!r.Known() || r.unit == image::Resolution::Unit::None) return false;
+    const double perMetre = r.unit == image::Resolution::Unit::Inch ? 1 / 0.0254 : 100;
+    const double px = std::round(r.x * perMetre), py = std::round(r.y * perMetre);
+    if (!(px >= 1 && py >= 1 && px <= 0x7FFFFFFF && py <= 0x7FFFFFFF)) return false;
+    x = std::int32_t(px);
+    y = std::int32_t(py);
+    return true;
+}
+
 FileResult ReadBmpAt(Source& f, const ReadRequest& request, ImageRecord& rec, const CoverFor& cover,
                      int* fullWidth, int* fullHeight, Layout layout = Layout::File) {
     if (fullWidth) *fullWidth = 0;
     if (fullHeight) *fullHeight = 0;
     BmpPlan plan;
     if (const FileResult r = PlanBmp(f, request, rec, plan, layout); r != FileResult::Ok) return r;
+    // A clipboard picture carries no metadata, as a new one does not.
+    if (request.metadata && layout == Layout::File)
+        request.metadata->resolution = ResolutionOf(plan.info);
     if (request.report) {
         request.report->width = int(plan.width);
         request.report->height = int(plan.height);
@@ -762,6 +796,8 @@ FileResult WriteBmpRows(Sink& out, const WriteRequest& request, RowSource& src) 
     ih.biSizeImage = fill ? 0 : pixelBytes;
     ih.biXPelsPerMeter = fill ? 2834 : 0;
     ih.biYPelsPerMeter = fill ? 2834 : 0;
+    if (const image::Metadata* md = request.options.metadata)
+        PelsPerMetre(md->resolution, ih.biXPelsPerMeter, ih.biYPelsPerMeter);
     image::SerializeInfoHeader(ih, hdr + 14);
 
     if (!OpenSink(out)) return FileResult::CannotOpen;

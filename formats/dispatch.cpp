@@ -294,10 +294,13 @@ std::optional<FileResult> ConvertRows(const std::string& in, const std::string& 
     WriteRequest request = WriteRequestFor(target, WriteOptions{interlace, quality, nullptr});
     request.progress = progress;
     if (std::strcmp(from->name, "BMP") == 0) {
-        // These files hold no metadata and no profile; their rows are read
-        // in place, in any order.
+        // The rows are read in place, in any order; of the metadata a BMP
+        // holds only its resolution, in its header.
         std::unique_ptr<RowSource> rows = OpenBmpRows(in);
         if (!rows) return std::nullopt;
+        image::Metadata md;
+        if (!given.strip) ReadMetadataOnly(in, md);
+        if (!md.Empty()) request.options.metadata = &md;
         FileSink sink(target);
         return writer(sink, request, *rows);
     }

@@ -265,20 +265,12 @@ FileResult ReadHeif(Source& in, const ReadRequest& request, image::ImageRecord& 
     if (!ctx) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    // The library reads from one buffer: bytes already in memory are used
-    // where they lie.
+    // The library reads from one buffer.
     std::vector<std::uint8_t> copy;
-    const std::uint8_t* bytes = in.Data();
-    std::size_t size = bytes ? std::size_t(in.Size()) : 0;
-    if (!bytes) {
-        std::uint8_t block[65536];
-        if (!in.Failed() && in.Seek(0) == 0)
-            for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
-                copy.insert(copy.end(), block, block + got);
-        if (in.Failed()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-        bytes = copy.data();
-        size = copy.size();
-    }
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (!WholeContents(in, copy, bytes, size))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     const std::int64_t maxPixels = std::min(kMaxPixels, request.limits.maxPixels);
     lib.context_set_maximum_image_size_limit(ctx.get(), SideLimit(maxPixels));
     heif_error e = lib.context_read_from_memory(ctx.get(), bytes, size, nullptr);

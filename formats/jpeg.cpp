@@ -685,21 +685,33 @@ struct SizeProbe {
     jpeg_decompress_struct cinfo;
     ErrorManager em;
     std::FILE* fp = nullptr;
+    void Close() {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(fp);
+    }
 };
+
+// A header reader of `path` that says nothing of what it meets; null when
+// the file cannot be opened. The caller sets its jump before the first call
+// into the library.
+std::unique_ptr<SizeProbe> OpenProbe(const std::string& path) {
+    auto p = std::make_unique<SizeProbe>();
+    p->fp = std::fopen(path.c_str(), "rb");
+    if (!p->fp) return nullptr;
+    p->cinfo.err = jpeg_std_error(&p->em.pub);
+    p->em.pub.error_exit = QuietErrorExit;
+    p->em.pub.output_message = QuietMessage;
+    return p;
+}
 }  // namespace
 
 bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md) {
     md.Clear();
-    auto probe = std::make_unique<SizeProbe>();
+    const std::unique_ptr<SizeProbe> probe = OpenProbe(path);
+    if (!probe) return false;
     SizeProbe* p = probe.get();
-    p->fp = std::fopen(path.c_str(), "rb");
-    if (!p->fp) return false;
-    p->cinfo.err = jpeg_std_error(&p->em.pub);
-    p->em.pub.error_exit = QuietErrorExit;
-    p->em.pub.output_message = QuietMessage;
     if (setjmp(p->em.jump)) {
-        jpeg_destroy_decompress(&p->cinfo);
-        std::fclose(p->fp);
+        p->Close();
         md.Clear();
         return false;
     }
@@ -714,22 +726,16 @@ bool ReadJpegMetadataOnly(const std::string& path, image::Metadata& md) {
                 orientation = ExifOrientationFromApp1(m->data, m->data_length);
         CollectMetadata(&p->cinfo, path, OrientationEnabled() ? orientation : 0, md);
     }
-    jpeg_destroy_decompress(&p->cinfo);
-    std::fclose(p->fp);
+    p->Close();
     return ok;
 }
 
 bool ReadJpegSize(const std::string& path, int& width, int& height) {
-    auto probe = std::make_unique<SizeProbe>();
+    const std::unique_ptr<SizeProbe> probe = OpenProbe(path);
+    if (!probe) return false;
     SizeProbe* p = probe.get();
-    p->fp = std::fopen(path.c_str(), "rb");
-    if (!p->fp) return false;
-    p->cinfo.err = jpeg_std_error(&p->em.pub);
-    p->em.pub.error_exit = QuietErrorExit;
-    p->em.pub.output_message = QuietMessage;
     if (setjmp(p->em.jump)) {
-        jpeg_destroy_decompress(&p->cinfo);
-        std::fclose(p->fp);
+        p->Close();
         return false;
     }
     jpeg_create_decompress(&p->cinfo);
@@ -739,8 +745,7 @@ bool ReadJpegSize(const std::string& path, int& width, int& height) {
         width = int(p->cinfo.image_width);
         height = int(p->cinfo.image_height);
     }
-    jpeg_destroy_decompress(&p->cinfo);
-    std::fclose(p->fp);
+    p->Close();
     return ok;
 }
 

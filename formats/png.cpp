@@ -154,11 +154,74 @@ void KeepMetadata(spng_ctx* ctx, const std::string& path, image::Metadata& md) {
     }
 }
 
-// Whether an eXIf or iTXt chunk (EXIF, XMP) follows the picture data — or,
-// with `any`, any chunk a whole read takes metadata from — found by walking
-// the chunk headers alone: a header-only read cannot have it from the
-// library without decoding the picture.
-bool ChunksAfterPictureData(Source& in, bool any = true) {
+// The eXIf and iTXt chunks (EXIF, XMP) that follow the picture data, whole
+// as the file holds them, found by walking the chunk headers alone (the
+// library gives them only after decoding the picture), and the palette
+// chunk, without which the library takes no indexed file.
+std::vector<std::uint8_t> MetadataAfterPictureData(Source& in, std::vector<std::uint8_t>& palette) {
+    std::vector<std::uint8_t> late;
+    std::int64_t at = 8;
+    const std::int64_t size = in.Size();
+    bool afterData = false;
+    for (int chunks = 0; chunks < (1 << 20) && (size < 0 || at + 8 <= size); ++chunks) {
+        std::uint8_t h[8];
+        if (in.Seek(at) != at || in.Read(h, 8) != 8) break;
+        const std::uint32_t len =
+            std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
+        const bool idat = std::memcmp(h + 4, "IDAT", 4) == 0;
+        if (std::memcmp(h + 4, "IEND", 4) == 0) break;
+        const bool wanted = afterData ? !idat && (std::memcmp(h + 4, "eXIf", 4) == 0 ||
+                                                  std::memcmp(h + 4, "iTXt", 4) == 0)
+                                      : std::memcmp(h + 4, "PLTE", 4) == 0 && palette.empty();
+        std::vector<std::uint8_t>& keep = afterData ? late : palette;
+        if (wanted && len <= kChunkLimit && keep.size() + len + 12 <= kChunkCacheLimit) {
+            const std::size_t from = keep.size();
+            keep.resize(from + len + 12);
+            std::memcpy(keep.data() + from, h, 8);
+            if (in.Read(keep.data() + from + 8, len + 4) != len + 4) {
+                keep.resize(from);
+                break;
+            }
+        }
+        afterData = afterData || idat;
+        at += std::int64_t(len) + 12;
+    }
+    return late;
+}
+
+// The EXIF and XMP of chunks that followed the picture data, read by the
+// library from a file of the header and those chunks alone (moved ahead of
+// an empty picture, as a chunk's check sum does not cover where it lies),
+// where the early chunks left them out.
+void KeepLateMetadata(Source& in, const std::vector<std::uint8_t>& palette,
+                      const std::vector<std::uint8_t>& late, const std::string& path,
+                      image::Metadata& md) {
+    static constexpr std::uint8_t kEmptyData[12] = {0,   0,   0,    0,    'I',  'D',
+                                                    'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+    static constexpr std::uint8_t kEnd[12] = {0,   0,   0,    0,    'I',  'E',
+                                              'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    std::vector<std::uint8_t> file(8 + 25);
+    if (in.Seek(0) != 0 || in.Read(file.data(), file.size()) != file.size()) return;
+    file.insert(file.end(), palette.begin(), palette.end());
+    file.insert(file.end(), late.begin(), late.end());
+    file.insert(file.end(), kEmptyData, kEmptyData + sizeof kEmptyData);
+    file.insert(file.end(), kEnd, kEnd + sizeof kEnd);
+    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
+    if (!ctx) return;
+    spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkCacheLimit);
+    if (spng_set_png_buffer(ctx.get(), file.data(), file.size()) != 0) return;
+    spng_ihdr ihdr{};
+    if (spng_get_ihdr(ctx.get(), &ihdr) != 0) return;
+    image::Metadata found;
+    KeepMetadata(ctx.get(), path, found);
+    if (md.exif.empty()) md.exif = std::move(found.exif);
+    if (md.xmp.empty()) md.xmp = std::move(found.xmp);
+}
+
+// Whether a chunk a whole read takes metadata from (EXIF, XMP, the colour
+// chunks, the resolution) follows the picture data, by the chunk headers
+// alone: a conversion must know them before its first row.
+bool ChunksAfterPictureData(Source& in) {
     std::int64_t at = 8;
     const std::int64_t size = in.Size();
     bool afterData = false;
@@ -167,14 +230,11 @@ bool ChunksAfterPictureData(Source& in, bool any = true) {
         if (in.Seek(at) != at || in.Read(h, 8) != 8) return false;
         const std::uint32_t len =
             std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
-        const bool idat = std::memcmp(h + 4, "IDAT", 4) == 0;
-        if (std::memcmp(h + 4, "IEND", 4) == 0) return false;
         const auto is = [&h](const char* type) { return std::memcmp(h + 4, type, 4) == 0; };
-        if (afterData && !idat) {
+        if (is("IEND")) return false;
+        if (afterData && !is("IDAT")) {
             bool late;
-            if (!any) {
-                late = is("eXIf") || is("iTXt");
-            } else if (is("tEXt") || is("zTXt") || is("iTXt")) {
+            if (is("tEXt") || is("zTXt") || is("iTXt")) {
                 // Of the texts only the XMP packet is kept (not an encoder's dates).
                 char keyword[sizeof kXmpKeyword] = {};
                 const std::size_t n = std::min<std::size_t>(len, sizeof keyword);
@@ -186,13 +246,11 @@ bool ChunksAfterPictureData(Source& in, bool any = true) {
             }
             if (late) return true;
         }
-        afterData = afterData || idat;
+        afterData = afterData || is("IDAT");
         at += std::int64_t(len) + 12;
     }
     return false;
 }
-
-bool MetadataAfterPictureData(Source& in) { return ChunksAfterPictureData(in, false); }
 
 }  // namespace
 
@@ -321,17 +379,10 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     if (request.headerOnly) {
         if (!request.metadata) return FileResult::Ok;
         KeepMetadata(ctx, request.name, *request.metadata);
-        if (!MetadataAfterPictureData(in)) return FileResult::Ok;
-        // Rare: only the whole read reaches it.
-        request.metadata->Clear();
-        st.ctx.reset();
-        if (in.Seek(0) != 0) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-        ReadRequest whole = request;
-        whole.headerOnly = false;
-        const FileResult r = ReadPng(in, whole, rec);
-        // The caller asked for no picture: the pixels were only the way there.
-        image::ClearImage(rec);
-        return r;
+        std::vector<std::uint8_t> palette;
+        const std::vector<std::uint8_t> late = MetadataAfterPictureData(in, palette);
+        if (!late.empty()) KeepLateMetadata(in, palette, late, request.name, *request.metadata);
+        return FileResult::Ok;
     }
     if (const FileResult r = StartRows(request, st); r != FileResult::Ok) return r;
     std::vector<std::uint8_t> row;

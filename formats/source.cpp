@@ -8,6 +8,21 @@
 
 namespace formats {
 
+bool WholeContents(Source& in, std::vector<std::uint8_t>& copy, const std::uint8_t*& bytes,
+                   std::size_t& size) {
+    bytes = in.Data();
+    size = bytes ? std::size_t(in.Size()) : 0;
+    if (bytes) return true;
+    std::uint8_t block[65536];
+    if (!in.Failed() && in.Seek(0) == 0)
+        for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
+            copy.insert(copy.end(), block, block + got);
+    if (in.Failed()) return false;
+    bytes = copy.data();
+    size = copy.size();
+    return true;
+}
+
 const std::string& Source::Path() const {
     static const std::string none;
     return none;

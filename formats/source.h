@@ -47,6 +47,12 @@ class Source {
     virtual const std::string& Path() const;
 };
 
+// The whole contents in one buffer, for a library that reads from one: the
+// source's own bytes where they lie in memory, else read into `copy` from
+// the start. False when the source cannot be read.
+bool WholeContents(Source& in, std::vector<std::uint8_t>& copy, const std::uint8_t*& bytes,
+                   std::size_t& size);
+
 // A file opened for reading; Failed() from the start when it cannot be
 // opened (errno says why).
 class FileSource final : public Source {

@@ -96,20 +96,12 @@ FileResult ReadWebp(const std::string& path, image::ImageRecord& rec, bool withB
 FileResult ReadWebp(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
     image::ClearImage(rec);
     const bool withBackup = request.withBackup;
-    // The library decodes from one buffer: bytes already in memory are
-    // used where they lie.
+    // The library decodes from one buffer.
     std::vector<std::uint8_t> copy;
-    const std::uint8_t* bytes = in.Data();
-    std::size_t size = bytes ? std::size_t(in.Size()) : 0;
-    if (!bytes) {
-        std::uint8_t block[65536];
-        if (!in.Failed() && in.Seek(0) == 0)
-            for (std::size_t got; (got = in.Read(block, sizeof block)) > 0;)
-                copy.insert(copy.end(), block, block + got);
-        if (in.Failed()) return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
-        bytes = copy.data();
-        size = copy.size();
-    }
+    const std::uint8_t* bytes = nullptr;
+    std::size_t size = 0;
+    if (!WholeContents(in, copy, bytes, size))
+        return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     auto at = [&](std::size_t pos, const char* text) {
         const std::size_t n = std::strlen(text);
         return size >= pos + n && std::memcmp(bytes + pos, text, n) == 0;

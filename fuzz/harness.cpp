@@ -121,11 +121,15 @@ struct InjectedFailure {
 };
 
 void Prepare() {
-    static Silent silent;
-    platform::SetMessageSink(&silent);
+    SilenceMessages();
     // Big enough for real pictures, small enough that a lying header cannot
     // push the fuzzer past its memory limit.
     platform::SetMemLimit(std::size_t(64) << 20);
+}
+
+void SilenceMessages() {
+    static Silent silent;
+    platform::SetMessageSink(&silent);
 }
 
 std::int64_t PixelCap() {

@@ -52,6 +52,10 @@ int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* exte
 // one) is a broken promise.
 void ConvertToEach(const std::string& path, std::initializer_list<const char*> extensions);
 
+// Every message of the process swallowed from now on, as the harness's own
+// runs swallow them.
+void SilenceMessages();
+
 // The picture cap of this run, for callers that build their own request.
 std::int64_t PixelCap();
 

@@ -9,20 +9,10 @@
 #include "formats/metadata/jpeg_markers.h"
 #include "formats/metadata/metadata_store.h"
 #include "fuzz/harness.h"
-#include "platform/message.h"
-
-namespace {
-
-struct Quiet : platform::MessageSink {
-    platform::MsgResult Show(const platform::Message&) override { return platform::MsgResult::Ok; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Quiet quiet;
     static const bool ready = [] {
-        platform::SetMessageSink(&quiet);
+        fuzz::SilenceMessages();
         formats::InitMetadataLibrary();
         return true;
     }();

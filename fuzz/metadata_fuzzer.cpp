@@ -11,20 +11,10 @@
 #include "formats/metadata/summary.h"
 #include "formats/metadata/tiff_metadata.h"
 #include "fuzz/harness.h"
-#include "platform/message.h"
-
-namespace {
-
-struct Quiet : platform::MessageSink {
-    platform::MsgResult Show(const platform::Message&) override { return platform::MsgResult::Ok; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Quiet quiet;
     static const bool ready = [] {
-        platform::SetMessageSink(&quiet);
+        fuzz::SilenceMessages();
         formats::InitMetadataLibrary();
         return true;
     }();

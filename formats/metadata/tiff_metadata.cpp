@@ -5,7 +5,10 @@
 #include <exiv2/exiv2.hpp>
 #include <set>
 
+#include "formats/ifd_walk.h"
+#include "formats/io.h"
 #include "formats/metadata/metadata_store.h"
+#include "platform/message.h"
 
 namespace formats {
 
@@ -55,7 +58,141 @@ TiffTagValue Blob(std::uint16_t tag, std::uint16_t type, const void* p, std::siz
     return v;
 }
 
+std::uint32_t Word(const std::uint8_t* p, bool big) {
+    return big ? std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 |
+                     p[3]
+               : std::uint32_t(p[3]) << 24 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 |
+                     p[0];
+}
+
+void PutWord(std::uint8_t* p, bool big, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[big ? 3 - i : i] = std::uint8_t(v >> (8 * i));
+}
+
+// The maker note as exiv2 lays it out in an EXIF block of `ed`: its bytes
+// and where they lie in the block; false when the block holds none.
+bool EncodedNote(const Exiv2::ExifData& ed, std::vector<std::uint8_t>& bytes, std::uint32_t& at) {
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, ed);
+    TiffBlock b;
+    std::uint32_t ifd0 = 0, exifAt = 0;
+    if (!OpenTiffBlock(blob.data(), blob.size(), b, ifd0)) return false;
+    WalkIfd(b, ifd0, [&](const IfdEntry& e) {
+        if (e.tag != 34665) return true;
+        exifAt = e.value;
+        return false;
+    });
+    bool found = false;
+    if (exifAt != 0)
+        WalkIfd(b, exifAt, [&](const IfdEntry& e) {
+            if (e.tag != 0x927C) return true;
+            const std::size_t from = e.count <= 4 ? e.at + 8 : e.value;
+            if ((e.type == 1 || e.type == 7) && from <= blob.size() &&
+                blob.size() - from >= e.count) {
+                bytes.assign(blob.begin() + long(from), blob.begin() + long(from + e.count));
+                at = std::uint32_t(from);
+                found = true;
+            }
+            return false;
+        });
+    return found;
+}
+
+// The words of `a` that are those of `b` moved by `shift`, every other byte
+// alike; false when some difference is no such word.
+bool MovedWords(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                std::uint32_t shift, bool big, std::vector<std::uint32_t>& words) {
+    words.clear();
+    const std::size_t n = a.size();
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (a[i] == b[i]) {
+            ++i;
+            continue;
+        }
+        // A shift that is no multiple of 256 changes a word's lowest byte:
+        // the word begins at the first changed byte, or up to three before
+        // it when its most significant byte comes first.
+        bool found = false;
+        for (std::size_t s = big && i >= covered + 3 ? i - 3 : big ? covered : i; s <= i; ++s) {
+            if (n - s < 4) break;
+            if (std::uint32_t(Word(&b[s], big) - Word(&a[s], big)) != shift) continue;
+            words.push_back(std::uint32_t(s));
+            covered = i = s + 4;
+            found = true;
+            break;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool HasMakerNote(const Exiv2::ExifData& ed) {
+    for (const auto& d : ed)
+        if ((d.groupName() == "Photo" && d.tag() == 0x927C) ||
+            Exiv2::ExifTags::isMakerGroup(d.groupName()))
+            return true;
+    return false;
+}
+
+// exiv2 knows how the notes of many makers are built, and lays them out anew
+// wherever they go; some count their offsets from the start of the file.
+// Laid out twice, at two places, the note shows which of its words are such
+// offsets, so that the writer can move them to where the note lands. A note
+// with differences that are no such words is left out, with one note.
+void TakeMakerNote(const Exiv2::ExifData& ed, TiffMetadataTags& out, const std::string& name) {
+    if (!HasMakerNote(ed)) return;
+    bool kept = false;
+    try {
+        std::vector<std::uint8_t> a, b;
+        std::uint32_t atA = 0, atB = 0;
+        Exiv2::ExifData moved = ed;
+        // About 300 bytes further on: a shift past 255 whose lowest byte is
+        // far from 0 changes the two lowest bytes of every offset word, so
+        // a word read in the wrong byte order cannot pass for one.
+        moved["Exif.Image.0xFE00"] = std::string(299, ' ');
+        if (EncodedNote(ed, a, atA) && EncodedNote(moved, b, atB) && a.size() == b.size()) {
+            TiffMovedOffsets offsets;
+            offsets.tag = 0x927C;
+            offsets.laidAt = atA;
+            const std::uint32_t shift = atB - atA;
+            kept = shift != 0 && a == b;
+            const std::uint32_t low = shift & 0xFF;
+            if (!kept && shift >= 256 && shift < 0x10000 && low >= 8 && low <= 248) {
+                kept = MovedWords(a, b, shift, false, offsets.words);
+                if (!kept) {
+                    offsets.bigEndian = true;
+                    kept = MovedWords(a, b, shift, true, offsets.words);
+                }
+            }
+            if (kept) {
+                if (!offsets.words.empty()) out.exifOffsets = std::move(offsets);
+                TiffTagValue v;
+                v.tag = 0x927C;
+                v.type = 7;
+                v.count = std::uint32_t(a.size());
+                v.bytes = std::move(a);
+                out.exif.push_back(std::move(v));
+                std::sort(
+                    out.exif.begin(), out.exif.end(),
+                    [](const TiffTagValue& x, const TiffTagValue& y) { return x.tag < y.tag; });
+            }
+        }
+    } catch (const std::exception&) {
+        kept = false;
+    }
+    if (!kept) platform::Note(name + kMakerNoteNotWrittenMessage, kIOErrorCaption);
+}
+
 }  // namespace
+
+void MoveOffsets(const TiffMovedOffsets& moved, std::uint32_t at, std::uint8_t* bytes,
+                 std::size_t size) {
+    for (const std::uint32_t w : moved.words)
+        if (w <= size && size - w >= 4)
+            PutWord(bytes + w, moved.bigEndian,
+                    Word(bytes + w, moved.bigEndian) + (at - moved.laidAt));
+}
 
 bool SplitPhotoshopIptc(const std::vector<std::uint8_t>& resources, std::vector<std::uint8_t>& iim,
                         std::vector<std::uint8_t>& rest) {
@@ -88,7 +225,7 @@ bool SplitPhotoshopIptc(const std::vector<std::uint8_t>& resources, std::vector<
     return true;
 }
 
-TiffMetadataTags TiffTagsFor(const image::Metadata& md) {
+TiffMetadataTags TiffTagsFor(const image::Metadata& md, const std::string& name) {
     InitMetadataLibrary();
     TiffMetadataTags out;
     if (!md.exif.empty()) {
@@ -98,6 +235,7 @@ TiffMetadataTags TiffTagsFor(const image::Metadata& md) {
             Take(ed, "Image", out.ifd0, true);
             Take(ed, "Photo", out.exif, false);
             Take(ed, "GPSInfo", out.gps, false);
+            TakeMakerNote(ed, out, name);
         } catch (const std::exception&) {
             out = {};
         }

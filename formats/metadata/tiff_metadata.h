@@ -19,15 +19,34 @@ struct TiffTagValue {
     std::vector<std::uint8_t> bytes;  // little-endian, count values of the type
 };
 
+// Words inside a value that count from the start of the file rather than
+// from the value itself (a camera maker's note laid out that way): they were
+// written for the value lying at `laidAt`, and move with it.
+struct TiffMovedOffsets {
+    std::uint16_t tag = 0;  // 0: no value of the directory holds such words
+    std::uint32_t laidAt = 0;
+    bool bigEndian = false;
+    std::vector<std::uint32_t> words;  // where each word begins in the value
+};
+
 struct TiffMetadataTags {
     std::vector<TiffTagValue> ifd0;  // no picture-structure tags, no pointers
-    std::vector<TiffTagValue> exif;
+    std::vector<TiffTagValue> exif;  // the maker note (0x927C) among them
     std::vector<TiffTagValue> gps;
+    TiffMovedOffsets exifOffsets;  // of the maker note
 };
 
 // The tags that carry a prepared record (see PrepareForStore), resolution
-// excepted (the writer sets it).
-TiffMetadataTags TiffTagsFor(const image::Metadata& md);
+// excepted (the writer sets it). A maker note whose offsets cannot be told
+// apart from its other bytes is left out, with one note naming `name`.
+TiffMetadataTags TiffTagsFor(const image::Metadata& md, const std::string& name = {});
+
+// `bytes` (the value of `moved.tag`) as it must read when it lies at `at`.
+void MoveOffsets(const TiffMovedOffsets& moved, std::uint32_t at, std::uint8_t* bytes,
+                 std::size_t size);
+
+inline constexpr const char* kMakerNoteNotWrittenMessage =
+    "--ﾒｰｶｰﾉｰﾄを移すことができないため、書き込みませんでした。";
 
 // Photoshop's image resources ("8BIM" blocks) apart: the IPTC-IIM of
 // resource 0x0404 and the other blocks as they were; false when the blocks

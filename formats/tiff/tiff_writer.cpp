@@ -56,7 +56,8 @@ void Entry(std::uint8_t*& p, std::uint16_t tag, std::uint16_t type, std::uint32_
 
 // One directory and the values that do not fit its entries, laid out from
 // `at` (even) on; `next` is its next-IFD field.
-std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::uint32_t at) {
+std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::uint32_t at,
+                                    const TiffMovedOffsets* moved = nullptr) {
     const std::size_t head = 2 + 12 * tags.size() + 4;
     std::vector<std::uint8_t> out(head);
     image::PutU16(out.data(), std::uint16_t(tags.size()));
@@ -72,6 +73,9 @@ std::vector<std::uint8_t> Directory(const std::vector<TiffTagValue>& tags, std::
             image::PutU32(e + 8, std::uint32_t(at + offset));
             const std::ptrdiff_t entry = e - out.data();
             out.insert(out.end(), t.bytes.begin(), t.bytes.end());
+            if (moved && moved->tag == t.tag)
+                MoveOffsets(*moved, std::uint32_t(at + offset), out.data() + offset,
+                            t.bytes.size());
             if (out.size() & 1) out.push_back(0);
             e = out.data() + entry;
         }
@@ -147,7 +151,7 @@ FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, RowSource& sr
                            const std::string& software, const image::Metadata& md) {
     const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
-    const TiffMetadataTags meta = TiffTagsFor(md);
+    const TiffMetadataTags meta = TiffTagsFor(md, request.name);
     std::vector<TiffTagValue> ifd0;
     TiffTagValue bits{258, 3, 3, std::vector<std::uint8_t>(6)};
     for (int i = 0; i < 3; ++i) image::PutU16(bits.bytes.data() + 2 * i, 8);
@@ -195,7 +199,7 @@ FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, RowSource& sr
     }
     std::vector<std::uint8_t> tail = Directory(ifd0, std::uint32_t(ifd0At));
     if (!meta.exif.empty()) {
-        const auto d = Directory(meta.exif, std::uint32_t(exifAt));
+        const auto d = Directory(meta.exif, std::uint32_t(exifAt), &meta.exifOffsets);
         tail.insert(tail.end(), d.begin(), d.end());
     }
     if (!meta.gps.empty()) {

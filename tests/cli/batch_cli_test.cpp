@@ -6,11 +6,12 @@
 
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class BatchCli : public testenv::MirellTest {
+class BatchCli : public clitest::CliTest {
   protected:
     void SetUp() override {
         MirellTest::SetUp();
@@ -18,14 +19,6 @@ class BatchCli : public testenv::MirellTest {
         out = TempPath("out");
         platform::MakeDirectories(src);
         platform::MakeDirectories(out);
-    }
-    int Cli(const std::string& args) {
-        const std::string cmd = "'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
-                                TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'";
-        const int rc = testenv::Run(cmd);
-        platform::ReadWholeFile(TempPath("stdout"), stdOut);
-        platform::ReadWholeFile(TempPath("stderr"), stdErr);
-        return rc;
     }
     std::string Picture(const std::string& name, int w, int h) {
         image::ImageRecord r;
@@ -47,7 +40,7 @@ class BatchCli : public testenv::MirellTest {
             f[e.name] = Bytes(platform::JoinPath(dir, e.name));
         return f;
     }
-    std::string src, out, stdOut, stdErr;
+    std::string src, out;
 };
 
 TEST_F(BatchCli, ConvertsEveryFileToEachFormatOnAnyNumberOfJobs) {
@@ -60,8 +53,8 @@ TEST_F(BatchCli, ConvertsEveryFileToEachFormatOnAnyNumberOfJobs) {
             ASSERT_EQ(Cli(std::string("batch-convert --to ") + to + " --jobs " + jobs + " --out '" +
                           dir + "' '" + a + "' '" + b + "' '" + c + "'"),
                       0)
-                << stdErr;
-            EXPECT_TRUE(stdErr.empty()) << stdErr;
+                << err;
+            EXPECT_TRUE(err.empty()) << err;
             int lines = 0;
             for (const char* name : {"a", "b", "c"}) {
                 const std::string target = dir + "/" + name + "." + to;
@@ -85,9 +78,9 @@ TEST_F(BatchCli, NeverReplacesWithoutOverwrite) {
     platform::WriteWholeFile(out + "/a.tga", old.data(), old.size());
     EXPECT_EQ(Cli("batch-convert --to tga --out '" + out + "' '" + a + "' '" + b + "'"), 0);
     EXPECT_EQ(Bytes(out + "/a.tga"), old);
-    EXPECT_NE(stdErr.find(a + ": " + out + "/a.tga exists, skipped (--overwrite replaces it)"),
+    EXPECT_NE(err.find(a + ": " + out + "/a.tga exists, skipped (--overwrite replaces it)"),
               std::string::npos)
-        << stdErr;
+        << err;
     EXPECT_TRUE(platform::FileExists(out + "/b.tga"));
     EXPECT_EQ(Cli("batch-convert --overwrite --to tga --out '" + out + "' '" + a + "'"), 0);
     EXPECT_NE(Bytes(out + "/a.tga"), old);
@@ -106,8 +99,8 @@ TEST_F(BatchCli, BadFilesGetALineAndTheBatchGoesOn) {
     EXPECT_EQ(f.size(), 2u);  // good.tif and the folder dir.tif
     EXPECT_TRUE(platform::IsDirectory(out + "/dir.tif"));
     for (const char* name : {"cut.bmp:", "noise.jpg:", "absent.gif:", "dir.bmp:"})
-        EXPECT_NE(stdErr.find(name), std::string::npos) << name << "\n" << stdErr;
-    EXPECT_NE(stdErr.find(out + "/dir.tif is a folder"), std::string::npos) << stdErr;
+        EXPECT_NE(err.find(name), std::string::npos) << name << "\n" << err;
+    EXPECT_NE(err.find(out + "/dir.tif is a folder"), std::string::npos) << err;
 }
 
 // Two sources with one target name (a.jpeg and a.jpg to jpg into their own
@@ -123,9 +116,9 @@ TEST_F(BatchCli, TwoSourcesForOneResultRefuseTheRun) {
                   dup + "'"),
               2);
     EXPECT_TRUE(Folder(out).empty());
-    EXPECT_NE(stdErr.find(dup + ": " + out + "/good.tif is also the output of " + good),
+    EXPECT_NE(err.find(dup + ": " + out + "/good.tif is also the output of " + good),
               std::string::npos)
-        << stdErr;
+        << err;
 }
 
 TEST_F(BatchCli, BatchConvertUsageErrors) {
@@ -136,7 +129,7 @@ TEST_F(BatchCli, BatchConvertUsageErrors) {
           "batch-convert --to jpg --quality 99" + o + a,
           "batch-convert --bogus --to bmp" + o + a}) {
         EXPECT_EQ(Cli(args), 2) << args;
-        EXPECT_NE(stdErr.find("usage: mirell-cli batch-convert"), std::string::npos) << args;
+        EXPECT_NE(err.find("usage: mirell-cli batch-convert"), std::string::npos) << args;
     }
     EXPECT_TRUE(platform::ListDirectory(out).empty());
     EXPECT_EQ(Cli("batch-convert --to bmp --out '" + src + "/a.bmp' " + a), 1);
@@ -146,7 +139,7 @@ TEST_F(BatchCli, RenamePrintsOldAndNewAndTradesNames) {
     platform::WriteWholeFile(src + "/x2.gif", "two", 3);
     platform::WriteWholeFile(src + "/x1.gif", "one", 3);
     EXPECT_EQ(Cli("rename --base x --digits 1 '" + src + "/x2.gif' '" + src + "/x1.gif'"), 0)
-        << stdErr;
+        << err;
     EXPECT_EQ(stdOut,
               src + "/x2.gif → " + src + "/x1.gif\n" + src + "/x1.gif → " + src + "/x2.gif\n");
     EXPECT_EQ(Folder(src),
@@ -167,11 +160,10 @@ TEST_F(BatchCli, RenameAfterAKilledRunUndoesItFirst) {
     platform::WriteWholeFile(src + "/mirell-rename.journal", journal.data(), journal.size());
     const std::string files = "'" + src + "/a.bmp' '" + src + "/b.bmp'";
     EXPECT_EQ(Cli("rename --base t --digits 1 " + files), 1);
-    EXPECT_NE(stdErr.find("前回中断された一括ﾘﾈｰﾑを元に戻しました\n" + src + "/"),
-              std::string::npos)
-        << stdErr;
+    EXPECT_NE(err.find("前回中断された一括ﾘﾈｰﾑを元に戻しました\n" + src + "/"), std::string::npos)
+        << err;
     EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{{"a.bmp", "A"}, {"b.bmp", "B"}}));
-    EXPECT_EQ(Cli("rename --base t --digits 1 " + files), 0) << stdErr;
+    EXPECT_EQ(Cli("rename --base t --digits 1 " + files), 0) << err;
     EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{{"t1.bmp", "A"}, {"t2.bmp", "B"}}));
 }
 
@@ -185,10 +177,10 @@ TEST_F(BatchCli, FolderWideCopiesOnAFullDiskNameTheFile) {
                                " --to bmp --base p --out '" + out + "' '" + a + "' 2>'" +
                                TempPath("stderr") + "' >/dev/null"),
                   1);
-        platform::ReadWholeFile(TempPath("stderr"), stdErr);
-        EXPECT_NE(stdErr.find(": " + a + ": 画像ﾌｧｲﾙI/Oｴﾗｰ: 転送先のドライブはいっぱいです。"),
+        platform::ReadWholeFile(TempPath("stderr"), err);
+        EXPECT_NE(err.find(": " + a + ": 画像ﾌｧｲﾙI/Oｴﾗｰ: 転送先のドライブはいっぱいです。"),
                   std::string::npos)
-            << stdErr;
+            << err;
         EXPECT_TRUE(platform::ListDirectory(out).empty());
     }
 }
@@ -199,7 +191,7 @@ TEST_F(BatchCli, RenameKeepsFilesWhoseNameIsTaken) {
     platform::WriteWholeFile(src + "/t001.bmp", "outsider", 8);
     EXPECT_EQ(Cli("rename --base t '" + src + "/a.bmp' '" + src + "/b.bmp'"), 1);
     EXPECT_EQ(stdOut, src + "/b.bmp → " + src + "/t002.bmp\n");
-    EXPECT_NE(stdErr.find(src + "/a.bmp: 同じ名前のﾌｧｲﾙがあります"), std::string::npos) << stdErr;
+    EXPECT_NE(err.find(src + "/a.bmp: 同じ名前のﾌｧｲﾙがあります"), std::string::npos) << err;
     EXPECT_EQ(Folder(src), (std::map<std::string, std::string>{
                                {"a.bmp", "A"}, {"t002.bmp", "B"}, {"t001.bmp", "outsider"}}));
     for (const std::string& args :
@@ -237,9 +229,9 @@ TEST_F(BatchCli, AnInterruptedRunLeavesCompleteResultsAndNoTemporaries) {
                                "kill -INT $pid; wait $pid; exit $?";
     platform::WriteWholeFile(TempPath("run.sh"), script.data(), script.size());
     const int rc = testenv::Run("bash '" + TempPath("run.sh") + "'");
-    platform::ReadWholeFile(TempPath("stderr"), stdErr);
-    EXPECT_EQ(rc, 130) << stdErr;
-    EXPECT_NE(stdErr.find("interrupted"), std::string::npos) << stdErr;
+    platform::ReadWholeFile(TempPath("stderr"), err);
+    EXPECT_EQ(rc, 130) << err;
+    EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
     int results = 0;
     for (const auto& e : platform::ListDirectory(out)) {
         EXPECT_NE(e.name.rfind(".mirell-", 0), 0u) << e.name << " was left behind";

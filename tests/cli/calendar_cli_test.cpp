@@ -8,21 +8,14 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class CliCalendar : public testenv::MirellTest {
+class CliCalendar : public clitest::CliTest {
   protected:
-    int Cli(const std::string& args) {
-        return testenv::Run("'" + std::string(MIRELL_CLI) + "' calendar " + args +
-                            " >/dev/null 2>'" + TempPath("err") + "'");
-    }
-    std::string Err() {
-        std::string s;
-        platform::ReadWholeFile(TempPath("err"), s);
-        return s;
-    }
+    int Cli(const std::string& args) { return CliTest::Cli("calendar " + args); }
     std::string Info(const std::string& pdf) {
         testenv::Run("pdfinfo '" + pdf + "' >'" + TempPath("info") + "' 2>/dev/null");
         std::string s;
@@ -45,7 +38,7 @@ TEST_F(CliCalendar, RefusesWhatTheDialogWouldNotTake) {
           "--year 2027 --month 1 --kind 5 --over-image middle", "--year 2027 --month 1 --paper b5",
           "--year 2027 --month 1 --dpi 10"}) {
         EXPECT_EQ(Cli(std::string(args) + " --pdf '" + pdf + "'"), 2) << args;
-        EXPECT_NE(Err().find("usage: mirell-cli calendar"), std::string::npos) << args;
+        EXPECT_NE(err.find("usage: mirell-cli calendar"), std::string::npos) << args;
         EXPECT_FALSE(platform::FileExists(pdf)) << args;
     }
     EXPECT_EQ(Cli("--year 2027 --month 1"), 2);  // no output named
@@ -66,7 +59,7 @@ TEST_F(CliCalendar, OnePageInTheOrientationAskedFor) {
     };
     for (const Case& c : cases) {
         const std::string pdf = TempPath("cal.pdf");
-        ASSERT_EQ(Cli(std::string(c.args) + " --pdf '" + pdf + "'"), 0) << c.args << Err();
+        ASSERT_EQ(Cli(std::string(c.args) + " --pdf '" + pdf + "'"), 0) << c.args << err;
         const std::string info = Info(pdf);
         std::smatch m;
         EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+1\n)"))) << info;
@@ -110,7 +103,7 @@ TEST_F(CliCalendar, NoTextBelowSixPointsOnAnyPage) {
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         ASSERT_EQ(Cli("--year 2027 --month 4 --dpi 300 " + page + " --pdf '" + pdf + "'"), 0)
-            << Err();
+            << err;
         const std::string html = TempPath("words.html");
         ASSERT_EQ(testenv::Run("pdftotext -bbox '" + pdf + "' '" + html + "'"), 0);
         std::string text;

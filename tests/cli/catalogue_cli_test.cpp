@@ -3,11 +3,12 @@
 
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class CatalogueCli : public testenv::MirellTest {
+class CatalogueCli : public clitest::CliTest {
   protected:
     void SetUp() override {
         MirellTest::SetUp();
@@ -15,14 +16,6 @@ class CatalogueCli : public testenv::MirellTest {
         out = TempPath("out");
         platform::MakeDirectories(src);
         platform::MakeDirectories(out);
-    }
-    int Cli(const std::string& args) {
-        const std::string cmd = "'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
-                                TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'";
-        const int rc = testenv::Run(cmd);
-        platform::ReadWholeFile(TempPath("stdout"), stdOut);
-        platform::ReadWholeFile(TempPath("stderr"), stdErr);
-        return rc;
     }
     std::string Picture(const std::string& name, int w, int h) {
         image::ImageRecord r;
@@ -46,7 +39,7 @@ class CatalogueCli : public testenv::MirellTest {
         image::ClearImage(r);
         return ok;
     }
-    std::string src, out, stdOut, stdErr;
+    std::string src, out;
 };
 
 TEST_F(CatalogueCli, UsageErrors) {
@@ -66,7 +59,7 @@ TEST_F(CatalogueCli, CatalogueHasFourCellsToARowAndCrossesWhatIsMissing) {
                               Picture("c.tga", 40, 30) + " " + Picture("d.tif", 64, 64) + " " +
                               Picture("e.gif", 50, 20);
     const std::string cat = TempPath("cat.bmp");
-    ASSERT_EQ(Cli("catalogue --cell 100 --out '" + cat + "' " + files), 0) << stdErr;
+    ASSERT_EQ(Cli("catalogue --cell 100 --out '" + cat + "' " + files), 0) << err;
     int w = 0, h = 0;
     ASSERT_TRUE(Size(cat, w, h));
     EXPECT_EQ(w, 400);
@@ -76,7 +69,7 @@ TEST_F(CatalogueCli, CatalogueHasFourCellsToARowAndCrossesWhatIsMissing) {
     const std::string cat2 = TempPath("cat2.bmp");
     EXPECT_EQ(Cli("catalogue --cell 60 --out '" + cat2 + "' " + files + " '" + src + "/gone.bmp'"),
               1);
-    EXPECT_NE(stdErr.find("gone.bmp: not found"), std::string::npos) << stdErr;
+    EXPECT_NE(err.find("gone.bmp: not found"), std::string::npos) << err;
     ASSERT_TRUE(Size(cat2, w, h));
     EXPECT_EQ(w, 240);
     EXPECT_EQ(h, 120);
@@ -107,7 +100,7 @@ TEST_F(CatalogueCli, ThumbnailsFitTheSizeAndNeverGrow) {
         ASSERT_EQ(Cli(std::string("thumbnails --size 128 --jobs ") + jobs + " --out '" + dir + "'" +
                       files),
                   0)
-            << stdErr;
+            << err;
         for (const Case& c : cases) {
             const std::string t = dir + "/" + platform::SplitPath(c.name).stem + ".jpg";
             int w = 0, h = 0;
@@ -130,13 +123,13 @@ TEST_F(CatalogueCli, ThumbnailsReplaceNothingUnaskedAndGoOnAfterABadFile) {
                   Picture("c.bmp", 20, 20)),
               1);
     EXPECT_EQ(Bytes(out + "/a.jpg"), "keep");
-    EXPECT_NE(stdErr.find(out + "/a.jpg exists, skipped"), std::string::npos) << stdErr;
-    EXPECT_NE(stdErr.find("1 made, 1 skipped (exist), 1 failed"), std::string::npos) << stdErr;
-    EXPECT_NE(stdErr.find("bad.jpg"), std::string::npos) << stdErr;
+    EXPECT_NE(err.find(out + "/a.jpg exists, skipped"), std::string::npos) << err;
+    EXPECT_NE(err.find("1 made, 1 skipped (exist), 1 failed"), std::string::npos) << err;
+    EXPECT_NE(err.find("bad.jpg"), std::string::npos) << err;
     EXPECT_FALSE(platform::FileExists(out + "/bad.jpg"));
     EXPECT_TRUE(platform::FileExists(out + "/c.jpg"));
 
-    EXPECT_EQ(Cli("thumbnails --size 50 --overwrite --out '" + out + "' " + a), 0) << stdErr;
+    EXPECT_EQ(Cli("thumbnails --size 50 --overwrite --out '" + out + "' " + a), 0) << err;
     int w = 0, h = 0;
     ASSERT_TRUE(Size(out + "/a.jpg", w, h));
     EXPECT_EQ(w, 50);

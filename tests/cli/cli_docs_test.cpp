@@ -11,6 +11,7 @@
 #include "cli/command_table.h"
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
@@ -142,15 +143,8 @@ TEST(CliDocs, TheRoffOfATableRowIsEscaped) {
     EXPECT_EQ(Roff("平成 31 \\"), "\\[u5E73]\\[u6210] 31 \\e");
 }
 
-class CliAccepts : public testenv::MirellTest {
+class CliAccepts : public clitest::CliTest {
   protected:
-    int Cli(const std::string& args) {
-        const std::string cmd = "'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
-                                TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'";
-        const int rc = testenv::Run(cmd);
-        platform::ReadWholeFile(TempPath("stderr"), err);
-        return rc;
-    }
     std::string Picture() {
         image::ImageRecord r;
         testenv::MakeImage(
@@ -160,7 +154,6 @@ class CliAccepts : public testenv::MirellTest {
         image::ClearImage(r);
         return p;
     }
-    std::string err;
 };
 
 // Every format a --to lists is one the command writes, and nothing else is

@@ -6,20 +6,13 @@
 #include <string>
 
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class MetadataCli : public testenv::MirellTest {
+class MetadataCli : public clitest::CliTest {
   protected:
-    int Cli(const std::string& args) {
-        const std::string cmd = "'" + std::string(MIRELL_CLI) + "' " + args + " >'" +
-                                TempPath("stdout") + "' 2>'" + TempPath("stderr") + "'";
-        const int rc = testenv::Run(cmd);
-        platform::ReadWholeFile(TempPath("stdout"), out);
-        platform::ReadWholeFile(TempPath("stderr"), err);
-        return rc;
-    }
     std::string Tool(const std::string& command) {
         testenv::Run(command + " > '" + TempPath("tool") + "' 2>/dev/null");
         std::string s;
@@ -33,7 +26,6 @@ class MetadataCli : public testenv::MirellTest {
             if (!testenv::HaveTool(t)) return false;
         return true;
     }
-    std::string out, err;
 };
 
 TEST_F(MetadataCli, QuarterTurnsEqualJpegtranAndFourGiveTheOriginalBack) {
@@ -127,7 +119,7 @@ TEST_F(MetadataCli, StandardOutputCarriesTheMetadataUnlessStripped) {
         ASSERT_EQ(Cli(std::string("convert ") + c.args + "--to " + c.to + " " + Q(src) + " -"), 0)
             << err;
         const std::string got = TempPath(std::string("stdout.") + c.to);
-        ASSERT_TRUE(platform::WriteWholeFile(got, out.data(), out.size()));
+        ASSERT_TRUE(platform::WriteWholeFile(got, stdOut.data(), stdOut.size()));
         const std::string t = Tool("exiftool -a -G1 -s " + Q(got));
         EXPECT_EQ(t.find("Canon EOS R6") != std::string::npos, c.kept) << t;
         EXPECT_EQ(t.find("GPSLatitude") != std::string::npos, c.kept) << t;
@@ -151,7 +143,7 @@ TEST_F(MetadataCli, StoringADevelopedRawSaysNothingOfTheLibrarysOwn) {
     ASSERT_EQ(Cli("convert " + Q(DataPath("raw/bggr-14bit-orientation6.dng")) + " - --to tif"), 0)
         << err;
     EXPECT_EQ(err, "");
-    EXPECT_EQ(out.compare(0, 4, std::string("II*\0", 4)), 0);
+    EXPECT_EQ(stdOut.compare(0, 4, std::string("II*\0", 4)), 0);
 }
 
 TEST_F(MetadataCli, InfoTellsWhatThePhotoCarries) {
@@ -161,16 +153,37 @@ TEST_F(MetadataCli, InfoTellsWhatThePhotoCarries) {
           "lens: RF24-105mm F4 L IS USM\n", "exposure: 1/250 s, f/5.6, ISO 200, 50 mm\n",
           "gps: 35.681236 N, 139.767125 E\n", "profile: Compatible with Adobe RGB (1998)\n",
           "resolution: 300 x 300 dpi\n", "rating: 4\n"})
-        EXPECT_NE(out.find(line), std::string::npos) << line << out;
+        EXPECT_NE(stdOut.find(line), std::string::npos) << line << stdOut;
     ASSERT_EQ(Cli("info --json " + Q(Meta("photo.png"))), 0) << err;
     for (const char* item : {"\"width\": 64", "\"dateTaken\": \"2024:05:06 07:08:09\"",
                              "\"gps\": {\"latitude\": 35.681236, \"longitude\": 139.767125}",
                              "\"rating\": 4", "\"unit\": \"dpi\""})
-        EXPECT_NE(out.find(item), std::string::npos) << item << out;
-    EXPECT_EQ(out.back(), '\n');
+        EXPECT_NE(stdOut.find(item), std::string::npos) << item << stdOut;
+    EXPECT_EQ(stdOut.back(), '\n');
     // A picture that carries nothing says nothing more.
     ASSERT_EQ(Cli("info " + Q(Meta("quality_90.jpg"))), 0) << err;
-    EXPECT_EQ(out.find("camera"), std::string::npos) << out;
+    EXPECT_EQ(stdOut.find("camera"), std::string::npos) << stdOut;
+}
+
+// info reads headers alone: a PNG whose picture data is garbled (its EXIF
+// and XMP after it) and a HEIF whose coded picture is broken, neither of
+// which a whole read can decode, still tell their size and what they carry.
+TEST_F(MetadataCli, InfoDecodesNoPixels) {
+    struct Case {
+        const char* file;
+        const char* format;
+    };
+    for (const Case& c : {Case{"late_broken.png", "PNG"}, Case{"broken_picture.heic", "HEIF"}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_NE(Cli("convert " + Q(Meta(c.file)) + " " + Q(TempPath("whole.bmp"))), 0);
+        ASSERT_EQ(Cli("info " + Q(Meta(c.file))), 0) << err;
+        EXPECT_EQ(err, "");
+        for (const std::string line :
+             {std::string("format: ") + c.format + "\n", std::string("size: 64 x 48\n"),
+              std::string("date taken: 2024:05:06 07:08:09\n"),
+              std::string("camera: Canon EOS R6\n"), std::string("rating: 4\n")})
+            EXPECT_NE(stdOut.find(line), std::string::npos) << line << stdOut;
+    }
 }
 
 }  // namespace

@@ -12,15 +12,20 @@
 
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class OutputGuardCli : public testenv::MirellTest {
+class OutputGuardCli : public clitest::CliTest {
   protected:
     void SetUp() override {
         MirellTest::SetUp();
         dir = TempPath("d");
+        runIn = dir;
+        // A hang on a FIFO must fail the test, not stop it.
+        timeoutSeconds = 60;
+        noInput = true;
         platform::MakeDirectories(dir + "/sub");
         platform::MakeDirectories(dir + "/out");
         for (const char* name : {"a.jpg", "a.jpeg", "b.bmp", "sub/b.bmp", "victim.jpg"})
@@ -65,16 +70,7 @@ class OutputGuardCli : public testenv::MirellTest {
         walk(dir);
         return f;
     }
-    int Cli(const std::string& args) {
-        // A hang on a FIFO must fail the test, not stop it.
-        const std::string cmd = "cd '" + dir + "' && timeout 60 '" + std::string(MIRELL_CLI) +
-                                "' " + args + " >'" + TempPath("stdout") + "' 2>'" +
-                                TempPath("stderr") + "' </dev/null";
-        const int rc = testenv::Run(cmd);
-        platform::ReadWholeFile(TempPath("stderr"), stdErr);
-        return rc;
-    }
-    std::string dir, stdErr;
+    std::string dir;
 };
 
 struct Case {
@@ -130,8 +126,8 @@ TEST_F(OutputGuardCli, EveryWritingCommandRefusesAndTouchesNothingItWasGiven) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const auto before = Files();
-        EXPECT_EQ(Cli(c.args), c.exit) << c.args << "\n" << stdErr;
-        EXPECT_FALSE(stdErr.empty());
+        EXPECT_EQ(Cli(c.args), c.exit) << c.args << "\n" << err;
+        EXPECT_FALSE(err.empty());
         // Nothing changed, and nothing new appeared beside the sources
         // except in out/ (where a refused file leaves nothing either).
         const auto after = Files();
@@ -148,7 +144,7 @@ TEST_F(OutputGuardCli, EveryWritingCommandRefusesAndTouchesNothingItWasGiven) {
 // With --follow-links the user chose the link: the file behind it is written.
 TEST_F(OutputGuardCli, FollowLinksWritesThroughTheLink) {
     const auto before = Files();
-    EXPECT_EQ(Cli("convert --follow-links b.bmp out/link.jpg"), 0) << stdErr;
+    EXPECT_EQ(Cli("convert --follow-links b.bmp out/link.jpg"), 0) << err;
     const auto after = Files();
     EXPECT_NE(after.at(Path("victim.jpg")), before.at(Path("victim.jpg")));
     EXPECT_TRUE(platform::IsSymlink(Path("out/link.jpg")));
@@ -157,7 +153,7 @@ TEST_F(OutputGuardCli, FollowLinksWritesThroughTheLink) {
 // In place is spelled out: the file itself is replaced on commit.
 TEST_F(OutputGuardCli, ApplyInPlaceReplacesTheFileItWasGiven) {
     const auto before = Files();
-    EXPECT_EQ(Cli("apply invert --in-place a.jpg"), 0) << stdErr;
+    EXPECT_EQ(Cli("apply invert --in-place a.jpg"), 0) << err;
     image::ImageRecord r;
     ASSERT_TRUE(formats::LoadImage(Path("a.jpg"), r, false));
     EXPECT_EQ(r.width, 12);

@@ -7,14 +7,16 @@
 
 #include "formats/dispatch.h"
 #include "platform/files.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/test_env.h"
 
 namespace {
 
-class ResizeMethod : public testenv::MirellTest {
+class ResizeMethod : public clitest::CliTest {
   protected:
     void SetUp() override {
         testenv::MirellTest::SetUp();
+        runIn = TempDir();
         image::ImageRecord rec;
         std::mt19937 rng(5);
         testenv::MakeImage(
@@ -29,13 +31,6 @@ class ResizeMethod : public testenv::MirellTest {
         ASSERT_TRUE(formats::SaveImage(TempPath("in.bmp"), rec, false, 95));
         image::ClearImage(rec);
         platform::MakeDirectories(TempPath("out"));
-    }
-    int Cli(const std::string& args) {
-        const std::string cmd =
-            "'" + std::string(MIRELL_CLI) + "' " + args + " >/dev/null 2>'" + TempPath("err") + "'";
-        const int rc = testenv::Run("cd '" + TempDir() + "' && " + cmd);
-        platform::ReadWholeFile(TempPath("err"), err);
-        return rc;
     }
     std::vector<ColorRef> Load(const std::string& path, int& w, int& h) {
         image::ImageRecord rec;
@@ -67,7 +62,6 @@ class ResizeMethod : public testenv::MirellTest {
                                  std::abs(int((ours[i] >> c) & 0xFF) - int((want[i] >> c) & 0xFF)));
         return worst;
     }
-    std::string err;
 };
 
 TEST_F(ResizeMethod, AreaMatchesImageMagicksBoxAtIntegerFactors) {

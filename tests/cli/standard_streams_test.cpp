@@ -91,7 +91,10 @@ TEST_F(StandardStreams, InfoReadsStandardInput) {
     ASSERT_EQ(Shell("\"$CLI\" info - < '" + in_ + "' > '" + out + "'"), 0) << err;
     std::string text;
     platform::ReadWholeFile(out, text);
-    EXPECT_EQ(text, "file: -\nformat: BMP\nsize: 13 x 7\npalette: 0\nprofile: sRGB\n");
+    // The writer's header says 2834 pixels per metre for rows with fill.
+    EXPECT_EQ(text,
+              "file: -\nformat: BMP\nsize: 13 x 7\npalette: 0\nprofile: sRGB\n"
+              "resolution: 28.34 x 28.34 dots/cm\n");
 }
 
 TEST_F(StandardStreams, RefusalsSayWhy) {

@@ -1,7 +1,9 @@
 // ConvertImage sends the rows of a plain 24-bit BMP straight to the BMP,
 // JPEG and Targa writers: its files must be byte for byte what reading the
-// picture whole and saving it gives, for every row length (with and without
-// fill bytes), both row orders and the longer headers other encoders write;
+// picture whole and saving it with its metadata (the header's resolution)
+// gives, and a JPEG what cjpeg makes of the file, for every row length
+// (with and without fill bytes), both row orders and the longer headers
+// other encoders write;
 // every other file takes the whole-picture road with its usual messages;
 // and a source that cannot be read part way leaves no file behind.
 #include <gtest/gtest.h>
@@ -92,8 +94,9 @@ TEST_P(ConvertRows, StreamedFilesEqualWholePictureSaves) {
         std::string written;
         ASSERT_TRUE(formats::ConvertImage(src, streamed, false, 80, &written));
         EXPECT_EQ(written, *ext ? streamed : streamed + ".bmp");
-        ASSERT_TRUE(formats::LoadImage(src, rec_, false));
-        ASSERT_TRUE(formats::SaveImage(whole, rec_, false, 80, &written));
+        image::Metadata md;
+        ASSERT_TRUE(formats::LoadImage(src, rec_, false, nullptr, &md));
+        ASSERT_TRUE(formats::SaveImage(whole, rec_, false, 80, &written, nullptr, &md));
         image::ClearImage(rec_);
         const std::string a = fmttest::Bytes(*ext ? streamed : streamed + ".bmp");
         EXPECT_FALSE(a.empty());
@@ -112,6 +115,26 @@ INSTANTIATE_TEST_SUITE_P(Sources, ConvertRows,
                                            RowsCase{"ImageMagickV5Header", 103, 67,
                                                     Source::ImageMagickV5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// cjpeg takes a BMP's pixels per metre for the JFIF density, as the
+// conversion does: with them (rows with fill) and without.
+TEST_F(ConvertRows, JpegOfABmpIsCjpegsFile) {
+    if (!testenv::HaveTool("cjpeg")) GTEST_SKIP() << "cjpeg missing";
+    for (const RowsCase& c : {RowsCase{"fill", 37, 23, Source::BottomUp},
+                              RowsCase{"nofill", 64, 16, Source::BottomUp}}) {
+        SCOPED_TRACE(c.name);
+        std::string src;
+        ASSERT_TRUE(MakeSource(c, src));
+        for (int q : {75, 90}) {
+            const std::string ours = TempPath("ours.jpg"), theirs = TempPath("cjpeg.jpg");
+            ASSERT_TRUE(formats::ConvertImage(src, ours, false, q));
+            ASSERT_EQ(testenv::Run("cjpeg -quality " + std::to_string(q) + " -sample 2x2 '" + src +
+                                   "' > '" + theirs + "' 2>/dev/null"),
+                      0);
+            EXPECT_TRUE(fmttest::Bytes(ours) == fmttest::Bytes(theirs)) << q;
+        }
+    }
+}
 
 // Files the rows cannot come from as they are take the whole-picture road,
 // which gives the reader's own answer.

@@ -17,6 +17,7 @@
 #include "formats/metadata/jpeg_quality.h"
 #include "formats/metadata/lossless_jpeg.h"
 #include "formats/metadata/metadata_store.h"
+#include "formats/metadata/tiff_metadata.h"
 #include "formats/metadata/turn.h"
 #include "formats/source.h"
 #include "platform/files.h"
@@ -117,6 +118,8 @@ TEST_P(MetadataPairs, ExiftoolFindsWhatTheSourceCarried) {
     const Pair p = GetParam();
     if (std::string(p.source).find(".heic") != std::string::npos && !formats::HeifCanDecodeHevc())
         GTEST_SKIP() << "no HEVC decoder for libheif";
+    if (std::string(p.source).find(".avif") != std::string::npos && !formats::HeifCanDecodeAv1())
+        GTEST_SKIP() << "no AV1 decoder for libheif";
     ASSERT_TRUE(Load(Meta(p.source)));
     const std::string out = TempPath(std::string("result.") + p.target);
     ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
@@ -148,7 +151,147 @@ INSTANTIATE_TEST_SUITE_P(
                       Pair{"photo_o6.jpg", "tif", true}, Pair{"photo.png", "tif", false},
                       Pair{"photo.tif", "jpg", true}, Pair{"photo.tif", "tif", true},
                       Pair{"photo.tif", "png", false}, Pair{"photo.tif", "webp", false},
-                      Pair{"photo.heic", "tif", false}));
+                      Pair{"photo.heic", "tif", false}, Pair{"photo.webp", "tif", false},
+                      Pair{"photo.avif", "jpg", false}, Pair{"photo.avif", "png", false},
+                      Pair{"photo.avif", "webp", false}, Pair{"photo.avif", "tif", false}));
+
+// A camera maker's note reaches every writer that keeps EXIF with its
+// fields readable: Canon's counts its offsets from the start of the block
+// (they must move with it), Nikon's from a header of its own.
+struct MakerNotePair {
+    const char* source;
+    const char* target;
+};
+
+class MakerNotes : public Metadata, public ::testing::WithParamInterface<MakerNotePair> {};
+
+TEST_P(MakerNotes, ExiftoolReadsTheNotesFields) {
+    if (!testenv::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+    const MakerNotePair p = GetParam();
+    ASSERT_TRUE(Load(Meta(p.source)));
+    const std::string out = TempPath(std::string("result.") + p.target);
+    ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
+    const std::string x = Exiftool(out);
+    SCOPED_TRACE(std::string(p.source) + " -> " + p.target + "\n" + x);
+    EXPECT_TRUE(messages.messages.empty()) << testing::PrintToString(messages.Texts());
+    EXPECT_TRUE(Has(x, "\"ExifIFD:DateTimeOriginal\": \"2024:05:06 07:08:09\""));
+    if (std::string(p.source).find("canon") != std::string::npos) {
+        EXPECT_TRUE(Has(x, "\"Canon:CanonImageType\": \"Canon EOS R6 test picture\""));
+        EXPECT_TRUE(Has(x, "\"Canon:CanonFirmwareVersion\": \"Firmware Version 1.2.3\""));
+        EXPECT_TRUE(Has(x, "\"Canon:OwnerName\": \"Taro Yamada\""));
+        EXPECT_TRUE(Has(x, "\"Canon:SerialNumber\": 123456"));
+    } else {
+        EXPECT_TRUE(Has(x, "\"Nikon:MakerNoteVersion\": \"0210\""));
+        EXPECT_TRUE(Has(x, "\"Nikon:Quality\": \"FINE  \""));
+        EXPECT_TRUE(Has(x, "\"Nikon:SerialNumber\": 1234567"));
+    }
+    EXPECT_FALSE(Has(x, "Warning")) << "exiftool found a fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryWriter, MakerNotes,
+    ::testing::Values(
+        MakerNotePair{"maker_canon.jpg", "tif"}, MakerNotePair{"maker_canon.tif", "tif"},
+        MakerNotePair{"maker_canon.tif", "jpg"}, MakerNotePair{"maker_canon.tif", "png"},
+        MakerNotePair{"maker_canon.tif", "webp"}, MakerNotePair{"maker_canon.jpg", "jpg"},
+        MakerNotePair{"maker_nikon.jpg", "tif"}, MakerNotePair{"maker_nikon.tif", "tif"},
+        MakerNotePair{"maker_nikon.tif", "jpg"}, MakerNotePair{"maker_nikon.tif", "png"},
+        MakerNotePair{"maker_nikon.tif", "webp"}, MakerNotePair{"maker_canon_mm.jpg", "tif"},
+        MakerNotePair{"maker_canon_mm.jpg", "jpg"}));
+
+// Exactly the words of Canon's note that are offsets move by where the
+// note lands; Nikon's note, with a header of its own, moves as it is.
+TEST_F(Metadata, MakerNoteOffsetsMoveWithTheNote) {
+    ASSERT_TRUE(Load(Meta("maker_canon.jpg")));
+    const formats::TiffMetadataTags tags = formats::TiffTagsFor(md_, "shot.tif");
+    ASSERT_EQ(tags.exifOffsets.tag, 0x927C);
+    EXPECT_FALSE(tags.exifOffsets.bigEndian);
+    // Three text values lie outside the note's four entries.
+    EXPECT_EQ(tags.exifOffsets.words.size(), 3u);
+    const formats::TiffTagValue* note = nullptr;
+    for (const formats::TiffTagValue& t : tags.exif)
+        if (t.tag == 0x927C) note = &t;
+    ASSERT_NE(note, nullptr);
+    std::vector<std::uint8_t> moved = note->bytes;
+    formats::MoveOffsets(tags.exifOffsets, tags.exifOffsets.laidAt + 1000, moved.data(),
+                         moved.size());
+    for (const std::uint32_t w : tags.exifOffsets.words) {
+        auto word = [w](const std::vector<std::uint8_t>& b) {
+            return std::uint32_t(b[w]) | std::uint32_t(b[w + 1]) << 8 |
+                   std::uint32_t(b[w + 2]) << 16 | std::uint32_t(b[w + 3]) << 24;
+        };
+        EXPECT_EQ(word(moved), word(note->bytes) + 1000);
+    }
+    ASSERT_TRUE(Load(Meta("maker_nikon.jpg")));
+    const formats::TiffMetadataTags nikon = formats::TiffTagsFor(md_, "shot.tif");
+    EXPECT_EQ(nikon.exifOffsets.tag, 0) << "a note with its own header moves as it is";
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// A BMP's pixels per metre are its print resolution both ways: a whole
+// number of dpi reads as such, any other number as pixels per centimetre,
+// and either goes back into the header as the same number, from a store
+// and from a conversion that passes the rows through. A file without them
+// reads as none and stores the header a picture without metadata gets.
+TEST_F(Metadata, BmpPixelsPerMetreAreTheResolution) {
+    using Unit = image::Resolution::Unit;
+    struct Case {
+        std::int32_t perMetre;
+        image::Resolution want;
+    };
+    const std::string src = fmttest::Bytes(Meta("dpi300.bmp"));
+    auto perMetre = [](const std::string& bmp, int at) {
+        return std::int32_t(std::uint32_t(std::uint8_t(bmp[at])) |
+                            std::uint32_t(std::uint8_t(bmp[at + 1])) << 8 |
+                            std::uint32_t(std::uint8_t(bmp[at + 2])) << 16 |
+                            std::uint32_t(std::uint8_t(bmp[at + 3])) << 24);
+    };
+    for (const Case& c :
+         {Case{11811, {300, 300, Unit::Inch}}, Case{2835, {72, 72, Unit::Inch}},
+          Case{3780, {96, 96, Unit::Inch}}, Case{2834, {28.34, 28.34, Unit::Centimetre}},
+          Case{0, {}}, Case{-11811, {}}}) {
+        SCOPED_TRACE(c.perMetre);
+        std::string bmp = src;
+        for (int at : {38, 42})
+            for (int i = 0; i < 4; ++i) bmp[at + i] = char(std::uint32_t(c.perMetre) >> (8 * i));
+        const std::string in = TempPath("in.bmp");
+        fmttest::WriteBytes(in, bmp);
+        ASSERT_TRUE(Load(in));
+        EXPECT_EQ(md_.resolution, c.want);
+        const std::string stored = TempPath("stored.bmp"), plain = TempPath("plain.bmp");
+        const std::string passed = TempPath("passed.bmp");
+        ASSERT_TRUE(formats::SaveImage(stored, rec_, false, 90, nullptr, nullptr, &md_));
+        ASSERT_TRUE(formats::ConvertImage(in, passed, false, 90));
+        if (c.want.Known()) {
+            for (const std::string& out : {stored, passed}) {
+                const std::string b = fmttest::Bytes(out);
+                EXPECT_EQ(perMetre(b, 38), c.perMetre) << out;
+                EXPECT_EQ(perMetre(b, 42), c.perMetre) << out;
+            }
+        } else {
+            ASSERT_TRUE(formats::SaveImage(plain, rec_, false, 90));
+            EXPECT_EQ(fmttest::Bytes(stored), fmttest::Bytes(plain));
+            EXPECT_EQ(fmttest::Bytes(passed), fmttest::Bytes(plain));
+        }
+        image::ClearImage(rec_);
+    }
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+// 300 dpi goes from a JPEG into a BMP (11811 pixels per metre) and from a
+// BMP into a JPEG, as ImageMagick and exiftool read them.
+TEST_F(Metadata, ThreeHundredDpiCrossesBetweenJpegAndBmp) {
+    if (!testenv::HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify missing";
+    ASSERT_TRUE(Load(Meta("photo_o1.jpg")));
+    const std::string bmp = TempPath("photo.bmp"), jpg = TempPath("back.jpg");
+    ASSERT_TRUE(formats::SaveImage(bmp, rec_, false, 90, nullptr, nullptr, &md_));
+    ASSERT_TRUE(formats::ConvertImage(Meta("dpi300.bmp"), jpg, false, 90));
+    for (const std::string& out : {bmp, jpg}) {
+        const std::string got = TempPath("dpi.txt");
+        testenv::Run("identify -units PixelsPerInch -format '%x %y' '" + out + "' > '" + got + "'");
+        EXPECT_EQ(fmttest::Bytes(got), "300 300") << out;
+    }
+}
 
 TEST_F(Metadata, UprightResultIsNotTurnedAgainByOtherViewers) {
     if (!testenv::HaveTool("convert")) GTEST_SKIP() << "ImageMagick missing";
@@ -214,6 +357,7 @@ TEST_F(Metadata, HeaderOnlyReadsGiveTheWholeReadsMetadata) {
         Meta("photo_o6.jpg"), Meta("photo.png"), Meta("photo.webp"),
         Meta("photo.tif"),    latePath,          DataPath("raw/rggb-12bit.dng")};
     if (formats::HeifCanDecodeHevc()) files.push_back(Meta("photo.heic"));
+    if (formats::HeifCanDecodeAv1()) files.push_back(Meta("photo.avif"));
     for (const std::string& f : files) {
         SCOPED_TRACE(f);
         image::Metadata whole, header;
