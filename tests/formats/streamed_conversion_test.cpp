@@ -1,5 +1,5 @@
-// Conversions that pass a decoder's rows straight to a writer (JPEG and PNG
-// into BMP, JPEG, PNG, Targa and TIFF) must give byte for byte the file,
+// Conversions that pass a decoder's rows straight to a writer (JPEG, PNG
+// and plain 24-bit BMP into BMP, JPEG, PNG, Targa and TIFF) must give byte for byte the file,
 // the messages and the result of reading the picture whole and storing it;
 // files that need the whole picture (turned by their camera, colours to
 // convert, metadata behind the picture data, interlaced) are left to that
@@ -185,7 +185,11 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"PngPaletteTrns", "png/palette-trns-im.png", Streams::Always},
         SourceCase{"PngTagsBeforeData", "metadata/photo.png", Streams::WhereProfileKept},
         SourceCase{"PngP3Profile", "colour/p3-png.png", Streams::WhereProfileKept},
-        SourceCase{"PngInterlaced", "png/rgba8-adam7-im.png", Streams::Never}),
+        SourceCase{"PngInterlaced", "png/rgba8-adam7-im.png", Streams::Never},
+        // Rows read in place; the resolution is the one metadata a BMP holds.
+        SourceCase{"BmpFillBytes", "bmp/rgb24_w7_fill_im.bmp", Streams::Always},
+        SourceCase{"Bmp300Dpi", "bmp/rgb24_300dpi_im.bmp", Streams::Always},
+        SourceCase{"BmpTopDown", "bmp/rgb24_topdown.bmp", Streams::Always}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // EXIF and XMP after the picture data would have to go into a JPEG ahead of
