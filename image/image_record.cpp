@@ -88,6 +88,8 @@ AllocResult AllocateImage(ImageRecord& r, std::int32_t width, std::int32_t heigh
         MemFree(px);
         return AllocResult::NoPixels;
     }
+    // Whoever allocates a picture fills it; the backup waits for its copy.
+    platform::MemFillAhead(px);
     MemHandle bk = nullptr;
     if (withBackup) {
         bk = MemAlloc(std::size_t(size));

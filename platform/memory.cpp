@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/message.h"
 #include "platform/settings.h"
@@ -20,6 +22,11 @@ struct MemBlock {
     std::size_t size;
     // Worker threads lock the same block at once.
     std::atomic<int> locks;
+    // A block mapped on its own (`mapped` bytes at `data`), and the thread
+    // that has the kernel fill its pages ahead of their first use.
+    std::size_t mapped = 0;
+    std::thread filler;
+    std::atomic<bool> stop{false};
 };
 
 namespace {
@@ -40,6 +47,53 @@ void AskForLargePages(void* p, std::size_t size) {
     const std::uintptr_t from = (std::uintptr_t(p) + kLarge - 1) & ~(kLarge - 1);
     const std::uintptr_t to = (std::uintptr_t(p) + size) & ~(kLarge - 1);
     if (to > from) (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// Blocks from this size on are mapped on their own, starting on a large
+// page, so that every large page of the block can be one.
+constexpr std::size_t kMapFrom = std::size_t(64) << 20;
+
+std::size_t PageRound(std::size_t n) {
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    return (n + page - 1) / page * page;
+}
+
+// Anonymous pages, zero as the kernel gives them, starting on a large
+// page; null when there are none.
+void* MapBlock(std::size_t size, std::size_t& mapped) {
+    mapped = PageRound(size);
+    if (mapped > SIZE_MAX - kLargePage) return nullptr;
+    const std::size_t len = mapped + kLargePage;
+    void* m = ::mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return nullptr;
+    const std::uintptr_t start = std::uintptr_t(m);
+    const std::uintptr_t at = (start + kLargePage - 1) & ~std::uintptr_t(kLargePage - 1);
+    if (at > start) ::munmap(m, at - start);
+    const std::uintptr_t end = at + mapped, mapEnd = start + len;
+    if (mapEnd > end) ::munmap(reinterpret_cast<void*>(end), mapEnd - end);
+    (void)::madvise(reinterpret_cast<void*>(at), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(at);
+}
+
+// Has the kernel zero-fill a block's pages from its end backwards, a few
+// megabytes at a time, while the decoder writes its rows: readers fill the
+// top row first, which is the block's end. Faulting pages in never changes
+// what the decoder has already written there. A kernel without the advice
+// leaves the pages to their first write, as before.
+void FillPages(MemBlock* b) {
+    constexpr std::size_t kStep = std::size_t(8) << 20;
+    auto* base = static_cast<std::uint8_t*>(b->data);
+    std::size_t end = b->mapped;
+    while (end > 0 && !b->stop.load(std::memory_order_relaxed)) {
+        const std::size_t from = end > kStep ? end - kStep : 0;
+        if (::madvise(base + from, end - from, MADV_POPULATE_WRITE) != 0) break;
+        end = from;
+    }
 }
 }  // namespace
 
@@ -96,17 +150,35 @@ MemHandle MemAlloc(std::size_t bytes) {
     if (bytes > MemLimit()) return nullptr;
     std::size_t size = bytes;
     if (shortBlock && size > 0) --size;
-    // calloc: large blocks come straight from the kernel already zeroed.
-    void* p = std::calloc(size ? size : 1, 1);
+    std::size_t mapped = 0;
+    void* p = nullptr;
+    if (size >= kMapFrom) {
+        p = MapBlock(size, mapped);
+    } else {
+        // calloc: large blocks come straight from the kernel already zeroed.
+        p = std::calloc(size ? size : 1, 1);
+        if (p) AskForLargePages(p, size);
+    }
     if (!p) return nullptr;
-    AskForLargePages(p, size);
-    auto* b = new (std::nothrow) MemBlock{p, size, 0};
+    auto* b = new (std::nothrow) MemBlock{p, size, 0, mapped, std::thread(), false};
     if (!b) {
-        std::free(p);
+        if (mapped)
+            ::munmap(p, mapped);
+        else
+            std::free(p);
         return nullptr;
     }
     ++g_live;
     return b;
+}
+
+void MemFillAhead(MemHandle h) {
+    if (!h || !h->mapped || h->filler.joinable()) return;
+    try {
+        h->filler = std::thread(FillPages, h);
+    } catch (const std::system_error&) {
+        // No thread: the pages come at their first write.
+    }
 }
 
 void* MemLock(MemHandle h) {
@@ -124,7 +196,14 @@ void MemUnlock(MemHandle h) {
 
 MemHandle MemFree(MemHandle h) {
     if (h) {
-        std::free(h->data);
+        if (h->filler.joinable()) {
+            h->stop.store(true, std::memory_order_relaxed);
+            h->filler.join();
+        }
+        if (h->mapped)
+            ::munmap(h->data, h->mapped);
+        else
+            std::free(h->data);
         delete h;
         --g_live;
     }

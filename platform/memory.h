@@ -17,6 +17,10 @@ using MemHandle = MemBlock*;
 // Zero-filled block of `bytes` bytes, or null when memory is short or the
 // size is beyond what one block may hold.
 MemHandle MemAlloc(std::size_t bytes);
+// For a block the caller is about to fill whole (a picture being read):
+// its pages are made ready on another thread, ahead of the writes, instead
+// of one fault at a time on the caller's. Nothing for small blocks.
+void MemFillAhead(MemHandle h);
 // Address of the block's first byte; null for a null handle.
 void* MemLock(MemHandle h);
 void MemUnlock(MemHandle h);

@@ -1,6 +1,7 @@
 // TIFF reader (baseline classes, PackBits, LZW, CCITT 1-D) and writer.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "formats/file_result.h"
@@ -15,6 +16,14 @@ namespace formats {
 
 FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& rec);
 FileResult ReadTiff(const std::string& path, image::ImageRecord& rec, bool withBackup);
+// The rows of a file the own reader decodes, read strip by strip as they
+// are asked for (front to back), so that converting it never holds the
+// picture: each row exactly as ReadTiff's record holds it. `md` (when
+// given) is filled as ReadTiff fills it. Null, without a message, for a file
+// to read whole instead: one the own reader refuses (ReadTiff then tells
+// why, or has libtiff read it) and one whose Orientation turns it.
+std::unique_ptr<RowSource> OpenTiffRows(const std::string& path, const ReadRequest& request,
+                                        image::Metadata* md);
 // `software` goes into the Software tag (unless the metadata's EXIF names
 // one). `md`: the metadata as the file is to carry it; null writes the file
 // it always wrote, behind its fixed head.

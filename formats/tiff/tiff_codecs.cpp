@@ -2,8 +2,15 @@
 // modified Huffman and Group 3 one-dimensional. Every decoder pulls its input
 // through StripSource, so nothing reads past the strip's bytes, and writes no
 // more than the rows it is asked for.
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#endif
 
 #include "formats/tiff/tiff_internal.h"
 #include "platform/message.h"
@@ -194,9 +201,10 @@ bool Decoder::Rows(std::uint8_t* out, std::size_t rows) {
 
 bool Decoder::WholeStrip(std::uint8_t* out, std::size_t rows) {
     const std::size_t n = rows * lineBytes_;
-    // Places in the strip are kept in 32 bits.
-    if (c_ == Compression::Lzw && n <= 0xFFFFFFFFu) return LzwWhole(out, n);
-    return Rows(out, rows);
+    if (c_ != Compression::Lzw || n == 0) return Rows(out, rows);
+    // The strip's rows follow each other: one row of them all.
+    whole_.Begin(src_, out, std::ptrdiff_t(n), n, 1, out, out + n);
+    return whole_.Run(false) == LzwRows::Step::Done;
 }
 
 bool Decoder::Copy(std::uint8_t* out, std::size_t n) { return src_->Take(out, n) == n; }
@@ -369,100 +377,261 @@ bool Decoder::Lzw(std::uint8_t* out, std::size_t n) {
     return ok;
 }
 
-namespace {
+// --- LZW straight into rows -------------------------------------------------
 
-// Copies the string of `len` bytes at out[at] to out[o] (at < o, o + len
-// ≤ n). A string one byte longer than its distance is the previous string
-// followed by its own first byte (the code being named as it is made).
-inline void CopyWritten(std::uint8_t* out, std::size_t o, std::size_t at, std::size_t len,
-                        std::size_t n) {
-    const std::size_t d = o - at;
-    if (len > d) {
-        std::memcpy(out + o, out + at, d);
-        out[o + d] = out[at];
-        return;
+void LzwRows::Begin(StripSource* src, std::uint8_t* first, std::ptrdiff_t step,
+                    std::size_t lineBytes, std::size_t rows, const std::uint8_t* lo,
+                    const std::uint8_t* hi) {
+    src_ = src;
+    first_ = first;
+    step_ = step;
+    lineBytes_ = lineBytes;
+    rows_ = rows;
+    lo_ = lo;
+    hi_ = hi;
+    row_ = settledAt_ = 0;
+    cur_ = first;
+    rowEnd_ = first + lineBytes;
+    bitBuf_ = 0;
+    bitCount_ = 0;
+    codeLen_ = 9;
+    next_ = 0;
+    prevAt_ = nullptr;
+    prevWord_ = prevFlags_ = 0;
+    if (!table_) {
+        table_ = std::make_unique<Table>();
+        // Single bytes are strings of one, kept apart from the output.
+        for (int i = 0; i < 256; ++i) {
+            table_->bytes[i] = std::uint8_t(i);
+            table_->at[i] = &table_->bytes[i];
+            table_->word[i] = std::uint64_t(i) | std::uint64_t(1) << kLenShift;
+        }
     }
-    if (len <= 8 && n - o >= 8) {
-        // Most strings are short: one load and one store (the bytes past
-        // the string are written over by what follows).
-        std::uint64_t v;
-        std::memcpy(&v, out + at, 8);
-        std::memcpy(out + o, &v, 8);
-        return;
-    }
-    if (len <= 16 && n - o >= 16) {
-        std::uint64_t v[2];
-        std::memcpy(v, out + at, 16);
-        std::memcpy(out + o, v, 16);
-        return;
-    }
-    std::memcpy(out + o, out + at, len);
 }
 
-}  // namespace
+void LzwRows::NextRow() {
+    ++row_;
+    if (row_ < rows_) {
+        cur_ = first_ + std::ptrdiff_t(row_) * step_;
+        rowEnd_ = cur_ + lineBytes_;
+    }
+}
 
-bool Decoder::LzwWhole(std::uint8_t* out, std::size_t n) {
-    // The whole strip goes into one buffer, so every string a code stands
-    // for is already there, where it was first written: a new code is the
-    // previous string, one byte longer, at the previous string's place.
-    // Making a code costs one store and reading one a copy, with no chain
-    // of prefixes to walk.
-    if (written_.empty()) written_.assign(2 * 4096, 0);
-    std::uint32_t* tab = written_.data();
-    std::uint64_t bitBuf = 0;
-    int bitCount = 0;
-    int codeLen = 9;
-    int next = 258;
-    bool havePrev = false;
-    std::size_t prevAt = 0, prevLen = 0;
-    std::size_t o = 0;
-    while (o < n) {
-        if (bitCount < codeLen && !LzwRefill(*src_, bitBuf, bitCount, codeLen)) return false;
-        const int code = int((bitBuf >> (bitCount - codeLen)) & ((1u << codeLen) - 1));
-        bitCount -= codeLen;
-        if (code == 256) {
-            next = 258;
-            codeLen = 9;
-            havePrev = false;
-            continue;
+const std::uint8_t* LzwRows::RowEndOf(const std::uint8_t* p) const {
+    // Rows are `step` apart and no longer than it, so the row is found by
+    // a division (a string crossing a row end is rare).
+    const std::ptrdiff_t d = p - first_;
+    std::ptrdiff_t k = 0;
+    if (step_ > 0)
+        k = d / step_;
+    else if (d < 0)
+        k = (-d + (-step_) - 1) / (-step_);
+    return first_ + k * step_ + std::ptrdiff_t(lineBytes_);
+}
+
+bool LzwRows::CopySlow(const std::uint8_t* p, std::size_t len) {
+    const std::uint8_t* pEnd = RowEndOf(p);
+    for (std::size_t i = 0; i < len; ++i) {
+        if (p == pEnd) {
+            // The string goes on in the row after the one it started in.
+            p = pEnd - std::ptrdiff_t(lineBytes_) + step_;
+            pEnd = p + lineBytes_;
         }
-        if (code == 257) return false;
-        if (!havePrev) {
-            if (code > 255) return false;  // a string code right after a clear
-            prevAt = o;
-            prevLen = 1;
-            out[o++] = std::uint8_t(code);
-            havePrev = true;
-            continue;
+        *cur_++ = *p++;
+        if (cur_ == rowEnd_) {
+            NextRow();
+            if (row_ >= rows_) return false;
         }
-        if (code > next || (code == next && next >= 4096)) return false;  // past the table
-        std::size_t at = 0, len = 1;
-        if (code >= 256) {
-            if (code < next) {
-                at = tab[2 * code];
-                len = tab[2 * code + 1];
-            } else {
-                at = prevAt;
-                len = prevLen + 1;
-            }
-        }
-        if (next < 4096) {
-            tab[2 * next] = std::uint32_t(prevAt);
-            tab[2 * next + 1] = std::uint32_t(prevLen + 1);
-            ++next;
-            if (next >= (1 << codeLen) - 1 && codeLen < 12) ++codeLen;
-        }
-        prevAt = o;
-        prevLen = len;
-        if (code < 256) {
-            out[o++] = std::uint8_t(code);
-            continue;
-        }
-        const std::size_t k = std::min(len, n - o);
-        CopyWritten(out, o, at, k, n);
-        o += k;
     }
     return true;
+}
+
+LzwRows::Step LzwRows::Run(bool settle) {
+    // The state lives in locals while the loop runs: stores of output bytes
+    // may alias any member, so members would be reloaded after every one.
+    Table& t = *table_;
+    StripSource& src = *src_;
+    std::uint64_t bitBuf = bitBuf_;
+    int bitCount = bitCount_;
+    int codeLen = codeLen_;
+    unsigned mask = (1u << codeLen) - 1;
+    // The code width grows when `next` reaches this.
+    int limit = codeLen < 12 ? int(mask) : INT_MAX;
+    int next = next_;
+    const std::uint8_t* prevAt = prevAt_;
+    std::uint64_t prevWord = prevWord_;
+    std::uint64_t prevFlags = prevFlags_;
+    std::uint8_t* cur = cur_;
+    std::uint8_t* rowEnd = rowEnd_;
+    // Strings starting past here cannot be loaded 16 bytes at once.
+    const std::uintptr_t loadable = std::uintptr_t(hi_) - 16;
+    // The strip's bytes at hand, taken eight at a time while eight are.
+    const std::uint8_t* in = src.Peek();
+    const std::uint8_t* inEnd = in + src.Buffered();
+    auto taken = [&] {
+        src.Skip(std::size_t(in - src.Peek()));
+        in = src.Peek();
+    };
+    auto save = [&] {
+        taken();
+        bitBuf_ = bitBuf;
+        bitCount_ = bitCount;
+        codeLen_ = codeLen;
+        next_ = next;
+        prevAt_ = prevAt;
+        prevWord_ = prevWord;
+        prevFlags_ = prevFlags;
+        cur_ = cur;
+        rowEnd_ = rowEnd;
+    };
+    // The word of the previous string followed by `first`; it goes into
+    // the table at `next` (past the table's end, a slot no code reads).
+    auto make = [&](std::uint64_t first) {
+        const unsigned pl = unsigned(prevWord >> kLenShift) & kLenMask;
+        std::uint64_t head = prevWord & kHeadMask;
+        if (pl < kHeadBytes) head |= first << (8 * pl);
+        const std::uint64_t made = head | (std::uint64_t(pl + 1) << kLenShift) | prevFlags;
+        t.word[next] = made;
+        t.at[next] = prevAt;
+        next += next < 4096;
+        if (next >= limit) {
+            ++codeLen;
+            mask = (1u << codeLen) - 1;
+            limit = codeLen < 12 ? int(mask) : INT_MAX;
+        }
+        return made;
+    };
+    Step result = Step::Done;
+    for (;;) {
+        // The low bitCount bits of bitBuf are the next ones of the strip.
+        unsigned code;
+        if (bitCount >= codeLen) [[likely]] {
+            bitCount -= codeLen;
+            code = unsigned(bitBuf >> bitCount) & mask;
+        } else if (inEnd - in >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, in, 8);
+            w = __builtin_bswap64(w);
+            in += 8;
+            const int need = codeLen - bitCount;
+            code = unsigned((bitBuf & ((std::uint64_t(1) << bitCount) - 1)) << need |
+                            w >> (64 - need));
+            bitBuf = w;
+            bitCount = 64 - need;
+        } else {
+            // Near the end of what was read: byte by byte, reading on only
+            // when nothing is left.
+            bool ended = false;
+            while (bitCount < codeLen) {
+                std::uint8_t b;
+                if (in < inEnd) {
+                    b = *in++;
+                } else {
+                    taken();
+                    if (!src.Next(b)) {
+                        ended = true;
+                        break;
+                    }
+                    in = src.Peek();
+                    inEnd = in + src.Buffered();
+                }
+                bitBuf = bitBuf << 8 | b;
+                bitCount += 8;
+            }
+            if (ended) {
+                result = Step::Bad;
+                break;
+            }
+            bitCount -= codeLen;
+            code = unsigned(bitBuf >> bitCount) & mask;
+        }
+        // A code already in the table (single bytes included) makes the
+        // next one from the previous string; everything else takes the
+        // other way: the clear and end codes, the first code after a clear
+        // (`next` is 0 until it came) and the code being named as it is
+        // made.
+        std::uint64_t word;
+        bool named = false;
+        if (code < unsigned(next) && code - 256u >= 2u) [[likely]] {
+            word = t.word[code];
+            make(word & 0xFF);
+        } else if (code == 256) {
+            next = 0;
+            codeLen = 9;
+            mask = 511;
+            limit = 511;
+            // Nothing written before this point is read again.
+            if (settle && row_ > settledAt_) {
+                settledAt_ = row_;
+                save();
+                return Step::Settled;
+            }
+            continue;
+        } else if (next == 0 && code < 256) {
+            word = t.word[code];
+            next = 258;
+        } else if (int(code) == next && next < 4096) {
+            // The previous string and its own first byte.
+            word = make(prevWord & 0xFF);
+            named = true;
+        } else {
+            // The end code before the rows are full, a string code right
+            // after a clear, or one past the table.
+            result = Step::Bad;
+            break;
+        }
+        const std::uint8_t* const prevPlace = prevAt;
+        const std::size_t len = std::size_t(word >> kLenShift) & kLenMask;
+        const std::size_t room = std::size_t(rowEnd - cur);
+        prevAt = cur;
+        prevWord = word;
+        // A code made from this string next is one byte longer; it crosses
+        // a row end unless that byte is in this row too.
+        prevFlags = len >= room ? kSplitBit : 0;
+        if (len <= kHeadBytes && room >= 8) [[likely]] {
+            // Short strings are in their word: one store (the bytes past the
+            // string are written over by what follows).
+            std::memcpy(cur, &word, 8);
+            cur += len;
+            if (cur == rowEnd) {
+                cur_ = cur;
+                NextRow();
+                cur = cur_;
+                rowEnd = rowEnd_;
+                if (row_ >= rows_) break;
+            }
+            continue;
+        }
+        const std::uint8_t* const from = named ? prevPlace : t.at[code];
+        if (!(word & kSplitBit) && len <= room) {
+            if (len <= 16 && room >= 16 && std::uintptr_t(from) <= loadable) {
+                std::uint8_t v[16];
+                std::memcpy(v, from, 16);
+                std::memcpy(cur, v, 16);
+            } else {
+                std::memcpy(cur, from, named ? len - 1 : len);
+            }
+            if (named) cur[len - 1] = from[0];
+            cur += len;
+        } else {
+            cur_ = cur;
+            rowEnd_ = rowEnd;
+            const bool more = CopySlow(from, len);
+            cur = cur_;
+            rowEnd = rowEnd_;
+            if (!more) break;
+            continue;
+        }
+        if (cur == rowEnd) {
+            cur_ = cur;
+            NextRow();
+            cur = cur_;
+            rowEnd = rowEnd_;
+            if (row_ >= rows_) break;
+        }
+    }
+    save();
+    return row_ >= rows_ ? Step::Done : result;
 }
 
 // --- CCITT one-dimensional runs --------------------------------------------
@@ -715,6 +884,80 @@ void BuildGammaTable(std::uint8_t table[256]) {
             255.0 * std::pow((0.5 + 65535.0 * std::pow(i / 255.0, g)) / 65535.0, 1.0 / g) + 0.5;
         int e = int(std::floor(v));
         table[i] = std::uint8_t(e > 255 ? 255 : e);
+    }
+}
+
+namespace {
+
+// True for the table BuildGammaTable makes: every value stays but 1, which
+// becomes 2. Lines through such a table need no lookups.
+bool OnlyOneMoves(const std::uint8_t gamma[256]) {
+    for (int i = 0; i < 256; ++i)
+        if (gamma[i] != (i == 1 ? 2 : i)) return false;
+    return true;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Sixteen pixels (48 bytes) a step: each output byte is the byte of its
+// pixel with the colour order turned, taken from whichever of the three
+// loaded vectors holds it. Returns the bytes done.
+__attribute__((target("ssse3"))) std::size_t TurnRgbSsse3(const std::uint8_t* s, std::uint8_t* d,
+                                                          std::size_t bytes) {
+    alignas(16) static const auto masks = [] {
+        std::array<std::array<std::array<std::int8_t, 16>, 3>, 3> m{};
+        for (int o = 0; o < 3; ++o)
+            for (int k = 0; k < 16; ++k) {
+                const int j = 16 * o + k, src = j - j % 3 + (2 - j % 3);
+                for (int v = 0; v < 3; ++v)
+                    m[std::size_t(o)][std::size_t(v)][std::size_t(k)] =
+                        src / 16 == v ? std::int8_t(src % 16) : std::int8_t(-128);
+            }
+        return m;
+    }();
+    auto mask = [&](int o, int v) {
+        return _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(masks[std::size_t(o)][std::size_t(v)].data()));
+    };
+    const __m128i m00 = mask(0, 0), m01 = mask(0, 1), m10 = mask(1, 0), m11 = mask(1, 1),
+                  m12 = mask(1, 2), m21 = mask(2, 1), m22 = mask(2, 2);
+    const __m128i one = _mm_set1_epi8(1);
+    std::size_t i = 0;
+    for (; i + 48 <= bytes; i += 48) {
+        const auto* q = reinterpret_cast<const __m128i*>(s + i);
+        auto* o = reinterpret_cast<__m128i*>(d + i);
+        const __m128i a = _mm_loadu_si128(q), b = _mm_loadu_si128(q + 1),
+                      c = _mm_loadu_si128(q + 2);
+        __m128i o0 = _mm_or_si128(_mm_shuffle_epi8(a, m00), _mm_shuffle_epi8(b, m01));
+        __m128i o1 = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, m10), _mm_shuffle_epi8(b, m11)),
+                                  _mm_shuffle_epi8(c, m12));
+        __m128i o2 = _mm_or_si128(_mm_shuffle_epi8(b, m21), _mm_shuffle_epi8(c, m22));
+        // 1 becomes 2: the comparison is −1 where the byte is 1.
+        o0 = _mm_sub_epi8(o0, _mm_cmpeq_epi8(o0, one));
+        o1 = _mm_sub_epi8(o1, _mm_cmpeq_epi8(o1, one));
+        o2 = _mm_sub_epi8(o2, _mm_cmpeq_epi8(o2, one));
+        _mm_storeu_si128(o, o0);
+        _mm_storeu_si128(o + 1, o1);
+        _mm_storeu_si128(o + 2, o2);
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
+void RgbToBgr(const std::uint8_t* s, std::uint8_t* d, std::size_t pixels,
+              const std::uint8_t gamma[256]) {
+    std::size_t done = 0;
+    const std::size_t bytes = pixels * 3;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3 && OnlyOneMoves(gamma)) done = TurnRgbSsse3(s, d, bytes);
+#endif
+    for (std::size_t i = done; i < bytes; i += 3) {
+        const std::uint8_t r = s[i], g = s[i + 1], b = s[i + 2];
+        d[i] = gamma[b];
+        d[i + 1] = gamma[g];
+        d[i + 2] = gamma[r];
     }
 }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,73 @@ class StripSource {
     bool failed_ = false;
 };
 
+// LZW decoded straight into rows that need not follow each other in memory
+// (a picture's rows, bottom row first, or one strip buffer). Every string a
+// code stands for is already in the output where it was first written, so
+// a code's table entry is that place and a length: making a code is one
+// store and reading one a copy, with no chain of prefixes to walk. Only a
+// string that crossed the end of a row is copied byte by byte.
+class LzwRows {
+  public:
+    // Rows of `lineBytes` bytes; the first at `first`, each next one `step`
+    // bytes from the one before (negative when the rows go down in memory).
+    // They lie inside [lo, hi): copies of short strings may read up to 16
+    // bytes where that stays inside, and write up to 16 inside a row.
+    void Begin(StripSource* src, std::uint8_t* first, std::ptrdiff_t step, std::size_t lineBytes,
+               std::size_t rows, const std::uint8_t* lo, const std::uint8_t* hi);
+    enum class Step { Done, Bad, Settled };
+    // Decodes on until every row is full (Done) or the data is bad or ends
+    // first (Bad); with `settle`, also returns (Settled) at a clear code
+    // that follows at least one newly filled row: rows before Settled() are
+    // then never read again and may be changed in place.
+    Step Run(bool settle);
+    std::size_t Settled() const { return row_; }
+
+  private:
+    // Copies `len` bytes from `p` (inside a row of the output) to the
+    // output, following both across row ends; false when the rows fill up
+    // first (the rest of the string is dropped, as the strip's last code's
+    // may be).
+    bool CopySlow(const std::uint8_t* p, std::size_t len);
+    // Where the row holding `p` ends.
+    const std::uint8_t* RowEndOf(const std::uint8_t* p) const;
+    void NextRow();
+
+    StripSource* src_ = nullptr;
+    std::uint8_t* first_ = nullptr;
+    std::ptrdiff_t step_ = 0;
+    std::size_t lineBytes_ = 0, rows_ = 0;
+    const std::uint8_t* lo_ = nullptr;
+    const std::uint8_t* hi_ = nullptr;
+    // The output's place: row_ (0 = first), cur_ inside it, rowEnd_ its end.
+    std::size_t row_ = 0, settledAt_ = 0;
+    std::uint8_t* cur_ = nullptr;
+    std::uint8_t* rowEnd_ = nullptr;
+    std::uint64_t bitBuf_ = 0;
+    int bitCount_ = 0;
+    int codeLen_ = 9;
+    int next_ = 258;
+    // The previous code's string: where it was written, its word, and what
+    // a code made from it next crosses. `next_` is 0 before the first code
+    // of a strip and after a clear: that code makes no new one.
+    const std::uint8_t* prevAt_ = nullptr;
+    std::uint64_t prevWord_ = 0, prevFlags_ = 0;
+    // Per code a word: the string's first kHeadBytes bytes (in the low
+    // bytes, first byte lowest), its length and kSplitBit when it crosses a
+    // row end; and where the string is.
+    static constexpr unsigned kHeadBytes = 6, kLenShift = 48, kLenMask = 0x1FFF;
+    static constexpr std::uint64_t kHeadMask = (std::uint64_t(1) << 48) - 1,
+                                   kSplitBit = std::uint64_t(1) << 62;
+    struct Table {
+        // One slot more: a full table's new codes go there, unread.
+        std::uint64_t word[4097];
+        const std::uint8_t* at[4097];
+        // Codes 0–255, with room behind them for a load of 16 bytes.
+        std::uint8_t bytes[256 + 16];
+    };
+    std::unique_ptr<Table> table_;
+};
+
 class Decoder {
   public:
     // `width` (pixels) matters to the CCITT forms only; `lsbFirst` is
@@ -141,7 +209,6 @@ class Decoder {
     bool Copy(std::uint8_t* out, std::size_t n);
     bool PackBits(std::uint8_t* out, std::size_t n);
     bool Lzw(std::uint8_t* out, std::size_t n);
-    bool LzwWhole(std::uint8_t* out, std::size_t n);
     bool FaxRow(std::uint8_t* row, bool eolFirst);
     // CCITT bit reader.
     bool Fill(int bits);
@@ -174,9 +241,7 @@ class Decoder {
     // byte: a string of up to eight bytes is written in one store.
     std::vector<std::uint64_t> head_;
     std::array<std::uint8_t, 4096> pending_{};
-    // For a whole strip: each code's string as a place in the strip and a
-    // length (at, len).
-    std::vector<std::uint32_t> written_;
+    LzwRows whole_;
     std::size_t pendPos_ = 0, pendLen_ = 0;
 
     // CCITT bits: left-aligned in a 64-bit accumulator.
@@ -191,5 +256,10 @@ void UndoPredictor(std::uint8_t* line, std::size_t samples, int stride, int bits
 
 // The γ = 2.2 round-trip table of the RGB and bilevel classes.
 void BuildGammaTable(std::uint8_t table[256]);
+
+// A line of `pixels` red-green-blue samples turned into blue-green-red
+// through `gamma`; `d` is `s` or does not overlap it.
+void RgbToBgr(const std::uint8_t* s, std::uint8_t* d, std::size_t pixels,
+              const std::uint8_t gamma[256]);
 
 }  // namespace formats::tiff

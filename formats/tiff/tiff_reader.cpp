@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ enum class Cls { B, Towns32K, P4, Towns16, G4, P8, S, Towns256, G8, R };
 // window of kWindow bytes.
 constexpr std::uint64_t kWholeStrip = 41984;
 constexpr std::size_t kWindow = 40960;
+// Coded strips up to this many decoded bytes are decoded whole into a
+// buffer that stays in the cache; larger ones straight into the record.
+constexpr std::uint64_t kCachedStrip = std::uint64_t(1) << 20;
 // More strips than a picture of the largest height can have.
 constexpr std::uint32_t kMaxStrips = 65535;
 constexpr std::uint32_t kMaxSamples = 16;
@@ -193,8 +197,28 @@ class Reader {
     // Why Run failed; a failure that names no other kind is Corrupt.
     FileResult failure() const { return failure_; }
 
+    // Everything before the pixels: the header, the directory, the class,
+    // the tables and the strip table, and the picture's limits.
+    bool Parse(Source& in, const ReadRequest& request);
+    std::uint32_t width() const { return width_; }
+    std::uint32_t height() const { return height_; }
+    // Row by row after Parse, top row first: StartRows once, then NextRow
+    // for each row into `out` (width × 3 bytes, blue-green-red). False after
+    // the reader's message.
+    bool StartRows();
+    bool NextRow(std::uint8_t* out);
+
   private:
     enum class Got { Ok, BadType, Outside };
+    Converter MakeConverter() const;
+    Compression CompressionKind() const;
+    // Predictor 2: differences run between samples of the same component.
+    bool Interleaved() const { return cls_ == Cls::R || cls_ == Cls::S; }
+    int PredictorStride() const { return Interleaved() ? int(samples_) : 1; }
+    int PredictorBits() const { return cls_ == Cls::Towns32K ? 16 : int(bits_); }
+    std::size_t PredictorSamples() const {
+        return Interleaved() ? std::size_t(width_) * samples_ : width_;
+    }
 
     bool ReadHeader(Source& in, const std::string& name);
     bool ReadDirectory();
@@ -243,6 +267,20 @@ class Reader {
     Block fallback_;  // blocks to and from the temporary file
     Block line_;
     Block gamma_;
+
+    // Row by row: the strip being read and the rows done.
+    struct RowState {
+        Converter cv;
+        Compression comp = Compression::None;
+        bool predict = false;
+        int predStride = 1, predBits = 8;
+        std::size_t predSamples = 0;
+        std::uint64_t budget = 0;
+        StripSource src;
+        Decoder dec;
+        std::uint32_t strip = 0, left = 0, done = 0;
+    };
+    std::optional<RowState> rows_;
 };
 
 const Entry* Reader::Find(std::uint16_t tag) const {
@@ -699,12 +737,17 @@ bool Reader::TooShort() {
 bool Reader::Decode(image::ImageRecord& rec) {
     const std::uint64_t rows = std::min(rowsPerStrip_, height_);
     const std::size_t lineBytes = std::size_t(lineBytes_);
+    // 8-bit RGB lines are the record's rows before their conversion.
+    const bool direct = cls_ == Cls::R && bits_ == 8 && samples_ == 3;
+    // Strips of a size that stays in the cache are decoded into a buffer of
+    // their rows first; larger ones, and 8-bit RGB stored as it is, go row
+    // by row into the record, with no buffer of their size.
+    const bool buffered = rows * lineBytes_ <= kCachedStrip && !(direct && compression_ == 1);
 
     // Decoded rows of one strip in memory, else through a temporary file.
     platform::File temp;
     std::size_t chunkRows = 0;
-    bool inMemory = rows * lineBytes_ <= image::kMaxBufferBytes &&
-                    decoded_.Alloc(std::size_t(rows * lineBytes_));
+    const bool inMemory = !buffered || decoded_.Alloc(std::size_t(rows * lineBytes_));
     if (!inMemory) {
         TiffError("LineMemoryEmpty 3");
         std::size_t chunk = std::max(kWindow, lineBytes);
@@ -739,42 +782,68 @@ bool Reader::Decode(image::ImageRecord& rec) {
         return Because(AllocFailure(got, name_, w, h));
     }
 
-    Converter cv;
-    cv.cls = cls_;
-    cv.width = width_;
-    cv.samples = int(samples_);
-    cv.bits = int(bits_);
-    bool ccitt = compression_ == 2 || compression_ == 3;
-    cv.lsbFirst = fillOrder_ == 2 && !ccitt;
-    cv.bigEndian = bo_.big;
-    cv.lut = clut_.data();
-    cv.gamma = gamma_.data();
-    Compression comp = compression_ == 1   ? Compression::None
-                       : compression_ == 2 ? Compression::Mh
-                       : compression_ == 3 ? Compression::G3
-                       : compression_ == 5 ? Compression::Lzw
-                                           : Compression::PackBits;
+    const Converter cv = MakeConverter();
+    const Compression comp = CompressionKind();
     const bool predict = compression_ == 5 && predictor_ == 2;
-    // Differences run between samples of the same component.
-    const bool interleaved = cls_ == Cls::R || cls_ == Cls::S;
-    const int predStride = interleaved ? int(samples_) : 1;
-    const int predBits = cls_ == Cls::Towns32K ? 16 : int(bits_);
-    const std::size_t predSamples = interleaved ? std::size_t(width_) * samples_ : width_;
+    const int predStride = PredictorStride(), predBits = PredictorBits();
+    const std::size_t predSamples = PredictorSamples();
 
     platform::MemLockGuard<> px(rec.pixels);
+    auto rowAt = [&](std::uint32_t y) { return image::RowPtr(px.get(), rec, std::int32_t(y)); };
+    // A decoded line into its record row (in place for lines decoded there).
+    auto finish = [&](std::uint8_t* line, std::uint32_t y) {
+        if (predict) UndoPredictor(line, predSamples, predStride, predBits, bo_.big);
+        if (direct)
+            RgbToBgr(line, rowAt(y), width_, gamma_.data());
+        else
+            cv.Line(line, rowAt(y));
+    };
     const auto* tab = reinterpret_cast<const std::uint64_t*>(strips_tab_.data());
     // Honest strips read each byte of the file once (a window more when
     // their counts are missing); far beyond that they must be sharing bytes.
     std::uint64_t budget = 8 * file_.size() + (std::uint64_t(16) << 20);
     StripSource src;
     Decoder dec;
+    LzwRows lzw;
     std::uint32_t done = 0;
     for (std::uint32_t s = 0; s < strips_ && done < height_; ++s) {
         std::uint32_t n = std::min(rowsPerStrip_, height_ - done);
         src.Start(&file_, tab[2 * s], tab[2 * s + 1], window_.data(), window_.size(), &budget);
         dec.Begin(comp, &src, lineBytes, width_, fillOrder_ == 2);
         bool ok = true;
-        if (inMemory) {
+        if (!buffered && direct && comp == Compression::Lzw) {
+            // Into the rows themselves; rows are finished whenever a clear
+            // code says they will not be read again, while still cached.
+            const std::ptrdiff_t step = -std::ptrdiff_t(image::RowBytes(rec));
+            lzw.Begin(&src, rowAt(done), step, lineBytes, n, px.get(), px.get() + rec.bufSize);
+            std::uint32_t finished = 0;
+            for (;;) {
+                const LzwRows::Step st = lzw.Run(true);
+                if (st == LzwRows::Step::Bad) {
+                    ok = false;
+                    break;
+                }
+                const std::uint32_t settled =
+                    st == LzwRows::Step::Done ? n : std::uint32_t(lzw.Settled());
+                for (; finished < settled; ++finished)
+                    finish(rowAt(done + finished), done + finished);
+                if (st == LzwRows::Step::Done) break;
+            }
+            if (ok) {
+                done += n;
+                continue;
+            }
+        } else if (!buffered) {
+            for (std::uint32_t r = 0; ok && r < n; ++r) {
+                std::uint8_t* line = direct ? rowAt(done + r) : line_.data();
+                ok = dec.Rows(line, 1);
+                if (ok) finish(line, done + r);
+            }
+            if (ok) {
+                done += n;
+                continue;
+            }
+        } else if (inMemory) {
             ok = dec.WholeStrip(decoded_.data(), n);
         } else {
             ok = temp.Seek(0, SEEK_SET) == 0;
@@ -800,8 +869,7 @@ bool Reader::Decode(image::ImageRecord& rec) {
                     return false;
                 }
             }
-            if (predict) UndoPredictor(line, predSamples, predStride, predBits, bo_.big);
-            cv.Line(line, image::RowPtr(px.get(), rec, std::int32_t(done)));
+            finish(line, done);
         }
     }
     if (done < height_) {
@@ -813,7 +881,83 @@ bool Reader::Decode(image::ImageRecord& rec) {
     return true;
 }
 
+Converter Reader::MakeConverter() const {
+    Converter cv;
+    cv.cls = cls_;
+    cv.width = width_;
+    cv.samples = int(samples_);
+    cv.bits = int(bits_);
+    const bool ccitt = compression_ == 2 || compression_ == 3;
+    cv.lsbFirst = fillOrder_ == 2 && !ccitt;
+    cv.bigEndian = bo_.big;
+    cv.lut = clut_.data();
+    cv.gamma = gamma_.data();
+    return cv;
+}
+
+Compression Reader::CompressionKind() const {
+    return compression_ == 1   ? Compression::None
+           : compression_ == 2 ? Compression::Mh
+           : compression_ == 3 ? Compression::G3
+           : compression_ == 5 ? Compression::Lzw
+                               : Compression::PackBits;
+}
+
+bool Reader::StartRows() {
+    if (!line_.Alloc(std::max(std::size_t(width_) * 3, std::size_t(lineBytes_)))) {
+        ShowIOError("画像ﾃﾞｰﾀ変換が不可能です。");
+        return Because(FileResult::OutOfMemory);
+    }
+    if (!gamma_.Alloc(256)) {
+        ShowIOError("画像ﾃﾞｰﾀのｶﾞﾝﾏ補正ができませんでした。");
+        return Because(FileResult::OutOfMemory);
+    }
+    BuildGammaTable(gamma_.data());
+    RowState& st = rows_.emplace();
+    st.cv = MakeConverter();
+    st.comp = CompressionKind();
+    st.predict = compression_ == 5 && predictor_ == 2;
+    st.predStride = PredictorStride();
+    st.predBits = PredictorBits();
+    st.predSamples = PredictorSamples();
+    st.budget = 8 * file_.size() + (std::uint64_t(16) << 20);
+    return true;
+}
+
+bool Reader::NextRow(std::uint8_t* out) {
+    RowState& st = *rows_;
+    if (st.done >= height_) return false;
+    if (st.left == 0) {
+        const auto* tab = reinterpret_cast<const std::uint64_t*>(strips_tab_.data());
+        if (st.strip >= strips_) {
+            ShowIOError("画像のStrip抽出に失敗しました");
+            return Because(stripCut_ ? FileResult::CutShort : FileResult::Corrupt);
+        }
+        st.src.Start(&file_, tab[2 * st.strip], tab[2 * st.strip + 1], window_.data(),
+                     window_.size(), &st.budget);
+        st.dec.Begin(st.comp, &st.src, std::size_t(lineBytes_), width_, fillOrder_ == 2);
+        st.left = std::min(rowsPerStrip_, height_ - st.done);
+        ++st.strip;
+    }
+    if (!st.dec.Rows(line_.data(), 1)) {
+        ShowIOError("画像のStrip抽出に失敗しました");
+        return Because(stripCut_ ? FileResult::CutShort : FileResult::Corrupt);
+    }
+    if (st.predict)
+        UndoPredictor(line_.data(), st.predSamples, st.predStride, st.predBits, bo_.big);
+    st.cv.Line(line_.data(), out);
+    --st.left;
+    ++st.done;
+    return true;
+}
+
 bool Reader::Run(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    if (!Parse(in, request)) return false;
+    if (request.headerOnly) return true;
+    return Decode(rec);
+}
+
+bool Reader::Parse(Source& in, const ReadRequest& request) {
     if (!ReadHeader(in, request.name) || !ReadDirectory() || !ReadFields() || !Classify())
         return false;
     // Sides beyond any record are refused before anything is multiplied by
@@ -833,10 +977,9 @@ bool Reader::Run(Source& in, const ReadRequest& request, image::ImageRecord& rec
         request.report->width = int(width_);
         request.report->height = int(height_);
     }
-    if (request.headerOnly) return true;
     withBackup_ = request.withBackup;
     name_ = request.name;
-    return Decode(rec);
+    return true;
 }
 
 int Reader::Orientation() {
@@ -936,6 +1079,82 @@ FileResult ReadTiff(Source& in, const ReadRequest& request, image::ImageRecord& 
         image::ClearImage(rec);
     }
     return FileResult::Ok;
+}
+
+namespace {
+
+// The rows of a file the own reader decodes, strip by strip as they are
+// asked for: one call's rows are all it holds.
+class TiffFileRows final : public RowSource {
+  public:
+    TiffFileRows(std::unique_ptr<FileSource> in, std::unique_ptr<Reader> reader,
+                 platform::MessageSink* messages)
+        : RowSource(int(reader->width()), int(reader->height())),
+          in_(std::move(in)),
+          reader_(std::move(reader)),
+          messages_(messages) {}
+
+    bool Rows(int y, int n, const std::uint8_t** rows) override {
+        std::optional<platform::ThreadMessageSink> redirect;
+        if (messages_) redirect.emplace(messages_);
+        const std::size_t rowBytes = std::size_t(width()) * 3;
+        // The strips are read once, front to back.
+        if (y != next_ || n < 0 || n > kMaxRows || n > height() - y) {
+            failure_ = FileResult::Corrupt;
+            return false;
+        }
+        if (held_.size() < std::size_t(n) * rowBytes && !held_.Alloc(std::size_t(n) * rowBytes)) {
+            ShowIOError(kNoMemoryMessage);
+            failure_ = FileResult::OutOfMemory;
+            return false;
+        }
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* row = held_.data() + std::size_t(i) * rowBytes;
+            if (!reader_->NextRow(row)) {
+                failure_ = reader_->failure();
+                return false;
+            }
+            rows[i] = row;
+        }
+        next_ += n;
+        return true;
+    }
+    FileResult failure() const override { return failure_; }
+
+  private:
+    std::unique_ptr<FileSource> in_;  // read by reader_
+    std::unique_ptr<Reader> reader_;
+    platform::MessageSink* messages_;
+    Block held_;
+    int next_ = 0;
+    FileResult failure_ = FileResult::Corrupt;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> OpenTiffRows(const std::string& path, const ReadRequest& request,
+                                        image::Metadata* md) {
+    auto in = std::make_unique<FileSource>(path);
+    if (in->Failed()) return nullptr;
+    auto reader = std::make_unique<Reader>();
+    {
+        // What refuses the file here is told by the whole read that follows.
+        HeldMessages quiet;
+        ReadRequest parse = request;
+        parse.name = request.name.empty() ? path : request.name;
+        // Rows are never held all at once: only the limits against files
+        // that claim more than they hold apply, not the memory's.
+        parse.headerOnly = true;
+        if (!reader->Parse(*in, parse)) return nullptr;
+        if (OrientationEnabled() && reader->Orientation() >= 2) return nullptr;
+        if (!reader->StartRows()) return nullptr;
+    }
+    if (md) {
+        ReadTiffMetadata(path, *md);
+        md->source.format = "TIFF";
+        md->source.turnedUpright = false;
+    }
+    return std::make_unique<TiffFileRows>(std::move(in), std::move(reader), request.messages);
 }
 
 }  // namespace formats

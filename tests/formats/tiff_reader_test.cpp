@@ -370,6 +370,181 @@ Builder Base(std::uint32_t w, std::uint32_t h, std::uint32_t bits, std::uint32_t
     return b;
 }
 
+TEST_F(TiffReader, StripsLargerThanTheCacheDecodeIntoTheRecordsRows) {
+    // Strips of more than a megabyte are decoded into the record's own rows
+    // (bottom row first, 3 bytes of padding each at this width): strings
+    // that cross a row's end, the predictor, and the padding left black.
+    // Noise bands fill the LZW table, flat bands make long strings.
+    if (!testenv::HaveTool("tiffcp")) GTEST_SKIP();
+    const int w = 701, h = 520;
+    image::ImageRecord src;
+    std::uint32_t seed = 11;
+    testenv::MakeImage(src, w, h, [&](int x, int y) {
+        seed = seed * 214013u + 2531011u;
+        const int n = int(seed >> 16);
+        switch ((x / 90 + y / 60) % 4) {
+            case 0:
+                return MakeRgb(n & 255, (n >> 8) & 255, (n * 7) & 255);
+            case 1:
+                return MakeRgb(1, 1, 1);  // the one value the γ table moves
+            case 2:
+                return MakeRgb(x & 255, (x + y) & 255, y & 255);
+            default:
+                return MakeRgb(200, 30 + (x / 40) % 3, 90);
+        }
+    });
+    const std::vector<int> gamma = Gamma();
+    Bytes want = RecordRgb(src);
+    for (auto& v : want) v = std::uint8_t(gamma[v]);
+    std::string plain = TempPath("plain.tif");
+    ASSERT_EQ(formats::WriteTiff(plain, src, "Mirell"), formats::FileResult::Ok);
+    for (const char* opts : {"-c none -r 520", "-c lzw -r 520", "-c lzw:2 -r 520",
+                             "-B -c lzw:2 -r 520", "-c packbits -r 520", "-c lzw:2 -r 400"}) {
+        SCOPED_TRACE(opts);
+        std::string coded = TempPath("coded.tif");
+        ASSERT_EQ(testenv::Run(std::string("tiffcp ") + opts + " '" + plain + "' '" + coded + "'"),
+                  0);
+        image::ImageRecord got;
+        ASSERT_EQ(formats::ReadTiff(coded, got, false), formats::FileResult::Ok)
+            << testing::PrintToString(Shown_());
+        EXPECT_EQ(RecordRgb(got), want);
+        EXPECT_TRUE(SpareIsZero(got));
+        EXPECT_TRUE(messages.messages.empty());
+        image::ClearImage(got);
+    }
+    image::ClearImage(src);
+}
+
+TEST_F(TiffReader, LargeGreyAndFourSampleStripsDecodeRowByRow) {
+    // Lines that are not the record's rows go through one row of scratch.
+    if (!testenv::HaveTool("tiffcp")) GTEST_SKIP();
+    const std::uint32_t w = 1300, h = 900;
+    Bytes grey(std::size_t(w) * h), rgba(std::size_t(w) * h * 4);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const std::size_t i = std::size_t(y) * w + x;
+            grey[i] = std::uint8_t((x / 7) % 3 == 0 ? (x * y) >> 3 : y / 4);
+            for (std::uint32_t c = 0; c < 4; ++c)
+                rgba[4 * i + c] = std::uint8_t((x / 5 + c * 40 + (y / 9) * (x % 3)) & 255);
+        }
+    struct Case {
+        const char* name;
+        std::uint32_t samples, photometric;
+        const Bytes* pixels;
+    };
+    for (const Case& c : {Case{"grey", 1, 1, &grey}, Case{"rgba", 4, 2, &rgba}}) {
+        Builder b = Base(w, h, 8, c.photometric);
+        if (c.samples == 4) b.Short(258, {8, 8, 8, 8}).Short(338, {2});
+        b.Short(277, {c.samples}).Long(278, {h}).Strip(*c.pixels);
+        const std::string plain = TempPath(std::string(c.name) + ".tif");
+        WriteBytes(plain, b.Build());
+        Bytes want(std::size_t(w) * h * 3);
+        const std::vector<int> gamma = Gamma();
+        for (std::size_t i = 0; i < std::size_t(w) * h; ++i)
+            for (int k = 0; k < 3; ++k)
+                want[3 * i + std::size_t(k)] =
+                    c.samples == 1 ? (*c.pixels)[i]
+                                   : std::uint8_t(gamma[(*c.pixels)[4 * i + std::size_t(k)]]);
+        // (The own reader leaves LZW with the predictor on four samples to
+        // libtiff.)
+        for (const char* opts :
+             {"-c none", c.samples == 1 ? "-c lzw:2" : "-c lzw", "-c packbits"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + opts);
+            const std::string coded = TempPath("coded.tif");
+            ASSERT_EQ(testenv::Run(std::string("tiffcp -r ") + std::to_string(h) + " " + opts +
+                                   " '" + plain + "' '" + coded + "'"),
+                      0);
+            image::ImageRecord got;
+            ASSERT_EQ(formats::ReadTiff(coded, got, false), formats::FileResult::Ok)
+                << testing::PrintToString(Shown_());
+            EXPECT_EQ(RecordRgb(got), want);
+            image::ClearImage(got);
+        }
+    }
+}
+
+// Rows of formats::OpenTiffRows, top first, as r, g, b bytes.
+Bytes StreamedRgb(formats::RowSource& rows, int band) {
+    Bytes out;
+    std::vector<const std::uint8_t*> at(static_cast<std::size_t>(band));
+    for (int y = 0; y < rows.height(); y += band) {
+        const int n = std::min(band, rows.height() - y);
+        if (!rows.Rows(y, n, at.data())) return {};
+        for (int i = 0; i < n; ++i)
+            for (int x = 0; x < rows.width(); ++x)
+                out.insert(out.end(), {at[std::size_t(i)][3 * x + 2], at[std::size_t(i)][3 * x + 1],
+                                       at[std::size_t(i)][3 * x]});
+    }
+    return out;
+}
+
+TEST_F(TiffReader, RowsReadStripByStripAreTheWholeReadsRows) {
+    for (const char* name :
+         {"rgb8-be-lzw-predictor-6strips.tif", "rgb8-le-packbits.tif", "palette4-lzw.tif",
+          "bilevel-g3-1d-fill-5strips.tif", "grey4-odd-width.tif", "rgba8-extra-sample-lzw.tif",
+          "cmyk8-lzw-predictor.tif"}) {
+        for (int band : {1, 7, formats::RowSource::kMaxRows}) {
+            SCOPED_TRACE(std::string(name) + " in bands of " + std::to_string(band));
+            image::ImageRecord whole;
+            ASSERT_EQ(formats::ReadTiff(Fixture(name), whole, false), formats::FileResult::Ok);
+            formats::ReadRequest request;
+            request.name = Fixture(name);
+            image::Metadata md;
+            auto rows = formats::OpenTiffRows(Fixture(name), request, &md);
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(rows->width(), whole.width);
+            EXPECT_EQ(rows->height(), whole.height);
+            EXPECT_EQ(md.source.format, "TIFF");
+            EXPECT_EQ(StreamedRgb(*rows, band), RecordRgb(whole));
+            EXPECT_TRUE(messages.messages.empty());
+            image::ClearImage(whole);
+        }
+    }
+}
+
+TEST_F(TiffReader, RowsAreNotOfferedForFilesToReadWhole) {
+    // Files for libtiff, broken headers and turned pictures are read whole,
+    // which tells what there is to tell; offering no rows says nothing.
+    Builder turned = Base(4, 2, 8, 1);
+    turned.Short(274, {6}).Strip(Bytes(8, 9));
+    WriteBytes(TempPath("turned.tif"), turned.Build());
+    WriteBytes(TempPath("junk.tif"), Bytes{'I', 'I', 42, 0, 200, 0, 0, 0});
+    for (const std::string& path :
+         {Fixture("libtiff-rgb8-tiled.tif"), Fixture("libtiff-rgb8-bigtiff.tif"),
+          Fixture("refused-g4.tif"), TempPath("turned.tif"), TempPath("junk.tif"),
+          TempPath("missing.tif")}) {
+        SCOPED_TRACE(path);
+        formats::ReadRequest request;
+        request.name = path;
+        EXPECT_FALSE(formats::OpenTiffRows(path, request, nullptr));
+        EXPECT_TRUE(messages.messages.empty());
+    }
+}
+
+TEST_F(TiffReader, RowsOfACutStripFailWithTheReadersMessage) {
+    // Three strips of four rows, the file cut in the last one: the rows it
+    // holds come, then the failure, told once, as the whole read tells it.
+    Builder b = Base(10, 12, 8, 1);
+    b.Short(278, {4});
+    for (int s = 0; s < 3; ++s) b.Strip(Bytes(40, std::uint8_t(50 * s)));
+    Bytes file = b.Build();
+    file.resize(file.size() - 20);
+    WriteBytes(TempPath("cut.tif"), file);
+    formats::ReadRequest request;
+    request.name = TempPath("cut.tif");
+    auto rows = formats::OpenTiffRows(TempPath("cut.tif"), request, nullptr);
+    ASSERT_TRUE(rows);
+    const std::uint8_t* at[1];
+    int y = 0;
+    while (y < rows->height() && rows->Rows(y, 1, at)) {
+        EXPECT_EQ(at[0][0], 50 * (y / 4));
+        ++y;
+    }
+    EXPECT_EQ(y, 10);
+    EXPECT_EQ(rows->failure(), formats::FileResult::CutShort);
+    EXPECT_EQ(Shown_(), (std::vector<Shown>{{kIOBox, "画像のStrip抽出に失敗しました"}}));
+}
+
 TEST_F(TiffReader, Towns16ColourTable) {
     // FillOrder 2 on a 4-bit grey file: the low nibble comes first.
     Builder b = Base(16, 1, 4, 1);
