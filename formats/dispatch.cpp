@@ -274,12 +274,45 @@ RowWriter RowWriterFor(const std::string& path) {
     return nullptr;
 }
 
+// A TIFF's rows, given in order. Its reader may fail part way where the
+// whole read goes on another way (libtiff) or keeps what it read: any
+// failure sends the conversion to that read, whose messages are then the
+// only ones said.
+class TiffRowsInOrder final : public RowSource {
+  public:
+    explicit TiffRowsInOrder(std::unique_ptr<RowSource> rows)
+        : RowSource(rows->width(), rows->height()), rows_(std::move(rows)) {}
+    bool InOrderOnly() const override { return true; }
+    bool WantsWholeRead() const override { return whole_; }
+    FileResult failure() const override { return rows_->failure(); }
+    bool Rows(int y, int n, const std::uint8_t** rows) override {
+        platform::MessageCollector said;
+        bool ok;
+        {
+            platform::ThreadMessageSink hold(&said);
+            ok = rows_->Rows(y, n, rows);
+        }
+        whole_ = !ok;
+        if (ok) said.Replay();
+        return ok;
+    }
+
+  private:
+    std::unique_ptr<RowSource> rows_;
+    bool whole_ = false;
+};
+
 // The rows of `in` for a conversion, or null (`result` Ok: read it whole).
 std::unique_ptr<RowSource> OpenRows(const FormatRow& from, Source& in, const ReadRequest& request,
                                     FileResult& result) {
     result = FileResult::Ok;
     if (std::strcmp(from.name, "JPEG") == 0) return OpenJpegRows(in, request, result);
     if (std::strcmp(from.name, "PNG") == 0) return OpenPngRows(in, request, result);
+    if (std::strcmp(from.name, "TIFF") == 0) {
+        std::unique_ptr<RowSource> rows = OpenTiffRows(request.name, request, request.metadata);
+        if (rows) return std::make_unique<TiffRowsInOrder>(std::move(rows));
+        if (request.metadata) request.metadata->Clear();
+    }
     return nullptr;
 }
 

@@ -1,11 +1,10 @@
-// Conversions that pass a decoder's rows straight to a writer (JPEG, PNG
-// and plain 24-bit BMP into BMP, JPEG, PNG, Targa and TIFF) must give byte for byte the file,
-// the messages and the result of reading the picture whole and storing it;
-// files that need the whole picture (turned by their camera, colours to
-// convert, metadata behind the picture data, interlaced) are left to that
-// road untouched; a picture cut short gives no file unless partial pictures
-// are kept; a stop leaves nothing; and a picture past the memory limit
-// still converts, since no more than a band of it is held.
+// Conversions that pass a decoder's rows straight to a writer (JPEG, PNG,
+// TIFF strips and plain 24-bit BMP into BMP, JPEG, PNG, Targa and TIFF) must give byte for byte the
+// file, the messages and the result of reading the picture whole and storing it; files that need
+// the whole picture (turned by their camera, colours to convert, metadata behind the picture data,
+// interlaced) are left to that road untouched; a picture cut short gives no file unless partial
+// pictures are kept; a stop leaves nothing; and a picture past the memory limit still converts,
+// since no more than a band of it is held.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -189,7 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows read in place; the resolution is the one metadata a BMP holds.
         SourceCase{"BmpFillBytes", "bmp/rgb24_w7_fill_im.bmp", Streams::Always},
         SourceCase{"Bmp300Dpi", "bmp/rgb24_300dpi_im.bmp", Streams::Always},
-        SourceCase{"BmpTopDown", "bmp/rgb24_topdown.bmp", Streams::Always}),
+        SourceCase{"BmpTopDown", "bmp/rgb24_topdown.bmp", Streams::Always},
+        // Strips the own reader decodes, one row band at a time.
+        SourceCase{"TiffLzwPredictorStrips", "tiff/rgb8-be-lzw-predictor-6strips.tif",
+                   Streams::Always},
+        SourceCase{"TiffPackBits", "tiff/rgb8-le-packbits.tif", Streams::Always},
+        SourceCase{"TiffPalette", "tiff/palette4-lzw.tif", Streams::Always},
+        SourceCase{"TiffCmyk", "tiff/cmyk8-lzw-predictor.tif", Streams::Always},
+        SourceCase{"TiffBilevelG3", "tiff/bilevel-g3-1d-fill-5strips.tif", Streams::Always},
+        SourceCase{"TiffTagsAdobeRgb", "metadata/photo.tif", Streams::WhereProfileKept},
+        SourceCase{"TiffTurned", "orientation/tiff-6.tif", Streams::Never},
+        SourceCase{"TiffThroughLibtiff", "tiff/refused-deflate.tif", Streams::Never}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // EXIF and XMP after the picture data would have to go into a JPEG ahead of
