@@ -196,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"TiffPalette", "tiff/palette4-lzw.tif", Streams::Always},
         SourceCase{"TiffCmyk", "tiff/cmyk8-lzw-predictor.tif", Streams::Always},
         SourceCase{"TiffBilevelG3", "tiff/bilevel-g3-1d-fill-5strips.tif", Streams::Always},
-        SourceCase{"TiffTagsAdobeRgb", "metadata/photo.tif", Streams::WhereProfileKept},
+        // 16-bit samples: libtiff reads the file, whole.
+        SourceCase{"Tiff16BitTags", "metadata/photo.tif", Streams::Never},
         SourceCase{"TiffTurned", "orientation/tiff-6.tif", Streams::Never},
         SourceCase{"TiffThroughLibtiff", "tiff/refused-deflate.tif", Streams::Never}),
     [](const auto& info) { return std::string(info.param.name); });
