@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/message.h"
+#include "platform/settings.h"
 #include "printing/paper.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
@@ -66,6 +68,41 @@ class PaperTab {
         for (const printing::PaperPreset& p : printing::PaperPresets())
             paper_->addItem(QString::fromUtf8(p.label), QString::fromLatin1(p.name));
         form->addRow(QStringLiteral("写真用紙"), paper_);
+
+        // The printer and paper's colours: what a queue is sent is
+        // converted to this profile (a PDF file stays sRGB).
+        auto* row = new QHBoxLayout;
+        profile_ = new QLineEdit(widget_);
+        profile_->setObjectName(QStringLiteral("printerProfile"));
+        profile_->setText(QFile::decodeName(
+            QByteArray::fromStdString(platform::ReadSetting(platform::setting::kPrinterProfile))));
+        profile_->setPlaceholderText(QStringLiteral("sRGB"));
+        auto* browse = new QPushButton(QStringLiteral("参照..."), widget_);
+        browse->setObjectName(QStringLiteral("printerProfileBrowse"));
+        QObject::connect(browse, &QPushButton::clicked, widget_, [this] {
+            QFileDialog d(widget_, QStringLiteral("ﾌﾟﾘﾝﾀｰの色ﾌﾟﾛﾌｧｲﾙ"));
+            d.setOption(QFileDialog::DontUseNativeDialog, true);
+            d.setFileMode(QFileDialog::ExistingFile);
+            d.setNameFilters({QStringLiteral("ICC (*.icc *.icm *.ICC *.ICM)")});
+            if (!profile_->text().isEmpty()) d.selectFile(profile_->text());
+            if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+                profile_->setText(d.selectedFiles().front());
+        });
+        row->addWidget(profile_);
+        row->addWidget(browse);
+        form->addRow(QStringLiteral("ﾌﾟﾘﾝﾀｰの色ﾌﾟﾛﾌｧｲﾙ"), row);
+        intent_ = new QComboBox(widget_);
+        intent_->setObjectName(QStringLiteral("printerIntent"));
+        intent_->addItem(QStringLiteral("知覚的"));
+        intent_->addItem(QStringLiteral("相対的な色域を維持(黒点補正)"));
+        intent_->setCurrentIndex(platform::ReadSetting(platform::setting::kPrinterIntent) == 1 ? 1
+                                                                                               : 0);
+        form->addRow(QStringLiteral("ﾚﾝﾀﾞﾘﾝｸﾞ方法"), intent_);
+    }
+    void SaveColour() const {
+        platform::WriteSetting(platform::setting::kPrinterProfile,
+                               QFile::encodeName(profile_->text().trimmed()).toStdString());
+        platform::WriteSetting(platform::setting::kPrinterIntent, intent_->currentIndex());
     }
     QWidget* Widget() const { return widget_; }
     // The margins to keep: the tab's, or those set in the desktop's own
@@ -91,6 +128,8 @@ class PaperTab {
     QDoubleSpinBox* edges_[4] = {};
     QCheckBox* borderless_ = nullptr;
     QComboBox* paper_ = nullptr;
+    QLineEdit* profile_ = nullptr;
+    QComboBox* intent_ = nullptr;
     printing::PageMargins shown_;
 };
 
@@ -120,6 +159,7 @@ bool RunPrinterDialog(QWidget* parent, printing::DialogForm form, QPrinter& prin
     dialog.setOptionTabs({tab.Widget()});
     if (dialog.exec() != QDialog::Accepted) return false;
     printing::SaveMarginChoice(printing::ChoiceOfPrinter(printer).device, tab.Choice(printer));
+    tab.SaveColour();
     if (const printing::PaperPreset* paper = tab.Paper()) {
         const QPageLayout::Orientation o = printer.pageLayout().orientation();
         printer.setPageSize(QPageSize(

@@ -184,6 +184,19 @@ platform::File OpenStripTemp() {
     return platform::File::Adopt(fd);
 }
 
+// Reading row by row: the strip being read and the rows done.
+struct RowState {
+    Converter cv;
+    Compression comp = Compression::None;
+    bool predict = false;
+    int predStride = 1, predBits = 8;
+    std::size_t predSamples = 0;
+    std::uint64_t budget = 0;
+    StripSource src;
+    Decoder dec;
+    std::uint32_t strip = 0, left = 0, done = 0;
+};
+
 class Reader {
   public:
     bool Run(Source& in, const ReadRequest& request, image::ImageRecord& rec);
@@ -268,18 +281,6 @@ class Reader {
     Block line_;
     Block gamma_;
 
-    // Row by row: the strip being read and the rows done.
-    struct RowState {
-        Converter cv;
-        Compression comp = Compression::None;
-        bool predict = false;
-        int predStride = 1, predBits = 8;
-        std::size_t predSamples = 0;
-        std::uint64_t budget = 0;
-        StripSource src;
-        Decoder dec;
-        std::uint32_t strip = 0, left = 0, done = 0;
-    };
     std::optional<RowState> rows_;
 };
 

@@ -94,7 +94,10 @@ PagePictures::Prepared PagePictures::Prepare(const PagePicture& pic, int wDest, 
     key = HashBytes(icc.data(), icc.size(), key ^ 0x1CC);
     key = HashBytes(output.data(), output.size(), key ^ (0x0F0 + int(intent)));
     auto it = cache_.find(key);
-    if (it != cache_.end()) return {&it->second.image, it->second.lineArt};
+    if (it != cache_.end()) {
+        it->second.used = ++clock_;
+        return {&it->second.image, it->second.lineArt};
+    }
 
     Entry e;
     e.lineArt = FewColours(rows);
@@ -116,9 +119,28 @@ PagePictures::Prepared PagePictures::Prepare(const PagePicture& pic, int wDest, 
     // After the reduction, so that only the printed pixels are converted. A
     // profile that cannot be used leaves the numbers as they are, as sRGB.
     formats::ConvertBgrxRows(e.image.bits(), e.image.bytesPerLine(), tw, th, icc, output, intent);
+    e.used = ++clock_;
+    held_ += std::size_t(e.image.sizeInBytes());
+    ++made_;
     auto [at, inserted] = cache_.emplace(key, std::move(e));
     (void)inserted;
+    Trim(key);
     return {&at->second.image, at->second.lineArt};
+}
+
+void PagePictures::Trim(std::uint64_t keep) {
+    // Pointers to the entries that stay remain good: the map's nodes do not
+    // move when others are erased.
+    while (held_ > kKeepBytes && cache_.size() > 1) {
+        auto oldest = cache_.end();
+        for (auto i = cache_.begin(); i != cache_.end(); ++i)
+            if (i->first != keep &&
+                (oldest == cache_.end() || i->second.used < oldest->second.used))
+                oldest = i;
+        if (oldest == cache_.end()) break;
+        held_ -= std::size_t(oldest->second.image.sizeInBytes());
+        cache_.erase(oldest);
+    }
 }
 
 }  // namespace printing

@@ -36,15 +36,30 @@ class PagePictures {
                      const std::vector<std::uint8_t>& output = {},
                      formats::ColourIntent intent = formats::ColourIntent::Perceptual);
     // A new document: nothing is shared with the previous one.
-    void Clear() { cache_.clear(); }
-    std::size_t Size() const { return cache_.size(); }
+    void Clear() {
+        cache_.clear();
+        held_ = 0;
+        made_ = 0;
+    }
+    // Distinct pictures of the document so far.
+    std::size_t Size() const { return made_; }
+
+    // Prepared pictures kept for drawing again, at most this many bytes: a
+    // sheet of 200 photos holds a few, a calendar its one picture. One
+    // dropped and met again is prepared (and embedded) anew.
+    static constexpr std::size_t kKeepBytes = std::size_t(16) << 20;
 
   private:
     struct Entry {
         QImage image;
         bool lineArt = false;
+        std::uint64_t used = 0;
     };
+    void Trim(std::uint64_t keep);
     std::unordered_map<std::uint64_t, Entry> cache_;
+    std::size_t held_ = 0;
+    std::size_t made_ = 0;
+    std::uint64_t clock_ = 0;
 };
 
 // A hash of the bytes (64 bits, four lanes, not cryptographic).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -188,6 +189,37 @@ TEST_F(PdfPictures, DrawingsStayLosslessAndEqualPicturesShareOneImage) {
     // Printed at their own size: nothing to reduce.
     EXPECT_EQ(images[0].width, 300);
     EXPECT_EQ(images[1].width, 600);
+}
+
+// A document of many photos keeps only a few prepared at once; one met
+// again after it was let go reaches the page again with its own pixels.
+TEST_F(PdfPictures, PicturesLetGoMidDocumentComeBackWhole) {
+    constexpr int kPhotos = 5;  // 1200 × 900 each: more than the pictures kept
+    static_assert(std::size_t(kPhotos) * 1200 * 900 * 4 > PagePictures::kKeepBytes);
+    std::vector<image::ImageRecord> photos(kPhotos);
+    for (int k = 0; k < kPhotos; ++k) MakePhoto(photos[std::size_t(k)], 1200, 900, 10 + k);
+    const std::string pdf =
+        Print("many.pdf", 300, false, PrintPath::Normal, [&](PrinterDevice& d, int, int) {
+            ASSERT_TRUE(BeginPrintPage(d));
+            for (const image::ImageRecord& r : photos) PrintImageRecord(d, r, 0, 0, 1.0);
+            PrintImageRecord(d, photos[0], 0, 1000, 1.0);
+            EndPrintPage(d);
+        });
+    for (image::ImageRecord& r : photos) image::ClearImage(r);
+    ASSERT_EQ(Images(pdf).size(), std::size_t(kPhotos) + 1);
+    const std::string prefix = TempPath("many");
+    ASSERT_EQ(testenv::Run("pdfimages '" + pdf + "' '" + prefix + "'"), 0);
+    auto image = [&](int k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "-%03d.ppm", k);
+        std::string bytes;
+        platform::ReadWholeFile(prefix + name, bytes);
+        return bytes;
+    };
+    const std::string first = image(0);
+    ASSERT_GT(first.size(), std::size_t(1200) * 900);
+    EXPECT_EQ(image(kPhotos), first);
+    EXPECT_NE(image(1), first);
 }
 
 }  // namespace

@@ -10,13 +10,17 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <vector>
 
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/settings.h"
 #include "platform/workdir.h"
 #include "printing/print_frame.h"
 #include "printing/qt/qt_printer_system.h"
@@ -56,6 +60,27 @@ class DesktopPrinterDialogs : public printtest::QtPrintersTest {
     void TearDown() override {
         app::OutputFileDialogDriver() = nullptr;
         QtPrintersTest::TearDown();
+    }
+    // The PDF file printer writing to `name` in the test's folder.
+    PrinterChoice PdfFile(const std::string& name) {
+        PrinterChoice c;
+        c.driver = kPdfDriver;
+        c.device = kPdfDevice;
+        c.port = TempPath(name);
+        return c;
+    }
+    // "ﾌﾟﾘﾝﾀの設定", with `fill` doing the user's part on the dialog before OK.
+    static void RunSetup(const std::function<void(QDialog&)>& fill) {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) return;
+            fill(*dlg);
+            dlg->accept();
+        });
+        closer.start(50);
+        PrinterSetupCommand();
+        closer.stop();
     }
 };
 
@@ -102,10 +127,7 @@ TEST_F(DesktopPrinterDialogs, WithoutQueuesThePdfPrinterIsUsableAtOnceAndAsksFor
 }
 
 TEST_F(DesktopPrinterDialogs, CancellingTheDesktopDialogLeavesThePrinterFileUnchanged) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("never.pdf");
+    PrinterChoice c = PdfFile("never.pdf");
     Choose(c);
     const std::string before = Slurp(platform::WorkFile(kPrinterFile));
     QString title;
@@ -126,10 +148,7 @@ TEST_F(DesktopPrinterDialogs, CancellingTheDesktopDialogLeavesThePrinterFileUnch
 }
 
 TEST_F(DesktopPrinterDialogs, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("chosen.pdf");
+    PrinterChoice c = PdfFile("chosen.pdf");
     c.resolution = 600;
     c.copies = 1;
     Choose(c);
@@ -157,10 +176,7 @@ TEST_F(DesktopPrinterDialogs, AcceptingTheDesktopDialogKeepsTheChoiceAndItsBytes
 // after the picture and the month in the folder the last one went to, and
 // replacing a file is asked first.
 TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("printer.pdf");
+    PrinterChoice c = PdfFile("printer.pdf");
     Choose(c);
     RefreshPrinterPageSize();
     ASSERT_TRUE(platform::MakeDirectories(TempPath("prints")));
@@ -222,10 +238,7 @@ TEST_F(DesktopPrinterDialogs, EachPdfJobAsksForItsFileAndKeepsTheEarlierOnes) {
 // paper's edge; a photo paper chosen there is the page's paper.
 TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     if (!HavePoppler()) GTEST_SKIP() << "pdfinfo/pdftoppm missing";
-    PrinterChoice c;
-    c.driver = kPdfDriver;
-    c.device = kPdfDevice;
-    c.port = TempPath("m.pdf");
+    PrinterChoice c = PdfFile("m.pdf");
     Choose(c);
     // Fills the dialog's tab (null: leaves it) and reads what it shows.
     struct Tab {
@@ -234,29 +247,22 @@ TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     };
     auto runSetup = [&](const Tab* set, int paperIndex) {
         Tab shown;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dlg) return;
+        RunSetup([&](QDialog& d) {
             static const char* const names[4] = {"marginLeft", "marginTop", "marginRight",
                                                  "marginBottom"};
             for (int i = 0; i < 4; ++i) {
-                auto* e = dlg->findChild<QDoubleSpinBox*>(QString::fromLatin1(names[i]));
+                auto* e = d.findChild<QDoubleSpinBox*>(QString::fromLatin1(names[i]));
                 if (!e) continue;
                 shown.edges[i] = e->value();
                 if (set) e->setValue(set->edges[i]);
             }
-            if (auto* b = dlg->findChild<QCheckBox*>(QStringLiteral("borderless"))) {
+            if (auto* b = d.findChild<QCheckBox*>(QStringLiteral("borderless"))) {
                 shown.borderless = b->isChecked();
                 if (set) b->setChecked(set->borderless);
             }
-            if (auto* paper = dlg->findChild<QComboBox*>(QStringLiteral("paperPreset")))
+            if (auto* paper = d.findChild<QComboBox*>(QStringLiteral("paperPreset")))
                 paper->setCurrentIndex(paperIndex);
-            dlg->accept();
         });
-        closer.start(50);
-        PrinterSetupCommand();
-        closer.stop();
         return shown;
     };
     // The PDF file printer starts at 5 mm.
@@ -314,6 +320,52 @@ TEST_F(DesktopPrinterDialogs, MarginsOfThePrinterDialogHoldAcrossARestart) {
     EXPECT_LT(page.Grey(0.5 / page.width, 0.5), 60);
     EXPECT_LT(page.Grey(0.5, 0.5 / page.height), 60);
     EXPECT_TRUE(runSetup(nullptr, 0).borderless);
+}
+
+// The printer profile and its rendering intent are chosen on the printer
+// dialog's own tab, kept in Mirell.INI and shown again; an emptied field
+// means sRGB again.
+TEST_F(DesktopPrinterDialogs, PrinterProfileIsChosenInThePrinterDialogAndKept) {
+    PrinterChoice c = PdfFile("p.pdf");
+    Choose(c);
+    struct Shown {
+        QString profile;
+        int intent = -1;
+    };
+    auto runSetup = [&](const QString* profile, int intent) {
+        Shown shown;
+        RunSetup([&](QDialog& dlg) {
+            auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("printerProfile"));
+            auto* box = dlg.findChild<QComboBox*>(QStringLiteral("printerIntent"));
+            if (edit) {
+                shown.profile = edit->text();
+                if (profile) {
+                    edit->clear();
+                    QTest::keyClicks(edit, *profile);
+                }
+            }
+            if (box) {
+                shown.intent = box->currentIndex();
+                if (intent >= 0) box->setCurrentIndex(intent);
+            }
+        });
+        return shown;
+    };
+    const Shown first = runSetup(nullptr, -1);
+    EXPECT_EQ(first.profile, QString());
+    EXPECT_EQ(first.intent, 0);
+    const QString adobe = QStringLiteral("/usr/share/color/icc/colord/AdobeRGB1998.icc");
+    runSetup(&adobe, 1);
+    EXPECT_EQ(platform::ProfileGetString("COLOR", "PrinterProfile", ""), adobe.toStdString());
+    EXPECT_EQ(platform::ProfileGetInt("COLOR", "PrinterIntent", -1), 1);
+    platform::ProfileForgetCache();  // as after a restart
+    const Shown again = runSetup(nullptr, -1);
+    EXPECT_EQ(again.profile, adobe);
+    EXPECT_EQ(again.intent, 1);
+    const QString none;
+    runSetup(&none, 0);
+    EXPECT_EQ(platform::ReadSetting(platform::setting::kPrinterProfile), "");
+    EXPECT_EQ(platform::ReadSetting(platform::setting::kPrinterIntent), 0);
 }
 
 }  // namespace
