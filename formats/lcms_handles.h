@@ -4,8 +4,10 @@
 #pragma once
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -37,8 +39,37 @@ using Mlu = std::unique_ptr<cmsMLU, MluFree>;
 // what it means for the picture, once.
 inline void Quiet(cmsContext, cmsUInt32Number, const char*) {}
 
+// The largest block lcms2 may allocate at once. It allocates a lookup
+// table (and zeroes it) before reading it, so a profile of a few hundred
+// bytes can declare one of half a gigabyte and cost seconds and that much
+// memory on every read before it is refused. No real profile comes near
+// (33 points a side of four inputs in 16 bits is 7 MB), nor does any table
+// lcms2 computes for a conversion.
+constexpr cmsUInt32Number kLargestBlock = cmsUInt32Number(64) << 20;
+
+inline void* CappedMalloc(cmsContext, cmsUInt32Number size) {
+    return size > kLargestBlock ? nullptr : std::malloc(size);
+}
+inline void CappedFree(cmsContext, void* p) { std::free(p); }
+inline void* CappedRealloc(cmsContext, void* p, cmsUInt32Number size) {
+    return size > kLargestBlock ? nullptr : std::realloc(p, size);
+}
+
+inline cmsPluginBase* CappedMemory() {
+    // lcms2 makes zeroed, counted and copied blocks from these three.
+    static cmsPluginMemHandler handler = {
+        {cmsPluginMagicNumber, LCMS_VERSION, cmsPluginMemHandlerSig, nullptr},
+        CappedMalloc,
+        CappedFree,
+        CappedRealloc,
+        nullptr,
+        nullptr,
+        nullptr};
+    return &handler.base;
+}
+
 inline Context NewContext() {
-    Context ctx(cmsCreateContext(nullptr, nullptr));
+    Context ctx(cmsCreateContext(CappedMemory(), nullptr));
     if (ctx) cmsSetLogErrorHandlerTHR(ctx.get(), Quiet);
     return ctx;
 }

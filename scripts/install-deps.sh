@@ -18,6 +18,7 @@ packages=(
   libexiv2-dev liblcms2-dev libturbojpeg0-dev libraw-dev libraw-bin
   icc-profiles-free colord-data python3-tifffile python3-numpy python3-pil
   openbox wmctrl lintian dpkg-dev file librsvg2-bin
+  dbus-daemon dbus-bin python3-dbus python3-gi
   slurm-wlm munge parallel python3-jsonschema python3-debian
 )
 

@@ -96,6 +96,9 @@ CListWindow::CListWindow(CMirellView& view) : QDialog(&view), view_(view) {
     auto* mid = new QVBoxLayout;
     auto* pic = new QHBoxLayout;
     area_ = new ListPictureArea(*this);
+    // The rows in sight are converted anew at the next paint.
+    connect(&DisplayColour::Instance().Notifier(), &MonitorNotifier::monitorsChanged, area_,
+            [this] { area_->update(); });
     scroll_ = new QScrollBar(Qt::Vertical, this);
     scroll_->setRange(0, 0);
     scroll_->setSingleStep(1);

@@ -115,6 +115,12 @@ CSlideShowWindow::CSlideShowWindow(QWidget* parent, const lists::SlideSettings& 
     font_.setWeight(QFont::Light);
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, [this] { Tick(); });
+    // The slide in sight is shown again in the monitor's new colours; the
+    // next ones are converted to them anyway.
+    connect(&app::DisplayColour::Instance().Notifier(), &app::MonitorNotifier::monitorsChanged,
+            this, [this] {
+                if (shown_ >= 0 && !ended_ && last_.ok) Draw(shown_);
+            });
 }
 
 CSlideShowWindow::~CSlideShowWindow() {

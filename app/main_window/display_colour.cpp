@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/main_window/monitor_probe.h"
+#include "app/main_window/monitor_watch.h"
 #include "formats/io.h"
 #include "platform/files.h"
 #include "platform/message.h"
@@ -47,6 +48,13 @@ const MonitorProfile& DisplayColour::Monitor(const QScreen* screen) {
     const QString key = screen ? screen->name() : QString();
     const auto found = monitors_.find(key);
     if (found != monitors_.end()) return found->second;
+    if (!probe_ && !watch_ && qGuiApp) {
+        // Owned by the application, so it goes before the bus and the
+        // display connection do.
+        auto* watch = new MonitorWatch([this] { MonitorsChanged(); });
+        watch->setParent(qGuiApp);
+        watch_ = watch;
+    }
     MonitorCandidates c = probe_ ? probe_(screen) : ProbeMonitor(screen);
     c.settingPath = platform::ReadSetting(platform::setting::kMonitorProfile);
     return monitors_.emplace(key, ChooseMonitorProfile(c)).first->second;
@@ -103,6 +111,11 @@ void DisplayColour::Reset() {
     monitors_.clear();
     printerRead_ = false;
     printer_.clear();
+}
+
+void DisplayColour::MonitorsChanged() {
+    monitors_.clear();
+    emit notifier_.monitorsChanged();
 }
 
 void DisplayColour::SetProbe(Probe probe) {

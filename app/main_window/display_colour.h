@@ -5,6 +5,8 @@
 // window's thread; the view, the catalogue and the slide show ask it.
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,14 @@
 class QScreen;
 
 namespace app {
+
+// Tells the windows that show pictures that a monitor's profile was read
+// anew, so each asks for its conversion again.
+class MonitorNotifier : public QObject {
+    Q_OBJECT
+  signals:
+    void monitorsChanged();
+};
 
 class DisplayColour {
   public:
@@ -47,6 +57,11 @@ class DisplayColour {
     // Forgets monitors and printer profile read so far (a changed setting,
     // a screen plugged in, tests).
     void Reset();
+    // The desktop gave a monitor another profile (colord's signals, the
+    // root window's _ICC_PROFILE; watched from the first read of a real
+    // monitor on): forgets the monitors and tells the windows.
+    void MonitorsChanged();
+    MonitorNotifier& Notifier() { return notifier_; }
     // Tests: what a screen's desktop says, instead of colord and the X server.
     using Probe = std::function<MonitorCandidates(const QScreen*)>;
     void SetProbe(Probe probe);
@@ -56,6 +71,8 @@ class DisplayColour {
     const std::vector<std::uint8_t>* PrinterProfile();
 
     formats::TransformCache cache_;
+    MonitorNotifier notifier_;
+    QPointer<QObject> watch_;  // a MonitorWatch
     std::map<QString, MonitorProfile> monitors_;
     Probe probe_;
     std::string printerPath_;

@@ -76,6 +76,8 @@ CMirellView::CMirellView(CMirellDoc& doc, app::ViewHost* host, QWidget* parent)
     regionTools.region.grid = ValidGrid(platform::ReadSetting(platform::setting::kCursorStep));
     smooth_ = platform::ReadSetting(platform::setting::kSmoothDisplay);
     UpdateScrollBars();
+    connect(&app::DisplayColour::Instance().Notifier(), &app::MonitorNotifier::monitorsChanged,
+            this, &CMirellView::RefreshColour);
 }
 
 CMirellView::~CMirellView() {

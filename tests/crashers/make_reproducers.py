@@ -84,6 +84,68 @@ put("tiff", "tiff-20000sq-8-byte-strip.tif", tiff(20000, 20000, 8))
 put("tiff", "tiff-packbits-20000sq-8-byte-strip.tif",
     tiff(20000, 20000, 8, 32773, b"\x81\x00" * 4))
 
+def icc(tags, count=None, size=None, space=b"RGB "):
+    """A display profile of these (signature, body) tags, laid out one after
+    another behind the table; `count` and `size` replace the tag count and
+    the header's size field, a body of None leaves a (signature, offset,
+    size) entry as given."""
+    table = b""
+    bodies = b""
+    at = 128 + 4 + 12 * len(tags)
+    for sig, body in tags:
+        if isinstance(body, tuple):
+            table += sig + struct.pack(">II", *body)
+            continue
+        table += sig + struct.pack(">II", at + len(bodies), len(body))
+        bodies += body + b"\0" * (-len(body) % 4)
+    n = len(tags) if count is None else count
+    total = 128 + 4 + len(table) + len(bodies)
+    head = (struct.pack(">I", total if size is None else size) + b"none" +
+            bytes([2, 0x10, 0, 0]) + b"mntr" + space + b"XYZ " + bytes(12) + b"acsp" +
+            b"APPL" + bytes(4) + b"none" + bytes(4) + bytes(8) + struct.pack(">I", 0) +
+            struct.pack(">iii", 63190, 65536, 54061) + b"none" + bytes(16) + bytes(28))
+    return head + struct.pack(">I", n) + table + bodies
+
+
+def xyz(x, y, z):
+    return b"XYZ " + bytes(4) + struct.pack(">iii", int(x * 65536), int(y * 65536), int(z * 65536))
+
+
+def gamma(g):
+    return b"curv" + bytes(4) + struct.pack(">IH", 1, int(g * 256))
+
+
+# The primaries of sRGB adapted to D50, a plain gamma of 2.2.
+matrix = [(b"wtpt", xyz(0.9642, 1.0, 0.8249)), (b"rXYZ", xyz(0.4361, 0.2225, 0.0139)),
+          (b"gXYZ", xyz(0.3851, 0.7169, 0.0971)), (b"bXYZ", xyz(0.1431, 0.0606, 0.7141))]
+curves = [(b"rTRC", gamma(2.2)), (b"gTRC", gamma(2.2)), (b"bTRC", gamma(2.2))]
+# Four thousand million tags in a file of 132 bytes.
+put("icc_profile", "tag-count-4-billion.icc", icc([], count=0xFFFFFFFF))
+# A tag whose offset plus size passes 2^32 and comes round to the header.
+put("icc_profile", "tag-offset-wraps-32-bits.icc",
+    icc(matrix + [(b"rTRC", (0xFFFFFFF0, 0x40))] + curves[1:]))
+# A tone curve that declares four thousand million points and has none.
+put("icc_profile", "curve-of-4-billion-points.icc",
+    icc(matrix + [(b"rTRC", b"curv" + bytes(4) + struct.pack(">I", 0xFFFFFFFF))] + curves[1:]))
+# A parametric curve of a function type that does not exist.
+put("icc_profile", "parametric-curve-type-99.icc",
+    icc(matrix + [(b"rTRC", b"para" + bytes(4) + struct.pack(">HH", 99, 0) + bytes(28))] +
+        curves[1:]))
+# A lookup table of 255 points a side and 15 outputs (about 500 MB of
+# 16-bit entries) in a few hundred bytes.
+put("icc_profile", "clut-255-points-15-outputs.icc",
+    icc(matrix + curves + [(b"A2B0", b"mft2" + bytes(4) + bytes([3, 15, 255, 0]) +
+                            struct.pack(">9i", 65536, 0, 0, 0, 65536, 0, 0, 0, 65536) +
+                            struct.pack(">HH", 2, 2) + bytes(64))]))
+# The header says a megabyte; the file ends after the tag table.
+put("icc_profile", "size-field-past-the-end.icc", icc(matrix + curves, size=1 << 20)[:132 + 12 * 7])
+# Every tag lies on the header itself.
+put("icc_profile", "tags-on-the-header.icc",
+    icc([(sig, (0, 128)) for sig, _ in matrix + curves]))
+# The same tag twice, once as a matrix column, once as a curve.
+put("icc_profile", "one-tag-two-types.icc",
+    icc(matrix[:1] + [(b"rXYZ", gamma(2.2))] + matrix[2:] + curves))
+
 jpeg = os.path.join(here, "jpeg", "jpeg-148-bytes-65500sq.jpg")
 if os.path.exists(jpeg):
     b = bytearray(open(jpeg, "rb").read())

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formats/colour_facts.h"
+#include "formats/colour_transform.h"
 #include "formats/dispatch.h"
 #include "formats/heif.h"
 #include "platform/files.h"
@@ -341,10 +342,24 @@ TEST_F(Colour, CrashingProfilesAreRefusedByEveryProfilePath) {
             image::ClearImage(copy);
             formats::ColoursForStore(rec_, md, "bad.jpg", "GIF", true);
             image::ClearImage(rec_);
+            // The screen's uses: the picture's (refused, so shown as
+            // stored), the monitor's and the printer's for the soft proof
+            // (a hostile table for one direction may leave the other usable).
+            const std::vector<std::uint8_t> icc(bytes.begin(), bytes.end());
+            EXPECT_EQ(formats::MakeColourTransform({&icc}).status,
+                      formats::TransformStatus::BadSource);
+            formats::TransformRequest proof;
+            proof.proof = &icc;
+            for (const formats::TransformRequest& q :
+                 {formats::TransformRequest{nullptr, &icc}, proof})
+                if (const auto t = formats::MakeColourTransform(q).transform) {
+                    std::uint8_t px[3 * 4] = {0, 1, 2, 250, 251, 252, 128, 0, 255, 9, 9, 9};
+                    t->Apply(px, 3, px, 3, 4);
+                }
             ++files;
         }
     }
-    EXPECT_GE(files, 1);
+    EXPECT_GE(files, 9);
 }
 
 }  // namespace

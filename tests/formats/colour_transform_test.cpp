@@ -11,6 +11,7 @@
 #include <string>
 
 #include "formats/colour.h"
+#include "formats/lcms_handles.h"
 #include "tests/formats/format_test_util.h"
 
 namespace {
@@ -186,6 +187,24 @@ TEST(ColourTransform, SoftProofMarksWhatThePrinterCannotPrint) {
     const formats::TransformResult without = formats::MakeColourTransform(q);
     EXPECT_EQ(without.status, TransformStatus::BadProof);
     EXPECT_TRUE(without.transform);
+}
+
+// lcms2 allocates (and zeroes) a lookup table before reading it: a profile
+// of a few hundred bytes that declares half a gigabyte of table
+// (tests/crashers/icc_profile/clut-255-points-15-outputs.icc) must not get
+// it, while the largest real tables do.
+TEST(LcmsContext, GivesNoBlockNoRealProfileNeeds) {
+    const formats::lcms::Context ctx = formats::lcms::NewContext();
+    ASSERT_TRUE(ctx);
+    void* real = _cmsMallocZero(ctx.get(), 33 * 33 * 33 * 33 * 4 * 2);
+    EXPECT_TRUE(real);
+    _cmsFree(ctx.get(), real);
+    EXPECT_FALSE(_cmsMallocZero(ctx.get(), 255u * 255 * 255 * 15 * 2));
+    EXPECT_FALSE(_cmsCalloc(ctx.get(), 255u * 255 * 255 * 15, 2));
+    void* grown = _cmsMalloc(ctx.get(), 16);
+    ASSERT_TRUE(grown);
+    EXPECT_FALSE(_cmsRealloc(ctx.get(), grown, 1u << 30));
+    _cmsFree(ctx.get(), grown);
 }
 
 TEST(TransformCache, MakesEachPairOnceAndKeepsTheLastFew) {

@@ -12,8 +12,12 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "app/lists/progress_window.h"
+#include "app/main_window/display_colour.h"
 #include "app/main_window/extensions.h"
 #include "app/main_window/file_dialogs.h"
 #include "app/main_window/main_frame.h"
@@ -28,6 +32,7 @@
 #include "platform/profile.h"
 #include "platform/workdir.h"
 #include "resources/commands.h"
+#include "tests/support/ppm.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
@@ -145,6 +150,75 @@ TEST_F(ListWindowTest, BuildsStoresAndReusesTheCatalogue) {
     // A click on the second cell selects it.
     QTest::mouseClick(w->PictureArea(), Qt::LeftButton, {}, QPoint(150, 50));
     EXPECT_EQ(w->Current(), 1);
+}
+
+// The catalogue holds sRGB cells and is painted in the monitor's colours:
+// on an Adobe RGB monitor the patches of an sRGB picture as ImageMagick
+// converts them (tests/data/colour), and the cells as they are once the
+// desktop gives the monitor sRGB instead.
+TEST_F(ListWindowTest, CatalogueIsPaintedInTheMonitorsColoursAndFollowsItsChange) {
+    const std::string data = MIRELL_TEST_DATA_DIR "/colour/";
+    auto desktop = std::make_shared<std::vector<std::uint8_t>>();
+    std::ifstream f("/usr/share/color/icc/colord/AdobeRGB1998.icc", std::ios::binary);
+    desktop->assign(std::istreambuf_iterator<char>(f), {});
+    ASSERT_FALSE(desktop->empty());
+    auto& colour = app::DisplayColour::Instance();
+    colour.Reset();
+    colour.SetProbe([desktop](const QScreen*) {
+        app::MonitorCandidates c;
+        c.x11Atom = *desktop;
+        c.atomName = "_ICC_PROFILE";
+        return c;
+    });
+    lists::SetListEntry(0, data + "srgb-patches.bmp");
+    platform::ProfileWriteInt("IMAGE", "ListFiles", 1);
+    app::CListWindow* w = Open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->BuildCatalogue());
+    image::ImageRecord rec;
+    ASSERT_TRUE(formats::LoadImage(data + "srgb-patches.bmp", rec, false));
+    testenv::Ppm converted;
+    ASSERT_TRUE(testenv::ReadPpm(data + "srgb-patches.adobergb.ppm", converted));
+    struct Patch {
+        QColor stored, shown;
+    };
+    std::vector<Patch> patches;
+    for (const QPoint at : {QPoint(2, 2), QPoint(20, 2), QPoint(2, 12)}) {
+        const ColorRef c = testenv::PixelAt(rec, at.x(), at.y());
+        patches.push_back({QColor(GetR(c), GetG(c), GetB(c)),
+                           QColor(converted.At(at.x(), at.y(), 0), converted.At(at.x(), at.y(), 1),
+                                  converted.At(at.x(), at.y(), 2))});
+    }
+    image::ClearImage(rec);
+    const QImage cells = w->Catalogue().convertToFormat(QImage::Format_RGB32);
+    // Every catalogue pixel of a patch's colour against the same pixel on
+    // the screen: the painted one within 2 levels of `want`.
+    auto worst = [&](bool converted) {
+        const QImage painted =
+            w->PictureArea()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int most = 0;
+        std::size_t found = 0;
+        for (int y = 0; y < std::min(cells.height(), painted.height()); ++y)
+            for (int x = 0; x < std::min(cells.width(), painted.width()); ++x)
+                for (const Patch& p : patches) {
+                    if (cells.pixelColor(x, y) != p.stored) continue;
+                    ++found;
+                    const QColor want = converted ? p.shown : p.stored;
+                    const QColor got = painted.pixelColor(x, y);
+                    most = std::max({most, std::abs(got.red() - want.red()),
+                                     std::abs(got.green() - want.green()),
+                                     std::abs(got.blue() - want.blue())});
+                }
+        EXPECT_GE(found, 3u * 50u);
+        return most;
+    };
+    EXPECT_LE(worst(true), 2);
+    desktop->clear();
+    colour.MonitorsChanged();
+    EXPECT_EQ(worst(false), 0);
+    EXPECT_TRUE(messages.messages.empty());
+    colour.SetProbe({});
+    colour.Reset();
 }
 
 // The window on one thread or on every core, and mirell-cli on the same

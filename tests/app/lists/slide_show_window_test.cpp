@@ -11,11 +11,16 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
+#include "app/main_window/display_colour.h"
 #include "formats/dispatch.h"
 #include "lists/list_files.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "tests/support/ppm.h"
 #include "tests/support/qt_app.h"
 #include "tests/support/test_env.h"
 
@@ -251,6 +256,67 @@ TEST_F(SlideShowWindow, SettingsDialog) {
     EXPECT_EQ(platform::ProfileGetInt("SLIDSHOW", "AutoDisp", 0), 1);
     EXPECT_EQ(platform::ProfileGetInt("SLIDSHOW", "DispTime", 0), 1);
     EXPECT_EQ(platform::ProfileGetInt("SLIDSHOW", "bcolor", 0), int(MakeRgb(10, 20, 30)));
+}
+
+// Slides are shown in the monitor's colours: an Adobe RGB photo (tagged by
+// ImageMagick, tests/data/colour) as ImageMagick brings it to an sRGB
+// monitor; the slide in sight is shown again when the desktop gives the
+// monitor another profile, here Adobe RGB itself: the stored numbers.
+TEST_F(SlideShowWindow, SlidesShowInTheMonitorsColoursAndFollowItsChange) {
+    const std::string data = MIRELL_TEST_DATA_DIR "/colour/";
+    auto desktop = std::make_shared<std::vector<std::uint8_t>>();
+    auto& colour = app::DisplayColour::Instance();
+    colour.Reset();
+    colour.SetProbe([desktop](const QScreen*) {
+        app::MonitorCandidates c;
+        c.x11Atom = *desktop;
+        c.atomName = "_ICC_PROFILE";
+        return c;
+    });
+    testenv::Ppm converted, stored;
+    ASSERT_TRUE(testenv::ReadPpm(data + "adobergb-patches.srgb.ppm", converted));
+    image::ImageRecord rec;
+    ASSERT_TRUE(formats::LoadImage(data + "adobergb-patches.jpg", rec, false));
+    const std::vector<ColorRef> numbers = testenv::Pixels(rec);
+    const int width = rec.width;
+    image::ClearImage(rec);
+    lists::SlideSettings s;
+    s.timer = false;
+    s.fileDisp = false;
+    s.ownSize = true;
+    s.bcolor = 0;
+    app::CSlideShowWindow w(nullptr, s, {data + "adobergb-patches.jpg"}, screen);
+    w.Begin();
+    ASSERT_TRUE(w.Last().ok);
+    const lists::Rect d = w.Last().dest;
+    ASSERT_EQ(d.w, converted.width);
+    ASSERT_EQ(d.h, converted.height);
+    auto worst = [&](auto want) {
+        int most = 0;
+        for (int y = 0; y < d.h; ++y)
+            for (int x = 0; x < d.w; ++x) {
+                const QColor c = w.Frame().pixelColor(d.x + x, d.y + y);
+                const ColorRef r = want(x, y);
+                most = std::max({most, std::abs(c.red() - GetR(r)), std::abs(c.green() - GetG(r)),
+                                 std::abs(c.blue() - GetB(r))});
+            }
+        return most;
+    };
+    auto imageMagick = [&](int x, int y) {
+        return MakeRgb(converted.At(x, y, 0), converted.At(x, y, 1), converted.At(x, y, 2));
+    };
+    auto asStored = [&](int x, int y) { return numbers[std::size_t(y * width + x)]; };
+    EXPECT_LE(worst(imageMagick), 2);
+    EXPECT_GT(worst(asStored), 2);
+    std::ifstream f("/usr/share/color/icc/colord/AdobeRGB1998.icc", std::ios::binary);
+    desktop->assign(std::istreambuf_iterator<char>(f), {});
+    ASSERT_FALSE(desktop->empty());
+    colour.MonitorsChanged();
+    EXPECT_LE(worst(asStored), 2);
+    EXPECT_GT(worst(imageMagick), 2);
+    EXPECT_TRUE(messages.messages.empty());
+    colour.SetProbe({});
+    colour.Reset();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ mirell=$(realpath "$1")
 setter=$(realpath "$2")
 data="$(realpath "$3")/tests/data/colour"
 shots=${4:-}
+here=$(dirname "$(realpath "$0")")
 monitor=/usr/share/color/icc/colord/AdobeRGB1998.icc
 for tool in Xvfb xprop import xdotool; do
   command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
@@ -34,21 +35,8 @@ xprop -root _ICC_PROFILE | grep -q '^_ICC_PROFILE(CARDINAL)' ||
 count() {
   import -window root -depth 8 "$tmp/$1.ppm"
   [ -n "$shots" ] && mkdir -p "$shots" && cp "$tmp/$1.ppm" "$shots/$1.ppm"
-  "$py" - "$tmp/$1.ppm" "$data/srgb-patches.adobergb.ppm" "$tmp/stored.ppm" <<'PY'
-import sys
-import numpy as np
-def ppm(path):
-    data = open(path, 'rb').read()
-    parts = data.split(maxsplit=4)
-    w, h = int(parts[1]), int(parts[2])
-    return np.frombuffer(parts[4], dtype=np.uint8, count=w * h * 3).reshape(h, w, 3).astype(int)
-shot = ppm(sys.argv[1])
-out = []
-for ref in (ppm(sys.argv[2]), ppm(sys.argv[3])):
-    for y, x in ((2, 2), (2, 20), (12, 2)):
-        out.append(str(int((np.abs(shot - ref[y, x]).max(axis=2) <= 2).sum())))
-print(' '.join(out))
-PY
+  "$py" "$here/patch_counts.py" "$tmp/$1.ppm" "$data/srgb-patches.adobergb.ppm" \
+    "$tmp/stored.ppm"
 }
 
 run() {  # run NAME INI-TEXT WANT (0: converted, 1: stored): the counts once the window shows

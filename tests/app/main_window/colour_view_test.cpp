@@ -67,6 +67,7 @@ class ColourViewTest : public QObject {
     void repaintsAndScrollStepsConvertNothing_data();
     void repaintsAndScrollStepsConvertNothing();
     void aRefusedProfileShowsTheStoredNumbersWithOneMessage();
+    void aMonitorGivenAnotherProfileIsReadAgain();
     void softProofMarksWhatThePrinterCannotPrint();
     void theTogglesAreKeptAndMarked();
 
@@ -148,6 +149,14 @@ void ColourViewTest::patchesShowAsImageMagickConvertsThem_data() {
     QTest::newRow("grey gamma, sRGB monitor") << "grey-gamma.jpg"
                                               << ""
                                               << "grey-gamma.srgb.ppm" << 1;
+    // Made with lcms2 (no Debian package has them): the primaries of Apple's
+    // displays, and a v4 profile of lookup tables only (no matrix to take).
+    QTest::newRow("Display P3, sRGB monitor") << "p3-jpeg.jpg"
+                                              << ""
+                                              << "p3-jpeg.srgb.ppm" << 0;
+    QTest::newRow("v4 lookup tables, sRGB monitor") << "lut-v4.jpg"
+                                                    << ""
+                                                    << "lut-v4.srgb.ppm" << 0;
 }
 
 void ColourViewTest::patchesShowAsImageMagickConvertsThem() {
@@ -269,6 +278,45 @@ void ColourViewTest::aRefusedProfileShowsTheStoredNumbersWithOneMessage() {
     QCOMPARE(folder_->sink.Texts(),
              std::vector<std::string>{
                  "/pictures/broken.jpg--色ﾌﾟﾛﾌｧｲﾙが読めません。sRGBとして扱います。"});
+}
+
+void ColourViewTest::aMonitorGivenAnotherProfileIsReadAgain() {
+    // The desktop's answer changes while the picture is shown; the view
+    // learns of it as the desktop watch tells it.
+    auto desktop = std::make_shared<std::vector<std::uint8_t>>();
+    app::DisplayColour::Instance().SetProbe([desktop](const QScreen*) {
+        app::MonitorCandidates c;
+        c.x11Atom = *desktop;
+        c.atomName = "_ICC_PROFILE";
+        return c;
+    });
+    Open("srgb-patches.bmp");
+    QVERIFY(!view()->DisplayTransformInUse());
+    const QImage want = ReadPpm(kData + "srgb-patches.adobergb.ppm");
+    auto worst = [&] {
+        const QImage shot = view()->Render();
+        int d = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x)
+                d = std::max(d, Distance(Shown(shot, x, y), want.pixel(x, y)));
+        return d;
+    };
+    QVERIFY(worst() > 2);
+    *desktop = FileBytes(kIcc + "colord/AdobeRGB1998.icc");
+    QVERIFY(!view()->DisplayTransformInUse());  // nothing is asked unprompted
+    app::DisplayColour::Instance().MonitorsChanged();
+    QVERIFY(view()->DisplayTransformInUse());
+    QVERIFY2(worst() <= 2, qPrintable(QString::number(worst())));
+    desktop->clear();
+    app::DisplayColour::Instance().MonitorsChanged();
+    QVERIFY(!view()->DisplayTransformInUse());
+    const QImage shot = view()->Render();
+    for (int y = 0; y < want.height(); ++y)
+        for (int x = 0; x < want.width(); ++x) {
+            const ColorRef c = doc_->ReadPixel(x, y);
+            QCOMPARE(Shown(shot, x, y), qRgb(GetR(c), GetG(c), GetB(c)));
+        }
+    QVERIFY(folder_->sink.messages.empty());
 }
 
 void ColourViewTest::softProofMarksWhatThePrinterCannotPrint() {
