@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -649,6 +650,33 @@ int WriteLeadingChunks(spng_ctx* ctx, int width, int height, const image::Metada
     return 0;
 }
 
+enum class Pass { Done, Stopped, SourceFailed, Failed };
+
+// The picture data: the rows pulled from `src`, filtered and deflated, in
+// IDAT chunks.
+Pass EncodeRows(OutputBuffer& out, const WriteRequest& request, RowSource& src,
+                const png::DeflateSettings& settings) {
+    const int width = src.width(), height = src.height();
+    IdatChunks chunks(out);
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    png::IdatEncoder encoder(
+        rowBytes, height, 3, settings, EncodeThreads(request.options.threads),
+        [&chunks](const std::uint8_t* p, std::size_t n) { return chunks.Put(p, n); });
+    constexpr int kBatch = 32;
+    const std::uint8_t* rows[kBatch];
+    for (int y = 0; y < height; y += kBatch) {
+        if (y > 0 && !request.KeepGoing(y, height)) return Pass::Stopped;
+        const int n = std::min(kBatch, height - y);
+        if (!src.Rows(y, n, rows)) return Pass::SourceFailed;
+        // The record's blue-green-red back to the file's red-green-blue.
+        for (int i = 0; i < n; ++i) {
+            RgbRowToRecord(rows[i], encoder.NextRow(), width);
+            if (!encoder.RowDone()) return Pass::Failed;
+        }
+    }
+    return encoder.Finish() && chunks.Close() ? Pass::Done : Pass::Failed;
+}
+
 }  // namespace
 
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
@@ -687,35 +715,24 @@ FileResult WritePngRows(Sink& sink, const WriteRequest& request, RowSource& src)
             return FileResult::Unsupported;
         }
     }
-    IdatChunks chunks(out);
-    const std::size_t rowBytes = std::size_t(width) * 3;
-    png::IdatEncoder encoder(
-        rowBytes, height, 3, settings, EncodeThreads(request.options.threads),
-        [&chunks](const std::uint8_t* p, std::size_t n) { return chunks.Put(p, n); });
-    constexpr int kBatch = 32;
-    const std::uint8_t* rows[kBatch];
-    bool ok = true;
-    for (int y = 0; ok && y < height; y += kBatch) {
-        if (y > 0 && !request.KeepGoing(y, height)) return CancelWrite(sink);
-        const int n = std::min(kBatch, height - y);
-        if (!src.Rows(y, n, rows)) {
-            sink.Abort();
-            return src.failure();
-        }
-        // The record's blue-green-red back to the file's red-green-blue.
-        for (int i = 0; ok && i < n; ++i) {
-            RgbRowToRecord(rows[i], encoder.NextRow(), width);
-            ok = encoder.RowDone();
-        }
+    Pass pass = Pass::Failed;
+    try {
+        pass = EncodeRows(out, request, src, settings);
+    } catch (const std::bad_alloc&) {
+        pass = Pass::Failed;
     }
-    ok = ok && encoder.Finish() && chunks.Close();
-    if (ok) {
+    if (pass == Pass::Stopped) return CancelWrite(sink);
+    if (pass == Pass::SourceFailed) {
+        sink.Abort();
+        return src.failure();
+    }
+    if (pass == Pass::Done) {
         static constexpr std::uint8_t kEnd[12] = {0,   0,   0,    0,    'I',  'E',
                                                   'N', 'D', 0xAE, 0x42, 0x60, 0x82};
         out.Write(kEnd, sizeof kEnd);
         out.Flush();
     }
-    if (!ok || !out.ok()) {
+    if (pass != Pass::Done || !out.ok()) {
         sink.Abort();
         if (out.ok()) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);

@@ -49,7 +49,9 @@ class Metadata : public testenv::MirellTest {
         testenv::Run("exiftool -j -a -G1 -n '" + path + "' > '" + out + "' 2>/dev/null");
         return fmttest::Bytes(out);
     }
+    // Readers fill an empty record: a second load must not lose the first.
     bool Load(const std::string& path) {
+        image::ClearImage(rec_);
         return formats::LoadImage(path, rec_, false, nullptr, &md_);
     }
 
