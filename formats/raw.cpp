@@ -22,6 +22,7 @@
 #include <exiv2/exiv2.hpp>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 
 #include "formats/codec_support.h"
 #include "formats/format_table.h"
@@ -268,6 +269,9 @@ FileResult Report(const std::string& name, int err) {
 // Opens the bytes with the program's limits; the handle is ready for
 // unpacking once this returns Ok.
 struct Opened {
+    // ForkLock held shared while LibRaw works in this thread; declared first,
+    // so that it is let go after the library's object.
+    std::shared_lock<std::shared_mutex> inLibrary;
     RawPtr raw;
     std::vector<std::uint8_t> copy;
     Progress progress{};
@@ -301,7 +305,8 @@ FileResult Open(Source& in, const ReadRequest& request, Opened& o) {
             lib.open_buffer(d, const_cast<std::uint8_t*>(data), size);
             lib.close(d);
         },
-        std::chrono::seconds(5));
+        std::chrono::seconds(5), &ForkLock());
+    o.inLibrary = std::shared_lock<std::shared_mutex>(ForkLock());
     if (probe == ChildOutcome::Died)
         return IOFailure(FileResult::Corrupt,
                          Unsupported(request.name, "LibRaw cannot take this file apart"));

@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -142,8 +144,23 @@ bool RawCameraNamesOverflow(const std::uint8_t* data, std::size_t size) {
     return names.hasselblad && names.longestModel > kLongestName;
 }
 
-ChildOutcome RunInChild(const std::function<void()>& work, std::chrono::milliseconds limit) {
+namespace {
+std::atomic<unsigned long> g_overTime{0};
+}  // namespace
+
+unsigned long ChildrenOverTime() { return g_overTime.load(); }
+
+std::shared_mutex& ForkLock() {
+    static std::shared_mutex lock;
+    return lock;
+}
+
+ChildOutcome RunInChild(const std::function<void()>& work, std::chrono::milliseconds limit,
+                        std::shared_mutex* forkLock) {
+    std::unique_lock<std::shared_mutex> quiet;
+    if (forkLock) quiet = std::unique_lock<std::shared_mutex>(*forkLock);
     const pid_t pid = ::fork();
+    if (quiet.owns_lock() && pid != 0) quiet.unlock();
     if (pid < 0) return ChildOutcome::Unknown;
     if (pid == 0) {
         // What the library or the C library says as it dies is not the
@@ -173,6 +190,7 @@ ChildOutcome RunInChild(const std::function<void()>& work, std::chrono::millisec
         const auto now = std::chrono::steady_clock::now();
         if ((got < 0 && errno != EINTR) || now > deadline) {
             if (got == 0) {
+                ++g_overTime;
                 ::kill(pid, SIGKILL);
                 while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
                 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <shared_mutex>
 
 namespace formats {
 
@@ -28,6 +29,19 @@ enum class ChildOutcome {
 // bytes can foresee; a child that dies instead of the program lets the file
 // be refused. The child shares nothing with the parent afterwards and ends
 // with _exit; a child still running after `limit` is killed.
-ChildOutcome RunInChild(const std::function<void()>& work, std::chrono::milliseconds limit);
+//
+// A copy made while another thread holds one of the C library's own locks
+// (the time zone's, inside LibRaw's date parsing) would wait for it for
+// ever: `forkLock`, when given, is held exclusively across the fork, and
+// every thread holds it shared while it is inside such code.
+ChildOutcome RunInChild(const std::function<void()>& work, std::chrono::milliseconds limit,
+                        std::shared_mutex* forkLock = nullptr);
+
+// The lock for `forkLock`: held shared around the program's own calls that
+// take the C library's time zone lock.
+std::shared_mutex& ForkLock();
+
+// How many copies were given up for taking longer than their limit.
+unsigned long ChildrenOverTime();
 
 }  // namespace formats

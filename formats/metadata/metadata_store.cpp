@@ -6,12 +6,14 @@
 #include <ctime>
 #include <exiv2/exiv2.hpp>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/io.h"
 #include "formats/metadata/exif_check.h"
+#include "formats/raw_guard.h"
 #include "platform/message.h"
 
 namespace formats {
@@ -48,7 +50,11 @@ void InitOnce() {
 std::string Now() {
     const std::time_t t = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&t, &tm);
+    {
+        // Not while another thread copies the program to identify a RAW file.
+        const std::shared_lock<std::shared_mutex> quiet(ForkLock());
+        localtime_r(&t, &tm);
+    }
     char text[32];
     std::strftime(text, sizeof text, "%Y:%m:%d %H:%M:%S", &tm);
     return text;

@@ -300,7 +300,8 @@ TEST_F(BatchScale, AStopFinishesTheFilesInFlightAndExits130) {
 // A file still being written a second after Ctrl+C is stopped inside its
 // picture: it leaves nothing and is told as stopped, not as failed, so a
 // script reruns it rather than calling the source broken. The process is
-// held (SIGSTOP) across that second, so the one file is surely in flight.
+// held (SIGSTOP) across that second, so the one file is surely in flight;
+// WebP, the slowest writer, keeps it there once the process goes on.
 TEST_F(BatchScale, AFileStoppedInsideItsPictureIsToldAsInterrupted) {
     image::ImageRecord noise;
     std::uint32_t seed = 12345;
@@ -317,7 +318,7 @@ TEST_F(BatchScale, AFileStoppedInsideItsPictureIsToldAsInterrupted) {
     const std::string small = Picture("small.bmp");
     const std::string err = TempPath("inflight.err");
     int fd = -1;
-    const pid_t pid = Start({"batch-convert", "--to", "png", "--jobs", "1", "--progress=json",
+    const pid_t pid = Start({"batch-convert", "--to", "webp", "--jobs", "1", "--progress=json",
                              "--out", out, big, small},
                             err, fd);
     ASSERT_GT(pid, 0);

@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/covering_load.h"
@@ -145,6 +147,36 @@ TEST_F(RawTest, APreviewDecodesAtTheScaleThatCovers) {
         EXPECT_EQ(rec_.height, c.height);
         image::ClearImage(rec_);
     }
+}
+
+// Several threads reading RAW files at once (the catalogue's workers): a
+// copy made to identify one file while another thread parses a date inside
+// LibRaw held the C library's time zone lock and waited for it until its
+// time ran out. None may run over its time now.
+TEST_F(RawTest, CopiesMadeWhileOtherThreadsReadRawFilesFinish) {
+    const unsigned long before = formats::ChildrenOverTime();
+    std::vector<std::thread> workers;
+    std::atomic<int> read{0};
+    for (int t = 0; t < 8; ++t)
+        workers.emplace_back([&] {
+            for (int k = 0; k < 12; ++k) {
+                formats::FileSource in(Raw("rggb-12bit.dng"));
+                formats::ReadRequest request;
+                request.name = "rggb-12bit.dng";
+                platform::MessageCollector quiet;
+                request.messages = &quiet;
+                image::ImageRecord rec;
+                image::Metadata md;
+                request.metadata = &md;
+                if (formats::ReadRawCovering(in, request, rec, 6, 4, nullptr) ==
+                    formats::FileResult::Ok)
+                    ++read;
+                image::ClearImage(rec);
+            }
+        });
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(read.load(), 8 * 12);
+    EXPECT_EQ(formats::ChildrenOverTime(), before);
 }
 
 TEST_F(RawTest, AFileWithoutPreviewIsDevelopedAtHalfSizeWhenThatCovers) {
