@@ -86,13 +86,6 @@ row "LZW TIFF (predictor 2) read into the record, 6000 × 4000 (\`bench/tiff_ben
     "${med[Tool/tiffcp_read_lzw/real_time]}"
 
 # Peak memory: the median of three runs, less the idle program's.
-peak3() {
-    local a b c
-    peak_mb "$1"; a=$PEAK_MB
-    peak_mb "$1"; b=$PEAK_MB
-    peak_mb "$1"; c=$PEAK_MB
-    PEAK3=$(printf '%s\n' "$a" "$b" "$c" | sort -g | sed -n 2p)
-}
 peak3 "'$cli' --version"
 idle=$PEAK3
 picture=$(echo "scale=1; $w * $h * 3 / 1048576" | bc)

@@ -46,6 +46,15 @@ peak_mb() {
     rm -f "$f"
 }
 
+# The median of three peak_mb runs of a command, in PEAK3.
+peak3() {
+    local a b c
+    peak_mb "$1"; a=$PEAK_MB
+    peak_mb "$1"; b=$PEAK_MB
+    peak_mb "$1"; c=$PEAK_MB
+    PEAK3=$(printf '%s\n' "$a" "$b" "$c" | sort -g | sed -n 2p)
+}
+
 # row WHAT OURS REFERENCE-COMMAND REFERENCE-FIGURE UNIT
 row() {
     printf 'ROW\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$4" "${5:-s}"

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -804,19 +805,26 @@ FileResult WriteBmpRows(Sink& out, const WriteRequest& request, RowSource& src) 
 
     // File rows bottom first, in chunks of about a megabyte. Rows without
     // fill that already lie back to back, bottom row lowest, go out as they
-    // are; others are gathered in a zero-filled block.
+    // are; others are gathered in a zero-filled block. A decoder's rows come
+    // top first: each chunk is then placed where the file keeps it.
+    const bool placed = src.InOrderOnly();
+    if (placed && !out.CanWriteAt()) {
+        out.Abort();
+        return FileResult::Unsupported;
+    }
     const std::size_t chunkRows = std::min<std::size_t>(
         RowSource::kMaxRows, std::max<std::size_t>(1, (std::size_t(1) << 20) / rowOut));
     const std::size_t blockBytes = chunkRows * rowOut + 2;
     MemHandle blk = nullptr;
     const std::uint8_t* rows[RowSource::kMaxRows];
-    for (std::uint32_t y0 = 0; y0 < h;) {
-        if (y0 > 0 && !request.KeepGoing(y0, h)) {
+    for (std::uint32_t done = 0; done < h;) {
+        if (done > 0 && !request.KeepGoing(done, h)) {
             MemFree(blk);
             return CancelWrite(out);
         }
-        const std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(chunkRows), h - y0);
+        const std::uint32_t n = std::min<std::uint32_t>(std::uint32_t(chunkRows), h - done);
         // File rows y0 … y0 + n − 1 are picture rows h − y0 − n … h − 1 − y0.
+        const std::uint32_t y0 = placed ? h - done - n : done;
         if (!src.Rows(int(h - y0 - n), int(n), rows)) {
             MemFree(blk);
             out.Abort();
@@ -826,10 +834,9 @@ FileResult WriteBmpRows(Sink& out, const WriteRequest& request, RowSource& src) 
         for (std::uint32_t i = 0; together && i + 1 < n; ++i)
             together = rows[i] == rows[i + 1] + rowOut;
         const bool last = y0 + n == h;
-        bool ok;
-        if (together) {
-            ok = PutBlock(out, rows[n - 1], n * rowOut);
-        } else {
+        const std::uint8_t* bytes = rows[n - 1];
+        std::optional<MemLockGuard<>> b;
+        if (!together) {
             if (!blk) {
                 blk = MemAlloc(blockBytes);
                 if (!blk || MemSize(blk) < blockBytes) {
@@ -838,17 +845,22 @@ FileResult WriteBmpRows(Sink& out, const WriteRequest& request, RowSource& src) 
                     return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
                 }
             }
-            MemLockGuard<> b(blk);
-            std::memset(b.get(), 0, blockBytes);
+            b.emplace(blk);
+            std::uint8_t* d = b->get();
+            std::memset(d, 0, blockBytes);
             for (std::uint32_t i = 0; i < n; ++i)
-                std::memcpy(b.get() + i * rowOut, rows[n - 1 - i], std::size_t(3) * w);
-            ok = PutBlock(out, b.get(), n * rowOut + (last && fill ? 2 : 0));
+                std::memcpy(d + i * rowOut, rows[n - 1 - i], std::size_t(3) * w);
+            bytes = d;
         }
+        const std::size_t length = n * rowOut + (last && fill ? 2 : 0);
+        const bool ok = placed ? PutBlockAt(out, 54 + std::uint64_t(y0) * rowOut, bytes, length)
+                               : PutBlock(out, bytes, length);
+        b.reset();
         if (!ok) {
             MemFree(blk);
             return FileResult::DiskFull;
         }
-        y0 += n;
+        done += n;
     }
     MemFree(blk);
     return CommitSink(out);

@@ -10,8 +10,11 @@
 #include "formats/io.h"
 #include "formats/jpeg.h"
 #include "formats/metadata/lossless_jpeg.h"
+#include "formats/metadata/metadata_store.h"
 #include "formats/partial_reads.h"
+#include "formats/png.h"
 #include "formats/targa.h"
+#include "formats/tiff/tiff.h"
 #include "platform/files.h"
 #include "platform/message.h"
 
@@ -88,6 +91,15 @@ struct ConvertedCopy {
     ~ConvertedCopy() { image::ClearImage(rec); }
 };
 
+// The file's facts taken before a read, with what the reader learnt of it.
+void GiveSourceFacts(image::Metadata& md, image::SourceFacts facts, const char* format) {
+    facts.format = md.source.format.empty() ? format : md.source.format;
+    facts.jpegQuality = md.source.jpegQuality;
+    facts.storedOrientation = md.source.storedOrientation;
+    facts.turnedUpright = md.source.turnedUpright;
+    md.source = facts;
+}
+
 // The read of a source whose row is known: the metadata record cleared
 // first, and on success given the source facts of the file.
 FileResult ReadWithRow(const FormatRow* row, Source& in, const ReadRequest& request,
@@ -114,13 +126,7 @@ FileResult ReadWithRow(const FormatRow* row, Source& in, const ReadRequest& requ
     }
     if (r != FileResult::Ok) image::ClearImage(rec);
     if (md && r != FileResult::Ok) md->Clear();
-    if (md && r == FileResult::Ok) {
-        facts.format = md->source.format.empty() ? row->name : md->source.format;
-        facts.jpegQuality = md->source.jpegQuality;
-        facts.storedOrientation = md->source.storedOrientation;
-        facts.turnedUpright = md->source.turnedUpright;
-        md->source = facts;
-    }
+    if (md && r == FileResult::Ok) GiveSourceFacts(*md, facts, row->name);
     return r;
 }
 
@@ -166,11 +172,7 @@ bool ReadMetadataOnly(const std::string& path, image::Metadata& md) {
         image::SourceFacts facts;
         RecordSourceFile(path, facts);
         if (!ReadJpegMetadataOnly(path, md)) return false;
-        facts.format = md.source.format;
-        facts.jpegQuality = md.source.jpegQuality;
-        facts.storedOrientation = md.source.storedOrientation;
-        facts.turnedUpright = md.source.turnedUpright;
-        md.source = facts;
+        GiveSourceFacts(md, facts, "JPEG");
         return true;
     }
     // Every reader keeps the metadata from a header-only pass; no pixels
@@ -267,44 +269,130 @@ RowWriter RowWriterFor(const std::string& path) {
     if (std::strcmp(row->name, "BMP") == 0) return WriteBmpRows;
     if (std::strcmp(row->name, "JPEG") == 0) return WriteJpegRows;
     if (std::strcmp(row->name, "TGA") == 0) return WriteTargaRows;
+    if (std::strcmp(row->name, "TIFF") == 0) return WriteTiffRows;
+    if (std::strcmp(row->name, "PNG") == 0) return WritePngRows;
+    return nullptr;
+}
+
+// A TIFF's rows, given in order. Its reader may fail part way where the
+// whole read goes on another way (libtiff) or keeps what it read: any
+// failure sends the conversion to that read, whose messages are then the
+// only ones said.
+class TiffRowsInOrder final : public RowSource {
+  public:
+    explicit TiffRowsInOrder(std::unique_ptr<RowSource> rows)
+        : RowSource(rows->width(), rows->height()), rows_(std::move(rows)) {}
+    bool InOrderOnly() const override { return true; }
+    bool WantsWholeRead() const override { return whole_; }
+    FileResult failure() const override { return rows_->failure(); }
+    bool Rows(int y, int n, const std::uint8_t** rows) override {
+        platform::MessageCollector said;
+        bool ok;
+        {
+            platform::ThreadMessageSink hold(&said);
+            ok = rows_->Rows(y, n, rows);
+        }
+        whole_ = !ok;
+        if (ok) said.Replay();
+        return ok;
+    }
+
+  private:
+    std::unique_ptr<RowSource> rows_;
+    bool whole_ = false;
+};
+
+// The rows of `in` for a conversion, or null (`result` Ok: read it whole).
+std::unique_ptr<RowSource> OpenRows(const FormatRow& from, Source& in, const ReadRequest& request,
+                                    FileResult& result) {
+    result = FileResult::Ok;
+    if (std::strcmp(from.name, "JPEG") == 0) return OpenJpegRows(in, request, result);
+    if (std::strcmp(from.name, "PNG") == 0) return OpenPngRows(in, request, result);
+    if (std::strcmp(from.name, "TIFF") == 0) {
+        std::unique_ptr<RowSource> rows = OpenTiffRows(request.name, request, request.metadata);
+        if (rows) return std::make_unique<TiffRowsInOrder>(std::move(rows));
+        if (request.metadata) request.metadata->Clear();
+    }
     return nullptr;
 }
 
 }  // namespace
 
+std::optional<FileResult> ConvertRows(const std::string& in, const std::string& target,
+                                      bool interlace, int quality, const MetadataPolicy& given,
+                                      bool toSrgb, const Progress& progress) {
+    const FormatRow* from = FormatForExtension(platform::SplitPath(in).ext);
+    const RowWriter writer = RowWriterFor(target);
+    if (!from || !writer) return std::nullopt;
+    WriteRequest request = WriteRequestFor(target, WriteOptions{interlace, quality, nullptr});
+    request.progress = progress;
+    if (std::strcmp(from->name, "BMP") == 0) {
+        // The rows are read in place, in any order; of the metadata a BMP
+        // holds only its resolution, in its header.
+        std::unique_ptr<RowSource> rows = OpenBmpRows(in);
+        if (!rows) return std::nullopt;
+        image::Metadata md;
+        if (!given.strip) ReadMetadataOnly(in, md);
+        if (!md.Empty()) request.options.metadata = &md;
+        FileSink sink(target);
+        return writer(sink, request, *rows);
+    }
+    // The read's messages wait until it is known that this read is the one:
+    // a file read whole after all says them then.
+    platform::MessageCollector said;
+    image::Metadata md;
+    image::SourceFacts facts;
+    RecordSourceFile(in, facts);
+    FileSource source(in);
+    ReadRequest read;
+    read.name = in;
+    read.metadata = &md;
+    FileResult opened = FileResult::Ok;
+    std::unique_ptr<RowSource> rows;
+    {
+        platform::ThreadMessageSink hold(&said);
+        rows = OpenRows(*from, source, read, opened);
+    }
+    if (!rows && opened == FileResult::Ok) return std::nullopt;
+    // Colours that must be brought to sRGB are converted on the whole picture.
+    if (rows && !ProfileIsSrgb(md.icc) && (toSrgb || !FormatHoldsProfile(FormatOfPath(target))))
+        return std::nullopt;
+    said.Replay();
+    if (!rows) return opened;
+    GiveSourceFacts(md, facts, from->name);
+
+    MetadataPolicy policy = given;
+    if (policy.path.empty()) policy.path = target;
+    image::Metadata kept;
+    if (!policy.strip && !md.Empty())
+        kept = PrepareForStore(md, rows->width(), rows->height(), policy);
+    if (!kept.Empty()) request.options.metadata = &kept;
+    FileSink sink(target);
+    const FileResult r = writer(sink, request, *rows);
+    if (r != FileResult::Ok && rows->WantsWholeRead()) return std::nullopt;
+    return r;
+}
+
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
                   std::string* writtenPath, FileResult* result, const MetadataPolicy& policy,
                   const Progress& progress) {
-    const FormatRow* from = FormatForExtension(platform::SplitPath(in).ext);
-    const RowWriter writer = RowWriterFor(out);
-    std::unique_ptr<RowSource> rows;
-    if (from && writer && std::strcmp(from->name, "BMP") == 0) rows = OpenBmpRows(in);
-    if (!rows) {
-        image::ImageRecord rec;
-        // Read even when none is written: the profile says what the colours are.
-        image::Metadata md;
-        image::Metadata* keep = policy.strip ? nullptr : &md;
-        bool ok = LoadImage(in, rec, false, result, &md, progress);
-        if (ok) ColoursForStore(rec, md, in, FormatOfPath(out), false);
-        ok = ok &&
-             SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy, progress);
-        image::ClearImage(rec);
-        return ok;
-    }
     const platform::PathParts pp = platform::SplitPath(out);
     const std::string target = (pp.ext.empty() || pp.ext[0] != '.') ? out + ".bmp" : out;
-    if (writtenPath) *writtenPath = target;
-    // The rows go through as they are; of the metadata a BMP holds only its
-    // resolution, in its header.
+    if (const std::optional<FileResult> r =
+            ConvertRows(in, target, interlace, quality, policy, false, progress)) {
+        if (writtenPath) *writtenPath = target;
+        if (result) *result = *r;
+        return *r == FileResult::Ok;
+    }
+    image::ImageRecord rec;
+    // Read even when none is written: the profile says what the colours are.
     image::Metadata md;
-    if (!policy.strip) ReadMetadataOnly(in, md);
-    WriteRequest request =
-        WriteRequestFor(target, WriteOptions{interlace, quality, md.Empty() ? nullptr : &md});
-    request.progress = progress;
-    FileSink sink(target);
-    const FileResult r = writer(sink, request, *rows);
-    if (result) *result = r;
-    return r == FileResult::Ok;
+    image::Metadata* keep = policy.strip ? nullptr : &md;
+    bool ok = LoadImage(in, rec, false, result, &md, progress);
+    if (ok) ColoursForStore(rec, md, in, FormatOfPath(out), false);
+    ok = ok && SaveImage(out, rec, interlace, quality, writtenPath, result, keep, policy, progress);
+    image::ClearImage(rec);
+    return ok;
 }
 
 bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool interlace, int quality,

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "formats/file_result.h"
@@ -49,15 +50,25 @@ bool SaveImage(const std::string& path, const image::ImageRecord& rec, bool inte
                const Progress& progress = {});
 
 // LoadImage of `in` without backup, then SaveImage to `out`, with the same
-// file, messages and results; but where `in` is a file whose rows the BMP
-// reader takes as they are and `out` is a BMP, JPEG or Targa name, the rows
-// go from one file to the other a few at a time, without the whole picture
-// in memory.
+// file, messages and results; but where ConvertRows can, the rows go from
+// one file to the other a few at a time, without the whole picture in
+// memory.
 // The metadata of `in` goes to `out` as `policy` says; `progress` is asked
 // by the read and the write as LoadImage's and SaveImage's.
 bool ConvertImage(const std::string& in, const std::string& out, bool interlace, int quality,
                   std::string* writtenPath = nullptr, FileResult* result = nullptr,
                   const MetadataPolicy& policy = {}, const Progress& progress = {});
+
+// The conversion of a file into `target` (a name with its extension) as
+// LoadImage, ColoursForStore (with `toSrgb`) and SaveImage make it — the
+// same bytes, messages and result — with the rows passed through: a plain
+// 24-bit BMP, a JPEG, a non-interlaced PNG or a TIFF of strips the own
+// reader decodes into a BMP, JPEG, PNG, Targa or TIFF. Nothing (nothing shown, nothing written) when the picture must
+// be held whole for it: rows to be turned upright, colours to be converted,
+// metadata that follows the picture data.
+std::optional<FileResult> ConvertRows(const std::string& in, const std::string& target,
+                                      bool interlace, int quality, const MetadataPolicy& policy,
+                                      bool toSrgb, const Progress& progress = {});
 
 // The byte forms of LoadImage and SaveImage, for sources and sinks that
 // are no named file (standard input and output, memory). The reader is

@@ -83,6 +83,13 @@ bool PutBlock(Sink& out, const void* data, std::size_t n) {
     return false;
 }
 
+bool PutBlockAt(Sink& out, std::uint64_t offset, const void* data, std::size_t n) {
+    if (n == 0 || out.WriteAt(offset, data, n)) return true;
+    out.Abort();
+    ShowIOError(kDiskFullMessage);
+    return false;
+}
+
 FileResult CommitSink(Sink& out) {
     if (out.Commit()) return FileResult::Ok;
     out.Abort();

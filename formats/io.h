@@ -66,6 +66,8 @@ bool WriteBlock(platform::File& f, const void* data, std::size_t n);
 // the caller asked (Cancelled).
 bool OpenSink(Sink& out);
 bool PutBlock(Sink& out, const void* data, std::size_t n);
+// The same at a place in the file (Sink::WriteAt).
+bool PutBlockAt(Sink& out, std::uint64_t offset, const void* data, std::size_t n);
 FileResult CommitSink(Sink& out);
 FileResult CancelWrite(Sink& out);
 

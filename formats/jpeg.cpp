@@ -33,6 +33,7 @@
 #include "formats/metadata/jpeg_quality.h"
 #include "formats/orientation.h"
 #include "formats/output_buffer.h"
+#include "formats/partial_reads.h"
 #include "formats/read_limits.h"
 #include "formats/request.h"
 #include "formats/source.h"
@@ -304,7 +305,12 @@ FileResult JpegRowRead::Begin(const std::string& path, image::ImageRecord& rec, 
 
 FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::ImageRecord& rec,
                               const CoverFor& cover) {
-    image::ClearImage(rec);
+    return BeginAt(in, request, &rec, cover);
+}
+
+FileResult JpegRowRead::BeginAt(Source& in, const ReadRequest& request, image::ImageRecord* rec,
+                                const CoverFor& cover) {
+    if (rec) image::ClearImage(*rec);
     st_ = std::make_unique<State>();
     State* r = st_.get();
     if (in.Failed()) {
@@ -321,7 +327,7 @@ FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::Ima
     r->em.name = request.name;
     if (setjmp(r->em.jump)) {
         const FileResult failure = r->em.failure;
-        r->rec = &rec;
+        r->rec = rec;
         r->Abandon();
         st_.reset();
         return failure;
@@ -398,14 +404,15 @@ FileResult JpegRowRead::Begin(Source& in, const ReadRequest& request, image::Ima
         st_.reset();
         return TooLargeFailure(request.name, outWidth, outHeight);
     }
+    if (!rec) return FileResult::Ok;
     if (const image::AllocResult got =
-            image::AllocateImage(rec, std::int32_t(outWidth), std::int32_t(outHeight), withBackup);
+            image::AllocateImage(*rec, std::int32_t(outWidth), std::int32_t(outHeight), withBackup);
         got != image::AllocResult::Ok) {
         r->Abandon();
         st_.reset();
         return AllocFailure(got, request.name, outWidth, outHeight);
     }
-    r->rec = &rec;
+    r->rec = rec;
     return FileResult::Ok;
 }
 
@@ -485,6 +492,116 @@ FileResult JpegRowRead::Decode(std::atomic<int>* rowsDone, const std::atomic<boo
     if (!OrientRecord(rec, orientation, name)) return FileResult::OutOfMemory;
     if (rowsDone) rowsDone->store(rec.height, std::memory_order_release);
     return FileResult::Ok;
+}
+
+// The rows of a read begun without a record, decoded into a band of the
+// size the writer asks for; the library's state stays on the heap (State)
+// as for a whole read.
+class JpegRows final : public RowSource {
+  public:
+    JpegRows(std::unique_ptr<JpegRowRead> read, int width, int height)
+        : RowSource(width, height), read_(std::move(read)), cutBefore_(CutShortReads()) {}
+    ~JpegRows() override = default;
+
+    static std::unique_ptr<RowSource> Open(Source& in, const ReadRequest& request,
+                                           FileResult& result);
+
+    bool InOrderOnly() const override { return true; }
+    FileResult failure() const override { return failure_; }
+
+    bool Rows(int y, int n, const std::uint8_t** rows) override {
+        JpegRowRead::State* r = read_->st_.get();
+        if (!r || y != next_ || n <= 0 || y + n > height()) return Fail(FileResult::Corrupt);
+        const std::size_t rowBytes = std::size_t(width()) * 3;
+        try {
+            if (band_.size() < rowBytes * std::size_t(n)) band_.resize(rowBytes * std::size_t(n));
+        } catch (const std::bad_alloc&) {
+            return Fail(IOFailure(FileResult::OutOfMemory, kNoMemoryMessage));
+        }
+        for (int i = 0; i < n; ++i) rows[i] = band_.data() + std::size_t(i) * rowBytes;
+        if (!Decode(r, n)) return false;
+        next_ += n;
+        // A cut file's rows are the library's grey, as in a whole read; a
+        // caller that refuses partial pictures gets none of them.
+        if (PartialPicturesRefused() && CutShortReads() != cutBefore_)
+            return Fail(FileResult::CutShort);
+        return true;
+    }
+
+  private:
+    bool Fail(FileResult why) {
+        if (read_->st_) read_->st_->Abandon();
+        read_->st_.reset();
+        failure_ = why;
+        return false;
+    }
+
+    // Decodes the next n rows into the band, finishing the file after the
+    // last one as a whole read does; no object with a destructor lives here
+    // across the library's jump point.
+    bool Decode(JpegRowRead::State* r, int n) {
+        j_decompress_ptr cinfo = &r->cinfo;
+        if (setjmp(r->em.jump)) return Fail(r->em.failure);
+        if (!started_) {
+            jpeg_start_decompress(cinfo);
+            started_ = true;
+            if (r->grey) r->line.resize(std::size_t(cinfo->output_width));
+        }
+        const int w = width();
+        for (int i = 0; i < n;) {
+            if (r->grey) {
+                JSAMPROW line[1] = {r->line.data()};
+                jpeg_read_scanlines(cinfo, line, 1);
+                std::uint8_t* q = band_.data() + std::size_t(i) * std::size_t(w) * 3;
+                const JSAMPLE* g = r->line.data();
+                for (int x = 0; x < w; ++x, q += 3) q[0] = q[1] = q[2] = g[x];
+                ++i;
+            } else {
+                constexpr int kBatch = 16;
+                JSAMPROW batch[kBatch];
+                const int k = std::min(kBatch, n - i);
+                for (int j = 0; j < k; ++j)
+                    batch[j] = band_.data() + std::size_t(i + j) * std::size_t(w) * 3;
+                i += int(jpeg_read_scanlines(cinfo, batch, JDIMENSION(k)));
+            }
+        }
+        if (next_ + n == height()) {
+            jpeg_finish_decompress(cinfo);
+            jpeg_destroy_decompress(cinfo);
+            r->created = false;
+            read_->st_.reset();
+        }
+        return true;
+    }
+
+    std::unique_ptr<JpegRowRead> read_;
+    unsigned long cutBefore_;
+    std::vector<std::uint8_t> band_;
+    int next_ = 0;
+    bool started_ = false;
+    FileResult failure_ = FileResult::Corrupt;
+};
+
+std::unique_ptr<RowSource> OpenJpegRows(Source& in, const ReadRequest& request,
+                                        FileResult& result) {
+    return JpegRows::Open(in, request, result);
+}
+
+std::unique_ptr<RowSource> JpegRows::Open(Source& in, const ReadRequest& request,
+                                          FileResult& result) {
+    auto read = std::make_unique<JpegRowRead>();
+    read->KeepMetadata(request.metadata);
+    ReadRequest rows = request;
+    rows.headerOnly = false;
+    result = read->BeginAt(in, rows, nullptr, nullptr);
+    if (result != FileResult::Ok) {
+        if (request.metadata) request.metadata->Clear();
+        return nullptr;
+    }
+    const JpegRowRead::State* r = read->st_.get();
+    if (r->orientation > 1) return nullptr;
+    const int w = int(r->cinfo.output_width), h = int(r->cinfo.output_height);
+    return std::make_unique<JpegRows>(std::move(read), w, h);
 }
 
 namespace {

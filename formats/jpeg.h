@@ -69,6 +69,11 @@ class JpegRowRead {
     int FullHeight() const { return fullHeight_; }
 
   private:
+    friend class JpegRows;
+    // Begin; without a record nothing is allocated (the rows are then taken
+    // band by band).
+    FileResult BeginAt(Source& in, const ReadRequest& request, image::ImageRecord* rec,
+                       const CoverFor& cover);
     struct State;
     std::unique_ptr<State> st_;
     bool cancelled_ = false;
@@ -105,5 +110,11 @@ FileResult WriteJpeg(Sink& out, const WriteRequest& request, const image::ImageR
 FileResult WriteJpegRows(const std::string& path, RowSource& rows, int quality,
                          const image::Metadata* md = nullptr);
 FileResult WriteJpegRows(Sink& out, const WriteRequest& request, RowSource& rows);
+// The picture as rows decoded as they are asked for (in order), at full
+// size, request.metadata filled as a whole read fills it. Null with
+// `result` Ok when the rows must be turned (the camera's orientation), so
+// the file is read whole; null with another result when it cannot be read,
+// its message shown as a whole read shows it. `in` must outlive the rows.
+std::unique_ptr<RowSource> OpenJpegRows(Source& in, const ReadRequest& request, FileResult& result);
 
 }  // namespace formats

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -97,7 +98,7 @@ std::uint32_t SideLimit(std::int64_t limit) {
     return std::uint32_t(std::clamp<std::int64_t>(limit, 1, image::kMaxDimension));
 }
 
-constexpr const char* kXmpKeyword = "XML:com.adobe.xmp";
+constexpr char kXmpKeyword[] = "XML:com.adobe.xmp";
 
 // The chunks a store writes back (request.metadata), once the whole file
 // was read: eXIf and text may follow the picture data.
@@ -218,6 +219,40 @@ void KeepLateMetadata(Source& in, const std::vector<std::uint8_t>& palette,
     if (md.xmp.empty()) md.xmp = std::move(found.xmp);
 }
 
+// Whether a chunk a whole read takes metadata from (EXIF, XMP, the colour
+// chunks, the resolution) follows the picture data, by the chunk headers
+// alone: a conversion must know them before its first row.
+bool ChunksAfterPictureData(Source& in) {
+    std::int64_t at = 8;
+    const std::int64_t size = in.Size();
+    bool afterData = false;
+    for (int chunks = 0; chunks < (1 << 20) && (size < 0 || at + 8 <= size); ++chunks) {
+        std::uint8_t h[8];
+        if (in.Seek(at) != at || in.Read(h, 8) != 8) return false;
+        const std::uint32_t len =
+            std::uint32_t(h[0]) << 24 | std::uint32_t(h[1]) << 16 | std::uint32_t(h[2]) << 8 | h[3];
+        const auto is = [&h](const char* type) { return std::memcmp(h + 4, type, 4) == 0; };
+        if (is("IEND")) return false;
+        if (afterData && !is("IDAT")) {
+            bool late;
+            if (is("tEXt") || is("zTXt") || is("iTXt")) {
+                // Of the texts only the XMP packet is kept (not an encoder's dates).
+                char keyword[sizeof kXmpKeyword] = {};
+                const std::size_t n = std::min<std::size_t>(len, sizeof keyword);
+                if (in.Read(keyword, n) != n) return false;
+                late = std::memcmp(keyword, kXmpKeyword, sizeof keyword) == 0;
+            } else {
+                late = is("eXIf") || is("iCCP") || is("sRGB") || is("gAMA") || is("cHRM") ||
+                       is("pHYs");
+            }
+            if (late) return true;
+        }
+        afterData = afterData || is("IDAT");
+        at += std::int64_t(len) + 12;
+    }
+    return false;
+}
+
 }  // namespace
 
 FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBackup) {
@@ -228,23 +263,35 @@ FileResult ReadPng(const std::string& path, image::ImageRecord& rec, bool withBa
     return ReadPng(in, request, rec);
 }
 
-FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
-    image::ClearImage(rec);
-    const bool withBackup = request.withBackup;
+namespace {
+
+// What a read knows once the header passed: the library's state, the
+// header, and the form the rows are decoded in.
+struct PngStart {
+    std::unique_ptr<spng_ctx, SpngFree> ctx;
+    spng_ihdr ihdr{};
+    bool alpha = false, deep = false;
+    std::size_t rowBytes = 0;
+};
+
+// The header read and checked, as every read of a file begins; `forRecord`
+// also weighs the whole picture against memory.
+FileResult OpenPng(Source& in, const ReadRequest& request, bool forRecord, PngStart& st) {
     if (in.Failed()) {
         return IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
     }
-    std::unique_ptr<spng_ctx, SpngFree> ctx(spng_ctx_new(0));
-    if (!ctx) {
+    st.ctx.reset(spng_ctx_new(0));
+    if (!st.ctx) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    spng_set_image_limits(ctx.get(), SideLimit(request.limits.maxWidth),
+    spng_ctx* ctx = st.ctx.get();
+    spng_set_image_limits(ctx, SideLimit(request.limits.maxWidth),
                           SideLimit(request.limits.maxHeight));
-    spng_set_chunk_limits(ctx.get(), kChunkLimit, kChunkCacheLimit);
-    spng_set_png_stream(ctx.get(), ReadFromSource, &in);
+    spng_set_chunk_limits(ctx, kChunkLimit, kChunkCacheLimit);
+    spng_set_png_stream(ctx, ReadFromSource, &in);
 
-    spng_ihdr ihdr{};
-    int err = spng_get_ihdr(ctx.get(), &ihdr);
+    spng_ihdr& ihdr = st.ihdr;
+    int err = spng_get_ihdr(ctx, &ihdr);
     if (err == SPNG_EWIDTH || err == SPNG_EHEIGHT || err == SPNG_EUSER_WIDTH ||
         err == SPNG_EUSER_HEIGHT) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
@@ -259,46 +306,89 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
                        std::int64_t(LeastPngBytes(ihdr))))
         return FileResult::CutShort;
     // A header-only read makes no record, so only the caller's limits hold.
-    if ((!request.headerOnly && RecordTooLarge(ihdr.width, ihdr.height, withBackup)) ||
+    if ((forRecord && RecordTooLarge(ihdr.width, ihdr.height, request.withBackup)) ||
         request.limits.Refuses(ihdr.width, ihdr.height))
         return TooLargeFailure(request.name, ihdr.width, ihdr.height);
     if (request.report) {
         request.report->width = int(ihdr.width);
         request.report->height = int(ihdr.height);
     }
+    return FileResult::Ok;
+}
+
+// The decode begun, row by row: transparency (an alpha channel or a tRNS
+// chunk) needs the alpha sample; every other file decodes to plain RGB.
+FileResult StartRows(const ReadRequest& request, PngStart& st) {
+    spng_ctx* ctx = st.ctx.get();
+    spng_trns trns;
+    st.alpha = st.ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+               st.ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
+               spng_get_trns(ctx, &trns) == 0;
+    // 16-bit transparency is composited at 16 bits, then reduced: the paper
+    // shows through as finely as the file says.
+    st.deep = st.alpha && st.ihdr.bit_depth == 16;
+    const int fmt = st.deep ? SPNG_FMT_RGBA16 : st.alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
+    size_t imageBytes = 0;
+    int err;
+    if ((err = spng_decoded_image_size(ctx, fmt, &imageBytes)) != 0) {
+        ShowCodecError(request.name, spng_strerror(err));
+        return FileResult::Corrupt;
+    }
+    if ((err = spng_decode_image(ctx, nullptr, 0, fmt,
+                                 SPNG_DECODE_PROGRESSIVE | (st.alpha ? SPNG_DECODE_TRNS : 0))) !=
+        0) {
+        ShowCodecError(request.name, spng_strerror(err));
+        return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
+    }
+    st.rowBytes = imageBytes / st.ihdr.height;
+    return FileResult::Ok;
+}
+
+// One decoded row (or an interlace pass's part of it) into record order.
+void PutRow(const PngStart& st, const spng_row_info& ri, const std::uint8_t* row, std::uint8_t* out,
+            int w) {
+    const bool pass = st.ihdr.interlace_method != 0 && ri.pass >= 0 && ri.pass < 7;
+    const int x0 = pass ? kPassX0[ri.pass] : 0;
+    const int dx = pass ? kPassDx[ri.pass] : 1;
+    const std::size_t step = st.deep ? 8 : st.alpha ? 4 : 3;
+    auto put = [&](const std::uint8_t* s, std::uint8_t* d, int n) {
+        if (st.deep)
+            Rgba16RowToRecord(s, d, n);
+        else if (st.alpha)
+            RgbaRowToRecord(s, d, n);
+        else
+            RgbRowToRecord(s, d, n);
+    };
+    if (dx == 1) {
+        put(row, out, w);
+    } else {
+        for (int x = x0; x < w; x += dx)
+            put(row + std::size_t(x) * step, out + std::size_t(x) * 3, 1);
+    }
+}
+
+}  // namespace
+
+FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& rec) {
+    image::ClearImage(rec);
+    const bool withBackup = request.withBackup;
+    PngStart st;
+    if (const FileResult r = OpenPng(in, request, !request.headerOnly, st); r != FileResult::Ok)
+        return r;
+    spng_ctx* ctx = st.ctx.get();
+    const spng_ihdr& ihdr = st.ihdr;
     if (request.headerOnly) {
         if (!request.metadata) return FileResult::Ok;
-        KeepMetadata(ctx.get(), request.name, *request.metadata);
+        KeepMetadata(ctx, request.name, *request.metadata);
         std::vector<std::uint8_t> palette;
         const std::vector<std::uint8_t> late = MetadataAfterPictureData(in, palette);
         if (!late.empty()) KeepLateMetadata(in, palette, late, request.name, *request.metadata);
         return FileResult::Ok;
     }
-
-    // Transparency (an alpha channel or a tRNS chunk) needs the alpha
-    // sample; every other file decodes to plain RGB.
-    spng_trns trns;
-    const bool alpha = ihdr.color_type == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
-                       ihdr.color_type == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA ||
-                       spng_get_trns(ctx.get(), &trns) == 0;
-    // 16-bit transparency is composited at 16 bits, then reduced: the paper
-    // shows through as finely as the file says.
-    const bool deep = alpha && ihdr.bit_depth == 16;
-    const int fmt = deep ? SPNG_FMT_RGBA16 : alpha ? SPNG_FMT_RGBA8 : SPNG_FMT_RGB8;
-    size_t imageBytes = 0;
-    if ((err = spng_decoded_image_size(ctx.get(), fmt, &imageBytes)) != 0) {
-        ShowCodecError(request.name, spng_strerror(err));
-        return FileResult::Corrupt;
-    }
-    if ((err = spng_decode_image(ctx.get(), nullptr, 0, fmt,
-                                 SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0))) != 0) {
-        ShowCodecError(request.name, spng_strerror(err));
-        return err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt;
-    }
-    const std::size_t rowBytes = imageBytes / ihdr.height;
+    if (const FileResult r = StartRows(request, st); r != FileResult::Ok) return r;
     std::vector<std::uint8_t> row;
     try {
-        row.resize(rowBytes);
+        row.resize(st.rowBytes);
     } catch (const std::bad_alloc&) {
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
@@ -310,36 +400,19 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
 
     const int w = rec.width;
     bool anyRow = false, cancelled = false;
+    int err = 0;
     {
         platform::MemLockGuard<> px(rec.pixels);
         for (std::int64_t n = 1;; ++n) {
             spng_row_info ri{};
-            if ((err = spng_get_row_info(ctx.get(), &ri)) != 0) break;
+            if ((err = spng_get_row_info(ctx, &ri)) != 0) break;
             if (n % 64 == 0 && !request.KeepGoing(n, ihdr.height)) {
                 cancelled = true;
                 break;
             }
-            err = spng_decode_row(ctx.get(), row.data(), row.size());
+            err = spng_decode_row(ctx, row.data(), row.size());
             if (err != 0 && err != SPNG_EOI) break;
-            std::uint8_t* out = image::RowPtr(px.get(), rec, std::int32_t(ri.row_num));
-            const bool pass = ihdr.interlace_method != 0 && ri.pass >= 0 && ri.pass < 7;
-            const int x0 = pass ? kPassX0[ri.pass] : 0;
-            const int dx = pass ? kPassDx[ri.pass] : 1;
-            const std::size_t step = deep ? 8 : alpha ? 4 : 3;
-            auto put = [&](const std::uint8_t* s, std::uint8_t* d, int n) {
-                if (deep)
-                    Rgba16RowToRecord(s, d, n);
-                else if (alpha)
-                    RgbaRowToRecord(s, d, n);
-                else
-                    RgbRowToRecord(s, d, n);
-            };
-            if (dx == 1) {
-                put(row.data(), out, w);
-            } else {
-                for (int x = x0; x < w; x += dx)
-                    put(row.data() + std::size_t(x) * step, out + std::size_t(x) * 3, 1);
-            }
+            PutRow(st, ri, row.data(), image::RowPtr(px.get(), rec, std::int32_t(ri.row_num)), w);
             anyRow = true;
             if (err == SPNG_EOI) break;
         }
@@ -349,7 +422,7 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
         return FileResult::Cancelled;
     }
     if (err == SPNG_EOI) {
-        if (request.metadata) KeepMetadata(ctx.get(), request.name, *request.metadata);
+        if (request.metadata) KeepMetadata(ctx, request.name, *request.metadata);
         return FileResult::Ok;
     }
     if (!anyRow) {
@@ -362,6 +435,94 @@ FileResult ReadPng(Source& in, const ReadRequest& request, image::ImageRecord& r
     ShowIOError(kCutShortMessage);
     NoteCutShort(request.report);
     return FileResult::Ok;
+}
+
+namespace {
+
+// The rows of a non-interlaced file, decoded as they are asked for.
+class PngRows final : public RowSource {
+  public:
+    PngRows(PngStart st, const ReadRequest& request)
+        : RowSource(int(st.ihdr.width), int(st.ihdr.height)),
+          st_(std::move(st)),
+          name_(request.name),
+          report_(request.report) {}
+
+    bool InOrderOnly() const override { return true; }
+    FileResult failure() const override { return failure_; }
+    bool WantsWholeRead() const override { return whole_; }
+
+    bool Rows(int y, int n, const std::uint8_t** rows) override {
+        if (y != next_ || n <= 0 || y + n > height() || !st_.ctx) return Fail(FileResult::Corrupt);
+        const std::size_t rowBytes = std::size_t(width()) * 3;
+        try {
+            if (band_.size() < rowBytes * std::size_t(n)) band_.resize(rowBytes * std::size_t(n));
+            if (row_.size() < st_.rowBytes) row_.resize(st_.rowBytes);
+        } catch (const std::bad_alloc&) {
+            return Fail(IOFailure(FileResult::OutOfMemory, kNoMemoryMessage));
+        }
+        for (int i = 0; i < n; ++i) {
+            std::uint8_t* out = band_.data() + std::size_t(i) * rowBytes;
+            rows[i] = out;
+            const int err = spng_decode_row(st_.ctx.get(), row_.data(), row_.size());
+            if (err != 0 && err != SPNG_EOI) {
+                // A picture kept in part carries no metadata (the whole read
+                // reaches it only at the end), which the rows written so far
+                // did: the conversion starts again from the whole read.
+                if (y + i > 0 && !PartialPicturesRefused()) {
+                    whole_ = true;
+                    return Fail(FileResult::CutShort);
+                }
+                ShowCodecError(name_, spng_strerror(err));
+                if (y + i == 0)
+                    return Fail(err == SPNG_EIO ? FileResult::CutShort : FileResult::Corrupt);
+                ShowIOError(kCutShortMessage);
+                NoteCutShort(report_);
+                return Fail(FileResult::CutShort);
+            }
+            PutRow(st_, spng_row_info{}, row_.data(), out, width());
+        }
+        next_ += n;
+        if (next_ == height()) st_.ctx.reset();
+        return true;
+    }
+
+  private:
+    bool Fail(FileResult why) {
+        st_.ctx.reset();
+        failure_ = why;
+        return false;
+    }
+
+    PngStart st_;
+    std::string name_;
+    ReadReport* report_;
+    std::vector<std::uint8_t> band_, row_;
+    int next_ = 0;
+    bool whole_ = false;
+    FileResult failure_ = FileResult::Corrupt;
+};
+
+}  // namespace
+
+std::unique_ptr<RowSource> OpenPngRows(Source& in, const ReadRequest& request, FileResult& result) {
+    result = FileResult::Ok;
+    if (request.metadata) request.metadata->Clear();
+    // Metadata the writer needs before the rows must be known before them.
+    if (ChunksAfterPictureData(in)) return nullptr;
+    if (in.Seek(0) != 0) {
+        result = IOFailure(FileResult::CannotOpen, kCannotOpenMessage);
+        return nullptr;
+    }
+    PngStart st;
+    if ((result = OpenPng(in, request, false, st)) != FileResult::Ok) return nullptr;
+    if (st.ihdr.interlace_method != 0) return nullptr;
+    if (request.metadata) KeepMetadata(st.ctx.get(), request.name, *request.metadata);
+    if ((result = StartRows(request, st)) != FileResult::Ok) {
+        if (request.metadata) request.metadata->Clear();
+        return nullptr;
+    }
+    return std::make_unique<PngRows>(std::move(st), request);
 }
 
 namespace {
@@ -489,6 +650,33 @@ int WriteLeadingChunks(spng_ctx* ctx, int width, int height, const image::Metada
     return 0;
 }
 
+enum class Pass { Done, Stopped, SourceFailed, Failed };
+
+// The picture data: the rows pulled from `src`, filtered and deflated, in
+// IDAT chunks.
+Pass EncodeRows(OutputBuffer& out, const WriteRequest& request, RowSource& src,
+                const png::DeflateSettings& settings) {
+    const int width = src.width(), height = src.height();
+    IdatChunks chunks(out);
+    const std::size_t rowBytes = std::size_t(width) * 3;
+    png::IdatEncoder encoder(
+        rowBytes, height, 3, settings, EncodeThreads(request.options.threads),
+        [&chunks](const std::uint8_t* p, std::size_t n) { return chunks.Put(p, n); });
+    constexpr int kBatch = 32;
+    const std::uint8_t* rows[kBatch];
+    for (int y = 0; y < height; y += kBatch) {
+        if (y > 0 && !request.KeepGoing(y, height)) return Pass::Stopped;
+        const int n = std::min(kBatch, height - y);
+        if (!src.Rows(y, n, rows)) return Pass::SourceFailed;
+        // The record's blue-green-red back to the file's red-green-blue.
+        for (int i = 0; i < n; ++i) {
+            RgbRowToRecord(rows[i], encoder.NextRow(), width);
+            if (!encoder.RowDone()) return Pass::Failed;
+        }
+    }
+    return encoder.Finish() && chunks.Close() ? Pass::Done : Pass::Failed;
+}
+
 }  // namespace
 
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
@@ -527,35 +715,24 @@ FileResult WritePngRows(Sink& sink, const WriteRequest& request, RowSource& src)
             return FileResult::Unsupported;
         }
     }
-    IdatChunks chunks(out);
-    const std::size_t rowBytes = std::size_t(width) * 3;
-    png::IdatEncoder encoder(
-        rowBytes, height, 3, settings, EncodeThreads(request.options.threads),
-        [&chunks](const std::uint8_t* p, std::size_t n) { return chunks.Put(p, n); });
-    constexpr int kBatch = 32;
-    const std::uint8_t* rows[kBatch];
-    bool ok = true;
-    for (int y = 0; ok && y < height; y += kBatch) {
-        if (y > 0 && !request.KeepGoing(y, height)) return CancelWrite(sink);
-        const int n = std::min(kBatch, height - y);
-        if (!src.Rows(y, n, rows)) {
-            sink.Abort();
-            return src.failure();
-        }
-        // The record's blue-green-red back to the file's red-green-blue.
-        for (int i = 0; ok && i < n; ++i) {
-            RgbRowToRecord(rows[i], encoder.NextRow(), width);
-            ok = encoder.RowDone();
-        }
+    Pass pass = Pass::Failed;
+    try {
+        pass = EncodeRows(out, request, src, settings);
+    } catch (const std::bad_alloc&) {
+        pass = Pass::Failed;
     }
-    ok = ok && encoder.Finish() && chunks.Close();
-    if (ok) {
+    if (pass == Pass::Stopped) return CancelWrite(sink);
+    if (pass == Pass::SourceFailed) {
+        sink.Abort();
+        return src.failure();
+    }
+    if (pass == Pass::Done) {
         static constexpr std::uint8_t kEnd[12] = {0,   0,   0,    0,    'I',  'E',
                                                   'N', 'D', 0xAE, 0x42, 0x60, 0x82};
         out.Write(kEnd, sizeof kEnd);
         out.Flush();
     }
-    if (!ok || !out.ok()) {
+    if (pass != Pass::Done || !out.ok()) {
         sink.Abort();
         if (out.ok()) return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
         return IOFailure(FileResult::DiskFull, kDiskFullMessage);

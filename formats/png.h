@@ -4,6 +4,7 @@
 // stores 8-bit RGB.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "formats/file_result.h"
@@ -28,5 +29,12 @@ FileResult WritePng(Sink& out, const WriteRequest& request, const image::ImageRe
 FileResult WritePngRows(Sink& out, const WriteRequest& request, RowSource& rows);
 FileResult WritePng(const std::string& path, const image::ImageRecord& rec,
                     const image::Metadata* md = nullptr);
+// The picture of a non-interlaced file as rows decoded as they are asked
+// for (in order), request.metadata filled as a whole read fills it. Null
+// with `result` Ok when the file is one to read whole (interlaced, or with
+// metadata after its picture data); null with another result when it
+// cannot be read, its message shown as a whole read shows it. `in` must
+// outlive the rows.
+std::unique_ptr<RowSource> OpenPngRows(Source& in, const ReadRequest& request, FileResult& result);
 
 }  // namespace formats

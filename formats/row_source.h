@@ -1,6 +1,7 @@
-// Picture rows for the writers that stream them out (BMP, JPEG, Targa):
-// from an image record, or straight from a file whose rows are already the
-// record's, so that converting such a file never holds the whole picture.
+// Picture rows for the writers that stream them out (BMP, JPEG, PNG, Targa,
+// TIFF): from an image record, straight from a file whose rows are already
+// the record's, or from a decoder row band by row band, so that converting
+// such a file never holds the whole picture.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,12 @@ class RowSource {
     // source has said why, and the writer returns failure().
     virtual bool Rows(int y, int n, const std::uint8_t** rows) = 0;
     virtual FileResult failure() const { return FileResult::CannotOpen; }
+    // A decoder's rows come once each, top first: a writer asks for them in
+    // that order, with no band asked twice.
+    virtual bool InOrderOnly() const { return false; }
+    // After a failure: the rows cannot give what a read of the whole picture
+    // would, and said nothing; the caller converts from that read instead.
+    virtual bool WantsWholeRead() const { return false; }
 
     static constexpr int kMaxRows = 1024;
 

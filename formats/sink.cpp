@@ -12,6 +12,14 @@ bool FileSink::Write(const void* data, std::size_t n) {
     return false;
 }
 
+bool FileSink::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
+    if (file_.file().Seek(std::int64_t(offset)) == std::int64_t(offset) &&
+        file_.file().Write(data, n) == n)
+        return true;
+    file_.Abort();
+    return false;
+}
+
 bool StreamSink::Commit() {
     const std::uint8_t* p = bytes.data();
     std::size_t left = bytes.size();

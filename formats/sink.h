@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,11 @@ class Sink {
     // then as it was).
     virtual bool Commit() = 0;
     virtual void Abort() = 0;
+    // Bytes placed at `offset` from the first one, for a writer whose rows
+    // arrive in another order than the file keeps them (a bottom-up BMP from
+    // a top-down decoder). Only a sink that says it can take them does.
+    virtual bool CanWriteAt() const { return false; }
+    virtual bool WriteAt(std::uint64_t, const void*, std::size_t) { return false; }
 };
 
 // A file through platform::AtomicFile: the target is replaced by Commit,
@@ -42,6 +48,8 @@ class FileSink final : public Sink {
     bool Write(const void* data, std::size_t n) override;
     bool Commit() override { return file_.Commit(); }
     void Abort() override { file_.Abort(); }
+    bool CanWriteAt() const override { return true; }
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t n) override;
     const std::string& target() const { return target_; }
 
   private:
@@ -68,6 +76,12 @@ class MemorySink : public Sink {
         return true;
     }
     void Abort() override { bytes.clear(); }
+    bool CanWriteAt() const override { return true; }
+    bool WriteAt(std::uint64_t offset, const void* data, std::size_t n) override {
+        if (bytes.size() < offset + n) bytes.resize(offset + n);
+        std::memcpy(bytes.data() + offset, data, n);
+        return true;
+    }
 
     std::vector<std::uint8_t> bytes;
     bool committed = false;

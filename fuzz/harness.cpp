@@ -226,4 +226,14 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
         });
 }
 
+void ConvertToEach(const std::string& path, std::initializer_list<const char*> extensions) {
+    const std::string dir = platform::SplitPath(path).dir;
+    for (const char* ext : extensions) {
+        const std::string out = dir + "output" + ext;
+        const bool ok = formats::ConvertImage(path, out, false, 90);
+        if (ok != platform::FileExists(out)) Broken("conversion result and output disagree");
+        ::unlink(out.c_str());
+    }
+}
+
 }  // namespace fuzz

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "formats/request.h"
@@ -44,6 +45,12 @@ int ReadFromMemory(
 // goes when the next target starts.
 int ReadThroughFile(const std::uint8_t* data, std::size_t size, const char* extension,
                     const std::function<void(const std::string& path)>& read);
+
+// The file at `path` converted as mirell-cli convert does (ConvertImage) into
+// one file of each extension beside it, each removed again; a result that
+// disagrees with the output file (a success without it, a failure leaving
+// one) is a broken promise.
+void ConvertToEach(const std::string& path, std::initializer_list<const char*> extensions);
 
 // Every message of the process swallowed from now on, as the harness's own
 // runs swallow them.

@@ -167,6 +167,22 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
     if (raw && options.rawPreview && formats::FormatOfPath(target) == "JPEG") {
         if (const auto copied = CopyRawPreview(source, target, options)) return *copied;
     }
+    // Rows pass straight through where both formats allow it; an existing
+    // target is weighed first, as nothing is read before the writing begins.
+    struct stat st;
+    bool replaceAllowed = false;
+    if (!raw) {
+        if (::lstat(target.c_str(), &st) == 0) {
+            if (!MayWrite(target, options)) return ConvertResult::Skipped;
+            replaceAllowed = true;
+        }
+        if (const std::optional<formats::FileResult> r =
+                formats::ConvertRows(source, target, options.interlace, options.quality,
+                                     options.metadata, options.toSrgb, stop)) {
+            if (*r == formats::FileResult::Ok) return ConvertResult::Written;
+            return stopped() ? ConvertResult::Cancelled : ConvertResult::Failed;
+        }
+    }
     image::ImageRecord rec;
     // Read even when none is written: the profile says what the colours are.
     image::Metadata md;
@@ -178,8 +194,7 @@ ConvertResult ConvertFile(const std::string& source, const std::string& target,
         image::ClearImage(rec);
         return ConvertResult::Cancelled;
     }
-    struct stat st;
-    if (::lstat(target.c_str(), &st) == 0) {
+    if (!replaceAllowed && ::lstat(target.c_str(), &st) == 0) {
         const bool replace = options.overwrite == Overwrite::Always ||
                              (options.overwrite == Overwrite::Ask &&
                               platform::AskYesNo(kOverwriteQuestion, platform::kAppTitle,

@@ -36,5 +36,9 @@ inline constexpr const char* kTiffSoftware = "Mirell";
 FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec);
 FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
                      const std::string& software);
+// The same file from picture rows.
+FileResult WriteTiffRows(Sink& out, const WriteRequest& request, RowSource& rows);
+FileResult WriteTiffRows(Sink& out, const WriteRequest& request, RowSource& rows,
+                         const std::string& software);
 
 }  // namespace formats

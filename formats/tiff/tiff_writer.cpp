@@ -107,34 +107,38 @@ TiffTagValue Rational(std::uint16_t tag, double value) {
     return v;
 }
 
-// The picture's rows top to bottom as red, green, blue, in blocks of about
-// 1 MiB; with `pad`, a fill byte after an odd number of bytes, so that what
-// follows begins on a word.
-FileResult PutStrip(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
-                    bool pad) {
-    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+// Rows top to bottom as red, green, blue, in blocks of about 1 MiB; `pad`
+// adds the byte that keeps what follows the pixels at an even offset.
+FileResult PutRows(Sink& out, const WriteRequest& request, RowSource& src, bool pad) {
+    const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::size_t rowBytes = std::size_t(w) * 3;
-    const std::size_t rowsPerBlock = std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes);
+    const std::size_t rowsPerBlock = std::min<std::size_t>(
+        RowSource::kMaxRows, std::max<std::size_t>(1, (std::size_t(1) << 20) / rowBytes));
     tiff::Block block;
     if (!block.Alloc(rowsPerBlock * rowBytes + 1)) {
         out.Abort();
         return IOFailure(FileResult::OutOfMemory, kNoMemoryMessage);
     }
-    platform::MemLockGuard<> px(rec.pixels);
+    const std::uint8_t* rows[RowSource::kMaxRows];
     for (std::uint32_t y = 0; y < h;) {
         if (y > 0 && !request.KeepGoing(y, h)) return CancelWrite(out);
-        std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
+        const std::size_t n = std::min<std::size_t>(rowsPerBlock, h - y);
+        if (!src.Rows(int(y), int(n), rows)) {
+            out.Abort();
+            return src.failure();
+        }
         std::uint8_t* d = block.data();
-        for (std::size_t r = 0; r < n; ++r, ++y) {
-            const std::uint8_t* s = image::RowPtr(px.get(), rec, std::int32_t(y));
+        for (std::size_t r = 0; r < n; ++r) {
+            const std::uint8_t* s = rows[r];
             for (std::uint32_t x = 0; x < w; ++x, s += 3, d += 3) {
                 d[0] = s[2];
                 d[1] = s[1];
                 d[2] = s[0];
             }
         }
+        y += std::uint32_t(n);
         std::size_t bytes = n * rowBytes;
-        if (pad && y == h && ((std::uint64_t(rowBytes) * h) & 1)) block.data()[bytes++] = 0;
+        if (y == h && pad) block.data()[bytes++] = 0;
         if (!PutBlock(out, block.data(), bytes)) return FileResult::DiskFull;
     }
     return FileResult::Ok;
@@ -143,9 +147,9 @@ FileResult PutStrip(Sink& out, const WriteRequest& request, const image::ImageRe
 // The file with the picture's metadata: the strip right after the header,
 // then IFD0 (the picture's tags and the metadata's) and the EXIF and GPS
 // directories.
-FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, const image::ImageRecord& rec,
+FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, RowSource& src,
                            const std::string& software, const image::Metadata& md) {
-    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+    const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
     const TiffMetadataTags meta = TiffTagsFor(md, request.name);
     std::vector<TiffTagValue> ifd0;
@@ -207,7 +211,8 @@ FileResult WriteTiffTagged(Sink& out, const WriteRequest& request, const image::
     image::PutU32(head + 4, std::uint32_t(ifd0At));
     if (!OpenSink(out)) return FileResult::CannotOpen;
     if (!PutBlock(out, head, sizeof head)) return FileResult::DiskFull;
-    if (const FileResult r = PutStrip(out, request, rec, true); r != FileResult::Ok) return r;
+    if (const FileResult r = PutRows(out, request, src, (pixelBytes & 1) != 0); r != FileResult::Ok)
+        return r;
     if (!PutBlock(out, tail.data(), tail.size())) return FileResult::DiskFull;
     return CommitSink(out);
 }
@@ -230,15 +235,27 @@ FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageR
                      const std::string& software) {
     if (rec.Empty() || rec.width <= 0 || rec.height <= 0)
         return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
+    RecordRows rows(rec);
+    return WriteTiffRows(out, request, rows, software);
+}
+
+FileResult WriteTiffRows(Sink& out, const WriteRequest& request, RowSource& src) {
+    return WriteTiffRows(out, request, src, kTiffSoftware);
+}
+
+FileResult WriteTiffRows(Sink& out, const WriteRequest& request, RowSource& src,
+                         const std::string& software) {
+    if (src.width() <= 0 || src.height() <= 0)
+        return IOFailure(FileResult::Corrupt, "画像ﾃﾞｰﾀ変換が不可能です。");
     // One strip at 32-bit offsets, the directory and metadata after it:
     // room is kept for the largest metadata a photo carries.
     constexpr std::uint64_t kTagRoom = std::uint64_t(64) << 20;
-    if (std::uint64_t(rec.width) * std::uint64_t(rec.height) * 3 + kPixelsAt + kTagRoom >
+    if (std::uint64_t(src.width()) * std::uint64_t(src.height()) * 3 + kPixelsAt + kTagRoom >
         kMaxFileBytes32)
         return TooLargeForFormat(request.name, "TIFF");
     const image::Metadata* md = request.options.metadata;
-    if (md && !md->Empty()) return WriteTiffTagged(out, request, rec, software, *md);
-    const std::uint32_t w = std::uint32_t(rec.width), h = std::uint32_t(rec.height);
+    if (md && !md->Empty()) return WriteTiffTagged(out, request, src, software, *md);
+    const std::uint32_t w = std::uint32_t(src.width()), h = std::uint32_t(src.height());
     const std::uint64_t pixelBytes = std::uint64_t(w) * h * 3;
     // The name goes after the pixels, NUL-terminated, when it does not fit
     // into the entry itself.
@@ -295,7 +312,7 @@ FileResult WriteTiff(Sink& out, const WriteRequest& request, const image::ImageR
         !PutBlock(out, head + 178, kPixelsAt - 178))
         return FileResult::DiskFull;
 
-    if (const FileResult r = PutStrip(out, request, rec, false); r != FileResult::Ok) return r;
+    if (const FileResult r = PutRows(out, request, src, false); r != FileResult::Ok) return r;
     if (nameCount > 4 && !PutBlock(out, name.c_str(), nameCount)) return FileResult::DiskFull;
     return CommitSink(out);
 }

@@ -44,6 +44,7 @@ ppmtobmp -windows -bpp 8 src_pal5x3.ppm > pal8_w5_spare_cols_netpbm.bmp 2>/dev/n
 convert src_pal5x3.ppm -type palette BMP3:pal4_w5_clrused16_im.bmp
 convert src_pal9x5.ppm -type palette -compress RLE BMP3:rle8_im.bmp
 convert src_rgb7x5.ppm -type truecolor BMP3:rgb24_w7_fill_im.bmp
+convert src_rgb10x10.ppm -density 300 -units PixelsPerInch -type truecolor BMP3:rgb24_300dpi_im.bmp
 convert src_rgb7x5.ppm -type truecolor BMP2:os2_core12_rgb24_im.bmp
 convert src_rgb7x5.ppm -type truecolor BMP:v5_header124_rgb24_im.bmp
 convert src_ramp64x12.ppm -define bmp:subtype=RGB555 BMP:rgb555_bitfields_im.bmp

@@ -174,7 +174,7 @@ const Case kCases[] = {
     {"photo", 1500, 1000, NoisyPhoto},
 };
 
-class PngParallelTest : public testenv::MirellTest, public ::testing::WithParamInterface<Case> {
+class PngEncodeBands : public testenv::MirellTest, public ::testing::WithParamInterface<Case> {
   protected:
     void TearDown() override {
         image::ClearImage(rec_);
@@ -183,7 +183,7 @@ class PngParallelTest : public testenv::MirellTest, public ::testing::WithParamI
     image::ImageRecord rec_;
 };
 
-TEST_P(PngParallelTest, KeepsLibspngsRowsAndStreamWithinAPerCent) {
+TEST_P(PngEncodeBands, KeepsLibspngsRowsAndStreamWithinAPerCent) {
     const Case& c = GetParam();
     testenv::MakeImage(rec_, c.width, c.height, c.pixel, false);
     const Bytes reference = LibspngEncode(rec_);
@@ -218,10 +218,10 @@ TEST_P(PngParallelTest, KeepsLibspngsRowsAndStreamWithinAPerCent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, PngParallelTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Threaded, PngEncodeBands, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class PngParallelReaders : public PngParallelTest {};
+class PngParallelReaders : public PngEncodeBands {};
 
 TEST_F(PngParallelReaders, LibpngAndPillowReadTheSamePixels) {
     const bool netpbm = testenv::HaveTool("pngtopnm"), magick = testenv::HaveTool("convert"),
