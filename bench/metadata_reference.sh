@@ -78,7 +78,7 @@ report "\`mirell-cli apply rotate-90-cw\` of a JPEG, $label (coefficients moved)
     "\`jpegtran -rotate 90 -perfect -copy all\`" \
     "rm -f '$out/b.jpg' && jpegtran -rotate 90 -perfect -copy all -outfile '$out/b.jpg' '$in/photo.jpg'"
 for ref in "exiftool -fast" "vipsheader -a"; do
-    report "\`mirell-cli info\` of that JPEG (headers only)" \
+    report "\`mirell-cli info\` of the JPEG with EXIF, XMP, IPTC and profile, $label (headers only)" \
         "'$cli' info '$in/photo.jpg'" "\`$ref\`" "$ref '$in/photo.jpg'"
 done
 report "\`mirell-cli info\` of one of the DNGs (headers only)" \

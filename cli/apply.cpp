@@ -4,12 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <utility>
 
 #include "cli/command.h"
 #include "cli/outputs.h"
 #include "formats/dispatch.h"
+#include "formats/format_table.h"
+#include "formats/jpeg.h"
 #include "formats/metadata/lossless_jpeg.h"
 #include "platform/files.h"
+#include "platform/message.h"
 #include "platform/settings.h"
 #include "processing/bands.h"
 #include "processing/geometry.h"
@@ -21,6 +26,40 @@ namespace {
 
 int Apply(const cli::Args& args);
 const cli::CliCommand kApply("apply", Apply);
+
+// A JPEG only turned or mirrored as a whole and stored as JPEG: its
+// coefficients move without its pixels being decoded, as jpegtran moves
+// them. False when it is not done so (the picture is then read and stored
+// as any other, with the rules for damaged files and the fallback for sizes
+// no perfect turn takes); else `status` is the exit status.
+bool TurnWithoutDecoding(processing::OpId op, const std::string& in, const std::string& out,
+                         formats::MetadataPolicy policy, int& status) {
+    if (formats::FormatOfPath(in) != "JPEG" || formats::FormatOfPath(out) != "JPEG") return false;
+    // Said only when this way goes through; else the whole read says it.
+    platform::MessageCollector said;
+    std::optional<platform::ThreadMessageSink> hold(&said);
+    image::Metadata md;
+    int w = 0, h = 0;
+    if (!formats::ReadJpegSize(in, w, h) || !formats::ReadMetadataOnly(in, md)) return false;
+    const formats::Turn upright = md.source.turnedUpright
+                                      ? formats::TurnOfOrientation(md.source.storedOrientation)
+                                      : formats::Turn::None;
+    if (!formats::KeepsSize(upright)) std::swap(w, h);
+    processing::ProcessingRegion region;
+    region.SetWhole(w, h);
+    const formats::Turn turn = processing::WholePictureTurn(op, region, w, h);
+    if (turn == formats::Turn::None) return false;
+    if (!formats::KeepsSize(turn)) std::swap(w, h);
+    policy.path = out;
+    formats::FileResult written = formats::FileResult::Ok;
+    if (formats::StoreJpegLossless(out, md, formats::Compose(upright, turn), w, h, policy, written,
+                                   true) != formats::LosslessResult::Ok)
+        return false;
+    hold.reset();
+    said.Replay();
+    status = written == formats::FileResult::Ok ? cli::kExitOk : cli::ExitStatus(written);
+    return true;
+}
 
 void PrintList() {
     std::printf("general options:\n%s\noperations:\n",
@@ -119,6 +158,11 @@ int Apply(const cli::Args& args) {
     }
     if (opt.Has("--jobs")) processing::SetBandThreads(int(opt.Int("--jobs")));
 
+    formats::MetadataPolicy policy;
+    policy.strip = opt.Flag("--strip");
+    if (!haveOutline && !haveRect)
+        if (int status = 0; TurnWithoutDecoding(op->id, in, out, policy, status)) return status;
+
     CMirellDoc doc;
     formats::FileResult result;
     // The undo copy is only loaded when the operation or the mask reads it.
@@ -182,8 +226,6 @@ int Apply(const cli::Args& args) {
                         : doc.metadata.source.jpegQuality > 0
                             ? doc.metadata.source.jpegQuality
                             : platform::ReadSetting(platform::setting::kJpegQuality);
-    formats::MetadataPolicy policy;
-    policy.strip = opt.Flag("--strip");
     if (!formats::SaveImage(out, doc.image, false, quality, nullptr, &result, &doc.metadata,
                             policy))
         return cli::ExitStatus(result);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <turbojpeg.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "formats/io.h"
@@ -66,7 +67,7 @@ bool PerfectTurnPossible(int width, int height, int mcuWidth, int mcuHeight, Tur
 }
 
 LosslessResult TransformJpeg(const std::vector<std::uint8_t>& src, Turn turn,
-                             std::vector<std::uint8_t>& out) {
+                             std::vector<std::uint8_t>& out, bool strict, std::size_t room) {
     out.clear();
     if (src.empty() || src.size() > 0x7FFFFFFF) return LosslessResult::Failed;
     Handle tj;
@@ -85,10 +86,11 @@ LosslessResult TransformJpeg(const std::vector<std::uint8_t>& src, Turn turn,
     unsigned char* dst = nullptr;
     unsigned long dstSize = 0;
     if (tjTransform(tj.h, src.data(), static_cast<unsigned long>(src.size()), 1, &dst, &dstSize,
-                    &xf, 0) != 0) {
+                    &xf, strict ? TJFLAG_STOPONWARNING : 0) != 0) {
         if (dst) tjFree(dst);
         return LosslessResult::Failed;
     }
+    out.reserve(dstSize + room);
     out.assign(dst, dst + dstSize);
     tjFree(dst);
     return LosslessResult::Ok;
@@ -148,20 +150,24 @@ bool LosslessTurnFor(const image::Metadata& md, const image::ImageRecord& rec, T
 
 LosslessResult StoreJpegLossless(const std::string& path, const image::Metadata& md, Turn turn,
                                  int width, int height, const MetadataPolicy& policy,
-                                 FileResult& written) {
+                                 FileResult& written, bool strict) {
     written = FileResult::Ok;
     if (!SourceFileUnchanged(md.source)) return LosslessResult::Failed;
     // The source is at most what the reader accepted a moment ago; a file
     // that grew past memory since fails the identity check above.
-    std::string bytes;
-    if (!platform::ReadWholeFile(md.source.path, bytes) ||
-        std::int64_t(bytes.size()) != md.source.size)
-        return LosslessResult::Failed;
-    std::vector<std::uint8_t> src(bytes.begin(), bytes.end());
-    bytes.clear();
-    bytes.shrink_to_fit();
+    std::vector<std::uint8_t> src(std::size_t(std::max<std::int64_t>(md.source.size, 0)));
+    {
+        platform::File f = platform::File::Open(md.source.path, platform::File::Mode::Read);
+        if (!f || src.empty() || f.Read(src.data(), src.size()) != src.size())
+            return LosslessResult::Failed;
+    }
+    // Room for the markers after the result, so that splicing them in moves
+    // it in place: what the record carries, with the markers' own bytes.
+    const std::size_t carried = md.exif.size() + md.xmp.size() + md.icc.size() + md.iptc.size();
     std::vector<std::uint8_t> out;
-    const LosslessResult r = TransformJpeg(src, turn, out);
+    const LosslessResult r = TransformJpeg(src, turn, out, strict, carried + carried / 16 + 4096);
+    src.clear();
+    src.shrink_to_fit();
     if (r != LosslessResult::Ok) return r;
     // The coefficients must give the picture the record holds.
     int w = 0, h = 0;

@@ -17,9 +17,12 @@ enum class LosslessResult { Ok, NotPerfect, Failed };
 
 // Transforms the JPEG bytes `src` into `out` without any of its markers
 // (the caller splices the metadata it means to keep). No message: the
-// caller decides what to do when this cannot be done.
+// caller decides what to do when this cannot be done. With `strict`, any
+// warning of the library (a file cut short, damaged data) fails it too.
+// `room`: bytes to keep free after the result, for the markers to come.
 LosslessResult TransformJpeg(const std::vector<std::uint8_t>& src, Turn turn,
-                             std::vector<std::uint8_t>& out);
+                             std::vector<std::uint8_t>& out, bool strict = false,
+                             std::size_t room = 0);
 
 // Whether a JPEG of this header could be turned perfectly.
 bool PerfectTurnPossible(int width, int height, int mcuWidth, int mcuHeight, Turn turn);
@@ -59,9 +62,9 @@ void NoteTurned(image::Metadata& md, bool wasClean, const image::ImageRecord& af
 // `md` made true for the result (PrepareForStore for width × height).
 // NotPerfect and Failed write nothing and say nothing (the caller encodes
 // the pixels instead); a failed write of the result gives its message and
-// `written` the code.
+// `written` the code. `strict` as for TransformJpeg.
 LosslessResult StoreJpegLossless(const std::string& path, const image::Metadata& md, Turn turn,
                                  int width, int height, const MetadataPolicy& policy,
-                                 FileResult& written);
+                                 FileResult& written, bool strict = false);
 
 }  // namespace formats

@@ -35,6 +35,8 @@ TEST_F(CutShortCli, NoResultFromAPartialPictureUnlessAsked) {
         EXPECT_EQ(Cli("convert " + q + " '" + out + "/c.bmp'"), 5) << err;
         EXPECT_NE(err.find(cut + ": cut short, no result written"), std::string::npos) << err;
         EXPECT_EQ(Cli("apply invert " + q + " '" + out + "/a.bmp'"), 5) << err;
+        // A turn to JPEG, which moves a JPEG's coefficients without decoding.
+        EXPECT_EQ(Cli("apply rotate-90-cw " + q + " '" + out + "/r.jpg'"), 5) << err;
         EXPECT_EQ(Cli("batch-convert --to bmp --out '" + out + "' " + q), 1) << err;
         EXPECT_EQ(Cli("thumbnails --size 16 --out '" + out + "' " + q), 1) << err;
         EXPECT_EQ(

@@ -224,6 +224,7 @@ TEST_F(Metadata, MakerNoteOffsetsMoveWithTheNote) {
         };
         EXPECT_EQ(word(moved), word(note->bytes) + 1000);
     }
+    image::ClearImage(rec_);
     ASSERT_TRUE(Load(Meta("maker_nikon.jpg")));
     const formats::TiffMetadataTags nikon = formats::TiffTagsFor(md_, "shot.tif");
     EXPECT_EQ(nikon.exifOffsets.tag, 0) << "a note with its own header moves as it is";
@@ -303,6 +304,57 @@ TEST_F(Metadata, UprightResultIsNotTurnedAgainByOtherViewers) {
     const std::string size = TempPath("size.txt");
     testenv::Run("convert '" + out + "' -auto-orient -format '%wx%h' info: > '" + size + "'");
     EXPECT_EQ(fmttest::Bytes(size), "48x64");
+}
+
+// Sources of every orientation 2–8, through the own EXIF parser (JPEG), the
+// own TIFF reader and libtiff (deflate), stored to every writer that keeps
+// EXIF: neither ImageMagick nor Pillow turns the result again.
+TEST_F(Metadata, OrientedSourcesStoreUprightForEveryViewer) {
+    if (!testenv::HaveTool("identify")) GTEST_SKIP() << "ImageMagick identify missing";
+    std::vector<std::string> sources;
+    for (int o = 2; o <= 8; ++o) {
+        sources.push_back("exif-" + std::to_string(o) + ".jpg");
+        sources.push_back("tiff-" + std::to_string(o) + ".tif");
+    }
+    for (int o : {5, 6, 7}) sources.push_back("tiff-" + std::to_string(o) + "-deflate.tif");
+    std::string outputs;
+    for (const std::string& src : sources)
+        for (const char* to : {"jpg", "png", "webp", "tif"}) {
+            SCOPED_TRACE(src + " -> " + to);
+            ASSERT_TRUE(Load(DataPath("orientation/" + src)));
+            ASSERT_EQ(rec_.width, 40);
+            ASSERT_EQ(rec_.height, 24);
+            const std::string out = TempPath(src.substr(0, src.find('.')) + "-" +
+                                             src.substr(src.find('.') + 1) + "." + to);
+            ASSERT_TRUE(formats::SaveImage(out, rec_, false, 90, nullptr, nullptr, &md_));
+            image::ClearImage(rec_);
+            outputs += " '" + out + "'";
+        }
+    const std::string im = TempPath("im.txt");
+    testenv::Run("identify -format '%f %[orientation] %w %h\\n'" + outputs + " > '" + im + "'");
+    const std::string seen = fmttest::Bytes(im);
+    std::size_t lines = 0;
+    for (std::size_t at = 0, end; (end = seen.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = seen.substr(at, end - at);
+        ++lines;
+        EXPECT_TRUE(line.find(" TopLeft 40 24") != std::string::npos ||
+                    line.find(" Undefined 40 24") != std::string::npos)
+            << line;
+    }
+    EXPECT_EQ(lines, sources.size() * 4) << seen;
+    if (testenv::Run("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) return;
+    const std::string pil = TempPath("pil.txt");
+    testenv::Run(
+        "/usr/bin/python3 -c 'import sys\nfrom PIL import Image, ImageOps\n"
+        "for f in sys.argv[1:]:\n"
+        "    im = Image.open(f)\n"
+        "    t = ImageOps.exif_transpose(im)\n"
+        "    print(f, \"kept\" if t.size == im.size and t.tobytes() == im.tobytes() "
+        "else \"turned\")'" +
+        outputs + " > '" + pil + "'");
+    const std::string turned = fmttest::Bytes(pil);
+    EXPECT_EQ(turned.find("turned"), std::string::npos) << turned;
+    EXPECT_NE(turned.find("kept"), std::string::npos) << turned;
 }
 
 TEST_F(Metadata, DamagedExifIsDroppedWithOneMessageAndThePictureOpens) {
