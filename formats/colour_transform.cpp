@@ -207,6 +207,17 @@ bool KeepsColours(const ColourTransform& t) {
     return true;
 }
 
+// The spaces a printer and its paper are described in: RGB, CMY(K), grey
+// and the two- to fifteen-colour inks.
+bool PrinterSpace(std::uint32_t space) {
+    if (space == std::uint32_t(cmsSigRgbData) || space == std::uint32_t(cmsSigCmykData) ||
+        space == std::uint32_t(cmsSigCmyData) || space == std::uint32_t(cmsSigGrayData))
+        return true;
+    // "nCLR", n from 2 to 9 and A to F.
+    const std::uint32_t n = space >> 24;
+    return (space & 0xFFFFFFu) == 0x434C52u && ((n >= '2' && n <= '9') || (n >= 'A' && n <= 'F'));
+}
+
 }  // namespace
 
 TransformResult MakeColourTransform(const TransformRequest& q) {
@@ -225,6 +236,9 @@ TransformResult MakeColourTransform(const TransformRequest& q) {
     TransformStatus refused = TransformStatus::Converts;
     if (q.proof) {
         proof = OpenOrSrgb(ctx.get(), q.proof);
+        // lcms2 opens a profile of a space it does not list and builds a
+        // proofing chain through it that crashes when run.
+        if (proof && !q.proof->empty() && !PrinterSpace(lcms::ColourSpace(*q.proof))) proof.reset();
         if (!proof) refused = TransformStatus::BadProof;
     }
 
