@@ -228,7 +228,25 @@ int LoadThroughDispatch(const std::uint8_t* data, std::size_t size, const char* 
 
 void ConvertToEach(const std::string& path, std::initializer_list<const char*> extensions) {
     const std::string dir = platform::SplitPath(path).dir;
+    // A few bytes may declare a picture of millions of black pixels, which
+    // the encoders then filter and compress for a minute under coverage
+    // instrumentation: such pictures go to the first writer only, which
+    // still takes every row the reader gives.
+    bool large = false;
+    {
+        formats::FileSource in(path);
+        formats::ReadRequest request;
+        request.name = path;
+        request.headerOnly = true;
+        formats::ReadReport report;
+        request.report = &report;
+        image::ImageRecord rec;
+        if (formats::ReadImage(in, request, rec) == formats::FileResult::Ok)
+            large = std::int64_t(report.width) * report.height > (std::int64_t(1) << 20);
+        image::ClearImage(rec);
+    }
     for (const char* ext : extensions) {
+        if (large && ext != *extensions.begin()) break;
         const std::string out = dir + "output" + ext;
         const bool ok = formats::ConvertImage(path, out, false, 90);
         if (ok != platform::FileExists(out)) Broken("conversion result and output disagree");
