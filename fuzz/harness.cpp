@@ -230,8 +230,9 @@ void ConvertToEach(const std::string& path, std::initializer_list<const char*> e
     const std::string dir = platform::SplitPath(path).dir;
     // A few bytes may declare a picture of millions of black pixels, which
     // the encoders then filter and compress for a minute under coverage
-    // instrumentation: such pictures go to the first writer only, which
-    // still takes every row the reader gives.
+    // instrumentation (its counters shared by every encoding thread):
+    // pictures past the harness's usual cap go to the first writer only,
+    // which still takes every row the reader gives.
     bool large = false;
     {
         formats::FileSource in(path);
@@ -242,7 +243,7 @@ void ConvertToEach(const std::string& path, std::initializer_list<const char*> e
         request.report = &report;
         image::ImageRecord rec;
         if (formats::ReadImage(in, request, rec) == formats::FileResult::Ok)
-            large = std::int64_t(report.width) * report.height > (std::int64_t(1) << 20);
+            large = std::int64_t(report.width) * report.height > (std::int64_t(1) << 16);
         image::ClearImage(rec);
     }
     for (const char* ext : extensions) {
