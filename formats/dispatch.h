@@ -63,8 +63,8 @@ bool ConvertImage(const std::string& in, const std::string& out, bool interlace,
 // LoadImage, ColoursForStore (with `toSrgb`) and SaveImage make it — the
 // same bytes, messages and result — with the rows passed through: a plain
 // 24-bit BMP, a JPEG, a non-interlaced PNG or a TIFF of strips the own
-// reader decodes into a BMP, JPEG, PNG, Targa or TIFF. Nothing (nothing shown, nothing written) when the picture must
-// be held whole for it: rows to be turned upright, colours to be converted,
+// reader decodes into a BMP, JPEG, PNG, Targa or TIFF. Nothing (nothing shown, nothing written)
+// when the picture must be held whole for it: rows to be turned upright, colours to be converted,
 // metadata that follows the picture data.
 std::optional<FileResult> ConvertRows(const std::string& in, const std::string& target,
                                       bool interlace, int quality, const MetadataPolicy& policy,

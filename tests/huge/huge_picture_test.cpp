@@ -77,8 +77,8 @@ class HugePicture : public testenv::MirellTest {
             std::fputs(script.c_str(), f);
             std::fclose(f);
         }
-        if (testenv::Run("/usr/bin/python3 '" + py + "' '" + tif + "' " + std::to_string(y) +
-                         " '" + ppm + "'") != 0)
+        if (testenv::Run("/usr/bin/python3 '" + py + "' '" + tif + "' " + std::to_string(y) + " '" +
+                         ppm + "'") != 0)
             return {};
         return PpmRow(ppm, kSide);
     }
