@@ -322,9 +322,11 @@ TEST_F(BatchScale, AFileStoppedInsideItsPictureIsToldAsInterrupted) {
                              "--out", out, big, small},
                             err, fd);
     ASSERT_GT(pid, 0);
-    // The staged result of the big file shows that its conversion began.
-    for (int i = 0; i < 20000 && Tree(out).empty(); ++i) usleep(500);
-    ASSERT_FALSE(Tree(out).empty()) << "the conversion never began";
+    // The staged result of the big file shows that its conversion began
+    // (the writer may swap it for its own temporary a moment later).
+    bool began = false;
+    for (int i = 0; i < 20000 && !(began = !Tree(out).empty()); ++i) usleep(500);
+    ASSERT_TRUE(began) << "the conversion never began";
     kill(pid, SIGINT);
     usleep(50 * 1000);
     kill(pid, SIGSTOP);
