@@ -4,6 +4,10 @@
 // inside are compared with djpeg's and tifffile's decodes of the same files.
 // Its own ctest label ("huge") keeps it out of the sanitizer run, where its
 // 2.7 GB picture would be shadowed.
+#include <gtest/gtest.h>
+
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +22,18 @@
 namespace {
 
 constexpr int kSide = 30000;
+
+// MemAvailable of /proc/meminfo, in bytes (0 when unknown).
+std::uint64_t AvailableMemory() {
+    std::uint64_t kb = 0;
+    if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "MemAvailable: %" SCNu64 " kB", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
 const std::vector<int> kRows = {0, 1, 63, 64, 14999, 21345, kSide - 2, kSide - 1};
 
 class HugePicture : public testenv::MirellTest {
@@ -88,6 +104,13 @@ TEST_F(HugePicture, AJpegOfNineHundredMegapixelsOpensConvertsAndReadsBack) {
     if (!testenv::HaveTool("cjpeg") || !testenv::HaveTool("djpeg") ||
         testenv::Run("/usr/bin/python3 -c 'import tifffile' 2>/dev/null") != 0)
         GTEST_SKIP() << "needs cjpeg, djpeg and Python's tifffile";
+    // The readers allow a quarter of physical memory in pixels, and the
+    // picture must fit beside the rest of the machine's work: a small
+    // machine refuses it, as it should, and has nothing to compare.
+    const std::uint64_t bytes = std::uint64_t(kSide) * kSide * 3;
+    if (platform::PhysicalMemory() / 4 < std::uint64_t(kSide) * kSide ||
+        AvailableMemory() < bytes + (std::uint64_t(1) << 30))
+        GTEST_SKIP() << "the machine cannot hold a picture of " << (bytes >> 20) << " MB";
     // Flat 64-pixel squares of four colours, made as a stream into cjpeg.
     const std::string jpeg = TempPath("huge.jpg"), tif = TempPath("huge.tif");
     const std::string make = TempPath("make.py");
