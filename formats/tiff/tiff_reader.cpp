@@ -225,6 +225,9 @@ class Reader {
     enum class Got { Ok, BadType, Outside };
     Converter MakeConverter() const;
     Compression CompressionKind() const;
+    // The conversion line of `lineSize` bytes and the gamma table; false
+    // after the reader's message.
+    bool AllocConversion(std::size_t lineSize);
     // Predictor 2: differences run between samples of the same component.
     bool Interleaved() const { return cls_ == Cls::R || cls_ == Cls::S; }
     int PredictorStride() const { return Interleaved() ? int(samples_) : 1; }
@@ -769,15 +772,7 @@ bool Reader::Decode(image::ImageRecord& rec) {
     // Record geometry, conversion buffers and tables.
     const std::int32_t w = std::int32_t(width_), h = std::int32_t(height_);
     const std::size_t bufRow = std::size_t(image::RoundUp4(w)) * 3;
-    if (!line_.Alloc(std::max(bufRow, lineBytes))) {
-        ShowIOError("画像ﾃﾞｰﾀ変換が不可能です。");
-        return Because(FileResult::OutOfMemory);
-    }
-    if (!gamma_.Alloc(256)) {
-        ShowIOError("画像ﾃﾞｰﾀのｶﾞﾝﾏ補正ができませんでした。");
-        return Because(FileResult::OutOfMemory);
-    }
-    BuildGammaTable(gamma_.data());
+    if (!AllocConversion(std::max(bufRow, lineBytes))) return false;
     if (const image::AllocResult got = image::AllocateImage(rec, w, h, withBackup_);
         got != image::AllocResult::Ok) {
         return Because(AllocFailure(got, name_, w, h));
@@ -904,8 +899,8 @@ Compression Reader::CompressionKind() const {
                                : Compression::PackBits;
 }
 
-bool Reader::StartRows() {
-    if (!line_.Alloc(std::max(std::size_t(width_) * 3, std::size_t(lineBytes_)))) {
+bool Reader::AllocConversion(std::size_t lineSize) {
+    if (!line_.Alloc(lineSize)) {
         ShowIOError("画像ﾃﾞｰﾀ変換が不可能です。");
         return Because(FileResult::OutOfMemory);
     }
@@ -914,6 +909,11 @@ bool Reader::StartRows() {
         return Because(FileResult::OutOfMemory);
     }
     BuildGammaTable(gamma_.data());
+    return true;
+}
+
+bool Reader::StartRows() {
+    if (!AllocConversion(std::max(std::size_t(width_) * 3, std::size_t(lineBytes_)))) return false;
     RowState& st = rows_.emplace();
     st.cv = MakeConverter();
     st.comp = CompressionKind();
